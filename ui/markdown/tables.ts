@@ -13,6 +13,7 @@ import { BlockquoteParser } from './block/blockquote';
 import { ParagraphParser } from './block/paragraph';
 import { SetextHeadingParser } from './block/setext-heading';
 import { HrParser } from './block/thematic-break';
+import { dialectBlockParsers, dialectInlineParsers } from '../dialect/tables';
 
 // Rows of constructs that are not built yet are simply absent; the registry skips nothing
 // else on their account. Priorities of the full tables, for the rows still to come:
@@ -40,11 +41,8 @@ export const defaultBlockParsers: readonly ParserRow<BlockParser>[] = [
   { priority: 0, create: () => new ParagraphParser() },
 ];
 
-/** The dialect's inline parsers by priority (filled as the dialect is built). */
-export const dialectInlineParsers: readonly ParserRow<InlineParser>[] = [];
-
-/** The dialect's block parsers by priority (filled as the dialect is built). */
-export const dialectBlockParsers: readonly ParserRow<BlockParser>[] = [];
+// The dialect's tables live with the dialect.
+export { dialectBlockParsers, dialectInlineParsers };
 
 /** The CommonMark/GFM core alone: what conformance runs and benchmarks measure. */
 export const CORE_TABLES: readonly ParserTable[] = [
