@@ -13,7 +13,13 @@ import { BlockquoteParser } from './block/blockquote';
 import { ParagraphParser } from './block/paragraph';
 import { SetextHeadingParser } from './block/setext-heading';
 import { HrParser } from './block/thematic-break';
-import { dialectBlockParsers, dialectInlineParsers } from '../dialect/tables';
+import { BadgeParser } from '../dialect/inline/badge';
+import { EmojiParser } from '../dialect/inline/emoji';
+import { InlineCommentParser } from '../dialect/inline/inline-comment';
+import { SubParser } from '../dialect/inline/sub';
+import { SupParser } from '../dialect/inline/sup';
+import { MathBlockParser } from '../dialect/math/math-block';
+import { MathInlineParser } from '../dialect/math/math-inline';
 
 // Rows of constructs that are not built yet are simply absent; the registry skips nothing
 // else on their account. Priorities of the full tables, for the rows still to come:
@@ -41,8 +47,22 @@ export const defaultBlockParsers: readonly ParserRow<BlockParser>[] = [
   { priority: 0, create: () => new ParagraphParser() },
 ];
 
-// The dialect's tables live with the dialect.
-export { dialectBlockParsers, dialectInlineParsers };
+/** The dialect's inline parsers by priority (filled as the dialect is built). */
+export const dialectInlineParsers: readonly ParserRow<InlineParser>[] = [
+  { priority: 906, create: (registry) => new MathInlineParser(() => registry.getBlockParser('math_block')) },
+  { priority: 905, create: () => new SubParser() },
+  { priority: 904, create: () => new SupParser() },
+  { priority: 415, create: () => new BadgeParser() },
+  { priority: 55, create: () => new InlineCommentParser() },
+  { priority: 48, create: () => new EmojiParser() },
+];
+
+// The diagram code parser's "code" row (109) comes with the enhanced code parser: registered
+// alone it would replace fenced code.
+/** The dialect's block parsers by priority (filled as the dialect is built). */
+export const dialectBlockParsers: readonly ParserRow<BlockParser>[] = [
+  { priority: 905, create: () => new MathBlockParser() },
+];
 
 /** The CommonMark/GFM core alone: what conformance runs and benchmarks measure. */
 export const CORE_TABLES: readonly ParserTable[] = [
