@@ -13,6 +13,18 @@ import { BlockquoteParser } from './block/blockquote';
 import { ParagraphParser } from './block/paragraph';
 import { SetextHeadingParser } from './block/setext-heading';
 import { HrParser } from './block/thematic-break';
+import { GfmCodeParser } from './block/code';
+import { HtmlBlockParser } from './block/html-block';
+import { IndentedCodeParser } from './block/indented-code';
+import { ListParser } from './block/list';
+import { TableParser } from './block/table';
+import { HighlightParser } from './inline/highlight';
+import { HtmlAttrsParser } from './inline/html-attrs';
+import { HtmlInlineParser } from './inline/html-inline';
+import { ImageParser } from './inline/image';
+import { LinkParser } from './inline/link';
+import { LinkReferenceValueParser } from './inline/link-reference-value';
+import { LinkReferenceDefParser } from './block/link-reference-def';
 import { BadgeParser } from '../dialect/inline/badge';
 import { EmojiParser } from '../dialect/inline/emoji';
 import { InlineCommentParser } from '../dialect/inline/inline-comment';
@@ -20,11 +32,6 @@ import { SubParser } from '../dialect/inline/sub';
 import { SupParser } from '../dialect/inline/sup';
 import { MathBlockParser } from '../dialect/math/math-block';
 import { MathInlineParser } from '../dialect/math/math-inline';
-
-// Rows of constructs that are not built yet are simply absent; the registry skips nothing
-// else on their account. Priorities of the full tables, for the rows still to come:
-//   inline: 230 image, 225 link_reference_value, 220 link, 120 html_inline
-//   block: 800 table, 430 html_block, 420 code, 410 indented-code, 400 linkReferenceDef, 315 list
 
 /** The core inline parsers by priority. */
 export const defaultInlineParsers: readonly ParserRow<InlineParser>[] = [
@@ -34,6 +41,10 @@ export const defaultInlineParsers: readonly ParserRow<InlineParser>[] = [
   { priority: 600, create: () => new EntityParser() },
   { priority: 330, create: () => new StrongParser() },
   { priority: 320, create: () => new EmphasisParser() },
+  { priority: 230, create: () => new ImageParser() },
+  { priority: 225, create: () => new LinkReferenceValueParser() },
+  { priority: 220, create: () => new LinkParser() },
+  { priority: 120, create: () => new HtmlInlineParser() },
   { priority: 110, create: () => new AutolinkParser() },
   { priority: 0, create: () => new TextParser() },
 ];
@@ -41,8 +52,14 @@ export const defaultInlineParsers: readonly ParserRow<InlineParser>[] = [
 /** The core block parsers by priority. */
 export const defaultBlockParsers: readonly ParserRow<BlockParser>[] = [
   { priority: 900, create: () => new HrParser() },
+  { priority: 800, create: () => new TableParser() },
   { priority: 500, create: () => new BlockquoteParser() },
+  { priority: 430, create: () => new HtmlBlockParser() },
+  { priority: 420, create: () => new GfmCodeParser() },
+  { priority: 410, create: () => new IndentedCodeParser() },
+  { priority: 400, create: () => new LinkReferenceDefParser() },
   { priority: 320, create: () => new AtxHeadingParser() },
+  { priority: 315, create: () => new ListParser() },
   { priority: 310, create: () => new SetextHeadingParser() },
   { priority: 0, create: () => new ParagraphParser() },
 ];
@@ -54,7 +71,9 @@ export const dialectInlineParsers: readonly ParserRow<InlineParser>[] = [
   { priority: 904, create: () => new SupParser() },
   { priority: 415, create: () => new BadgeParser() },
   { priority: 55, create: () => new InlineCommentParser() },
+  { priority: 49, create: () => new HighlightParser() },
   { priority: 48, create: () => new EmojiParser() },
+  { priority: 31, create: () => new HtmlAttrsParser() },
 ];
 
 // The diagram code parser's "code" row (109) comes with the enhanced code parser: registered

@@ -47,14 +47,14 @@ describe('inline comments', () => {
 
 describe('badges', () => {
   it.each([
-    ['[**beta**]{', '<span class="dreva-badge">**beta**</span>{'],
-    ['[a &amp; <b>]{', '<span class="dreva-badge">a &amp;amp; &lt;b&gt;</span>{'],
-    ['[a [b] c]{.x}', '[a [b] c]{.x}'],
-    ['[^1]{.x}', '[^1]{.x}'],
-    ['[[x]]{', '[[x]]{'],
-    ['[x]{', '<span class="dreva-badge">x</span>{'],
-    ['[x] {', '[x] {'],
+    ['[**beta**]{.tip}', '<span class="dreva-badge tip">**beta**</span>'],
+    ['[release]{#latest}', '<span class="dreva-badge" id="latest">release</span>'],
+    ['[x]{}', '<span class="dreva-badge">x</span>{}'],
+    ['[a &amp; <b>]{.k}', '<span class="dreva-badge k">a &amp;amp; &lt;b&gt;</span>'],
+    ['[a [b] c]{.x}', '[a [b] c]'],
+    ['[^1]{.x}', '[^1]'],
+    ['[x] {.y}', '[x] '],
   ])('renders %j', (md, out) => {
-    expect(inline(md).startsWith(out)).toBe(true);
+    expect(inline(md)).toBe(out);
   });
 });
