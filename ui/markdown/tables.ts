@@ -30,6 +30,10 @@ import { EmojiParser } from '../dialect/inline/emoji';
 import { InlineCommentParser } from '../dialect/inline/inline-comment';
 import { SubParser } from '../dialect/inline/sub';
 import { SupParser } from '../dialect/inline/sup';
+import { SpoilerParser } from '../dialect/inline/spoiler';
+import { MediaParser } from '../dialect/media/media';
+import { MediaEmbedParser } from '../dialect/media/media-embed';
+import { IframeEmbedParser } from '../dialect/media/iframe-embed';
 import { MathBlockParser } from '../dialect/math/math-block';
 import { MathInlineParser } from '../dialect/math/math-inline';
 
@@ -70,7 +74,9 @@ export const dialectInlineParsers: readonly ParserRow<InlineParser>[] = [
   { priority: 905, create: () => new SubParser() },
   { priority: 904, create: () => new SupParser() },
   { priority: 415, create: () => new BadgeParser() },
+  { priority: 231, create: () => new MediaParser() },
   { priority: 55, create: () => new InlineCommentParser() },
+  { priority: 50, create: () => new SpoilerParser() },
   { priority: 49, create: () => new HighlightParser() },
   { priority: 48, create: () => new EmojiParser() },
   { priority: 31, create: () => new HtmlAttrsParser() },
@@ -81,6 +87,8 @@ export const dialectInlineParsers: readonly ParserRow<InlineParser>[] = [
 /** The dialect's block parsers by priority (filled as the dialect is built). */
 export const dialectBlockParsers: readonly ParserRow<BlockParser>[] = [
   { priority: 905, create: () => new MathBlockParser() },
+  { priority: 84, create: () => new IframeEmbedParser() },
+  { priority: 83, create: () => new MediaEmbedParser() },
 ];
 
 /** The CommonMark/GFM core alone: what conformance runs and benchmarks measure. */
