@@ -1,4 +1,5 @@
 import { createNode, type AstNode } from '../../markdown/ast';
+import { isEscaped } from '../../markdown/common/text';
 import { InlineParser, type InlineParseContext, type ParseResult } from '../../markdown/parser';
 import { renderInlineMedia } from './media-html';
 import { scanMedia, type MediaKind } from './media-scan';
@@ -11,8 +12,10 @@ export class MediaParser extends InlineParser {
     super('media');
   }
 
-  override canOpenAt(text: string, index: number, _ctx?: InlineParseContext): boolean {
-    return text[index] === '!' && (text.startsWith('!video[', index) || text.startsWith('!audio[', index));
+  override canOpenAt(text: string, index: number): boolean {
+    return (
+      (text.startsWith('!video[', index) || text.startsWith('!audio[', index)) && !isEscaped(text, index)
+    );
   }
 
   override parse(text: string, index: number, ctx: InlineParseContext): ParseResult | null {
