@@ -75,6 +75,20 @@ command_app close >/dev/null
 expect_exit 0 "second close"
 pass "local storage kept across starts"
 
+echo "== a second start is a second process with its own window"
+start_app "$exe" first
+first=("$app_pid" "$app_out" "$app_err" "$app_control")
+wait_for_line "$app_err" 'page loaded'
+start_app "$exe" second
+wait_for_line "$app_err" 'page loaded'
+command_app close >/dev/null
+expect_exit 0 "second instance"
+app_pid=${first[0]} app_out=${first[1]} app_err=${first[2]} app_control=${first[3]}
+json_check "$(command_app window)" 'v.label === "main"' "first instance after the second closed"
+command_app close >/dev/null
+expect_exit 0 "first instance"
+pass "two starts ran side by side and each ended with exit status 0"
+
 echo "== failed starts"
 use_home failures
 expect_start_failure thread "$exe" "unable to create thread with 8MiB stack: " DREVA_TEST_FAIL=thread
