@@ -49,6 +49,12 @@ command_app eval 'document.title = "changed by the page"' >/dev/null
 json_check "$(command_app window)" 'v.title === "Dreva Markdown"' "title after the page changed its own"
 pass "the page's <title> does not reach the window title"
 
+# One request through the real scheme handler: a route of the page falls back to index.html.
+xhr='const x = new XMLHttpRequest(); x.open("GET", "/settings/route", false); x.send();'
+served=$(command_app eval "$xhr"' JSON.stringify([x.status, x.getResponseHeader("Content-Type"), x.getResponseHeader("Content-Security-Policy"), x.responseText.includes("dreva-app")])')
+json_check "$served" 'JSON.parse(v)[0] === 200 && JSON.parse(v)[1].startsWith("text/html") && JSON.parse(v)[2].includes("script-src") && JSON.parse(v)[3]' "a route of the page"
+pass "a path outside the table serves the page, with the policy header"
+
 command_app eval "$(grep -v '^//' "$here/csp-probe.js" | tr '\n' ' ')" >/dev/null
 sleep 1
 probe=$(command_app eval 'window.__drevaCspProbe')
