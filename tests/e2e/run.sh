@@ -56,8 +56,12 @@ json_check "$served" 'JSON.parse(v)[0] === 200 && JSON.parse(v)[1].startsWith("t
 pass "a path outside the table serves the page, with the policy header"
 
 command_app eval "$(grep -v '^//' "$here/csp-probe.js" | tr '\n' ' ')" >/dev/null
-sleep 1
-probe=$(command_app eval 'window.__drevaCspProbe')
+# The javascript: navigation is refused asynchronously; wait for its report.
+for _ in $(seq 50); do
+  probe=$(command_app eval 'window.__drevaCspProbe')
+  node -e 'process.exit(JSON.parse(process.argv[1]).violations.length >= 3 ? 0 : 1)' "$probe" && break
+  sleep 0.2
+done
 json_check "$probe" '!v.inline && !v.handler && !v.jsurl' "content-security policy"
 json_check "$probe" 'v.violations.length >= 3 && v.violations.every((d) => d.startsWith("script-src"))' \
   "policy violations"
