@@ -1,0 +1,73 @@
+#pragma once
+// Building and running the desktop application: services, windows, the event loop.
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <span>
+#include <string_view>
+#include <vector>
+
+#include "shell/file_table.hpp"
+#include "shell/result.hpp"
+#include "shell/service.hpp"
+#include "shell/settings.hpp"
+#include "shell/window.hpp"
+
+namespace dreva::shell {
+
+/// A square RGBA picture (8 bits per channel, rows top to bottom).
+struct RgbaIcon {
+  std::span<const std::uint8_t> pixels;
+  int size = 0;
+};
+
+/// What the application is built from; every referenced value outlives the application.
+struct AppDescription {
+  std::string_view identifier;
+  std::span<const WindowSettings> windows;
+  SecuritySettings security;
+  const FileTable* files = nullptr;
+  RgbaIcon default_icon;
+};
+
+/// Observers of the application's life, for diagnostics and checks; each may stop start-up
+/// by answering an error.
+struct LifecycleHooks {
+  /// Runs first in `build`.
+  std::function<Result<Done>()> before_build;
+  /// Runs for each window after it exists and before its entry page starts loading.
+  std::function<Result<Done>(Window&)> window_created;
+};
+
+/// The running application: its event loop and windows.
+class Application {
+ public:
+  virtual ~Application() = default;
+  /// Creates the windows marked for start and runs the event loop until the last window has
+  /// closed. An error means a window could not be set up.
+  virtual Result<Done> run() = 0;
+};
+
+/// Collects services and hooks, then builds the application for this platform.
+class ApplicationBuilder {
+ public:
+  /// Adds a service; services are set up in the order they were added.
+  ApplicationBuilder& add_service(std::unique_ptr<Service> service);
+  /// Sets the hook called once after the start windows exist.
+  ApplicationBuilder& set_setup_hook(std::function<void()> hook);
+  ApplicationBuilder& set_lifecycle_hooks(LifecycleHooks hooks);
+
+  /// The services added so far, in order.
+  const std::vector<std::unique_ptr<Service>>& services() const { return services_; }
+
+  /// Opens the display and the web engine; fails without a display.
+  Result<std::unique_ptr<Application>> build(const AppDescription& description) &&;
+
+ private:
+  std::vector<std::unique_ptr<Service>> services_;
+  std::function<void()> setup_hook_;
+  LifecycleHooks hooks_;
+};
+
+}  // namespace dreva::shell

@@ -1,0 +1,22 @@
+#pragma once
+// Serving the embedded files under the app scheme.
+
+#include <webkit2/webkit2.h>
+
+#include <string_view>
+
+#include "shell/file_table.hpp"
+
+namespace dreva::shell::gtk {
+
+/// What the app scheme serves: the files and the policy header sent with each of them.
+struct AppSchemeSource {
+  const FileTable* files = nullptr;
+  std::string_view content_policy;
+};
+
+/// Registers the app scheme on `context`: secure and CORS-enabled, served from `source`,
+/// which outlives the context.
+void register_app_scheme(WebKitWebContext* context, const AppSchemeSource& source);
+
+}  // namespace dreva::shell::gtk

@@ -1,0 +1,138 @@
+#include "shell/gtk/gtk_application.hpp"
+
+#include <gtk/gtk.h>
+#include <webkit2/webkit2.h>
+
+#include <cerrno>
+#include <cstring>
+#include <optional>
+#include <string>
+
+#include "shell/app_folders.hpp"
+#include "shell/gtk/app_scheme.hpp"
+#include "shell/gtk/gobject_ptr.hpp"
+#include "shell/gtk/gtk_window.hpp"
+
+namespace dreva::shell::gtk {
+namespace {
+
+// The web view's data stays private to the user.
+constexpr int kPrivateFolderMode = 0700;
+
+Result<Done> make_private_folder(const std::string& path) {
+  if (g_mkdir_with_parents(path.c_str(), kPrivateFolderMode) != 0)
+    return Error{"cannot create the folder " + path + ": " + std::strerror(errno)};
+  return done;
+}
+
+class GtkShellApplication final : public Application {
+ public:
+  GtkShellApplication(const AppDescription& description,
+                      std::vector<std::unique_ptr<Service>> services,
+                      std::function<void()> setup_hook, LifecycleHooks hooks)
+      : description_(description),
+        folders_(app_folders_for(description.identifier)),
+        services_(std::move(services)),
+        setup_hook_(std::move(setup_hook)),
+        hooks_(std::move(hooks)),
+        scheme_source_{description.files, description.security.content_policy} {
+    // Non-ephemeral: local storage and the other website data persist across starts.
+    auto manager = adopt(webkit_website_data_manager_new(
+        "base-data-directory", folders_.webview_data.c_str(), "base-cache-directory",
+        folders_.webview_cache.c_str(), nullptr));
+    context_ = adopt(webkit_web_context_new_with_website_data_manager(manager.get()));
+    register_app_scheme(context_.get(), scheme_source_);
+  }
+
+  ~GtkShellApplication() override {
+    closing_ = true;
+    windows_.clear();
+  }
+
+  Result<Done> run() override {
+    g_idle_add(
+        [](gpointer self) -> gboolean {
+          static_cast<GtkShellApplication*>(self)->start_windows();
+          return G_SOURCE_REMOVE;
+        },
+        this);
+    gtk_main();
+    if (setup_error_) return Error{*setup_error_};
+    return done;
+  }
+
+ private:
+  void start_windows() {
+    for (const WindowSettings& settings : description_.windows) {
+      if (!settings.create_at_start) continue;
+      if (Result<Done> created = create_window(settings); !created) {
+        setup_error_ = created.error();
+        closing_ = true;
+        windows_.clear();
+        gtk_main_quit();
+        return;
+      }
+    }
+    if (setup_hook_) setup_hook_();
+  }
+
+  Result<Done> create_window(const WindowSettings& settings) {
+    for (const std::string* folder : {&folders_.webview_data, &folders_.webview_cache})
+      if (Result<Done> made = make_private_folder(*folder); !made) return made;
+
+    auto window = std::make_unique<GtkShellWindow>(settings, context_.get());
+    g_signal_connect(window->widget(), "destroy", G_CALLBACK(+[](GtkWidget*, gpointer self) {
+                       static_cast<GtkShellApplication*>(self)->window_destroyed();
+                     }),
+                     this);
+    if (!description_.default_icon.pixels.empty()) {
+      const int size = description_.default_icon.size;
+      auto icon = adopt(gdk_pixbuf_new_from_data(description_.default_icon.pixels.data(),
+                                                 GDK_COLORSPACE_RGB, TRUE, 8, size, size, size * 4,
+                                                 nullptr, nullptr));
+      window->set_icon(icon.get());
+    }
+    ++open_windows_;
+    GtkShellWindow& added = *windows_.emplace_back(std::move(window));
+    if (hooks_.window_created) {
+      if (Result<Done> allowed = hooks_.window_created(added); !allowed) return allowed;
+    }
+    added.load_app_page(settings.entry_page);
+    added.present(settings);
+    return done;
+  }
+
+  void window_destroyed() {
+    if (--open_windows_ == 0 && !closing_ && gtk_main_level() > 0) gtk_main_quit();
+  }
+
+  AppDescription description_;
+  AppFolders folders_;
+  std::vector<std::unique_ptr<Service>> services_;
+  std::function<void()> setup_hook_;
+  LifecycleHooks hooks_;
+  AppSchemeSource scheme_source_;
+  GObjectPtr<WebKitWebContext> context_;
+  std::vector<std::unique_ptr<GtkShellWindow>> windows_;
+  int open_windows_ = 0;
+  bool closing_ = false;
+  std::optional<std::string> setup_error_;
+};
+
+}  // namespace
+
+Result<std::unique_ptr<Application>> build_application(const AppDescription& description,
+                                                       std::vector<std::unique_ptr<Service>> services,
+                                                       std::function<void()> setup_hook,
+                                                       LifecycleHooks hooks) {
+  if (!description.files) return Error{"no embedded files to serve"};
+  // gtk_init would end the process by itself without a display; the caller reports instead.
+  if (!gtk_init_check(nullptr, nullptr)) {
+    const char* display = g_getenv("DISPLAY");
+    return Error{std::string("cannot open display ") + (display ? display : "(DISPLAY not set)")};
+  }
+  return std::unique_ptr<Application>(std::make_unique<GtkShellApplication>(
+      description, std::move(services), std::move(setup_hook), std::move(hooks)));
+}
+
+}  // namespace dreva::shell::gtk

@@ -1,0 +1,40 @@
+#pragma once
+// A window of the shell with its web view, as the rest of the program sees it.
+
+#include <functional>
+#include <string>
+#include <string_view>
+
+#include "shell/result.hpp"
+
+namespace dreva::shell {
+
+/// Inner size of a window in logical pixels.
+struct WindowSize {
+  int width = 0;
+  int height = 0;
+};
+
+/// One native window holding one web view.
+class Window {
+ public:
+  virtual ~Window() = default;
+  /// The label the window was created with ("main").
+  virtual std::string_view label() const = 0;
+  virtual std::string title() const = 0;
+  /// The only way the window title changes; the page's <title> is never copied onto it.
+  virtual void set_title(std::string_view title) = 0;
+  virtual WindowSize inner_size() const = 0;
+  /// Asks the window to close, as its close button does.
+  virtual void close() = 0;
+  /// Runs `script` in the page and hands back its value as JSON text.
+  virtual void evaluate_script(std::string_view script,
+                               std::function<void(Result<std::string>)> done) = 0;
+  /// Writes a PNG picture of the web view's visible area to `path`.
+  virtual void save_snapshot(std::string path, std::function<void(Result<Done>)> done) = 0;
+  /// Copies the page's console messages to the process's output (WebKit writes them to
+  /// standard error); a diagnostic of test runs.
+  virtual void set_console_to_stdout(bool on) = 0;
+};
+
+}  // namespace dreva::shell

@@ -1,0 +1,29 @@
+#pragma once
+// Points where a test build steers start-up. A release build has none and refuses the switches.
+
+#include <optional>
+#include <string_view>
+
+#include "context/application_context.hpp"
+#include "shell/application.hpp"
+#include "shell/result.hpp"
+#include "src/lib/startup_thread.hpp"
+
+namespace dreva::startup {
+
+/// Prefix of every environment switch of the test build.
+inline constexpr std::string_view kTestSwitchPrefix = "DREVA_TEST_";
+
+/// What a test build may change in a start; a default value changes nothing.
+struct StartupSeams {
+  StartupThreadOptions thread;
+  /// Replaces the built-in constants parsed while the context is built.
+  std::optional<context::ContextInputs> context_inputs;
+  shell::LifecycleHooks lifecycle;
+};
+
+/// The seams the environment asks for. The test build reads its DREVA_TEST_* switches; the
+/// release build answers an error when any such switch is set, so none is silently ignored.
+shell::Result<StartupSeams> startup_seams_from_environment();
+
+}  // namespace dreva::startup

@@ -1,0 +1,70 @@
+// The test build's seams, chosen by environment switches:
+//   DREVA_TEST_FAIL=thread|context|application|window  injects that start-up failure
+//   DREVA_TEST_CONTROL=FIFO                             opens the control channel (test_control.hpp)
+// Every test start also copies the page's console to standard output.
+#include <glib.h>
+
+#include <array>
+#include <cerrno>
+#include <memory>
+#include <string>
+
+#include "src/lib/startup_seams.hpp"
+#include "src/lib/test_control.hpp"
+
+namespace dreva::startup {
+namespace {
+
+constexpr std::string_view kFailSwitch = "DREVA_TEST_FAIL";
+constexpr std::string_view kControlSwitch = "DREVA_TEST_CONTROL";
+// A version text that does not parse makes the context build fail for real.
+constexpr std::string_view kUnparsableVersion = "not-a-version";
+
+enum class Failure { Thread, Context, Application, Window };
+
+struct FailureName {
+  std::string_view name;
+  Failure failure;
+};
+
+constexpr std::array kFailures{
+    FailureName{"thread", Failure::Thread},
+    FailureName{"context", Failure::Context},
+    FailureName{"application", Failure::Application},
+    FailureName{"window", Failure::Window},
+};
+
+const char* get(std::string_view name) { return g_getenv(std::string(name).c_str()); }
+
+}  // namespace
+
+shell::Result<StartupSeams> startup_seams_from_environment() {
+  StartupSeams seams;
+  std::optional<Failure> failure;
+  if (const char* value = get(kFailSwitch)) {
+    for (const FailureName& row : kFailures)
+      if (row.name == value) failure = row.failure;
+    if (!failure) return shell::Error{std::string(kFailSwitch) + ": unknown stage " + value};
+  }
+
+  if (failure == Failure::Thread) seams.thread.injected_create_error = EAGAIN;
+  if (failure == Failure::Context) seams.context_inputs = context::ContextInputs{kUnparsableVersion};
+  if (failure == Failure::Application)
+    seams.lifecycle.before_build = []() -> shell::Result<shell::Done> {
+      return shell::Error{"injected by DREVA_TEST_FAIL=application"};
+    };
+
+  std::shared_ptr<TestControl> control;
+  if (const char* fifo = get(kControlSwitch)) control = std::make_shared<TestControl>(fifo);
+  const bool fail_window = failure == Failure::Window;
+  seams.lifecycle.window_created = [control, fail_window](
+                                       shell::Window& window) -> shell::Result<shell::Done> {
+    if (fail_window) return shell::Error{"injected by DREVA_TEST_FAIL=window"};
+    window.set_console_to_stdout(true);
+    if (control) return control->attach(window);
+    return shell::done;
+  };
+  return seams;
+}
+
+}  // namespace dreva::startup

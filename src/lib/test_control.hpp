@@ -1,0 +1,45 @@
+#pragma once
+// Test builds only: a control channel through which a test drives the running program.
+//
+// The test names a FIFO in DREVA_TEST_CONTROL; the program reads one command per line from it
+// and answers each on standard output as "dreva-test: NAME ok|error DETAIL". Commands:
+//   close            asks the window to close, as its close button does
+//   window           {"label","title","width","height"} of the window as JSON
+//   snapshot PATH    writes a PNG of the web view
+//   eval SCRIPT      runs SCRIPT in the page; DETAIL is its value as JSON
+// New commands are rows of the table in test_control.cpp.
+
+#include <glib.h>
+
+#include <string>
+
+#include "shell/window.hpp"
+
+namespace dreva::startup {
+
+/// The control channel of one window; removes its watch when destroyed.
+class TestControl {
+ public:
+  explicit TestControl(std::string fifo_path) : fifo_path_(std::move(fifo_path)) {}
+  ~TestControl();
+  TestControl(const TestControl&) = delete;
+  TestControl& operator=(const TestControl&) = delete;
+
+  /// Starts reading commands for `window`.
+  shell::Result<shell::Done> attach(shell::Window& window);
+
+ private:
+  static gboolean on_readable(gint fd, GIOCondition condition, gpointer self);
+  void run_line(const std::string& line);
+
+  std::string fifo_path_;
+  shell::Window* window_ = nullptr;
+  int fd_ = -1;
+  guint watch_ = 0;
+  std::string pending_;
+};
+
+/// Writes one answer line of the control channel.
+void test_reply(std::string_view command, bool ok, std::string_view detail);
+
+}  // namespace dreva::startup
