@@ -124,7 +124,7 @@ export class ListParser extends BlockParser {
       }
       if (sawBlank) break;
       if (ctx.canStrongBreak(lines, a) && indent < 4) break;
-      if (isLazyContinuation(ctx, itemLines, current, (inner) => ctx.parseBlocks(inner))) {
+      if (isLazyContinuation(ctx, itemLines, current, ctx.parseBlocks)) {
         itemLines.push(current);
         continue;
       }
