@@ -1,5 +1,6 @@
 import { describe, expect, it } from 'vitest';
 import { parseFragment, type DefaultTreeAdapterMap } from 'parse5';
+import { MarkdownTransformer } from '../transformer';
 import { sanitizeHtml } from './sanitize';
 
 type Node = DefaultTreeAdapterMap['node'];
@@ -197,5 +198,30 @@ describe('sanitizeHtml removes', () => {
   it('gives the empty text for no input', () => {
     expect(sanitizeHtml('')).toBe('');
     expect(sanitizeHtml(undefined)).toBe('');
+  });
+});
+
+describe('raw HTML within rendered Markdown', () => {
+  const render = (markdown: string): string => {
+    const transformer = new MarkdownTransformer();
+    return transformer.render(transformer.parse(markdown));
+  };
+
+  // An attribute list rewrites the HTML of the raw tag before it.
+  it.each([
+    'a <span title="a><img src=x onerror=alert(1)>">{.c}',
+    'a <!-- x -->{.c} <span title="--><img src=x onerror=alert(1)>">',
+    'a <!---->{.c} <span title="--><img src=x onerror=alert(1)>">',
+    'a <?x?>{.c} <span title="?><img src=x onerror=alert(1)>">',
+    '*a*{title="><img src=x onerror=alert(1)>"}',
+    '<div>\n<span title="a><img src=x onerror=alert(1)>">\n</div>',
+    '[a](<javascript:alert(1)>) <a href="javascript:alert(1)">b</a>',
+    '![a](x){onerror=alert(1)}',
+  ])('leaves nothing active in %j', (markdown) => {
+    expect(readings(render(markdown))).toEqual([]);
+  });
+
+  it('still merges into an opening tag with a quoted ">"', () => {
+    expect(render('<span title="a>b">{.c}x</span>')).toBe('<p><span title="a>b" class="c">x</span></p>\n');
   });
 });
