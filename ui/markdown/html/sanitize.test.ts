@@ -159,6 +159,7 @@ describe('sanitizeHtml against bypass attempts', () => {
 describe('sanitizeHtml keeps what is harmless', () => {
   it.each([
     ['<span style="color:red">x</span>', '<span style="color:red">x</span>'],
+    ['<div\n  class="a"\n  id="b">', '<div\n  class="a"\n  id="b">'],
     ['<div class="a" id=b data-x=\'1\'>', '<div class="a" id=b data-x=\'1\'>'],
     ['<img src="a.png" width=20 />', '<img src="a.png" width=20 />'],
     ['<a href="https://x.test/?a=1&amp;b=2">x</a>', '<a href="https://x.test/?a=1&amp;b=2">x</a>'],
@@ -186,6 +187,7 @@ describe('sanitizeHtml removes', () => {
     ['an unsafe URL, keeping the element', '<a href="javascript:x" title=t>y</a>', '<a title=t>y</a>'],
     ['a tag cut off by the end', 'a<img src="x', 'a'],
     ['an empty tag', 'a< >b', 'ab'],
+    ['a repeated attribute, which the browser ignores', '<a href="x" HREF="javascript:y">', '<a href="x">'],
   ])('%s', (_, input, expected) => {
     expect(sanitizeHtml(input)).toBe(expected);
   });
