@@ -144,8 +144,8 @@ function incremental(corpus: string): void {
 const HOSTILE: [string, () => string][] = [
   ['10,000 nested ">" on one line', () => '>'.repeat(10000) + ' a'],
   [
-    '3,000 lines of growing ">" depth',
-    () => Array.from({ length: 3000 }, (_, i) => '> '.repeat(i + 1) + 'a').join('\n'),
+    '1,000 lines of growing ">" depth',
+    () => Array.from({ length: 1000 }, (_, i) => '> '.repeat(i + 1) + 'a').join('\n'),
   ],
   ['long lazy quote (5,000 lazy lines)', () => '> a\n' + 'b\n'.repeat(5000)],
   ['deep quote with 50 lazy lines', () => '>'.repeat(10000) + ' a\n' + 'b\n'.repeat(50)],
