@@ -18,6 +18,7 @@ export class BreakParser extends InlineParser {
     if (ch === '\n') return true;
     if (ch === '\\') return text[index + 1] === '\n';
     if (!isBlank(ch)) return false;
+    if (!isBlank(text[index + 1])) return text[index + 1] === '\n';
     // Asked at every blank of a run: remember where the last scanned run ends.
     const cache = ctx.getTextCache(text);
     const known = cache.get(RUN_KEY) as [number, number] | undefined;
