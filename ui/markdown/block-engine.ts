@@ -6,6 +6,8 @@ import { ParserStore } from './parser-store';
 import type { ParserRegistry } from './registry';
 import { isBlankLine } from './common/text';
 
+/** The id of nodes made by trial parses, which never reach the tree. */
+const TRIAL_ID = 'trial';
 /** Type of the node the capped nested parse makes from its lines. */
 const PARAGRAPH = 'paragraph';
 
@@ -155,7 +157,8 @@ export class BlockParseEngine {
           node ?? createNode(BLANK_LINE, nextIndex - i, undefined, undefined, { invisible: true });
         if (!(block.length > 0)) block.length = nextIndex - i;
         if (!block.props) block.props = {};
-        block.props.id = hashCode(lines, i, nextIndex);
+        // Nodes of a trial are only inspected: their lines need not be hashed.
+        block.props.id = this.inTrial ? TRIAL_ID : hashCode(lines, i, nextIndex);
         if (this.globalEffects !== effectsBefore) block.props.globalEffect = true;
         nodes.push(block);
         i = nextIndex;
