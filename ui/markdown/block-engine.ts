@@ -135,7 +135,9 @@ export class BlockParseEngine {
   }
 
   private rememberedParse(lines: readonly string[]): AstNode[] {
-    const key = `${this.containerDepth}:${this.nestingDepth}:${lines.join('\n')}`;
+    // Each line carries its length, so no line text can make two lists share a key.
+    let key = `${this.containerDepth}:${this.nestingDepth}`;
+    for (const line of lines) key += `|${line.length}:${line}`;
     let nodes = this.trialMemo.get(key);
     if (!nodes) {
       nodes = this.parseBlocksUncached(lines);
