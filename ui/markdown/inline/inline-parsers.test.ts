@@ -1,7 +1,9 @@
 import { describe, expect, it } from 'vitest';
 import { renderMarkdown } from '../test-helpers';
+import { CORE_TABLES } from '../tables';
 
-const inline = (text: string) => renderMarkdown(text).replace(/^<p>|<\/p>\n$/g, '');
+// The core parsers alone: the dialect gives "~a~", "$x$" and the like meanings of their own.
+const inline = (text: string) => renderMarkdown(text, { tables: CORE_TABLES }).replace(/^<p>|<\/p>\n$/g, '');
 
 describe('text and escapes', () => {
   it.each([
