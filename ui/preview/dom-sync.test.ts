@@ -1,13 +1,13 @@
 // @vitest-environment happy-dom
 import { describe, expect, it } from 'vitest';
-import type { PreviewNode } from './engine-contract';
+import type { AstNode } from '../markdown/ast';
 import { syncDomFull, syncDomIncremental, type SourceLines } from './dom-sync';
 import type { MountedBlock } from './mounted-block';
 
 // A tree is written as one row per top-level block: [content hash, random part, lines, html].
 type Row = [string, string, number, string];
 
-function tree(rows: Row[]): PreviewNode {
+function tree(rows: Row[]): AstNode {
   return {
     type: 'root',
     length: rows.reduce((n, r) => n + r[2], 0),
@@ -20,13 +20,13 @@ function tree(rows: Row[]): PreviewNode {
 }
 
 const renderer = {
-  renderBlock(node: PreviewNode): string {
+  renderBlock(node: AstNode): string {
     const id = node.props?.id;
-    const html: string = node.props?.html ?? '';
+    const html = (node.props?.html as string | undefined) ?? '';
     return id ? html.replace(/^<(\w+)/, `<$1 data-hash="${id}"`) : html;
   },
 };
-const render = (node: PreviewNode) => renderer.renderBlock(node);
+const render = (node: AstNode) => renderer.renderBlock(node);
 
 function mountFull(rows: Row[]): { mount: HTMLElement; blocks: MountedBlock[]; els: Element[] } {
   const mount = document.createElement('div');

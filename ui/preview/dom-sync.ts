@@ -1,4 +1,4 @@
-import type { PreviewNode } from './engine-contract';
+import type { AstNode } from '../markdown/ast';
 import {
   fromAst,
   parseSingleRootHtml,
@@ -35,12 +35,12 @@ export interface SourceLines {
 }
 
 /** Renders one block to HTML. */
-export type BlockRenderer = (node: PreviewNode) => string;
+export type BlockRenderer = (node: AstNode) => string;
 
 /** The blocks of an incremental parse matched to old elements or new ones, without touching the mount. */
 export function planIncremental(
   mount: Element,
-  root: PreviewNode,
+  root: AstNode,
   renderBlock: BlockRenderer,
   previous: readonly MountedBlock[],
   sources: SourceLines,
@@ -71,7 +71,7 @@ export function planIncremental(
 /** The blocks of a full parse matched to old elements by identical HTML, without touching the mount. */
 export function planFull(
   mount: Element,
-  root: PreviewNode,
+  root: AstNode,
   renderBlock: BlockRenderer,
   previous: readonly MountedBlock[],
 ): PlannedBlock[] {
@@ -111,19 +111,19 @@ export function applyPlan(mount: Element, plan: readonly PlannedBlock[]): SyncRe
 /** Brings the mount to an incrementally parsed tree, reusing elements by id, content and HTML. */
 export function syncDomIncremental(
   mount: Element,
-  root: PreviewNode,
-  transformer: { renderBlock(node: PreviewNode, root: PreviewNode): string },
+  root: AstNode,
+  transformer: { renderBlock(node: AstNode, root: AstNode): string },
   previous: readonly MountedBlock[],
   sources: SourceLines,
 ): SyncResult {
-  const render = (node: PreviewNode) => transformer.renderBlock(node, root);
+  const render = (node: AstNode) => transformer.renderBlock(node, root);
   return applyPlan(mount, planIncremental(mount, root, render, previous, sources));
 }
 
 /** Brings the mount to a fully parsed tree, reusing the elements whose HTML did not change. */
 export function syncDomFull(
   mount: Element,
-  root: PreviewNode,
+  root: AstNode,
   renderBlock: BlockRenderer,
   previous: readonly MountedBlock[],
 ): SyncResult {

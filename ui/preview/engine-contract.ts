@@ -1,14 +1,7 @@
 // What the preview needs of the Markdown engine, as narrow structural types: the engine's own
 // classes satisfy them, and tests can hand in small fakes.
 
-/** A syntax-tree node as the preview reads it. */
-export interface PreviewNode {
-  type: string;
-  value?: string;
-  length: number;
-  props?: Record<string, any>;
-  children?: PreviewNode[];
-}
+import type { AstNode } from '../markdown/ast';
 
 /** The per-parse key/value store a tree's root carries under its `store` prop. */
 export interface PreviewStore {
@@ -18,8 +11,8 @@ export interface PreviewStore {
 
 /** The render context the transformer builds over a store. */
 export interface PreviewRenderContext {
-  renderInline(nodes: PreviewNode[] | undefined): string;
-  renderBlock(nodes: PreviewNode[] | undefined): string;
+  renderInline(nodes: AstNode[] | undefined): string;
+  renderBlock(nodes: AstNode[] | undefined): string;
 }
 
 /** The unchanged blocks on either side of an incremental re-parse. */
@@ -31,15 +24,15 @@ export interface PreviewHashRange {
 /** The transformer operations the preview calls. */
 export interface PreviewTransformer {
   isDark: boolean;
-  parse(text: string): PreviewNode;
-  parseIncremental(root: PreviewNode, input: string | string[], range: PreviewHashRange): unknown;
-  renderBlock(node: PreviewNode, root: PreviewNode): string;
-  renderBlockWithContext(node: PreviewNode, ctx: PreviewRenderContext): string;
+  parse(text: string): AstNode;
+  parseIncremental(root: AstNode, input: string | string[], range: PreviewHashRange): unknown;
+  renderBlock(node: AstNode, root: AstNode): string;
+  renderBlockWithContext(node: AstNode, ctx: PreviewRenderContext): string;
   createRenderContext(store: any): PreviewRenderContext;
 }
 
 /** The store a root carries, or nothing. */
-export function storeOf(root: PreviewNode | null | undefined): PreviewStore | undefined {
-  const store = root?.props?.store;
-  return store && typeof store.get === 'function' ? (store as PreviewStore) : undefined;
+export function storeOf(root: AstNode | null | undefined): PreviewStore | undefined {
+  const store = root?.props?.store as PreviewStore | undefined;
+  return store && typeof store.get === 'function' ? store : undefined;
 }

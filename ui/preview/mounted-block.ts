@@ -1,4 +1,4 @@
-import type { PreviewNode } from './engine-contract';
+import type { AstNode } from '../markdown/ast';
 import { isHiddenNode, listTopBlocks } from './top-blocks';
 
 /** One visible top-level block as mounted in the preview, lines 0-based and end-exclusive. */
@@ -7,12 +7,12 @@ export interface MountedBlock {
   startLine: number;
   endLine: number;
   type: string;
-  node: PreviewNode;
+  node: AstNode;
   renderedHtml: string;
 }
 
 /** The visible top-level blocks of a tree, in document order, not yet rendered. */
-export function fromAst(root: PreviewNode | null | undefined): MountedBlock[] {
+export function fromAst(root: AstNode | null | undefined): MountedBlock[] {
   return listTopBlocks(root)
     .filter((e) => !isHiddenNode(e.node))
     .map((e) => ({

@@ -1,8 +1,8 @@
-import type { PreviewNode } from './engine-contract';
+import type { AstNode } from '../markdown/ast';
 
 /** One child of the root with its 0-based, end-exclusive line range. */
 export interface TopEntry {
-  node: PreviewNode;
+  node: AstNode;
   hash: string;
   startLine: number;
   endLine: number;
@@ -10,13 +10,13 @@ export interface TopEntry {
 }
 
 /** The block id of a node, or "" when it has none. */
-export function blockIdOf(node: PreviewNode): string {
+export function blockIdOf(node: AstNode): string {
   const id = node.props?.id;
   return typeof id === 'string' ? id : '';
 }
 
 /** Every child of the root, hidden ones included, with line ranges from the running length sum. */
-export function listTopBlocks(root: PreviewNode | null | undefined): TopEntry[] {
+export function listTopBlocks(root: AstNode | null | undefined): TopEntry[] {
   const entries: TopEntry[] = [];
   let line = 0;
   (root?.children ?? []).forEach((node, childIndex) => {
@@ -28,6 +28,6 @@ export function listTopBlocks(root: PreviewNode | null | undefined): TopEntry[] 
 }
 
 /** Whether a node renders nothing and is never mounted. */
-export function isHiddenNode(node: PreviewNode): boolean {
+export function isHiddenNode(node: AstNode): boolean {
   return node.props?.invisible === true || node.type === 'blank_line';
 }
