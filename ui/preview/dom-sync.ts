@@ -1,4 +1,5 @@
 import type { AstNode } from '../markdown/ast';
+import { blockMarks } from './block-marks';
 import {
   fromAst,
   parseSingleRootHtml,
@@ -37,24 +38,28 @@ export interface SourceLines {
 /** Renders one block to HTML. */
 export type BlockRenderer = (node: AstNode) => string;
 
+/** Whether an old block's element may show a new block with the same content hash. */
+export type PrefixCheck = (prev: MountedBlock, next: MountedBlock) => boolean;
+
 /** The blocks of an incremental parse matched to old elements or new ones, without touching the mount. */
 export function planIncremental(
   mount: Element,
   root: AstNode,
   renderBlock: BlockRenderer,
   previous: readonly MountedBlock[],
-  sources: SourceLines,
+  acceptPrefix: PrefixCheck,
 ): PlannedBlock[] {
   const index = new ReuseIndex(mount, previous);
   const plan: PlannedBlock[] = [];
-  for (const block of fromAst(root)) {
+  const blocks = fromAst(root);
+  // A block that is still in the tree claims its own element by id later on.
+  const live = new Set(blocks.map((b) => b.hash));
+  for (const block of blocks) {
     if (block.hash) {
       let entry = index.takeHash(block.hash);
       let kind: ReuseKind = 'hash';
       if (!entry) {
-        // The content hash joins lines without a separator, so "ab"+"c" and "abc" collide:
-        // only identical source lines make the old element's text right.
-        entry = index.takePrefix(block.hash, (e) => sameSourceLines(e.prev, block, sources));
+        entry = index.takePrefix(block.hash, (e) => !live.has(e.prev.hash) && acceptPrefix(e.prev, block));
         kind = 'prefix';
       }
       if (entry) {
@@ -117,7 +122,7 @@ export function syncDomIncremental(
   sources: SourceLines,
 ): SyncResult {
   const render = (node: AstNode) => transformer.renderBlock(node, root);
-  return applyPlan(mount, planIncremental(mount, root, render, previous, sources));
+  return applyPlan(mount, planIncremental(mount, root, render, previous, sameContent(sources)));
 }
 
 /** Brings the mount to a fully parsed tree, reusing the elements whose HTML did not change. */
@@ -162,6 +167,16 @@ function planRendered(
 
 function reused(entry: ReuseEntry, block: MountedBlock, kind: ReuseKind): PlannedBlock {
   return { block, element: entry.element, kind, prev: entry.prev };
+}
+
+/**
+ * The content hash joins lines without a separator, so "ab"+"c" and "abc" collide: only identical
+ * source lines make the old element's text right, and only the same footnote numbers and slugs
+ * make the rest of it right.
+ */
+export function sameContent(sources: SourceLines): PrefixCheck {
+  return (prev, next) =>
+    sameSourceLines(prev, next, sources) && blockMarks(prev.node) === blockMarks(next.node);
 }
 
 function sameSourceLines(prev: MountedBlock, next: MountedBlock, sources: SourceLines): boolean {
