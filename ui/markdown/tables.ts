@@ -25,6 +25,13 @@ import { ImageParser } from './inline/image';
 import { LinkParser } from './inline/link';
 import { LinkReferenceValueParser } from './inline/link-reference-value';
 import { LinkReferenceDefParser } from './block/link-reference-def';
+import { BadgeParser } from '../dialect/inline/badge';
+import { EmojiParser } from '../dialect/inline/emoji';
+import { InlineCommentParser } from '../dialect/inline/inline-comment';
+import { SubParser } from '../dialect/inline/sub';
+import { SupParser } from '../dialect/inline/sup';
+import { MathBlockParser } from '../dialect/math/math-block';
+import { MathInlineParser } from '../dialect/math/math-inline';
 
 /** The core inline parsers by priority. */
 export const defaultInlineParsers: readonly ParserRow<InlineParser>[] = [
@@ -59,12 +66,22 @@ export const defaultBlockParsers: readonly ParserRow<BlockParser>[] = [
 
 /** The dialect's inline parsers by priority (filled as the dialect is built). */
 export const dialectInlineParsers: readonly ParserRow<InlineParser>[] = [
+  { priority: 906, create: (registry) => new MathInlineParser(() => registry.getBlockParser('math_block')) },
+  { priority: 905, create: () => new SubParser() },
+  { priority: 904, create: () => new SupParser() },
+  { priority: 415, create: () => new BadgeParser() },
+  { priority: 55, create: () => new InlineCommentParser() },
   { priority: 49, create: () => new HighlightParser() },
+  { priority: 48, create: () => new EmojiParser() },
   { priority: 31, create: () => new HtmlAttrsParser() },
 ];
 
+// The diagram code parser's "code" row (109) comes with the enhanced code parser: registered
+// alone it would replace fenced code.
 /** The dialect's block parsers by priority (filled as the dialect is built). */
-export const dialectBlockParsers: readonly ParserRow<BlockParser>[] = [];
+export const dialectBlockParsers: readonly ParserRow<BlockParser>[] = [
+  { priority: 905, create: () => new MathBlockParser() },
+];
 
 /** The CommonMark/GFM core alone: what conformance runs and benchmarks measure. */
 export const CORE_TABLES: readonly ParserTable[] = [
