@@ -21,6 +21,12 @@ import { TableParser } from './block/table';
 import { HighlightParser } from './inline/highlight';
 import { HtmlAttrsParser } from './inline/html-attrs';
 import { HtmlInlineParser } from './inline/html-inline';
+import { AlertParser } from '../dialect/alert/alert';
+import { FootnoteDefParser } from '../dialect/footnotes/footnote-def';
+import { FootnotesParser } from '../dialect/footnotes/footnotes-section';
+import { FrontmatterParser } from '../dialect/front-matter/front-matter';
+import { FrontmatterVarParser } from '../dialect/front-matter/front-matter-var';
+import { TaskListParser } from '../dialect/task-list/task-list';
 
 // Rows of constructs that are not built yet are simply absent; the registry skips nothing
 // else on their account. Priorities of the full tables, for the rows still to come:
@@ -56,12 +62,19 @@ export const defaultBlockParsers: readonly ParserRow<BlockParser>[] = [
 
 /** The dialect's inline parsers by priority (filled as the dialect is built). */
 export const dialectInlineParsers: readonly ParserRow<InlineParser>[] = [
+  { priority: 230, create: () => new FrontmatterVarParser() },
   { priority: 49, create: () => new HighlightParser() },
   { priority: 31, create: () => new HtmlAttrsParser() },
 ];
 
 /** The dialect's block parsers by priority (filled as the dialect is built). */
-export const dialectBlockParsers: readonly ParserRow<BlockParser>[] = [];
+export const dialectBlockParsers: readonly ParserRow<BlockParser>[] = [
+  { priority: 910, create: () => new FrontmatterParser() },
+  { priority: 510, create: () => new AlertParser() },
+  { priority: 405, create: () => new FootnoteDefParser() },
+  { priority: 316, create: () => new TaskListParser() },
+  { priority: 1, create: () => new FootnotesParser() },
+];
 
 /** The CommonMark/GFM core alone: what conformance runs and benchmarks measure. */
 export const CORE_TABLES: readonly ParserTable[] = [
