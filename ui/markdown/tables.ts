@@ -22,6 +22,8 @@ import { HighlightParser } from './inline/highlight';
 import { HtmlAttrsParser } from './inline/html-attrs';
 import { HtmlInlineParser } from './inline/html-inline';
 import { AlertParser } from '../dialect/alert/alert';
+import { EnhancedCodeParser } from '../dialect/code/enhanced-code';
+import { DiagramCodeParser } from '../dialect/diagram/diagram-code';
 import { FootnoteDefParser } from '../dialect/footnotes/footnote-def';
 import { FootnotesParser } from '../dialect/footnotes/footnotes-section';
 import { FrontmatterParser } from '../dialect/front-matter/front-matter';
@@ -71,8 +73,12 @@ export const dialectInlineParsers: readonly ParserRow<InlineParser>[] = [
 export const dialectBlockParsers: readonly ParserRow<BlockParser>[] = [
   { priority: 910, create: () => new FrontmatterParser() },
   { priority: 510, create: () => new AlertParser() },
+  { priority: 420, create: () => new EnhancedCodeParser() },
   { priority: 405, create: () => new FootnoteDefParser() },
   { priority: 316, create: () => new TaskListParser() },
+  // The diagram row shares the type "code": it only ever stands with the enhanced code parser,
+  // which replaces it at once, so fenced code never loses its parser.
+  { priority: 109, create: () => new DiagramCodeParser() },
   { priority: 1, create: () => new FootnotesParser() },
 ];
 
