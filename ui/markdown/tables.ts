@@ -32,6 +32,14 @@ import { SubParser } from '../dialect/inline/sub';
 import { SupParser } from '../dialect/inline/sup';
 import { MathBlockParser } from '../dialect/math/math-block';
 import { MathInlineParser } from '../dialect/math/math-inline';
+import { AlertParser } from '../dialect/alert/alert';
+import { EnhancedCodeParser } from '../dialect/code/enhanced-code';
+import { DiagramCodeParser } from '../dialect/diagram/diagram-code';
+import { FootnoteDefParser } from '../dialect/footnotes/footnote-def';
+import { FootnotesParser } from '../dialect/footnotes/footnotes-section';
+import { FrontmatterParser } from '../dialect/front-matter/front-matter';
+import { FrontmatterVarParser } from '../dialect/front-matter/front-matter-var';
+import { TaskListParser } from '../dialect/task-list/task-list';
 
 /** The core inline parsers by priority. */
 export const defaultInlineParsers: readonly ParserRow<InlineParser>[] = [
@@ -70,17 +78,25 @@ export const dialectInlineParsers: readonly ParserRow<InlineParser>[] = [
   { priority: 905, create: () => new SubParser() },
   { priority: 904, create: () => new SupParser() },
   { priority: 415, create: () => new BadgeParser() },
+  { priority: 230, create: () => new FrontmatterVarParser() },
   { priority: 55, create: () => new InlineCommentParser() },
   { priority: 49, create: () => new HighlightParser() },
   { priority: 48, create: () => new EmojiParser() },
   { priority: 31, create: () => new HtmlAttrsParser() },
 ];
 
-// The diagram code parser's "code" row (109) comes with the enhanced code parser: registered
-// alone it would replace fenced code.
 /** The dialect's block parsers by priority (filled as the dialect is built). */
 export const dialectBlockParsers: readonly ParserRow<BlockParser>[] = [
+  { priority: 910, create: () => new FrontmatterParser() },
   { priority: 905, create: () => new MathBlockParser() },
+  { priority: 510, create: () => new AlertParser() },
+  { priority: 420, create: () => new EnhancedCodeParser() },
+  { priority: 405, create: () => new FootnoteDefParser() },
+  { priority: 316, create: () => new TaskListParser() },
+  // The diagram row shares the type "code": it only ever stands with the enhanced code parser,
+  // which replaces it at once, so fenced code never loses its parser.
+  { priority: 109, create: () => new DiagramCodeParser() },
+  { priority: 1, create: () => new FootnotesParser() },
 ];
 
 /** The CommonMark/GFM core alone: what conformance runs and benchmarks measure. */

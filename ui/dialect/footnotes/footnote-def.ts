@@ -1,4 +1,5 @@
 import { createNode } from '../../markdown/ast';
+import { STORE_CONTENT_KEY } from '../../markdown/slugs';
 import { BlockParser, type BlockParseContext, type ParseResult } from '../../markdown/parser';
 import { parseFootnoteDefLine, scanFootnoteDef } from './footnote-def-line';
 import { ensureFootnoteFinalizer } from './footnote-finalizer';
@@ -21,11 +22,13 @@ export class FootnoteDefParser extends BlockParser {
     ensureFootnoteFinalizer(ctx.store);
     const key = footnoteKey(block.id);
     // The first definition of an id wins; later ones are parsed as definitions but ignored.
-    if (!ctx.store.has(key)) ctx.store.set(key, ctx.parseBlocks(block.lines));
-    const node = createNode(FOOTNOTE_DEF_TYPE, block.nextIndex - index, undefined, undefined, {
-      invisible: true,
-      globalEffect: true,
-    });
+    const props: Record<string, unknown> = { invisible: true, globalEffect: true };
+    if (!ctx.store.has(key)) {
+      ctx.store.set(key, ctx.parseBlocks(block.lines));
+      // Headings of the note get their slugs at the definition's place in document order.
+      props[STORE_CONTENT_KEY] = key;
+    }
+    const node = createNode(FOOTNOTE_DEF_TYPE, block.nextIndex - index, undefined, undefined, props);
     return { node, nextIndex: block.nextIndex };
   }
 
