@@ -1,39 +1,27 @@
+import { base64UrlDecode } from '../dialect/common/base64url';
+import type { ApiHost } from '../dialect/common/image-services';
+import { parseChartOptions } from '../dialect/diagram/chart-options';
+import { buildEchartsImageSrc } from '../dialect/diagram/echarts';
+import { buildMermaidImageSrc, type DiagramConfig } from '../dialect/diagram/mermaid';
+import { buildMathImageSrc } from '../dialect/math/math-image-src';
 import type { PlaceholderCodec } from './graph-hydrator';
 import type { RemoteImageBuilders } from './remote-images';
-
-/** Base64url text to UTF-8 text; the empty text for anything malformed. */
-function base64UrlDecode(text: string): string {
-  let b64 = text.replace(/-/g, '+').replace(/_/g, '/');
-  if (b64.length % 4 === 1) return '';
-  while (b64.length % 4 !== 0) b64 += '=';
-  try {
-    const bytes = Uint8Array.from(atob(b64), (c) => c.charCodeAt(0));
-    return new TextDecoder().decode(bytes);
-  } catch {
-    return '';
-  }
-}
-
-/** Chart options from a chart text; an empty set for anything that does not parse. */
-function parseChartOptions(text: string): unknown {
-  try {
-    return JSON.parse(text);
-  } catch {
-    return {};
-  }
-}
 
 /** The placeholder helpers hydration shares with the diagram renderers. */
 export const placeholderCodec: PlaceholderCodec = { base64UrlDecode, parseChartOptions };
 
-/** Remote addresses of placeholders for the given service hosts (false: the service is off). */
-export function remoteImageBuilders(_hosts: () => EngineHosts): RemoteImageBuilders {
-  return { base64UrlDecode, math: () => '', mermaid: () => '', echarts: () => '' };
+/** The current options of the preview's math and code parsers. */
+export interface PlaceholderParserOptions {
+  math: { apiHost?: ApiHost };
+  code: DiagramConfig;
 }
 
-/** The remote service host of each kind: false switches it off, undefined keeps the default. */
-export interface EngineHosts {
-  math: string | false | undefined;
-  mermaid: string | false | undefined;
-  echarts: string | false | undefined;
+/** Remote placeholder addresses built the way the preview's own parsers build them. */
+export function remoteImageBuilders(options: () => PlaceholderParserOptions): RemoteImageBuilders {
+  return {
+    base64UrlDecode,
+    math: (tex, opts) => buildMathImageSrc(tex, opts, options().math.apiHost),
+    mermaid: (source, opts) => buildMermaidImageSrc(source, opts, options().code),
+    echarts: (text, opts) => buildEchartsImageSrc(text, opts, options().code),
+  };
 }

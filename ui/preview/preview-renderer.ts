@@ -15,13 +15,20 @@ import { ImagePreviewListener } from './image-preview-listener';
 import type { LineChange } from './line-change';
 import type { MountedBlock } from './mounted-block';
 import { buildTocTree, type TocItem } from './outline';
-import { placeholderCodec, remoteImageBuilders, type EngineHosts } from './placeholder-codec';
+import { placeholderCodec, remoteImageBuilders, type PlaceholderParserOptions } from './placeholder-codec';
 import { rethemeRemoteImages } from './remote-images';
 import { RenderSession } from './render-session';
 
 /** Diagnostic area of full renders. */
 export const LOG_FULL = 'render:full';
 const LOG_INCREMENTAL = 'render:incremental';
+
+/** The remote service host of each kind: false switches it off, undefined keeps the default. */
+interface EngineHosts {
+  math: string | false | undefined;
+  mermaid: string | false | undefined;
+  echarts: string | false | undefined;
+}
 
 /** What the renderer reads of the theme manager. */
 export interface ThemeSource {
@@ -223,13 +230,21 @@ export class PreviewRenderer {
     rethemeRemoteImages(
       this.mount,
       isDark,
-      remoteImageBuilders(() => this.hosts()),
+      remoteImageBuilders(() => this.parserOptions()),
     );
     this.graphs.retheme(isDark);
   }
 
   private syncDarkFromTheme(): void {
     this.transformer.isDark = this.theme.getTheme().isDark;
+  }
+
+  private parserOptions(): PlaceholderParserOptions {
+    const registry = this.transformer.registry;
+    return {
+      math: (registry.getBlockParser('math_block')?.getOptions() ?? {}) as PlaceholderParserOptions['math'],
+      code: (registry.getBlockParser('code')?.getOptions() ?? {}) as PlaceholderParserOptions['code'],
+    };
   }
 
   private hosts(): EngineHosts {
