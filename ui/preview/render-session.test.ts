@@ -123,6 +123,18 @@ describe('RenderSession refusals', () => {
       reason: 'front-matter',
     },
     {
+      name: 'an unclosed fence that would run into the next block',
+      text: 'a\n\nb\n\nc\n\nd\n\ne\n\nf',
+      edit: () => ['a\n\nb\n\n```\n\nd\n\ne\n\nf', [retype(5)]],
+      reason: 'slice-overrun',
+    },
+    {
+      name: 'an opener whose closer lies beyond the slice',
+      text: 'a\n\nb\n\nc\n\nd\n\ne\n\n$$',
+      edit: () => ['a\n\nb\n\n$$\n\nd\n\ne\n\n$$', [retype(5)]],
+      reason: 'slice-overrun',
+    },
+    {
       name: 'a heading that shifts the slug of a later one',
       text: '# T\n\na\n\nb\n\nc\n\nd\n\ne\n\n# T',
       edit: () => ['# T\n\na\n\nb\n\n# T\n\nd\n\ne\n\n# T', [retype(7)]],
@@ -169,6 +181,8 @@ describe('RenderSession refusals', () => {
     const { transformer, mount, session } = setup(FOURTEEN);
     const failing: SessionTransformer = {
       renderBlock: (n, r) => transformer.renderBlock(n, r),
+      createBlockParseEngine: (lines, position) => transformer.createBlockParseEngine(lines, position),
+      registry: transformer.registry,
       parseIncremental: () => {
         throw thrown;
       },

@@ -1,4 +1,7 @@
 import type { AstNode } from '../markdown/ast';
+import type { SlicePosition } from '../markdown/block-engine';
+import type { ParseSet } from '../markdown/parse-set';
+import type { BlockParser } from '../markdown/parser';
 import { isFrontMatterFence } from '../dialect/front-matter/front-matter-yaml';
 import { FOOTNOTE_ITEMS_KEY } from '../dialect/footnotes/footnote-keys';
 import type { Logger } from '../core/logger';
@@ -29,6 +32,7 @@ export const FAIL = {
   globalEffect: 'global-effect',
   noDirtyRange: 'no-dirty-range',
   frontMatter: 'front-matter',
+  sliceOverrun: 'slice-overrun',
   parseFailed: 'parse-incremental-failed',
   slugChanged: 'slug-changed',
   footnoteRenumbered: 'footnote-renumbered',
@@ -52,6 +56,8 @@ export interface SessionTransformer {
     range: PreviewHashRange & { previousLine?: string },
   ): { slugsChangedOutside?: boolean; nodes: AstNode[]; type: string };
   renderBlock(node: AstNode, root: AstNode): string;
+  createBlockParseEngine(lines: readonly string[], position?: SlicePosition): ParseSet;
+  registry: { getBlockParsers(): readonly BlockParser[] };
 }
 
 /** What one preview mount shows, and the decision whether an edit can be applied block by block. */
@@ -120,6 +126,11 @@ export class RenderSession {
     const slice = newLines.slice(from, to);
     if (this.mayTouchFrontMatter(newLines, slice, entries, neighbours)) return fail(FAIL.frontMatter);
     if (range.prevHash && from > 0) range.previousLine = newLines[from - 1];
+    if (range.nextHash && neighbours.next) {
+      const nextLines = newLines.slice(to, to + neighbours.next.endLine - neighbours.next.startLine);
+      if (overruns(transformer, slice, nextLines, neighbours.next.node, range))
+        return fail(FAIL.sliceOverrun);
+    }
 
     const marksBefore = this.footnoteMarksOutside(entries, neighbours);
     let parsed: ReturnType<SessionTransformer['parseIncremental']>;
@@ -215,6 +226,44 @@ function renumberedUnrendered(plan: readonly PlannedBlock[], marksBefore: Map<As
     if (before !== undefined && before !== blockMarks(p.block.node)) return true;
   }
   return false;
+}
+
+// The slice is parsed on its own, but what follows it in the real document can change it: an
+// unclosed fence, container or HTML block would run on into the next block (and a setext
+// underline or lazy line there would join it), and an opener that found no closer inside the
+// slice, such as "$$", may find one further down. So the slice is parsed together with the next
+// block's lines: that block must come out alone, and no top-level paragraph line may be an opener
+// that declined for want of its closer.
+function overruns(
+  transformer: SessionTransformer,
+  slice: readonly string[],
+  nextLines: readonly string[],
+  next: AstNode,
+  range: { prevHash: string; previousLine?: string },
+): boolean {
+  const lines = [...slice, ...nextLines];
+  const position = { startsDocument: !range.prevHash, previousLine: range.previousLine };
+  const { blockParser } = transformer.createBlockParseEngine(lines, position);
+  const blocks = blockParser.parseBlocks(lines);
+  const last = blocks[blocks.length - 1];
+  if (!last || last.type !== next.type || last.length !== next.length) return true;
+  let line = 0;
+  const openers = transformer.registry
+    .getBlockParsers()
+    .filter((p) => p.strongBreak && p.type !== 'paragraph');
+  for (const block of blocks.slice(0, -1)) {
+    const len = block.length > 0 ? block.length : 0;
+    if (block.type === 'paragraph') {
+      for (let i = line; i < line + len; i++) {
+        for (const p of openers) {
+          if (p.canOpenAt(lines, i, blockParser.ctx) && p.parse(lines, i, blockParser.ctx) === null)
+            return true;
+        }
+      }
+    }
+    line += len;
+  }
+  return line !== slice.length;
 }
 
 function sameLines(a: readonly string[], b: readonly string[]): boolean {
