@@ -126,11 +126,8 @@ export class RenderSession {
     const slice = newLines.slice(from, to);
     if (this.mayTouchFrontMatter(newLines, slice, entries, neighbours)) return fail(FAIL.frontMatter);
     if (range.prevHash && from > 0) range.previousLine = newLines[from - 1];
-    if (range.nextHash && neighbours.next) {
-      const nextLines = newLines.slice(to, to + neighbours.next.endLine - neighbours.next.startLine);
-      if (overruns(transformer, slice, nextLines, neighbours.next.node, range))
-        return fail(FAIL.sliceOverrun);
-    }
+    const inContext = parseInContext(transformer, newLines, from, to, neighbours, range);
+    if (!inContext) return fail(FAIL.sliceOverrun);
 
     const marksBefore = this.footnoteMarksOutside(entries, neighbours);
     let parsed: ReturnType<SessionTransformer['parseIncremental']>;
@@ -145,6 +142,7 @@ export class RenderSession {
       return fail(FAIL.globalEffect);
     }
     if (parsed.slugsChangedOutside) return fail(FAIL.slugChanged);
+    if (parsed.type !== 'delete' && !sameShape(parsed.nodes, inContext)) return fail(FAIL.sliceOverrun);
 
     logger.logD(LOG_INCREMENTAL, 'dirty', {
       dirtyRange: { start: from, end: to },
@@ -228,42 +226,57 @@ function renumberedUnrendered(plan: readonly PlannedBlock[], marksBefore: Map<As
   return false;
 }
 
-// The slice is parsed on its own, but what follows it in the real document can change it: an
+// The slice is parsed on its own, but its neighbours in the real document can change it: an
 // unclosed fence, container or HTML block would run on into the next block (and a setext
-// underline or lazy line there would join it), and an opener that found no closer inside the
-// slice, such as "$$", may find one further down. So the slice is parsed together with the next
-// block's lines: that block must come out alone, and no top-level paragraph line may be an opener
-// that declined for want of its closer.
-function overruns(
+// underline or lazy line there would join it), an opener that found no closer inside the slice,
+// such as "$$", may find one further down, and a list or quote before it may take its lines in.
+// So the slice is parsed again between the two neighbours' lines: both must come out as they
+// were, no top-level paragraph line may be an opener that declined for want of its closer, and the
+// slice parsed alone must give the same blocks.
+// Gives the slice's blocks as parsed between the neighbours (which the slice parsed alone must
+// match), or null when the slice does not stand alone.
+function parseInContext(
   transformer: SessionTransformer,
-  slice: readonly string[],
-  nextLines: readonly string[],
-  next: AstNode,
-  range: { prevHash: string; previousLine?: string },
-): boolean {
-  const lines = [...slice, ...nextLines];
-  const position = { startsDocument: !range.prevHash, previousLine: range.previousLine };
+  newLines: readonly string[],
+  from: number,
+  to: number,
+  neighbours: { prev: TopEntry | null; next: TopEntry | null },
+  range: { prevHash: string; nextHash: string },
+): AstNode[] | null {
+  const prev = range.prevHash ? neighbours.prev : null;
+  const next = range.nextHash ? neighbours.next : null;
+  const prevLen = prev ? prev.endLine - prev.startLine : 0;
+  const nextLen = next ? next.endLine - next.startLine : 0;
+  const start = from - prevLen;
+  const lines = newLines.slice(start, to + nextLen);
+  const position = { startsDocument: start === 0, previousLine: start > 0 ? newLines[start - 1] : undefined };
   const { blockParser } = transformer.createBlockParseEngine(lines, position);
   const blocks = blockParser.parseBlocks(lines);
-  const last = blocks[blocks.length - 1];
-  if (!last || last.type !== next.type || last.length !== next.length) return true;
-  let line = 0;
+  const first = prev ? blocks.shift() : undefined;
+  const last = next ? blocks.pop() : undefined;
+  if (prev && (!first || first.type !== prev.node.type || first.length !== prevLen)) return null;
+  if (next && (!last || last.type !== next.node.type || last.length !== nextLen)) return null;
   const openers = transformer.registry
     .getBlockParsers()
     .filter((p) => p.strongBreak && p.type !== 'paragraph');
-  for (const block of blocks.slice(0, -1)) {
+  let line = prevLen;
+  for (const block of blocks) {
     const len = block.length > 0 ? block.length : 0;
-    if (block.type === 'paragraph') {
+    if (next && block.type === 'paragraph') {
       for (let i = line; i < line + len; i++) {
         for (const p of openers) {
           if (p.canOpenAt(lines, i, blockParser.ctx) && p.parse(lines, i, blockParser.ctx) === null)
-            return true;
+            return null;
         }
       }
     }
     line += len;
   }
-  return line !== slice.length;
+  return line === prevLen + (to - from) ? blocks : null;
+}
+
+function sameShape(a: readonly AstNode[], b: readonly AstNode[]): boolean {
+  return a.length === b.length && a.every((n, i) => n.type === b[i].type && n.length === b[i].length);
 }
 
 function sameLines(a: readonly string[], b: readonly string[]): boolean {
