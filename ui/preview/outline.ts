@@ -1,12 +1,10 @@
 import type { AstNode } from '../markdown/ast';
 import { decodeEntities } from '../markdown/common/url';
+import { headingNodeTypes } from '../markdown/slugs';
 import type { TocItem } from '../core/events';
 import type { PreviewRenderContext } from './engine-contract';
 
 export type { TocItem };
-
-/** Node types of the two heading forms. */
-export const headingNodeTypes: readonly string[] = ['atx_heading', 'setext_heading'];
 
 const BR_TAG = /\s*<br\s*\/?>/gi;
 const ANY_TAG = /<[^>]*>/g;
@@ -23,7 +21,7 @@ export function headingPlainText(html: string): string {
 export function collectHeadings(root: AstNode, ctx: PreviewRenderContext): TocItem[] {
   const items: TocItem[] = [];
   for (const node of root.children ?? []) {
-    if (!headingNodeTypes.includes(node.type)) continue;
+    if (!headingNodeTypes.has(node.type)) continue;
     const level = Number(node.props?.level ?? 1);
     const slug = node.props?.slug;
     items.push({

@@ -9,9 +9,11 @@ export interface ReuseEntry {
 
 /** Old elements of the mount, findable by block id, content hash and rendered HTML. */
 export class ReuseIndex {
+  private readonly entries: ReuseEntry[] = [];
   private readonly byHash = new Map<string, ReuseEntry>();
-  private readonly byPrefix = new Map<string, ReuseEntry[]>();
-  private readonly byHtml = new Map<string, ReuseEntry[]>();
+  // Built on first use: after a small edit nearly every block is found by its id.
+  private prefixes: Map<string, ReuseEntry[]> | null = null;
+  private htmls: Map<string, ReuseEntry[]> | null = null;
 
   /** Pairs the i-th previous block with the i-th element child; nothing when the counts differ. */
   constructor(mount: Element, previous: readonly MountedBlock[]) {
@@ -19,12 +21,25 @@ export class ReuseIndex {
     if (elements.length !== previous.length) return;
     previous.forEach((prev, i) => {
       const entry: ReuseEntry = { element: elements[i], prev, used: false };
-      if (prev.hash) {
-        this.byHash.set(prev.hash, entry);
-        pushTo(this.byPrefix, contentHashPrefix(prev.hash), entry);
-      }
-      if (prev.renderedHtml) pushTo(this.byHtml, prev.renderedHtml, entry);
+      this.entries.push(entry);
+      if (prev.hash) this.byHash.set(prev.hash, entry);
     });
+  }
+
+  private get byPrefix(): Map<string, ReuseEntry[]> {
+    if (!this.prefixes) {
+      this.prefixes = new Map();
+      for (const e of this.entries) if (e.prev.hash) pushTo(this.prefixes, contentHashPrefix(e.prev.hash), e);
+    }
+    return this.prefixes;
+  }
+
+  private get byHtml(): Map<string, ReuseEntry[]> {
+    if (!this.htmls) {
+      this.htmls = new Map();
+      for (const e of this.entries) if (e.prev.renderedHtml) pushTo(this.htmls, e.prev.renderedHtml, e);
+    }
+    return this.htmls;
   }
 
   /** The free entry of exactly this block id. */
