@@ -12,8 +12,8 @@ describe('convert2DrevaChanges', () => {
     ['Enter inside line 3', { from: line(3).from + 2, insert: '\n' }, [3, 3, 3, 4, 0, 1, false]],
     ['deleting from line 2 to line 4', { from: line(2).from, to: line(4).from }, [2, 4, 2, 2, 2, 0, false]],
     ['replacing the whole text', { from: 0, to: doc.length, insert: 'new' }, [1, 5, 1, 1, 4, 0, true]],
-  ])('%s', (_name, spec, [fromA, toA, fromB, toB, deletedLines, insertedLines, isFullDocument]) => {
-    expect(convert2DrevaChanges([state.update({ changes: spec })])).toEqual([
+  ])('%s', (_name, change, [fromA, toA, fromB, toB, deletedLines, insertedLines, isFullDocument]) => {
+    expect(convert2DrevaChanges([state.update({ changes: change })])).toEqual([
       { fromA, toA, fromB, toB, deletedLines, insertedLines, isFullDocument },
     ]);
   });
