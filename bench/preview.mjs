@@ -4,7 +4,7 @@
 import { mkdtempSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
-import { fileURLToPath } from 'node:url';
+import { fileURLToPath, pathToFileURL } from 'node:url';
 import { chromium } from 'playwright-core';
 import { build } from 'vite';
 import { serveStatic } from '../tests/browser/lib/static-server.mjs';
@@ -54,7 +54,8 @@ function documentOf(limit) {
 const median = (xs) => [...xs].sort((a, b) => a - b)[Math.floor(xs.length / 2)];
 const fmt = (ms) => `${ms.toFixed(2)} ms`;
 
-async function main() {
+/** Builds the bench page, runs it in headless Chromium and prints the figures. */
+export async function runPreviewBench() {
   await build({
     root,
     base: './',
@@ -104,7 +105,10 @@ async function main() {
   }
 }
 
-main().catch((error) => {
-  // A benchmark reports; it never fails the build.
-  console.error('preview bench failed:', error);
-});
+// Run directly (node bench/preview.mjs) or imported by the bench runner.
+if (process.argv[1] && import.meta.url === pathToFileURL(process.argv[1]).href) {
+  runPreviewBench().catch((error) => {
+    // A benchmark reports; it never fails the build.
+    console.error('preview bench failed:', error);
+  });
+}
