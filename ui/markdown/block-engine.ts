@@ -105,7 +105,7 @@ export class BlockParseEngine {
       let node = result.node;
       if (!node) node = createNode(parser.type, consumed, undefined, undefined, { invisible: true });
       else if (!(node.length > 0)) node.length = consumed;
-      if (node.props?.globalEffect === true) this.globalEffects++;
+      if (node.props?.globalEffect === true && !this.inTrial) this.globalEffects++;
       return { nextIndex, node };
     }
     return { nextIndex: index + 1 };
@@ -159,9 +159,9 @@ export class BlockParseEngine {
           node ?? createNode(BLANK_LINE, nextIndex - i, undefined, undefined, { invisible: true });
         if (!(block.length > 0)) block.length = nextIndex - i;
         if (!block.props) block.props = {};
-        if (this.globalEffects !== effectsBefore) block.props.globalEffect = true;
         // Nodes of a trial are only inspected: their lines need not be hashed.
         block.props.id = this.inTrial ? TRIAL_ID : hashCode(lines, i, nextIndex);
+        if (this.globalEffects !== effectsBefore) block.props.globalEffect = true;
         nodes.push(block);
         i = nextIndex;
       }

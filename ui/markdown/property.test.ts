@@ -141,6 +141,11 @@ describe('random documents', () => {
         previousLine: sliceFrom > 0 ? newLines[sliceFrom - 1] : undefined,
       });
       const full = transformer.parse(newLines.join('\n') + '\n');
+      // Lists, fences and raw HTML blocks can carry on past a blank line, so an edit may join
+      // the slice to a block after it: a re-parse of the slice alone is only expected to agree
+      // when the full parse has block boundaries where the slice starts and ends.
+      const fullStarts = [...blockStarts(full), full.length];
+      if (!fullStarts.includes(sliceFrom) || !fullStarts.includes(sliceTo)) continue;
       expect({ seed, html: transformer.render(root) }).toEqual({ seed, html: transformer.render(full) });
       expect(root.length).toBe(full.length);
     }

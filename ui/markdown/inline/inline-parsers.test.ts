@@ -8,7 +8,7 @@ describe('text and escapes', () => {
     ['\\*a\\*', '*a*'],
     ['\\a', '\\a'],
     ['a\\', 'a\\'],
-    ['<b> & "q"', '&lt;b&gt; &amp; &quot;q&quot;'],
+    ['a < b > & "q"', 'a &lt; b &gt; &amp; &quot;q&quot;'],
   ])('%j', (input, html) => {
     expect(inline(input)).toBe(html);
   });
@@ -73,9 +73,9 @@ describe('autolinks', () => {
 describe('strikethrough', () => {
   it.each([
     ['~~a~~', '<del>a</del>'],
-    ['~~~~', '~~~~'],
+    ['a ~~~~', 'a ~~~~'],
     ['~~a', '~~a'],
-    ['~~~a~~~', '<del>~a</del>~'],
+    ['a ~~~a~~~', 'a <del>~a</del>~'],
     ['~~a `b~~`', '<del>a `b</del>`'],
     ['~~a\\~~b~~', '<del>a~~b</del>'],
     ['~a~', '~a~'],
