@@ -34,6 +34,13 @@ import { FrontmatterParser } from '../dialect/front-matter/front-matter';
 import { FrontmatterVarParser } from '../dialect/front-matter/front-matter-var';
 import { TaskListParser } from '../dialect/task-list/task-list';
 
+import { BadgeParser } from '../dialect/inline/badge';
+import { EmojiParser } from '../dialect/inline/emoji';
+import { InlineCommentParser } from '../dialect/inline/inline-comment';
+import { SubParser } from '../dialect/inline/sub';
+import { SupParser } from '../dialect/inline/sup';
+import { MathBlockParser } from '../dialect/math/math-block';
+import { MathInlineParser } from '../dialect/math/math-inline';
 
 /** The core inline parsers by priority. */
 export const defaultInlineParsers: readonly ParserRow<InlineParser>[] = [
@@ -68,14 +75,21 @@ export const defaultBlockParsers: readonly ParserRow<BlockParser>[] = [
 
 /** The dialect's inline parsers by priority (filled as the dialect is built). */
 export const dialectInlineParsers: readonly ParserRow<InlineParser>[] = [
+  { priority: 906, create: (registry) => new MathInlineParser(() => registry.getBlockParser('math_block')) },
+  { priority: 905, create: () => new SubParser() },
+  { priority: 904, create: () => new SupParser() },
+  { priority: 415, create: () => new BadgeParser() },
   { priority: 230, create: () => new FrontmatterVarParser() },
+  { priority: 55, create: () => new InlineCommentParser() },
   { priority: 49, create: () => new HighlightParser() },
+  { priority: 48, create: () => new EmojiParser() },
   { priority: 31, create: () => new HtmlAttrsParser() },
 ];
 
 /** The dialect's block parsers by priority (filled as the dialect is built). */
 export const dialectBlockParsers: readonly ParserRow<BlockParser>[] = [
   { priority: 910, create: () => new FrontmatterParser() },
+  { priority: 905, create: () => new MathBlockParser() },
   { priority: 510, create: () => new AlertParser() },
   { priority: 420, create: () => new EnhancedCodeParser() },
   { priority: 405, create: () => new FootnoteDefParser() },
