@@ -29,6 +29,7 @@ import { AlertParser } from '../dialect/alert/alert';
 import { EnhancedCodeParser } from '../dialect/code/enhanced-code';
 import { DiagramCodeParser } from '../dialect/diagram/diagram-code';
 import { FootnoteDefParser } from '../dialect/footnotes/footnote-def';
+import { FootnoteRefParser } from '../dialect/footnotes/footnote-ref';
 import { FootnotesParser } from '../dialect/footnotes/footnotes-section';
 import { FrontmatterParser } from '../dialect/front-matter/front-matter';
 import { FrontmatterVarParser } from '../dialect/front-matter/front-matter-var';
@@ -79,6 +80,7 @@ export const dialectInlineParsers: readonly ParserRow<InlineParser>[] = [
   { priority: 905, create: () => new SubParser() },
   { priority: 904, create: () => new SupParser() },
   { priority: 415, create: () => new BadgeParser() },
+  { priority: 235, create: () => new FootnoteRefParser() },
   { priority: 230, create: () => new FrontmatterVarParser() },
   { priority: 55, create: () => new InlineCommentParser() },
   { priority: 49, create: () => new HighlightParser() },
