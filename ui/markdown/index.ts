@@ -37,6 +37,9 @@ export { MarkdownTransformer, type TransformerOptions } from './transformer';
 export { createParseSet, type ParseSet } from './parse-set';
 export { splitLines } from './split-lines';
 export {
+  INVALID_RANGE,
+  NEXT_HASH_NOT_FOUND,
+  PREV_HASH_NOT_FOUND,
   IncrementalParser,
   detectOp,
   findBlockIndexByHash,
@@ -48,7 +51,15 @@ export {
 } from './incremental';
 export * from './columns';
 export { isLazyContinuation, lastLeafBlock, withContainer } from './lazy';
-export { slugify, uniqueSlug, headingNodeTypes, ATX_SLUGS, STORE_CONTENT_KEY } from './slugs';
+export {
+  slugify,
+  uniqueSlug,
+  assignHeadingSlugs,
+  SlugBaseCache,
+  headingNodeTypes,
+  ATX_SLUGS,
+  STORE_CONTENT_KEY,
+} from './slugs';
 export { renderHeading } from './block/heading';
 export { isThematicBreak } from './block/thematic-break';
 export { setextUnderlineLevel } from './block/setext-heading';

@@ -276,6 +276,39 @@ describe('raw HTML within rendered Markdown', () => {
     expect(readings(render(markdown))).toEqual([]);
   });
 
+  it('leaves nothing active in random mixes of Markdown and raw HTML', () => {
+    const pieces = [
+      ...FUZZ_PIECES,
+      '{.c}',
+      '{title="',
+      '"}',
+      '<span title="',
+      '\n',
+      '\n\n',
+      '    ',
+      '- ',
+      '> ',
+      '[a](',
+      'javascript:alert(1)',
+      ')',
+      '![',
+      ']',
+      '==',
+      '*',
+      '`',
+      '|',
+      '[r]: javascript:alert(1)',
+      '[r]',
+    ];
+    let seed = 5;
+    const next = (n: number): number => (seed = (seed * 1103515245 + 12345) % 2147483648) % n;
+    for (let round = 0; round < 1000; round++) {
+      let markdown = '';
+      for (let k = 2 + next(16); k > 0; k--) markdown += pieces[next(pieces.length)];
+      expect(readings(render(markdown)), JSON.stringify(markdown)).toEqual([]);
+    }
+  });
+
   it('still merges into an opening tag with a quoted ">"', () => {
     expect(render('<span title="a>b">{.c}x</span>')).toBe('<p><span title="a>b" class="c">x</span></p>\n');
   });
