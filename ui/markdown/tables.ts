@@ -25,6 +25,16 @@ import { ImageParser } from './inline/image';
 import { LinkParser } from './inline/link';
 import { LinkReferenceValueParser } from './inline/link-reference-value';
 import { LinkReferenceDefParser } from './block/link-reference-def';
+import { AlertParser } from '../dialect/alert/alert';
+import { EnhancedCodeParser } from '../dialect/code/enhanced-code';
+import { DiagramCodeParser } from '../dialect/diagram/diagram-code';
+import { FootnoteDefParser } from '../dialect/footnotes/footnote-def';
+import { FootnoteRefParser } from '../dialect/footnotes/footnote-ref';
+import { FootnotesParser } from '../dialect/footnotes/footnotes-section';
+import { FrontmatterParser } from '../dialect/front-matter/front-matter';
+import { FrontmatterVarParser } from '../dialect/front-matter/front-matter-var';
+import { TaskListParser } from '../dialect/task-list/task-list';
+
 import { BadgeParser } from '../dialect/inline/badge';
 import { EmojiParser } from '../dialect/inline/emoji';
 import { InlineCommentParser } from '../dialect/inline/inline-comment';
@@ -36,14 +46,6 @@ import { MediaEmbedParser } from '../dialect/media/media-embed';
 import { IframeEmbedParser } from '../dialect/media/iframe-embed';
 import { MathBlockParser } from '../dialect/math/math-block';
 import { MathInlineParser } from '../dialect/math/math-inline';
-import { AlertParser } from '../dialect/alert/alert';
-import { EnhancedCodeParser } from '../dialect/code/enhanced-code';
-import { DiagramCodeParser } from '../dialect/diagram/diagram-code';
-import { FootnoteDefParser } from '../dialect/footnotes/footnote-def';
-import { FootnotesParser } from '../dialect/footnotes/footnotes-section';
-import { FrontmatterParser } from '../dialect/front-matter/front-matter';
-import { FrontmatterVarParser } from '../dialect/front-matter/front-matter-var';
-import { TaskListParser } from '../dialect/task-list/task-list';
 
 /** The core inline parsers by priority. */
 export const defaultInlineParsers: readonly ParserRow<InlineParser>[] = [
@@ -82,6 +84,7 @@ export const dialectInlineParsers: readonly ParserRow<InlineParser>[] = [
   { priority: 905, create: () => new SubParser() },
   { priority: 904, create: () => new SupParser() },
   { priority: 415, create: () => new BadgeParser() },
+  { priority: 235, create: () => new FootnoteRefParser() },
   { priority: 231, create: () => new MediaParser() },
   { priority: 230, create: () => new FrontmatterVarParser() },
   { priority: 55, create: () => new InlineCommentParser() },

@@ -73,7 +73,8 @@ function attachStates(
 
 /** Bullet lists whose items begin with "[ ]", "[x]" and five more markers; other lists go to the core parser. */
 export class TaskListParser extends BlockParser {
-  private readonly list = new ListParser();
+  // Typed as the base so every call hands the context on, whatever the core parser reads of it.
+  private readonly list: BlockParser = new ListParser();
 
   constructor() {
     super(LIST, true);
@@ -89,8 +90,8 @@ export class TaskListParser extends BlockParser {
     this.list.clearOptions();
   }
 
-  override canOpenAt(lines: readonly string[], index: number): boolean {
-    return this.list.canOpenAt(lines, index);
+  override canOpenAt(lines: readonly string[], index: number, ctx: BlockParseContext): boolean {
+    return this.list.canOpenAt(lines, index, ctx);
   }
 
   override parse(lines: readonly string[], index: number, ctx: BlockParseContext): ParseResult | null {
@@ -115,7 +116,11 @@ export class TaskListParser extends BlockParser {
         : Math.max(cursor + 1, ctx.parseBlockAt(copy, cursor, false).nextIndex);
     attachStates(reparsed.node, copy, index, states, skip);
     (reparsed.node.props ??= {}).isTaskList = true;
-    return { node: reparsed.node, nextIndex: base.nextIndex };
+    // Without its markers a list can end elsewhere ("- [ ] " becomes an empty item, "-" a setext
+    // underline). Ending at the first parse's line would leave a node shorter than the lines it
+    // consumed, so the lines in between would vanish and every later block would map to the
+    // wrong source lines: the list takes the lines of the parse that built it.
+    return { node: reparsed.node, nextIndex: reparsed.nextIndex };
   }
 
   override render(node: AstNode, ctx: RenderContext): string {
