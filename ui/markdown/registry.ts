@@ -1,4 +1,5 @@
-import { BlockParser, InlineParser, type RenderOptions, type SyntaxOptions } from './parser';
+import type { BlockParser, InlineParser, RenderOptions, SyntaxOptions } from './parser';
+import { DEFAULT_TABLES } from './tables';
 
 /** One row of a parser table: the priority and a factory, so every registry owns its parsers. */
 export interface ParserRow<P> {
@@ -20,7 +21,12 @@ export interface RegistryEntry<P> {
 /** Message of the error raised for a parser without a type. */
 export const PARSER_TYPE_REQUIRED = 'parser required type parameter';
 
-function register<P extends { type: string }>(list: RegistryEntry<P>[], parser: P, priority: number): void {
+function register<P extends { type: string }>(
+  list: RegistryEntry<P>[],
+  byType: Map<string, P>,
+  parser: P,
+  priority: number,
+): void {
   if (!parser || typeof parser.type !== 'string' || parser.type === '')
     throw new TypeError(PARSER_TYPE_REQUIRED);
   const at = list.findIndex((entry) => entry.parser.type === parser.type);
@@ -28,15 +34,20 @@ function register<P extends { type: string }>(list: RegistryEntry<P>[], parser: 
   else list.push({ parser, priority });
   // Array.prototype.sort is stable, so equal priorities keep their order.
   list.sort((a, b) => b.priority - a.priority);
+  byType.clear();
+  for (const entry of list) if (!byType.has(entry.parser.type)) byType.set(entry.parser.type, entry.parser);
 }
 
 /** The inline and block parsers of one transformer, each list sorted by priority, high first. */
 export class ParserRegistry {
   private readonly inline: RegistryEntry<InlineParser>[] = [];
   private readonly block: RegistryEntry<BlockParser>[] = [];
+  // Renderers are looked up by type for every node; keep that a map look-up.
+  private readonly inlineByType = new Map<string, InlineParser>();
+  private readonly blockByType = new Map<string, BlockParser>();
 
-  /** Registers every table in order, each table's rows in ascending priority. */
-  constructor(tables: readonly ParserTable[]) {
+  /** Registers every table in order (all four by default), each table's rows in ascending priority. */
+  constructor(tables: readonly ParserTable[] = DEFAULT_TABLES) {
     for (const table of tables) {
       const rows = [...table.rows].sort((a, b) => a.priority - b.priority);
       for (const row of rows) {
@@ -49,12 +60,12 @@ export class ParserRegistry {
 
   /** Adds an inline parser, replacing one of the same type where it stands. */
   registerInlineParser(parser: InlineParser, priority: number): void {
-    register(this.inline, parser, priority);
+    register(this.inline, this.inlineByType, parser, priority);
   }
 
   /** Adds a block parser, replacing one of the same type where it stands. */
   registerBlockParser(parser: BlockParser, priority: number): void {
-    register(this.block, parser, priority);
+    register(this.block, this.blockByType, parser, priority);
   }
 
   /** The inline parsers in the order the engine tries them. */
@@ -79,12 +90,12 @@ export class ParserRegistry {
 
   /** The first inline parser of a type. */
   getInlineParser(type: string): InlineParser | undefined {
-    return this.inline.find((entry) => entry.parser.type === type)?.parser;
+    return this.inlineByType.get(type);
   }
 
   /** The first block parser of a type. */
   getBlockParser(type: string): BlockParser | undefined {
-    return this.block.find((entry) => entry.parser.type === type)?.parser;
+    return this.blockByType.get(type);
   }
 
   /** Clears the options of every registered parser. */

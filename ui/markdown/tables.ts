@@ -1,0 +1,60 @@
+import type { BlockParser, InlineParser } from './parser';
+import type { ParserRow, ParserTable } from './registry';
+import { AutolinkParser } from './inline/autolink';
+import { BreakParser } from './inline/break';
+import { CodeSpanParser } from './inline/code-span';
+import { EmphasisParser } from './inline/emphasis';
+import { EntityParser } from './inline/entity';
+import { StrikethroughParser } from './inline/strikethrough';
+import { StrongParser } from './inline/strong';
+import { TextParser } from './inline/text';
+import { AtxHeadingParser } from './block/atx-heading';
+import { BlockquoteParser } from './block/blockquote';
+import { ParagraphParser } from './block/paragraph';
+import { SetextHeadingParser } from './block/setext-heading';
+import { HrParser } from './block/thematic-break';
+
+// Rows of constructs that are not built yet are simply absent; the registry skips nothing
+// else on their account. Priorities of the full tables, for the rows still to come:
+//   inline: 230 image, 225 link_reference_value, 220 link, 120 html_inline
+//   block: 800 table, 430 html_block, 420 code, 410 indented-code, 400 linkReferenceDef, 315 list
+
+/** The core inline parsers by priority. */
+export const defaultInlineParsers: readonly ParserRow<InlineParser>[] = [
+  { priority: 900, create: () => new StrikethroughParser() },
+  { priority: 890, create: () => new CodeSpanParser() },
+  { priority: 800, create: () => new BreakParser() },
+  { priority: 600, create: () => new EntityParser() },
+  { priority: 330, create: () => new StrongParser() },
+  { priority: 320, create: () => new EmphasisParser() },
+  { priority: 110, create: () => new AutolinkParser() },
+  { priority: 0, create: () => new TextParser() },
+];
+
+/** The core block parsers by priority. */
+export const defaultBlockParsers: readonly ParserRow<BlockParser>[] = [
+  { priority: 900, create: () => new HrParser() },
+  { priority: 500, create: () => new BlockquoteParser() },
+  { priority: 320, create: () => new AtxHeadingParser() },
+  { priority: 310, create: () => new SetextHeadingParser() },
+  { priority: 0, create: () => new ParagraphParser() },
+];
+
+/** The dialect's inline parsers by priority (filled as the dialect is built). */
+export const dialectInlineParsers: readonly ParserRow<InlineParser>[] = [];
+
+/** The dialect's block parsers by priority (filled as the dialect is built). */
+export const dialectBlockParsers: readonly ParserRow<BlockParser>[] = [];
+
+/** The CommonMark/GFM core alone: what conformance runs and benchmarks measure. */
+export const CORE_TABLES: readonly ParserTable[] = [
+  { kind: 'inline', rows: defaultInlineParsers },
+  { kind: 'block', rows: defaultBlockParsers },
+];
+
+/** All four tables in registration order: the default registry. */
+export const DEFAULT_TABLES: readonly ParserTable[] = [
+  ...CORE_TABLES,
+  { kind: 'inline', rows: dialectInlineParsers },
+  { kind: 'block', rows: dialectBlockParsers },
+];
