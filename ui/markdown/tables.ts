@@ -13,11 +13,19 @@ import { BlockquoteParser } from './block/blockquote';
 import { ParagraphParser } from './block/paragraph';
 import { SetextHeadingParser } from './block/setext-heading';
 import { HrParser } from './block/thematic-break';
+import { GfmCodeParser } from './block/code';
+import { HtmlBlockParser } from './block/html-block';
+import { IndentedCodeParser } from './block/indented-code';
+import { ListParser } from './block/list';
+import { TableParser } from './block/table';
+import { HighlightParser } from './inline/highlight';
+import { HtmlAttrsParser } from './inline/html-attrs';
+import { HtmlInlineParser } from './inline/html-inline';
 
 // Rows of constructs that are not built yet are simply absent; the registry skips nothing
 // else on their account. Priorities of the full tables, for the rows still to come:
-//   inline: 230 image, 225 link_reference_value, 220 link, 120 html_inline
-//   block: 800 table, 430 html_block, 420 code, 410 indented-code, 400 linkReferenceDef, 315 list
+//   inline: 230 image, 225 link_reference_value, 220 link
+//   block: 400 linkReferenceDef
 
 /** The core inline parsers by priority. */
 export const defaultInlineParsers: readonly ParserRow<InlineParser>[] = [
@@ -27,6 +35,7 @@ export const defaultInlineParsers: readonly ParserRow<InlineParser>[] = [
   { priority: 600, create: () => new EntityParser() },
   { priority: 330, create: () => new StrongParser() },
   { priority: 320, create: () => new EmphasisParser() },
+  { priority: 120, create: () => new HtmlInlineParser() },
   { priority: 110, create: () => new AutolinkParser() },
   { priority: 0, create: () => new TextParser() },
 ];
@@ -34,14 +43,22 @@ export const defaultInlineParsers: readonly ParserRow<InlineParser>[] = [
 /** The core block parsers by priority. */
 export const defaultBlockParsers: readonly ParserRow<BlockParser>[] = [
   { priority: 900, create: () => new HrParser() },
+  { priority: 800, create: () => new TableParser() },
   { priority: 500, create: () => new BlockquoteParser() },
+  { priority: 430, create: () => new HtmlBlockParser() },
+  { priority: 420, create: () => new GfmCodeParser() },
+  { priority: 410, create: () => new IndentedCodeParser() },
   { priority: 320, create: () => new AtxHeadingParser() },
+  { priority: 315, create: () => new ListParser() },
   { priority: 310, create: () => new SetextHeadingParser() },
   { priority: 0, create: () => new ParagraphParser() },
 ];
 
 /** The dialect's inline parsers by priority (filled as the dialect is built). */
-export const dialectInlineParsers: readonly ParserRow<InlineParser>[] = [];
+export const dialectInlineParsers: readonly ParserRow<InlineParser>[] = [
+  { priority: 49, create: () => new HighlightParser() },
+  { priority: 31, create: () => new HtmlAttrsParser() },
+];
 
 /** The dialect's block parsers by priority (filled as the dialect is built). */
 export const dialectBlockParsers: readonly ParserRow<BlockParser>[] = [];
