@@ -21,6 +21,21 @@ import { TableParser } from './block/table';
 import { HighlightParser } from './inline/highlight';
 import { HtmlAttrsParser } from './inline/html-attrs';
 import { HtmlInlineParser } from './inline/html-inline';
+import { CardGridParser } from '../dialect/cards/card-grid';
+import { CardMasonryParser } from '../dialect/cards/card-masonry';
+import { CardParser } from '../dialect/cards/card';
+import { ImageCardParser } from '../dialect/cards/image-card';
+import { LinkCardParser } from '../dialect/cards/link-card';
+import { RepoCardParser } from '../dialect/cards/repo-card';
+import { CollapseParser } from '../dialect/collapse/collapse';
+import { ColsParser } from '../dialect/cols/cols';
+import { CommentBlockParser } from '../dialect/comment/comment-block';
+import { ContainerParser } from '../dialect/container/container';
+import { FieldGroupParser } from '../dialect/field/field-group';
+import { FieldParser } from '../dialect/field/field';
+import { StepsParser } from '../dialect/steps/steps';
+import { TabsParser } from '../dialect/tabs/tabs';
+import { TimelineParser } from '../dialect/timeline/timeline';
 
 // Rows of constructs that are not built yet are simply absent; the registry skips nothing
 // else on their account. Priorities of the full tables, for the rows still to come:
@@ -61,7 +76,23 @@ export const dialectInlineParsers: readonly ParserRow<InlineParser>[] = [
 ];
 
 /** The dialect's block parsers by priority (filled as the dialect is built). */
-export const dialectBlockParsers: readonly ParserRow<BlockParser>[] = [];
+export const dialectBlockParsers: readonly ParserRow<BlockParser>[] = [
+  { priority: 906, create: () => new CommentBlockParser() },
+  { priority: 99, create: () => new ColsParser() },
+  { priority: 98, create: () => new CollapseParser() },
+  { priority: 97, create: () => new TimelineParser() },
+  { priority: 96, create: () => new CardMasonryParser() },
+  { priority: 95, create: () => new CardGridParser() },
+  { priority: 94, create: () => new RepoCardParser() },
+  { priority: 93, create: () => new ImageCardParser() },
+  { priority: 92, create: () => new LinkCardParser() },
+  { priority: 91, create: () => new CardParser() },
+  { priority: 90, create: () => new FieldParser() },
+  { priority: 89, create: () => new StepsParser() },
+  { priority: 88, create: () => new TabsParser() },
+  { priority: 87, create: () => new ContainerParser() },
+  { priority: 82, create: () => new FieldGroupParser() },
+];
 
 /** The CommonMark/GFM core alone: what conformance runs and benchmarks measure. */
 export const CORE_TABLES: readonly ParserTable[] = [
