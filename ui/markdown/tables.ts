@@ -21,6 +21,10 @@ import { TableParser } from './block/table';
 import { HighlightParser } from './inline/highlight';
 import { HtmlAttrsParser } from './inline/html-attrs';
 import { HtmlInlineParser } from './inline/html-inline';
+import { ImageParser } from './inline/image';
+import { LinkParser } from './inline/link';
+import { LinkReferenceValueParser } from './inline/link-reference-value';
+import { LinkReferenceDefParser } from './block/link-reference-def';
 import { CardGridParser } from '../dialect/cards/card-grid';
 import { CardMasonryParser } from '../dialect/cards/card-masonry';
 import { CardParser } from '../dialect/cards/card';
@@ -37,10 +41,6 @@ import { StepsParser } from '../dialect/steps/steps';
 import { TabsParser } from '../dialect/tabs/tabs';
 import { TimelineParser } from '../dialect/timeline/timeline';
 
-// Rows of constructs that are not built yet are simply absent; the registry skips nothing
-// else on their account. Priorities of the full tables, for the rows still to come:
-//   inline: 230 image, 225 link_reference_value, 220 link
-//   block: 400 linkReferenceDef
 
 /** The core inline parsers by priority. */
 export const defaultInlineParsers: readonly ParserRow<InlineParser>[] = [
@@ -50,6 +50,9 @@ export const defaultInlineParsers: readonly ParserRow<InlineParser>[] = [
   { priority: 600, create: () => new EntityParser() },
   { priority: 330, create: () => new StrongParser() },
   { priority: 320, create: () => new EmphasisParser() },
+  { priority: 230, create: () => new ImageParser() },
+  { priority: 225, create: () => new LinkReferenceValueParser() },
+  { priority: 220, create: () => new LinkParser() },
   { priority: 120, create: () => new HtmlInlineParser() },
   { priority: 110, create: () => new AutolinkParser() },
   { priority: 0, create: () => new TextParser() },
@@ -63,6 +66,7 @@ export const defaultBlockParsers: readonly ParserRow<BlockParser>[] = [
   { priority: 430, create: () => new HtmlBlockParser() },
   { priority: 420, create: () => new GfmCodeParser() },
   { priority: 410, create: () => new IndentedCodeParser() },
+  { priority: 400, create: () => new LinkReferenceDefParser() },
   { priority: 320, create: () => new AtxHeadingParser() },
   { priority: 315, create: () => new ListParser() },
   { priority: 310, create: () => new SetextHeadingParser() },

@@ -42,30 +42,33 @@ export function matchProcessingInstruction(text: string, i: number): number {
   return text.startsWith('<?', i) ? endAfter(text, i + 2, '?>') : -1;
 }
 
-/** A closing tag "</name>" at i; spaces and tabs may precede ">". */
-export function matchCloseTag(text: string, i: number): number {
+const isSpaceOrLineEnd = (ch: string | undefined): boolean => isSpaceOrTab(ch) || ch === '\n' || ch === '\r';
+
+/** A closing tag "</name>" at i; spaces and tabs (and line ends, acrossLines) may precede ">". */
+export function matchCloseTag(text: string, i: number, acrossLines = false): number {
   if (!text.startsWith('</', i)) return -1;
   const name = scanTagName(text, i + 2);
   if (name === i + 2) return -1;
-  const j = skipWhile(text, name, isSpaceOrTab);
+  const j = skipWhile(text, name, acrossLines ? isSpaceOrLineEnd : isSpaceOrTab);
   return text[j] === '>' ? j + 1 : -1;
 }
 
-/** An open tag with its attributes at i; no line end outside quoted values. */
-export function matchOpenTag(text: string, i: number): number {
+/** An open tag with its attributes at i; no line end outside quoted values unless acrossLines. */
+export function matchOpenTag(text: string, i: number, acrossLines = false): number {
   if (text[i] !== '<') return -1;
+  const isSpace = acrossLines ? isSpaceOrLineEnd : isSpaceOrTab;
   let j = scanTagName(text, i + 1);
   if (j === i + 1) return -1;
   for (;;) {
-    const afterSpace = skipWhile(text, j, isSpaceOrTab);
+    const afterSpace = skipWhile(text, j, isSpace);
     if (afterSpace === j || !isAttrNameStart(text[afterSpace])) {
       j = afterSpace;
       break;
     }
     j = skipWhile(text, afterSpace + 1, isAttrNameChar);
-    const equals = skipWhile(text, j, isSpaceOrTab);
+    const equals = skipWhile(text, j, isSpace);
     if (text[equals] !== '=') continue;
-    const v = skipWhile(text, equals + 1, isSpaceOrTab);
+    const v = skipWhile(text, equals + 1, isSpace);
     const quote = text[v];
     if (quote === '"' || quote === "'") {
       const close = text.indexOf(quote, v + 1);
@@ -76,6 +79,7 @@ export function matchOpenTag(text: string, i: number): number {
       if (j === v) return -1;
     }
   }
+  j = skipWhile(text, j, isSpace);
   if (text[j] === '/') j++;
   return text[j] === '>' ? j + 1 : -1;
 }
