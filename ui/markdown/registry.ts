@@ -1,10 +1,14 @@
 import type { BlockParser, InlineParser, RenderOptions, SyntaxOptions } from './parser';
 import { DEFAULT_TABLES } from './tables';
 
-/** One row of a parser table: the priority and a factory, so every registry owns its parsers. */
+/**
+ * One row of a parser table: the priority and a factory, so every registry owns its parsers.
+ * The factory gets the registry being built, for parsers that use another parser of the same
+ * registry (inline math reads the math block parser's options).
+ */
 export interface ParserRow<P> {
   priority: number;
-  create: () => P;
+  create: (registry: ParserRegistry) => P;
 }
 
 /** A table of parsers of one kind. */
@@ -52,8 +56,8 @@ export class ParserRegistry {
       const rows = [...table.rows].sort((a, b) => a.priority - b.priority);
       for (const row of rows) {
         if (table.kind === 'inline')
-          this.registerInlineParser((row as ParserRow<InlineParser>).create(), row.priority);
-        else this.registerBlockParser((row as ParserRow<BlockParser>).create(), row.priority);
+          this.registerInlineParser((row as ParserRow<InlineParser>).create(this), row.priority);
+        else this.registerBlockParser((row as ParserRow<BlockParser>).create(this), row.priority);
       }
     }
   }

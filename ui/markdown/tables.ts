@@ -25,22 +25,14 @@ import { ImageParser } from './inline/image';
 import { LinkParser } from './inline/link';
 import { LinkReferenceValueParser } from './inline/link-reference-value';
 import { LinkReferenceDefParser } from './block/link-reference-def';
-import { CardGridParser } from '../dialect/cards/card-grid';
-import { CardMasonryParser } from '../dialect/cards/card-masonry';
-import { CardParser } from '../dialect/cards/card';
-import { ImageCardParser } from '../dialect/cards/image-card';
-import { LinkCardParser } from '../dialect/cards/link-card';
-import { RepoCardParser } from '../dialect/cards/repo-card';
-import { CollapseParser } from '../dialect/collapse/collapse';
-import { ColsParser } from '../dialect/cols/cols';
-import { CommentBlockParser } from '../dialect/comment/comment-block';
-import { ContainerParser } from '../dialect/container/container';
-import { FieldGroupParser } from '../dialect/field/field-group';
-import { FieldParser } from '../dialect/field/field';
-import { StepsParser } from '../dialect/steps/steps';
-import { TabsParser } from '../dialect/tabs/tabs';
-import { TimelineParser } from '../dialect/timeline/timeline';
-
+import { BadgeParser } from '../dialect/inline/badge';
+import { EmojiParser } from '../dialect/inline/emoji';
+import { InlineCommentParser } from '../dialect/inline/inline-comment';
+import { SubParser } from '../dialect/inline/sub';
+import { SupParser } from '../dialect/inline/sup';
+import { MathBlockParser } from '../dialect/math/math-block';
+import { MathInlineParser } from '../dialect/math/math-inline';
+import { containerBlockRows } from '../dialect/container-rows';
 
 /** The core inline parsers by priority. */
 export const defaultInlineParsers: readonly ParserRow<InlineParser>[] = [
@@ -75,27 +67,22 @@ export const defaultBlockParsers: readonly ParserRow<BlockParser>[] = [
 
 /** The dialect's inline parsers by priority (filled as the dialect is built). */
 export const dialectInlineParsers: readonly ParserRow<InlineParser>[] = [
+  { priority: 906, create: (registry) => new MathInlineParser(() => registry.getBlockParser('math_block')) },
+  { priority: 905, create: () => new SubParser() },
+  { priority: 904, create: () => new SupParser() },
+  { priority: 415, create: () => new BadgeParser() },
+  { priority: 55, create: () => new InlineCommentParser() },
   { priority: 49, create: () => new HighlightParser() },
+  { priority: 48, create: () => new EmojiParser() },
   { priority: 31, create: () => new HtmlAttrsParser() },
 ];
 
+// The diagram code parser's "code" row (109) comes with the enhanced code parser: registered
+// alone it would replace fenced code.
 /** The dialect's block parsers by priority (filled as the dialect is built). */
 export const dialectBlockParsers: readonly ParserRow<BlockParser>[] = [
-  { priority: 906, create: () => new CommentBlockParser() },
-  { priority: 99, create: () => new ColsParser() },
-  { priority: 98, create: () => new CollapseParser() },
-  { priority: 97, create: () => new TimelineParser() },
-  { priority: 96, create: () => new CardMasonryParser() },
-  { priority: 95, create: () => new CardGridParser() },
-  { priority: 94, create: () => new RepoCardParser() },
-  { priority: 93, create: () => new ImageCardParser() },
-  { priority: 92, create: () => new LinkCardParser() },
-  { priority: 91, create: () => new CardParser() },
-  { priority: 90, create: () => new FieldParser() },
-  { priority: 89, create: () => new StepsParser() },
-  { priority: 88, create: () => new TabsParser() },
-  { priority: 87, create: () => new ContainerParser() },
-  { priority: 82, create: () => new FieldGroupParser() },
+  { priority: 905, create: () => new MathBlockParser() },
+  ...containerBlockRows,
 ];
 
 /** The CommonMark/GFM core alone: what conformance runs and benchmarks measure. */

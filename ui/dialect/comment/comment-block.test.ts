@@ -20,7 +20,7 @@ describe('block comment', () => {
   });
 
   it('is not opened by four percent signs', () => {
-    expect(renderMarkdown('%%%% x')).toBe('<p>%%%% x</p>\n');
+    expect(parseTop('%%%% x').map((node) => node.type)).toEqual(['paragraph']);
   });
 
   it('ends a paragraph standing directly above it', () => {
