@@ -26,6 +26,9 @@ export class BlockParseEngine {
   private containerDepth = 0;
   private nestingDepth = 0;
   private topLines: readonly string[] | null = null;
+  // Counts nodes with a global effect as parsers return them, kept or not (a list drops the
+  // definitions it takes out of its items): a block whose parse saw one has a global effect.
+  private globalEffects = 0;
 
   /** One engine serves one parse. */
   constructor(
@@ -92,6 +95,7 @@ export class BlockParseEngine {
       let node = result.node;
       if (!node) node = createNode(parser.type, consumed, undefined, undefined, { invisible: true });
       else if (!(node.length > 0)) node.length = consumed;
+      if (node.props?.globalEffect === true) this.globalEffects++;
       return { nextIndex, node };
     }
     return { nextIndex: index + 1 };
@@ -106,12 +110,14 @@ export class BlockParseEngine {
       const nodes: AstNode[] = [];
       let i = 0;
       while (i < lines.length) {
+        const effectsBefore = this.globalEffects;
         const { nextIndex, node } = this.parseBlockAt(lines, i);
         const block =
           node ?? createNode(BLANK_LINE, nextIndex - i, undefined, undefined, { invisible: true });
         if (!(block.length > 0)) block.length = nextIndex - i;
         if (!block.props) block.props = {};
         block.props.id = hashCode(lines, i, nextIndex);
+        if (this.globalEffects !== effectsBefore) block.props.globalEffect = true;
         nodes.push(block);
         i = nextIndex;
       }
