@@ -57,6 +57,11 @@ describe('link card', () => {
 
   it.each([
     ['an autolink in the title', md('::: link-card See <https://a.test> link="/x"', ':::')],
+    ['a link in the title', md('::: link-card See [docs](/d) link="/x"', ':::')],
+    [
+      'a reference link in a nested box',
+      md('::: link-card T link="/x"', '::: tip', '[r]', ':::', ':::', '', '[r]: /r'),
+    ],
     [
       'a raw anchor in the body',
       md('::: link-card T link="/x"', 'go <a href="/y" title="t">there</a>', ':::'),
