@@ -84,6 +84,21 @@ describe('link card', () => {
     ).toBe(false);
   });
 
+  it('keeps the id of a footnote reference, so its back link still lands', () => {
+    const html = renderMarkdown(md('::: link-card Docs link="/x"', 'See [^n].', ':::', '', '[^n]: Note.'));
+    const [card, footnotes] = browserRoots(html);
+    const references = descendants(card, 'span').filter((span) =>
+      span.attrs?.some((attr) => attr.name === 'id'),
+    );
+    expect(references.map((span) => span.attrs?.find((attr) => attr.name === 'id')?.value)).toEqual([
+      'footnote-ref-1',
+    ]);
+    const backLinks = descendants(footnotes, 'a').map(
+      (a) => a.attrs?.find((attr) => attr.name === 'href')?.value,
+    );
+    expect(backLinks).toContain('#footnote-ref-1');
+  });
+
   it('keeps the attributes of a nested anchor but its href', () => {
     expect(
       renderMarkdown(md('::: link-card T link="/x"', 'go <a href="/y" title="t" id="k">there</a>', ':::')),
