@@ -7,6 +7,7 @@ import {
 } from '../../markdown/parser';
 import { trimBlankLines } from '../../markdown/common/text';
 import { scanColonBlock } from '../fence/fence-scan';
+import { cardBodyHtml, cardTitleHtml } from './card-parts';
 
 /** Opener of a plain card; the rest of the line is its title. */
 export const CARD_OPENER = /^ {0,3}:::(?!:)\s+card(?:\s+(.*))?\s*$/;
@@ -36,10 +37,10 @@ export class CardParser extends BlockParser {
   override render(node: AstNode, ctx: RenderContext): string {
     const parts = [`<div class="dreva-card"${this.sourceLineAttrs(node)}>`];
     if (node.props?.title) {
-      parts.push(`<p class="dreva-card__title">${ctx.renderInline(node.props.titleNodes as AstNode[])}</p>`);
+      parts.push(cardTitleHtml(ctx.renderInline(node.props.titleNodes as AstNode[])));
     }
     const body = ctx.renderBlock(node.children);
-    if (body !== '') parts.push(`<div class="dreva-card__body">${body}</div>`);
+    if (body !== '') parts.push(cardBodyHtml(body));
     parts.push('</div>');
     return parts.join('\n');
   }

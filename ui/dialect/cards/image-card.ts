@@ -9,6 +9,7 @@ import { escapeHtml, trimBlankLines } from '../../markdown/common/text';
 import { scanColonBlock } from '../fence/fence-scan';
 import { readQuotedAttr } from '../fence/quoted-attr';
 import { usableUrl } from './card-url';
+import { newTabHref } from './card-parts';
 
 /** Opener of an image card; the rest of the line holds its attributes. */
 export const IMAGE_CARD_OPENER = /^ {0,3}:::(?!:)\s+image-card(?:\s+(.*))?\s*$/;
@@ -71,7 +72,7 @@ export class ImageCardParser extends BlockParser {
       const title = ctx.renderInline(titleNodes);
       info.push(
         link !== ''
-          ? `<h3 class="dreva-image-card__title"><a href="${escapeHtml(link)}" target="_blank" rel="noopener noreferrer">${title}</a></h3>`
+          ? `<h3 class="dreva-image-card__title"><a${newTabHref(link)}>${title}</a></h3>`
           : `<h3 class="dreva-image-card__title">${title}</h3>`,
       );
     }

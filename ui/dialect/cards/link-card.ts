@@ -10,6 +10,7 @@ import { scanColonBlock } from '../fence/fence-scan';
 import { readQuotedAttr } from '../fence/quoted-attr';
 import { usableUrl } from './card-url';
 import { anchorsToSpans } from './anchor-to-span';
+import { cardBodyHtml, cardTitleHtml, newTabHref } from './card-parts';
 
 /** Opener of a link card; the rest of the line holds the title and the link and icon attributes. */
 export const LINK_CARD_OPENER = /^ {0,3}:::(?!:)\s+link-card(?:\s+(.*))?\s*$/;
@@ -62,7 +63,7 @@ export class LinkCardParser extends BlockParser {
     const icon = usableUrl(node.props?.icon);
     const classes =
       icon !== '' ? 'dreva-card dreva-link-card dreva-link-card--has-icon' : 'dreva-card dreva-link-card';
-    const target = link !== '' ? ` href="${escapeHtml(link)}" target="_blank" rel="noopener noreferrer"` : '';
+    const target = link !== '' ? newTabHref(link) : '';
     const parts = [`<a class="${classes}"${target}${this.sourceLineAttrs(node)}>`];
     if (icon !== '') {
       parts.push(`<img class="dreva-link-card__icon" src="${escapeHtml(icon)}" alt="" loading="lazy">`);
@@ -70,10 +71,10 @@ export class LinkCardParser extends BlockParser {
     }
     if (node.props?.title) {
       const title = anchorsToSpans(ctx.renderInline(node.props.titleNodes as AstNode[]));
-      parts.push(`<p class="dreva-card__title">${title}</p>`);
+      parts.push(cardTitleHtml(title));
     }
     const body = anchorsToSpans(ctx.renderBlock(node.children));
-    if (body !== '') parts.push(`<div class="dreva-card__body">${body}</div>`);
+    if (body !== '') parts.push(cardBodyHtml(body));
     if (icon !== '') parts.push('</div>');
     parts.push('</a>');
     return parts.join('\n');

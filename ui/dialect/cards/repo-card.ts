@@ -11,6 +11,7 @@ import { readQuotedAttr } from '../fence/quoted-attr';
 import { usableUrl } from './card-url';
 import { buildRepoBadgeUrl, renderRepoBadge, repoBadgeKinds } from './repo-badges';
 import { DEFAULT_REPO_SERVICE_ORIGINS, type RepoServiceOrigins } from './service-origins';
+import { newTabHref } from './card-parts';
 
 /** Opener of a repository card; the header is owner/name and its attributes. */
 export const REPO_CARD_OPENER = /^ {0,3}:::(?!:)\s+repo-card(?:\s+(.*))?\s*$/;
@@ -72,7 +73,7 @@ export class RepoCardParser extends BlockParser {
       `<div class="dreva-repo-card"${this.sourceLineAttrs(node)}>`,
       '<p class="dreva-repo-card__name">',
       '<span class="dreva-repo-card__icon" aria-hidden="true"></span>',
-      `<span class="dreva-repo-card__link"><a href="${escapeHtml(link)}" target="_blank" rel="noopener noreferrer" title="${name}">${name}</a></span>`,
+      `<span class="dreva-repo-card__link"><a${newTabHref(link)} title="${name}">${name}</a></span>`,
       `<span class="dreva-repo-card__visibility">${escapeHtml(node.props?.visibility ?? DEFAULT_REPO_VISIBILITY)}</span>`,
       '</p>',
     ];
