@@ -40,6 +40,10 @@ import { EmojiParser } from '../dialect/inline/emoji';
 import { InlineCommentParser } from '../dialect/inline/inline-comment';
 import { SubParser } from '../dialect/inline/sub';
 import { SupParser } from '../dialect/inline/sup';
+import { SpoilerParser } from '../dialect/inline/spoiler';
+import { MediaParser } from '../dialect/media/media';
+import { MediaEmbedParser } from '../dialect/media/media-embed';
+import { IframeEmbedParser } from '../dialect/media/iframe-embed';
 import { MathBlockParser } from '../dialect/math/math-block';
 import { MathInlineParser } from '../dialect/math/math-inline';
 import { containerBlockRows } from '../dialect/container-rows';
@@ -82,8 +86,10 @@ export const dialectInlineParsers: readonly ParserRow<InlineParser>[] = [
   { priority: 904, create: () => new SupParser() },
   { priority: 415, create: () => new BadgeParser() },
   { priority: 235, create: () => new FootnoteRefParser() },
+  { priority: 231, create: () => new MediaParser() },
   { priority: 230, create: () => new FrontmatterVarParser() },
   { priority: 55, create: () => new InlineCommentParser() },
+  { priority: 50, create: () => new SpoilerParser() },
   { priority: 49, create: () => new HighlightParser() },
   { priority: 48, create: () => new EmojiParser() },
   { priority: 31, create: () => new HtmlAttrsParser() },
@@ -100,6 +106,8 @@ export const dialectBlockParsers: readonly ParserRow<BlockParser>[] = [
   // The diagram row shares the type "code": it only ever stands with the enhanced code parser,
   // which replaces it at once, so fenced code never loses its parser.
   { priority: 109, create: () => new DiagramCodeParser() },
+  { priority: 84, create: () => new IframeEmbedParser() },
+  { priority: 83, create: () => new MediaEmbedParser() },
   { priority: 1, create: () => new FootnotesParser() },
   ...containerBlockRows,
 ];

@@ -65,13 +65,8 @@ const BLOCK_ORDER: [string, number, boolean][] = [
   ['paragraph', 0, false],
 ];
 
-// Parsers whose branches have not landed in this one yet; each must leave this list when it does.
-const NOT_YET_BUILT: ReadonlySet<string> = new Set(['media', 'spoiler', 'iframe_embed', 'media_embed']);
-
 const expected = (order: [string, number, boolean][]) =>
-  order
-    .filter(([type]) => !NOT_YET_BUILT.has(type))
-    .map(([type, priority, strongBreak]) => ({ type, priority, strongBreak }));
+  order.map(([type, priority, strongBreak]) => ({ type, priority, strongBreak }));
 
 describe('the default registry', () => {
   const { registry } = new MarkdownTransformer();

@@ -58,3 +58,20 @@ describe('badges', () => {
     expect(inline(md)).toBe(out);
   });
 });
+
+describe('what ends a delimited scan', () => {
+  // a stop inside a subscript (a superscript for the tilde itself) leaves the mark as text
+  const marked = (ch: string) =>
+    ch === '~' ? inline(`^a${ch}b^`).includes('<sup>') : inline(`~a${ch}b~`).includes('<sub>');
+
+  it.each(['$', '~', '^', '`', '[', '!!', '![', '!video[', '!audio[', '<', '%%', '==', ':', '{'])(
+    'stops at %j',
+    (stop) => {
+      expect(marked(stop)).toBe(false);
+    },
+  );
+
+  it.each(['*', '_', '&amp;', '\\$', '!', '%', '=', '}', ']', '\n'])('passes %j', (ch) => {
+    expect(marked(ch)).toBe(true);
+  });
+});
