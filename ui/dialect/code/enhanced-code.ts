@@ -1,7 +1,13 @@
 import type { AstNode } from '../../markdown/ast';
 import { GfmCodeParser } from '../../markdown/block/code';
 import { trimWhitespace } from '../../markdown/common/text';
-import { BlockParser, type ParseResult, type ParserOptions, type RenderContext } from '../../markdown/parser';
+import {
+  BlockParser,
+  type BlockParseContext,
+  type ParseResult,
+  type ParserOptions,
+  type RenderContext,
+} from '../../markdown/parser';
 import { DiagramCodeParser, ECHARTS_LANGUAGE, MERMAID_LANGUAGES } from '../diagram/diagram-code';
 import { renderEnhancedHtml, renderPlainGfmCode, type CodeRenderOptions } from './code-block-html';
 import { parseCodeInfo } from './code-info';
@@ -27,7 +33,8 @@ export function readMaxWidth(fenceLine: string): string {
  * parser of its own, so fenced code keeps one parser whatever is registered.
  */
 export class EnhancedCodeParser extends BlockParser {
-  private readonly fenced = new GfmCodeParser();
+  // Typed as the base so every call hands the context on, whatever the core parser reads of it.
+  private readonly fenced: BlockParser = new GfmCodeParser();
   private readonly diagram = new DiagramCodeParser();
 
   constructor() {
@@ -51,13 +58,13 @@ export class EnhancedCodeParser extends BlockParser {
     return this.diagram;
   }
 
-  override canOpenAt(lines: readonly string[], index: number): boolean {
-    return this.fenced.canOpenAt(lines, index);
+  override canOpenAt(lines: readonly string[], index: number, ctx: BlockParseContext): boolean {
+    return this.fenced.canOpenAt(lines, index, ctx);
   }
 
-  override parse(lines: readonly string[], index: number): ParseResult | null {
-    if (!this.fenced.canOpenAt(lines, index)) return null;
-    const base = this.fenced.parse(lines, index);
+  override parse(lines: readonly string[], index: number, ctx: BlockParseContext): ParseResult | null {
+    if (!this.fenced.canOpenAt(lines, index, ctx)) return null;
+    const base = this.fenced.parse(lines, index, ctx);
     if (!base?.node || trimWhitespace(String(base.node.props?.lang ?? '')) === '') return base;
     const info = parseCodeInfo(lines[index]);
     if (!info || trimWhitespace(info.lang) === '') return base;

@@ -98,6 +98,7 @@ describe('footnote contents and back links', () => {
 describe('footnote definitions in containers', () => {
   it.each([
     ['a list item', '- item[^a]\n  [^a]: note\n\n- two'],
+    ['a task list item, parsed twice', '- [ ] item[^a]\n\n  [^a]: note\n\n- [x] two'],
     ['a block quote', '> quoted[^a]\n>\n> [^a]: note'],
     ['an alert', '> [!TIP]\n> tip[^a]\n>\n> [^a]: note'],
   ])('inside %s still number and mark the block as global', (_name, md) => {

@@ -86,3 +86,23 @@ describe('front matter YAML', () => {
     expect(isFrontMatterFence(line)).toBe(fence);
   });
 });
+
+describe('self-referencing front matter', () => {
+  // An anchor used inside its own value builds a cyclic structure.
+  const cyclic = parseFrontMatterYaml([
+    'map: &m',
+    '  name: x',
+    '  self: *m',
+    'list: &l [1, *l, 2]',
+    'shared: &s [a]',
+    'twice: [*s, *s]',
+  ]);
+  it.each([
+    ['map', '{"name":"x"}'],
+    ['map.self.self.name', 'x'],
+    ['list', '1, 2'],
+    ['twice', 'a, a'],
+  ])('%s shows %j', (path, text) => {
+    expect(formatFrontMatterValue(resolveFrontMatterPath(cyclic, path))).toBe(text);
+  });
+});

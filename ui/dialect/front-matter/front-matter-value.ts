@@ -33,20 +33,38 @@ export function resolveFrontMatterPath(frontMatter: unknown, path: string): unkn
   return current;
 }
 
+// YAML anchors can make a value contain itself; a reference back to an enclosing value is left
+// out, so such a document renders instead of overflowing or throwing.
+function compactJson(value: object): string {
+  const ancestors: unknown[] = [];
+  return JSON.stringify(value, function (this: unknown, _key: string, item: unknown) {
+    if (typeof item !== 'object' || item === null) return item;
+    while (ancestors.length > 0 && ancestors[ancestors.length - 1] !== this) ancestors.pop();
+    if (ancestors.includes(item)) return undefined;
+    ancestors.push(item);
+    return item;
+  });
+}
+
 /** The text a front-matter value shows as, or undefined when it has none. */
-export function formatFrontMatterValue(value: unknown): string | undefined {
+export function formatFrontMatterValue(
+  value: unknown,
+  enclosing: readonly unknown[] = [],
+): string | undefined {
   if (value === undefined || value === null) return undefined;
   if (typeof value === 'string') return value;
   if (typeof value === 'number' || typeof value === 'bigint') return String(value);
   if (typeof value === 'boolean') return value ? 'true' : 'false';
   if (Array.isArray(value)) {
     const parts: string[] = [];
+    if (enclosing.includes(value)) return undefined;
+    const path = [...enclosing, value];
     for (const item of value) {
-      const text = formatFrontMatterValue(item);
+      const text = formatFrontMatterValue(item, path);
       if (text !== undefined && text !== '') parts.push(text);
     }
     return parts.join(', ');
   }
-  if (isMapping(value)) return JSON.stringify(value);
+  if (isMapping(value)) return enclosing.includes(value) ? undefined : compactJson(value);
   return String(value);
 }

@@ -73,7 +73,8 @@ function attachStates(
 
 /** Bullet lists whose items begin with "[ ]", "[x]" and five more markers; other lists go to the core parser. */
 export class TaskListParser extends BlockParser {
-  private readonly list = new ListParser();
+  // Typed as the base so every call hands the context on, whatever the core parser reads of it.
+  private readonly list: BlockParser = new ListParser();
 
   constructor() {
     super(LIST, true);
@@ -89,8 +90,8 @@ export class TaskListParser extends BlockParser {
     this.list.clearOptions();
   }
 
-  override canOpenAt(lines: readonly string[], index: number): boolean {
-    return this.list.canOpenAt(lines, index);
+  override canOpenAt(lines: readonly string[], index: number, ctx: BlockParseContext): boolean {
+    return this.list.canOpenAt(lines, index, ctx);
   }
 
   override parse(lines: readonly string[], index: number, ctx: BlockParseContext): ParseResult | null {
