@@ -1,6 +1,6 @@
 import { describe, expect, it } from 'vitest';
 import { MarkdownTransformer } from '../markdown/transformer';
-import { md } from './test-render';
+import { md } from './testing/render';
 
 // A definition inside any ":::" or "::::" body must mark the top-level block, so that an edit
 // there re-renders the whole document.

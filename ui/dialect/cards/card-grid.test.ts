@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import { md, renderMarkdown } from '../test-render';
+import { md, renderMarkdown } from '../testing/render';
 
 describe('card grid', () => {
   it('renders its children one by one inside the grid with the column properties', () => {

@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import { md, renderMarkdown } from '../test-render';
+import { md, renderMarkdown } from '../testing/render';
 
 describe('masonry grid', () => {
   it('deals its visible children into the columns', () => {

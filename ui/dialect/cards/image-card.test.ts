@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import { md, renderMarkdown } from '../test-render';
+import { md, renderMarkdown } from '../testing/render';
 
 describe('image card', () => {
   it('renders image, linked title, author and date, and the description attribute', () => {

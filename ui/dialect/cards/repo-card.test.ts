@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import { md, renderMarkdown } from '../test-render';
+import { md, renderMarkdown } from '../testing/render';
 import { RepoCardParser } from './repo-card';
 
 const origins = { repoPageBase: 'https://repos.test', badgeBase: 'https://badges.test' };

@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import { md, renderMarkdown } from '../test-render';
+import { md, renderMarkdown } from '../testing/render';
 
 const details = (html: string): string[] => [...html.matchAll(/<details[^>]*>/g)].map((m) => m[0]);
 

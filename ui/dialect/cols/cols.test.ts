@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import { md, renderMarkdown } from '../test-render';
+import { md, renderMarkdown } from '../testing/render';
 
 describe('column layout', () => {
   it('starts a column at each column line, with the allowed styles of its line and of the opener', () => {

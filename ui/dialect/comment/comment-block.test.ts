@@ -1,6 +1,6 @@
 import { describe, expect, it } from 'vitest';
 import { MarkdownTransformer } from '../../markdown/transformer';
-import { md, renderMarkdown } from '../test-render';
+import { md, renderMarkdown } from '../testing/render';
 
 const parseTop = (source: string) => new MarkdownTransformer().parse(source).children ?? [];
 

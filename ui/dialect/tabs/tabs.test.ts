@@ -1,6 +1,6 @@
 import { describe, expect, it } from 'vitest';
 import { MarkdownTransformer } from '../../markdown/transformer';
-import { md, renderMarkdown } from '../test-render';
+import { md, renderMarkdown } from '../testing/render';
 
 const checkedTitles = (html: string): string[] =>
   [...html.matchAll(/<input [^>]*?( checked)?>([^<]*)<\/label>/g)].filter((m) => m[1]).map((m) => m[2]);

@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import { md, renderMarkdown } from '../test-render';
+import { md, renderMarkdown } from '../testing/render';
 
 const sides = (html: string): string[] =>
   [...html.matchAll(/dreva-timeline-item--placement-(\w+)/g)].map((m) => m[1]);

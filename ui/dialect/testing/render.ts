@@ -1,4 +1,4 @@
-import { MarkdownTransformer, type TransformerOptions } from '../markdown/transformer';
+import { MarkdownTransformer, type TransformerOptions } from '../../markdown/transformer';
 
 /** Renders a Markdown text with a default transformer; for tests of the dialect's renderers. */
 export function renderMarkdown(source: string, options: TransformerOptions = {}): string {
