@@ -3,7 +3,7 @@ import { isBlankLine } from '../common/text';
 import { HTML_BLOCK_END, htmlBlockKind } from '../html/block-kind';
 import { sanitizeHtml } from '../html/sanitize';
 import { tokenizeHtml } from '../html/tokenizer';
-import { BlockParser, type ParseResult } from '../parser';
+import { BlockParser, type BlockParseContext, type ParseResult } from '../parser';
 
 const LEADING_TAG = /^<[A-Za-z][\w-]*/;
 
@@ -13,15 +13,17 @@ export class HtmlBlockParser extends BlockParser {
     super('html_block', true);
   }
 
-  override canOpenAt(lines: readonly string[], index: number): boolean {
+  override canOpenAt(lines: readonly string[], index: number, ctx: BlockParseContext): boolean {
     const kind = htmlBlockKind(lines[index]);
     if (kind === null) return false;
     // Kind 7 never interrupts anything, a heading or a closing fence included.
-    return kind !== 7 || index === 0 || isBlankLine(lines[index - 1]);
+    if (kind !== 7) return true;
+    const previous = ctx.previousLine(lines, index);
+    return previous === undefined || isBlankLine(previous);
   }
 
-  override parse(lines: readonly string[], index: number): ParseResult | null {
-    if (!this.canOpenAt(lines, index)) return null;
+  override parse(lines: readonly string[], index: number, ctx: BlockParseContext): ParseResult | null {
+    if (!this.canOpenAt(lines, index, ctx)) return null;
     const kind = htmlBlockKind(lines[index]) as number;
     const end = kind <= 5 ? HTML_BLOCK_END[kind as 1 | 2 | 3 | 4 | 5] : null;
     let i = index;

@@ -2,6 +2,7 @@ import { createNode, type AstNode } from '../ast';
 import { columnWidth, isIndentedLine, removeColumns, stripCodeIndent } from '../columns';
 import { escapeHtml, isBlankLine } from '../common/text';
 import { BlockParser, type BlockParseContext, type ParseResult } from '../parser';
+import { lineBeforeStrongBreaks } from './previous-line';
 
 const CODE_INDENT = 4;
 
@@ -15,7 +16,8 @@ export class IndentedCodeParser extends BlockParser {
     const line = lines[index];
     if (isBlankLine(line) || !isIndentedLine(line)) return false;
     // It never interrupts a paragraph.
-    return index === 0 || isBlankLine(lines[index - 1]) || ctx.canStrongBreak(lines, index - 1);
+    const previous = ctx.previousLine(lines, index);
+    return previous === undefined || isBlankLine(previous) || lineBeforeStrongBreaks(ctx, lines, index);
   }
 
   override parse(lines: readonly string[], index: number, ctx: BlockParseContext): ParseResult | null {

@@ -10,6 +10,7 @@ import {
   scanRawDestination,
 } from '../inline/link-destination';
 import { REF_PREFIX, type LinkReference } from '../inline/link-reference';
+import { lineBeforeStrongBreaks } from './previous-line';
 import { setextUnderlineLevel } from './setext-heading';
 import { isThematicBreak } from './thematic-break';
 
@@ -43,10 +44,12 @@ export function allowsDefinitionAfter(line: string): boolean {
 
 /** Whether a definition may begin at line t. */
 export function canDefinitionStart(lines: readonly string[], t: number, ctx: BlockParseContext): boolean {
-  if (t === 0 || isBlankLine(lines[t - 1])) return true;
-  const previous = lines[t - 1];
+  const previous = ctx.previousLine(lines, t);
+  if (previous === undefined || isBlankLine(previous)) return true;
   return (
-    ctx.canStrongBreak(lines, t - 1) || startsDefinitionLabel(previous) || allowsDefinitionAfter(previous)
+    lineBeforeStrongBreaks(ctx, lines, t) ||
+    startsDefinitionLabel(previous) ||
+    allowsDefinitionAfter(previous)
   );
 }
 

@@ -33,14 +33,14 @@ export class ListParser extends BlockParser {
     super('list', true);
   }
 
-  override canOpenAt(lines: readonly string[], index: number): boolean {
+  override canOpenAt(lines: readonly string[], index: number, ctx: BlockParseContext): boolean {
     const info = listItemInfo(lines[index]);
-    return info !== null && canStartList(lines, index, info);
+    return info !== null && canStartList(lines, index, info, ctx.previousLine(lines, index));
   }
 
   override parse(lines: readonly string[], index: number, ctx: BlockParseContext): ParseResult | null {
     const first = listItemInfo(lines[index]);
-    if (!first || !canStartList(lines, index, first)) return null;
+    if (!first || !canStartList(lines, index, first, ctx.previousLine(lines, index))) return null;
     const items: AstNode[] = [];
     let looseFromBetween = false;
     let blankAfterItem = false;
@@ -124,7 +124,7 @@ export class ListParser extends BlockParser {
       }
       if (sawBlank) break;
       if (ctx.canStrongBreak(lines, a) && indent < 4) break;
-      if (isLazyContinuation(ctx, itemLines, current, (inner) => ctx.parseBlocks(inner))) {
+      if (isLazyContinuation(ctx, itemLines, current, ctx.parseBlocks)) {
         itemLines.push(current);
         continue;
       }

@@ -1,3 +1,4 @@
+import { leadingSpaceCount } from '../columns';
 import { trimWhitespace } from '../common/text';
 
 /** A table line split into cells; `hasUnescapedPipe` tells a row from plain text. */
@@ -13,8 +14,7 @@ const isTrailingSpace = (ch: string): boolean => ch === ' ' || ch === '\t' || ch
 
 /** Splits a table line at its unescaped pipes; an escaped pipe reaches the cell as "|". */
 export function splitTableRow(line: string): TableRowSplit | null {
-  let start = 0;
-  while (start < 3 && line[start] === ' ') start++;
+  const start = leadingSpaceCount(line);
   let end = line.length;
   while (end > start && isTrailingSpace(line[end - 1])) end--;
   if (end <= start) return null;

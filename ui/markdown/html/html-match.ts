@@ -1,4 +1,5 @@
 /** Matchers of the inline HTML constructs; each gives the index after the construct or −1. */
+import { nextIndexOf, type ScanCache } from '../inline/text-scan';
 
 const isAsciiLetter = (ch: string | undefined): boolean =>
   ch !== undefined && ((ch >= 'a' && ch <= 'z') || (ch >= 'A' && ch <= 'Z'));
@@ -15,8 +16,8 @@ function skipWhile(text: string, i: number, test: (ch: string | undefined) => bo
   return i;
 }
 
-function endAfter(text: string, from: number, close: string): number {
-  const at = text.indexOf(close, from);
+function endAfter(text: string, from: number, close: string, cache?: ScanCache): number {
+  const at = nextIndexOf(text, close, from, cache);
   return at < 0 ? -1 : at + close.length;
 }
 
@@ -26,20 +27,20 @@ export function scanTagName(text: string, i: number): number {
 }
 
 /** A CDATA section, a comment or a declaration ("<!" and an upper-case letter) at i. */
-export function matchCommentOrDecl(text: string, i: number): number {
-  if (text.startsWith('<![CDATA[', i)) return endAfter(text, i + 9, ']]>');
+export function matchCommentOrDecl(text: string, i: number, cache?: ScanCache): number {
+  if (text.startsWith('<![CDATA[', i)) return endAfter(text, i + 9, ']]>', cache);
   if (text.startsWith('<!-->', i)) return i + 5;
   if (text.startsWith('<!--->', i)) return i + 6;
-  if (text.startsWith('<!--', i)) return endAfter(text, i + 4, '-->');
+  if (text.startsWith('<!--', i)) return endAfter(text, i + 4, '-->', cache);
   const letter = text[i + 2];
   if (text.startsWith('<!', i) && letter !== undefined && letter >= 'A' && letter <= 'Z')
-    return endAfter(text, i + 3, '>');
+    return endAfter(text, i + 3, '>', cache);
   return -1;
 }
 
 /** A processing instruction "<?" ... "?>" at i. */
-export function matchProcessingInstruction(text: string, i: number): number {
-  return text.startsWith('<?', i) ? endAfter(text, i + 2, '?>') : -1;
+export function matchProcessingInstruction(text: string, i: number, cache?: ScanCache): number {
+  return text.startsWith('<?', i) ? endAfter(text, i + 2, '?>', cache) : -1;
 }
 
 const isSpaceOrLineEnd = (ch: string | undefined): boolean => isSpaceOrTab(ch) || ch === '\n' || ch === '\r';
@@ -54,7 +55,7 @@ export function matchCloseTag(text: string, i: number, acrossLines = false): num
 }
 
 /** An open tag with its attributes at i; no line end outside quoted values unless acrossLines. */
-export function matchOpenTag(text: string, i: number, acrossLines = false): number {
+export function matchOpenTag(text: string, i: number, acrossLines = false, cache?: ScanCache): number {
   if (text[i] !== '<') return -1;
   const isSpace = acrossLines ? isSpaceOrLineEnd : isSpaceOrTab;
   let j = scanTagName(text, i + 1);
@@ -71,7 +72,7 @@ export function matchOpenTag(text: string, i: number, acrossLines = false): numb
     const v = skipWhile(text, equals + 1, isSpace);
     const quote = text[v];
     if (quote === '"' || quote === "'") {
-      const close = text.indexOf(quote, v + 1);
+      const close = nextIndexOf(text, quote, v + 1, cache);
       if (close < 0) return -1;
       j = close + 1;
     } else {

@@ -1,5 +1,6 @@
 import { describe, expect, it } from 'vitest';
 import { parseFragment, type DefaultTreeAdapterMap } from 'parse5';
+import { MarkdownTransformer } from '../transformer';
 import { sanitizeHtml } from './sanitize';
 
 type Node = DefaultTreeAdapterMap['node'];
@@ -158,6 +159,7 @@ describe('sanitizeHtml against bypass attempts', () => {
 describe('sanitizeHtml keeps what is harmless', () => {
   it.each([
     ['<span style="color:red">x</span>', '<span style="color:red">x</span>'],
+    ['<div\n  class="a"\n  id="b">', '<div\n  class="a"\n  id="b">'],
     ['<div class="a" id=b data-x=\'1\'>', '<div class="a" id=b data-x=\'1\'>'],
     ['<img src="a.png" width=20 />', '<img src="a.png" width=20 />'],
     ['<a href="https://x.test/?a=1&amp;b=2">x</a>', '<a href="https://x.test/?a=1&amp;b=2">x</a>'],
@@ -185,6 +187,7 @@ describe('sanitizeHtml removes', () => {
     ['an unsafe URL, keeping the element', '<a href="javascript:x" title=t>y</a>', '<a title=t>y</a>'],
     ['a tag cut off by the end', 'a<img src="x', 'a'],
     ['an empty tag', 'a< >b', 'ab'],
+    ['a repeated attribute, which the browser ignores', '<a href="x" HREF="javascript:y">', '<a href="x">'],
   ])('%s', (_, input, expected) => {
     expect(sanitizeHtml(input)).toBe(expected);
   });
@@ -197,5 +200,30 @@ describe('sanitizeHtml removes', () => {
   it('gives the empty text for no input', () => {
     expect(sanitizeHtml('')).toBe('');
     expect(sanitizeHtml(undefined)).toBe('');
+  });
+});
+
+describe('raw HTML within rendered Markdown', () => {
+  const render = (markdown: string): string => {
+    const transformer = new MarkdownTransformer();
+    return transformer.render(transformer.parse(markdown));
+  };
+
+  // An attribute list rewrites the HTML of the raw tag before it.
+  it.each([
+    'a <span title="a><img src=x onerror=alert(1)>">{.c}',
+    'a <!-- x -->{.c} <span title="--><img src=x onerror=alert(1)>">',
+    'a <!---->{.c} <span title="--><img src=x onerror=alert(1)>">',
+    'a <?x?>{.c} <span title="?><img src=x onerror=alert(1)>">',
+    '*a*{title="><img src=x onerror=alert(1)>"}',
+    '<div>\n<span title="a><img src=x onerror=alert(1)>">\n</div>',
+    '[a](<javascript:alert(1)>) <a href="javascript:alert(1)">b</a>',
+    '![a](x){onerror=alert(1)}',
+  ])('leaves nothing active in %j', (markdown) => {
+    expect(readings(render(markdown))).toEqual([]);
+  });
+
+  it('still merges into an opening tag with a quoted ">"', () => {
+    expect(render('<span title="a>b">{.c}x</span>')).toBe('<p><span title="a>b" class="c">x</span></p>\n');
   });
 });

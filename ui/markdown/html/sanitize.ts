@@ -74,6 +74,8 @@ function sanitizeStartTag(token: StartTag): string {
   if (REMOVED_TAGS.has(token.name)) return '';
   if (ANIMATION_ELEMENTS.has(token.name) && animatesDangerousAttribute(token.attrs)) return '';
   const kept = token.attrs.filter(isAttributeKept);
+  // Untouched tags stay exactly as written, line breaks between attributes included.
+  if (kept.length === token.attrs.length && !token.duplicates) return token.raw;
   let tag = '<' + token.rawName;
   for (const attr of kept) tag += ' ' + attr.raw;
   return tag + (token.selfClosing ? ' />' : '>');

@@ -19,6 +19,8 @@ export type HtmlToken =
       rawName: string;
       attrs: HtmlAttribute[];
       selfClosing: boolean;
+      /** Whether a later attribute repeated an earlier name (the browser drops it). */
+      duplicates: boolean;
       raw: string;
     }
   | { kind: 'endTag'; name: string; rawName: string; raw: string }
@@ -165,6 +167,7 @@ function readTag(html: string, i: number, isEnd: boolean): [HtmlToken, number] |
   const attrs: HtmlAttribute[] = [];
   const seen = new Set<string>();
   let selfClosing = false;
+  let duplicates = false;
   for (;;) {
     while (j < n && isTagWhitespace(html[j])) j++;
     if (j >= n) return null;
@@ -210,7 +213,9 @@ function readTag(html: string, i: number, isEnd: boolean): [HtmlToken, number] |
       }
     }
     // The browser keeps the first of two attributes with the same name.
-    if (!seen.has(name)) {
+    if (seen.has(name)) {
+      duplicates = true;
+    } else {
       seen.add(name);
       attrs.push({ name, value: decodeHTMLAttribute(value), raw: html.slice(attrStart, j) });
     }
@@ -218,5 +223,5 @@ function readTag(html: string, i: number, isEnd: boolean): [HtmlToken, number] |
   const name = rawName.toLowerCase();
   const raw = html.slice(i, j);
   if (isEnd) return [{ kind: 'endTag', name, rawName, raw }, j];
-  return [{ kind: 'startTag', name, rawName, attrs, selfClosing, raw }, j];
+  return [{ kind: 'startTag', name, rawName, attrs, selfClosing, duplicates, raw }, j];
 }

@@ -1,6 +1,7 @@
 import { createNode, type AstNode } from '../ast';
 import { isEscaped, trimWhitespace } from '../common/text';
 import { findClosingBrace, parseAttrList } from '../html/attr-list';
+import { tokenizeHtml } from '../html/tokenizer';
 import { InlineParser, type ParseResult, type RenderAccumulator, type RenderContext } from '../parser';
 
 const CLASS_ATTRIBUTE = /\sclass="([^"]*)"/;
@@ -39,8 +40,12 @@ export class HtmlAttrsParser extends InlineParser {
   transformPrev(prev: string, node: AstNode, _ctx?: RenderContext): string {
     const attrs = String(node.props?.attrs ?? '');
     if (attrs === '' || prev === '' || !prev.startsWith('<')) return prev;
-    const gt = prev.indexOf('>');
-    if (gt < 0) return prev;
+    // Only an opening tag takes attributes, and it ends at its first ">" outside quotes:
+    // written into a comment, or before a quoted ">", they would turn the rest of the
+    // sibling's markup, sanitised as attribute text, into live tags.
+    const first = tokenizeHtml(prev)[0];
+    if (first?.kind !== 'startTag') return prev;
+    const gt = first.raw.length - 1;
     const head = prev.slice(0, gt).replace(/\s+$/, '');
     const tail = prev.slice(gt + 1);
     const ownClass = CLASS_ATTRIBUTE.exec(head);

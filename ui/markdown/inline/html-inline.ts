@@ -7,7 +7,7 @@ import {
   matchProcessingInstruction,
 } from '../html/html-match';
 import { sanitizeHtml } from '../html/sanitize';
-import { InlineParser, type ParseResult } from '../parser';
+import { InlineParser, type InlineParseContext, type ParseResult } from '../parser';
 
 /** Raw HTML inside a paragraph: tags, comments, declarations, processing instructions, CDATA. */
 export class HtmlInlineParser extends InlineParser {
@@ -19,14 +19,15 @@ export class HtmlInlineParser extends InlineParser {
     return text[index] === '<';
   }
 
-  override parse(text: string, index: number): ParseResult | null {
+  override parse(text: string, index: number, ctx: InlineParseContext): ParseResult | null {
     if (text[index] !== '<' || isEscaped(text, index)) return null;
     const next = text[index + 1];
+    const cache = ctx.getTextCache(text);
     let end = -1;
-    if (next === '!') end = matchCommentOrDecl(text, index);
-    else if (next === '?') end = matchProcessingInstruction(text, index);
+    if (next === '!') end = matchCommentOrDecl(text, index, cache);
+    else if (next === '?') end = matchProcessingInstruction(text, index, cache);
     else if (next === '/') end = matchCloseTag(text, index);
-    else if (next !== undefined && /[A-Za-z]/.test(next)) end = matchOpenTag(text, index);
+    else if (next !== undefined && /[A-Za-z]/.test(next)) end = matchOpenTag(text, index, false, cache);
     if (end < 0) return null;
     const value = text.slice(index, end);
     return { node: createNode('html_inline', end - index, value), nextIndex: end };

@@ -37,14 +37,15 @@ export class ImageParser extends InlineParser {
 
   override parse(text: string, index: number, ctx: InlineParseContext): ParseResult | null {
     if (!this.canOpenAt(text, index)) return null;
-    const r = findLinkTextEnd(text, index + 2, ctx.getTextCache(text));
+    const cache = ctx.getTextCache(text);
+    const r = findLinkTextEnd(text, index + 2, cache);
     if (r < 0) return null;
     const alt = text.slice(index + 2, r);
     const children = ctx.parseInline(alt);
     let s = r + 1;
     while (text[s] === ' ' || text[s] === '\t') s++;
     if (text[s] === '(') {
-      const tail = parseInlineLinkTail(text, s);
+      const tail = parseInlineLinkTail(text, s, cache);
       if (!tail) return null;
       const node = this.createInlineImageNode(index, tail.next, tail.href, tail.title, children);
       return { node, nextIndex: tail.next };

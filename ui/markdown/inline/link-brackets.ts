@@ -8,6 +8,7 @@ import {
   matchProcessingInstruction,
 } from '../html/html-match';
 import { scanAngleDestination, scanRawDestination } from './link-destination';
+import { nextIndexOf, nextUnescaped } from './text-scan';
 
 /** Per-text memo of the bracket scans: with one map per text the scans stay linear in its length. */
 export type BracketCache = Map<string, unknown>;
@@ -18,13 +19,28 @@ const skipSpacesAndTabs = (text: string, i: number): number => {
   return i;
 };
 
-function memo(cache: BracketCache | undefined, key: string, compute: () => number): number {
+const UNKNOWN = -2;
+
+/** The memo table of one scan over the text, by index; UNKNOWN where not yet computed. */
+function memoTable(cache: BracketCache, name: string, length: number): Int32Array {
+  const known = cache.get(name);
+  if (known instanceof Int32Array) return known;
+  const table = new Int32Array(length + 1).fill(UNKNOWN);
+  cache.set(name, table);
+  return table;
+}
+
+function memo(
+  cache: BracketCache | undefined,
+  name: string,
+  text: string,
+  i: number,
+  compute: () => number,
+): number {
   if (!cache) return compute();
-  const hit = cache.get(key);
-  if (typeof hit === 'number') return hit;
-  const value = compute();
-  cache.set(key, value);
-  return value;
+  const table = memoTable(cache, name, text.length);
+  if (table[i] === UNKNOWN) table[i] = compute();
+  return table[i];
 }
 
 /** The index of the "]" closing a label that starts at i; −1 at a "[" or the end. */
@@ -44,7 +60,7 @@ export function skipCodeSpan(text: string, i: number, cache?: BracketCache): num
   while (text[open] === '`') open++;
   const length = open - i;
   if (length === 0) return i;
-  return memo(cache, `code:${i}`, () => {
+  return memo(cache, 'code', text, i, () => {
     let j = open;
     while (j < text.length) {
       const at = text.indexOf('`', j);
@@ -59,17 +75,17 @@ export function skipCodeSpan(text: string, i: number, cache?: BracketCache): num
 }
 
 /** The end of an HTML construct at i, the way the bracket scan sees them, or −1. */
-function matchHtmlConstruct(text: string, i: number): number {
+function matchHtmlConstruct(text: string, i: number, cache?: BracketCache): number {
   const next = text[i + 1];
   if (next === '/') return matchCloseTag(text, i, true);
-  if (next === '?') return onOneLine(text, i, matchProcessingInstruction(text, i));
-  if (next !== '!') return matchOpenTag(text, i, true);
-  if (text.startsWith('<!--', i)) return matchCommentOrDecl(text, i);
+  if (next === '?') return onOneLine(text, i, matchProcessingInstruction(text, i, cache));
+  if (next !== '!') return matchOpenTag(text, i, true, cache);
+  if (text.startsWith('<!--', i)) return matchCommentOrDecl(text, i, cache);
   if (/[a-z]/i.test(text[i + 2] ?? '')) {
-    const gt = text.indexOf('>', i + 2);
+    const gt = nextIndexOf(text, '>', i + 2, cache);
     return onOneLine(text, i, gt < 0 ? -1 : gt + 1);
   }
-  return onOneLine(text, i, matchCommentOrDecl(text, i));
+  return onOneLine(text, i, matchCommentOrDecl(text, i, cache));
 }
 
 // Processing instructions, declarations and CDATA count here only within one line.
@@ -79,20 +95,20 @@ function onOneLine(text: string, i: number, end: number): number {
 
 /** The index after an HTML construct at i, or after the next ">"; i when there is none. */
 export function skipAngleSpan(text: string, i: number, cache?: BracketCache): number {
-  return memo(cache, `angle:${i}`, () => {
-    const end = matchHtmlConstruct(text, i);
+  return memo(cache, 'angle', text, i, () => {
+    const end = matchHtmlConstruct(text, i, cache);
     if (end > i) return end;
-    const gt = text.indexOf('>', i + 1);
+    const gt = nextIndexOf(text, '>', i + 1, cache);
     return gt < 0 ? i : gt + 1;
   });
 }
 
 /** The index after the destination of "(" at i; i when there is no "(" or the angle form fails. */
-export function skipLinkDestination(text: string, i: number): number {
+export function skipLinkDestination(text: string, i: number, cache?: BracketCache): number {
   if (text[i] !== '(') return i;
   const j = skipSpacesAndTabs(text, i + 1);
   if (text[j] === '<') return scanAngleDestination(text, j)?.next ?? i;
-  return scanRawDestination(text, j).next;
+  return scanRawDestination(text, j, cache).next;
 }
 
 // Nested scans through images are cut off here, so that "![![![..." cannot exhaust the stack.
@@ -106,9 +122,8 @@ type GroupKind = 'plain' | 'text';
  * images. Every group closed on the way is remembered, so nested groups are walked once.
  */
 function groupEnd(text: string, i: number, kind: GroupKind, cache: BracketCache, depth: number): number {
-  const key = (start: number): string => `group:${kind}:${start}`;
-  const known = cache.get(key(i));
-  if (typeof known === 'number') return known;
+  const ends = memoTable(cache, `group:${kind}`, text.length);
+  if (ends[i] !== UNKNOWN) return ends[i];
   const open = [i];
   for (let j = i; j < text.length;) {
     const ch = text[j];
@@ -123,24 +138,24 @@ function groupEnd(text: string, i: number, kind: GroupKind, cache: BracketCache,
         j = passed;
         continue;
       }
-      const inner = cache.get(key(j + 1));
-      if (typeof inner === 'number' && inner >= 0) {
+      const inner = ends[j + 1];
+      if (inner >= 0) {
         j = inner + 1;
-      } else if (typeof inner === 'number') {
+      } else if (inner === -1) {
         break;
       } else {
         open.push(j + 1);
         j++;
       }
     } else if (ch === ']') {
-      cache.set(key(open.pop() as number), j);
+      ends[open.pop() as number] = j;
       if (open.length === 0) return j;
       j++;
     } else {
       j++;
     }
   }
-  for (const start of open) cache.set(key(start), -1);
+  for (const start of open) ends[start] = -1;
   return -1;
 }
 
@@ -156,7 +171,7 @@ function skipLinkOrImage(text: string, j: number, cache: BracketCache, depth: nu
 
 /** The "]" of an inline link's text from i (the "[" at i − 1) that is followed by "("; −1 when none. */
 export function findInlineLinkTextEnd(text: string, i: number, cache: BracketCache = new Map()): number {
-  return memo(cache, `inlineEnd:${i}`, () => {
+  return memo(cache, 'inlineEnd', text, i, () => {
     for (let j = i; j < text.length; j++) {
       const ch = text[j];
       if (ch === '\\') {
@@ -179,29 +194,28 @@ export function findInlineLinkTextEnd(text: string, i: number, cache: BracketCac
 /** The index after a whole inline link "[text](dest title)" at i; i when there is none. */
 export function skipInlineLink(text: string, i: number, cache: BracketCache = new Map()): number {
   if (text[i] !== '[') return i;
-  const key = (k: number): string => `skipLink:${k}`;
+  const ends = memoTable(cache, 'skipLink', text.length);
   // A link cannot start where the next "[" begins one: decide a run of brackets from its
   // innermost end outward, without nesting calls.
   let k = i;
-  while (text[k + 1] === '[' && !cache.has(key(k + 1))) k++;
+  while (ends[k] === UNKNOWN && text[k + 1] === '[' && ends[k + 1] === UNKNOWN) k++;
   for (; k >= i; k--) {
-    const next = text[k + 1] === '[' ? (cache.get(key(k + 1)) as number) : k + 1;
-    cache.set(key(k), next > k + 1 ? k : skipInlineLinkTail(text, k, cache));
+    if (ends[k] !== UNKNOWN) continue;
+    const next = text[k + 1] === '[' ? ends[k + 1] : k + 1;
+    ends[k] = next > k + 1 ? k : skipInlineLinkTail(text, k, cache);
   }
-  return cache.get(key(i)) as number;
+  return ends[i];
 }
 
 // The end of "(destination title)" from the "(" at open; −1 when it is not one.
-function skipLinkTail(text: string, open: number): number {
-  let j = skipLinkDestination(text, open);
+function skipLinkTail(text: string, open: number, cache: BracketCache): number {
+  let j = skipLinkDestination(text, open, cache);
   if (j === open) j = open + 1;
   j = skipSpacesAndTabs(text, j);
   const opener = text[j];
   if (opener === '"' || opener === "'" || opener === '(') {
-    const closer = opener === '(' ? ')' : opener;
-    let k = j + 1;
-    for (; k < text.length && text[k] !== closer; k++) if (text[k] === '\\') k++;
-    if (k >= text.length) return -1;
+    const k = nextUnescaped(text, opener === '(' ? ')' : opener, j + 1, cache);
+    if (k < 0) return -1;
     j = skipSpacesAndTabs(text, k + 1);
   }
   return text[j] === ')' ? j + 1 : -1;
@@ -212,19 +226,19 @@ function skipInlineLinkTail(text: string, i: number, cache: BracketCache): numbe
   if (e < 0) return i;
   const open = skipSpacesAndTabs(text, e + 1);
   if (text[open] !== '(') return i;
-  const end = skipLinkTail(text, open);
+  const end = skipLinkTail(text, open, cache);
   return end < 0 ? i : end;
 }
 
 /** The index after a whole inline image "![alt](dest title)" at i; i when there is none. */
 export function skipInlineImage(text: string, i: number, cache: BracketCache = new Map(), depth = 0): number {
   if (text[i] !== '!' || text[i + 1] !== '[' || depth > MAX_IMAGE_NESTING) return i;
-  return memo(cache, `skipImage:${i}`, () => {
+  return memo(cache, 'skipImage', text, i, () => {
     const e = findLinkTextEnd(text, i + 2, cache, depth);
     if (e < 0) return i;
     const open = skipSpacesAndTabs(text, e + 1);
     if (text[open] !== '(') return i;
-    const end = skipLinkTail(text, open);
+    const end = skipLinkTail(text, open, cache);
     return end < 0 ? i : end;
   });
 }
@@ -267,7 +281,7 @@ export function emphasisCrossesBracket(
 
 /** The "]" that closes the link text whose "[" is at i − 1, or −1. */
 export function findLinkTextEnd(text: string, i: number, cache: BracketCache = new Map(), depth = 0): number {
-  return memo(cache, `textEnd:${i}`, () => {
+  return memo(cache, 'textEnd', text, i, () => {
     const b = i - 1;
     for (let j = i; j < text.length; j++) {
       const ch = text[j];

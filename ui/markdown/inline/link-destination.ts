@@ -1,5 +1,6 @@
 import { isAsciiPunctuation, skipSpaces, toWellFormed } from '../common/text';
 import { decodeEntities, unescapeBackslashes } from '../common/url';
+import { nextIndexOf, nextUnescaped, rawDestinationEnd, type ScanCache } from './text-scan';
 
 /** A scanned destination and the index after it. */
 export interface ScannedDestination {
@@ -36,7 +37,13 @@ const isDestinationEnd = (ch: string): boolean =>
   ch === ' ' || ch === '\t' || ch === '\n' || ch === '\r' || ch === '\u000b' || ch === '\f';
 
 /** Reads a destination without brackets: balanced parentheses, ended by white space. */
-export function scanRawDestination(text: string, i: number): ScannedDestination {
+export function scanRawDestination(text: string, i: number, cache?: ScanCache): ScannedDestination {
+  // The tables pair backslashes from the start of the text: the same pairs as a walk from i
+  // unless i stands inside a run of backslashes.
+  if (cache && text[i - 1] !== '\\') {
+    const end = rawDestinationEnd(text, i, cache);
+    return { href: text.slice(i, end), next: end };
+  }
   let depth = 0;
   let j = i;
   for (; j < text.length; j++) {
@@ -54,15 +61,13 @@ export function scanRawDestination(text: string, i: number): ScannedDestination 
 const TITLE_CLOSERS: Record<string, string> = { '"': '"', "'": "'", '(': ')' };
 
 /** Reads a title in double quotes, single quotes or parentheses at i. */
-export function scanLinkTitle(text: string, i: number): ScannedTitle | null {
+export function scanLinkTitle(text: string, i: number, cache?: ScanCache): ScannedTitle | null {
   const closer = TITLE_CLOSERS[text[i]];
   if (closer === undefined) return null;
-  for (let j = i + 1; j < text.length; j++) {
-    const ch = text[j];
-    if (ch === '\\') j++;
-    else if (ch === closer) return { title: text.slice(i + 1, j), next: j + 1, closed: true };
-  }
-  return { title: '', next: i, closed: false };
+  // The closers are punctuation, so "a backslash passes the next character" is "not escaped".
+  const j = nextUnescaped(text, closer, i + 1, cache);
+  if (j < 0) return { title: '', next: i, closed: false };
+  return { title: text.slice(i + 1, j), next: j + 1, closed: true };
 }
 
 /** Whether "<" at i opens an angle destination that a line feed breaks before its ">". */
@@ -77,7 +82,7 @@ export function isBrokenAngleDestination(text: string, i: number): boolean {
 }
 
 /** Reads "(destination title)" at i, text[i] being "("; null when it is not a valid tail. */
-export function parseInlineLinkTail(text: string, i: number): InlineLinkTail | null {
+export function parseInlineLinkTail(text: string, i: number, cache?: ScanCache): InlineLinkTail | null {
   let j = skipSpaces(text, i + 1, true);
   if (j >= text.length) return null;
   let destination: ScannedDestination | null;
@@ -85,11 +90,11 @@ export function parseInlineLinkTail(text: string, i: number): InlineLinkTail | n
     destination = scanAngleDestination(text, j);
     if (!destination) return null;
   } else {
-    destination = scanRawDestination(text, j);
+    destination = scanRawDestination(text, j, cache);
   }
   j = skipSpaces(text, destination.next, true);
   let title = '';
-  const scanned = scanLinkTitle(text, j);
+  const scanned = scanLinkTitle(text, j, cache);
   if (scanned) {
     if (!scanned.closed) return null;
     title = scanned.title;
@@ -105,13 +110,13 @@ export function parseInlineLinkTail(text: string, i: number): InlineLinkTail | n
 }
 
 /** The end of "(<broken destination> title)" at i, whose source shows as text; −1 otherwise. */
-export function scanLiteralLinkTail(text: string, i: number): number {
+export function scanLiteralLinkTail(text: string, i: number, cache?: ScanCache): number {
   let j = skipSpaces(text, i + 1, true);
   if (text[j] !== '<' || !isBrokenAngleDestination(text, j)) return -1;
-  const gt = text.indexOf('>', j + 1);
+  const gt = nextIndexOf(text, '>', j + 1, cache);
   if (gt < 0) return -1;
   j = skipSpaces(text, gt + 1, true);
-  const title = scanLinkTitle(text, j);
+  const title = scanLinkTitle(text, j, cache);
   if (title) {
     if (!title.closed) return -1;
     j = title.next;

@@ -19,11 +19,15 @@ export class LinkReferenceValueParser extends InlineParser {
 
   override parse(text: string, index: number, ctx: InlineParseContext): ParseResult | null {
     if (!opensLinkBracket(text, index)) return null;
-    const r = findLinkTextEnd(text, index + 1, ctx.getTextCache(text));
+    const cache = ctx.getTextCache(text);
+    const r = findLinkTextEnd(text, index + 1, cache);
     if (r < 0) return null;
     const after = text[r + 1];
     if (after === '[') return null;
-    if (after === '(' && (parseInlineLinkTail(text, r + 1) || scanLiteralLinkTail(text, r + 1) >= 0))
+    if (
+      after === '(' &&
+      (parseInlineLinkTail(text, r + 1, cache) || scanLiteralLinkTail(text, r + 1, cache) >= 0)
+    )
       return null;
     const bracketText = text.slice(index + 1, r);
     const node = createNode('link_reference_value', r + 1 - index, undefined, ctx.parseInline(bracketText), {

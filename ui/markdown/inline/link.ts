@@ -38,9 +38,9 @@ export class LinkParser extends InlineParser {
     // Links do not nest.
     if (containsLink(children)) return null;
     if (after === '(') {
-      const tail = parseInlineLinkTail(text, r + 1);
+      const tail = parseInlineLinkTail(text, r + 1, cache);
       if (tail) return done(this.createInlineLinkNode(index, tail.next, tail.href, tail.title, children));
-      const end = scanLiteralLinkTail(text, r + 1);
+      const end = scanLiteralLinkTail(text, r + 1, cache);
       if (end < 0) return null;
       const value = text.slice(index, end);
       return done(createNode('link', end - index, value, undefined, { literal: true }));
