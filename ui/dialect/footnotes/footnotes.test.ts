@@ -127,3 +127,11 @@ describe('footnotes across incremental parses', () => {
     if (full.children!.some(synthesized)) expect(transformer.render(root)).toBe(transformer.render(full));
   });
 });
+
+describe('headings inside notes', () => {
+  it('get their slugs at the definition, in document order', () => {
+    const slugged = new MarkdownTransformer({ syntaxOptions: { atx_heading: { slug: true } } });
+    const html = slugged.render(slugged.parse('# A\n\n[^n]: # A\n\n# A\n\nx[^n]'));
+    expect([...html.matchAll(/<h1 id="([^"]*)"/g)].map((m) => m[1])).toEqual(['A', 'A-2', 'A-1']);
+  });
+});

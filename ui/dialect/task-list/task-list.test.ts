@@ -139,3 +139,15 @@ describe('task lists and heading slugs', () => {
     expect(render('- [ ] # Intro')).toContain('<h1 id="Intro">');
   });
 });
+
+describe('a list that ends elsewhere without its markers', () => {
+  // Without "[ ] " the last line is a bare "-": a setext underline under the text before it.
+  const md = '- [x] done\na\n  - [/] nested\n- [ ] \nafter';
+  it('keeps every line in exactly one block', () => {
+    const root = transformer.parse(md);
+    const lengths = root.children!.map((node) => node.length);
+    expect(lengths.reduce((a, b) => a + b, 0)).toBe(5);
+    const html = transformer.render(root);
+    for (const text of ['done', 'a', 'nested', 'after']) expect(html).toContain(text);
+  });
+});

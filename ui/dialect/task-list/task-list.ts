@@ -116,7 +116,11 @@ export class TaskListParser extends BlockParser {
         : Math.max(cursor + 1, ctx.parseBlockAt(copy, cursor, false).nextIndex);
     attachStates(reparsed.node, copy, index, states, skip);
     (reparsed.node.props ??= {}).isTaskList = true;
-    return { node: reparsed.node, nextIndex: base.nextIndex };
+    // Without its markers a list can end elsewhere ("- [ ] " becomes an empty item, "-" a setext
+    // underline). Ending at the first parse's line would leave a node shorter than the lines it
+    // consumed, so the lines in between would vanish and every later block would map to the
+    // wrong source lines: the list takes the lines of the parse that built it.
+    return { node: reparsed.node, nextIndex: reparsed.nextIndex };
   }
 
   override render(node: AstNode, ctx: RenderContext): string {
