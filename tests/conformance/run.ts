@@ -4,14 +4,14 @@ import { CORE_TABLES, MarkdownTransformer } from '../../ui/markdown/index';
 import { KNOWN_DEVIATIONS } from './known-deviations';
 import { normalizeHtml } from './normalize';
 
-interface SpecExample {
+interface ConformanceExample {
   markdown: string;
   html: string;
   section: string;
   number: number;
 }
 
-const { tests } = createRequire(import.meta.url)('commonmark-spec') as { tests: SpecExample[] };
+const { tests } = createRequire(import.meta.url)('commonmark-spec') as { tests: ConformanceExample[] };
 // The examples write tabs as arrows.
 const withTabs = (text: string): string => text.replace(/→/g, '\t');
 

@@ -2,7 +2,7 @@ import { BLANK_LINE, ROOT, createNode, type AstNode } from './ast';
 import { hashCode } from './block-id';
 import { MAX_BLOCK_NESTING } from './limits';
 import type { BlockParseContext, BlockParser } from './parser';
-import type { ParserStore } from './parser-store';
+import { ParserStore } from './parser-store';
 import type { ParserRegistry } from './registry';
 import { isBlankLine } from './common/text';
 
@@ -29,6 +29,11 @@ export class BlockParseEngine {
   // Counts nodes with a global effect as parsers return them, kept or not (a list drops the
   // definitions it takes out of its items): a block whose parse saw one has a global effect.
   private globalEffects = 0;
+  // Trials inside trials (a quote's lazy test while a quote around it runs its own) would
+  // multiply with every level; inside a trial, results are discarded, so they can be shared.
+  private inTrial = false;
+  private scratchStore: ParserStore | null = null;
+  private readonly trialMemo = new Map<string, AstNode[]>();
 
   /** One engine serves one parse. */
   constructor(
@@ -40,8 +45,7 @@ export class BlockParseEngine {
     this.parsers = registry.getBlockParsers();
     this.strongBreakers = this.parsers.filter((p) => p.type !== PARAGRAPH && p.strongBreak);
     this.weakBreakers = this.parsers.filter((p) => p.type !== PARAGRAPH && !p.strongBreak);
-    const ctx: Omit<BlockParseContext, 'containerDepth' | 'nestingDepth'> = {
-      store,
+    const ctx: Omit<BlockParseContext, 'containerDepth' | 'nestingDepth' | 'store'> = {
       inContainer: () => this.containerDepth > 0,
       enterContainer: () => {
         this.containerDepth++;
@@ -50,7 +54,9 @@ export class BlockParseEngine {
         this.containerDepth--;
       },
       parseBlocks: (lines) => this.parseBlocks(lines),
-      parseInline: (text) => this.inlineParse(text),
+      parseTrialBlocks: (lines) => this.parseTrialBlocks(lines),
+      // A trial only looks at block structure, which inline content never changes.
+      parseInline: (text) => (this.inTrial ? [] : this.inlineParse(text)),
       canStrongBreak: (lines, index, strongBreak = true) => this.canStrongBreak(lines, index, strongBreak),
       parseBlockAt: (lines, index, strongBreak) => this.parseBlockAt(lines, index, strongBreak),
       isDocumentStart: (lines, index) =>
@@ -64,7 +70,9 @@ export class BlockParseEngine {
       },
     };
     // The depths change during the parse: parsers read them live.
+    // A trial writes into a scratch store: its definitions must not win over the real parse's.
     Object.defineProperties(ctx, {
+      store: { get: () => (this.inTrial ? this.trialStore() : this.store), enumerable: true },
       containerDepth: { get: () => this.containerDepth, enumerable: true },
       nestingDepth: { get: () => this.nestingDepth, enumerable: true },
     });
@@ -95,15 +103,46 @@ export class BlockParseEngine {
       let node = result.node;
       if (!node) node = createNode(parser.type, consumed, undefined, undefined, { invisible: true });
       else if (!(node.length > 0)) node.length = consumed;
-      if (node.props?.globalEffect === true) this.globalEffects++;
+      if (node.props?.globalEffect === true && !this.inTrial) this.globalEffects++;
       return { nextIndex, node };
     }
     return { nextIndex: index + 1 };
   }
 
+  private trialStore(): ParserStore {
+    if (!this.scratchStore) this.scratchStore = new ParserStore();
+    return this.scratchStore;
+  }
+
+  /** A parse whose nodes are only inspected, never put in the tree. */
+  parseTrialBlocks(lines: readonly string[]): AstNode[] {
+    if (this.inTrial) return this.rememberedParse(lines);
+    // The outermost trial is not remembered: a long lazy quote would keep every prefix.
+    this.inTrial = true;
+    try {
+      return this.parseBlocksUncached(lines);
+    } finally {
+      this.inTrial = false;
+    }
+  }
+
   /** Block nodes of the lines, each with an id; nested calls go through the context. */
   parseBlocks(lines: readonly string[]): AstNode[] {
     if (this.nestingDepth === 0) this.topLines = lines;
+    return this.inTrial ? this.rememberedParse(lines) : this.parseBlocksUncached(lines);
+  }
+
+  private rememberedParse(lines: readonly string[]): AstNode[] {
+    const key = `${this.containerDepth}:${this.nestingDepth}:${lines.join('\n')}`;
+    let nodes = this.trialMemo.get(key);
+    if (!nodes) {
+      nodes = this.parseBlocksUncached(lines);
+      this.trialMemo.set(key, nodes);
+    }
+    return nodes;
+  }
+
+  private parseBlocksUncached(lines: readonly string[]): AstNode[] {
     if (this.nestingDepth >= MAX_BLOCK_NESTING) return this.flatten(lines);
     this.nestingDepth++;
     try {

@@ -1,4 +1,5 @@
 import { createNode, type AstNode } from './ast';
+import { MAX_INLINE_NESTING } from './limits';
 import type { InlineParseContext, LexPart } from './parser';
 import { isEscaped, readBackslashEscape } from './common/text';
 
@@ -416,7 +417,7 @@ export function parseEmphasisAt(
   if (!emphasisCanOpenAt(text, index, ctx)) return null;
   const m = em.candidatesAt.get(index)?.[0];
   if (!m) return null;
-  const children = matchChildren(text, em, m, [], ctx);
+  const children = matchChildren(text, em, m, [], ctx, 0);
   return {
     node: createNode(m.useDelims === 2 ? STRONG : EMPHASIS, m.matchEnd - index, undefined, children),
     nextIndex: m.matchEnd,
@@ -440,7 +441,10 @@ function matchChildren(
   m: Match,
   excluded: readonly Range[],
   ctx: InlineParseContext,
+  depth: number,
 ): AstNode[] {
+  // Thousands of nested runs would nest this recursion as deep: past the cap, text.
+  if (depth >= MAX_INLINE_NESTING) return literalNodes(text, em.parts, m.innerStart, m.closePos, excluded);
   // Only matches opening within m's span can be nested in it; byOpen bounds the search.
   const inside: Match[] = [];
   for (let k = firstOpenAtOrAfter(em.byOpen, m.openPos); k < em.byOpen.length; k++) {
@@ -452,7 +456,7 @@ function matchChildren(
   inside.sort((x, y) => x.order - y.order);
   const n = outermost(inside);
   const k = n.filter((t) => !isDoubledTwin(text, m, t));
-  if (k.length > 0) return buildRange(text, em, m.innerStart, m.closePos, k, excluded, ctx);
+  if (k.length > 0) return buildRange(text, em, m.innerStart, m.closePos, k, excluded, ctx, depth + 1);
   const inner = text.slice(m.innerStart, m.closePos);
   if (n.length > 0) {
     const doubled = text[m.openPos] + text[m.openPos];
@@ -461,6 +465,10 @@ function matchChildren(
   return ctx.parseInline(inner);
 }
 
+// The nodes of [a, b) from candidate matches: literal text around the outermost candidates,
+// each candidate a node of its own. The candidates never cross, so the outermost ones found
+// at the start stay the outermost of every later, smaller range: one pass over them in order
+// gives what re-selecting after every node would.
 function buildRange(
   text: string,
   em: EmphasisIndex,
@@ -469,32 +477,54 @@ function buildRange(
   candidates: readonly Match[],
   excluded: readonly Range[],
   ctx: InlineParseContext,
+  depth: number,
 ): AstNode[] {
+  const out: AstNode[] = [];
   const r = distinct(outermost(candidates))
     .filter((m) => liesIn(m, a, b))
     .sort((x, y) => x.openPos - y.openPos || byUseThenRunEnd(x, y));
-  if (r.length === 0) return literalNodes(text, em.parts, a, b, excluded);
-  const l = r[0];
-  const inside = l.openPos >= a;
-  const x2: Range[] = inside
-    ? [...excluded, [l.effOpen, l.innerStart], [l.closePos, l.matchEnd]]
-    : [...excluded];
-  const c2 = candidates.filter(
-    (c) => !(c.openPos === l.openPos && c.closePos === l.closePos && c.useDelims === l.useDelims),
-  );
-  const headEnd = Math.max(a, Math.min(l.effOpen, b));
-  const tailStart = Math.min(l.matchEnd, b);
-  const node = createNode(
-    l.useDelims === 2 ? STRONG : EMPHASIS,
-    inside ? l.matchEnd - l.effOpen : l.closePos - l.innerStart,
-    undefined,
-    matchChildren(text, em, l, x2, ctx),
-  );
-  return [
-    ...buildRange(text, em, a, headEnd, c2, x2, ctx),
-    node,
-    ...buildRange(text, em, tailStart, b, c2, x2, ctx),
-  ];
+  let remaining = candidates;
+  let x: readonly Range[] = excluded;
+  let from = a;
+  for (const l of r) {
+    if (from >= b) break;
+    if (!liesIn(l, from, b)) continue;
+    const inside = l.openPos >= from;
+    const x2: Range[] = inside ? [...x, [l.effOpen, l.innerStart], [l.closePos, l.matchEnd]] : [...x];
+    remaining = remaining.filter(
+      (c) => !(c.openPos === l.openPos && c.closePos === l.closePos && c.useDelims === l.useDelims),
+    );
+    const headEnd = Math.max(from, Math.min(l.effOpen, b));
+    out.push(...literalOrBuilt(text, em, from, headEnd, remaining, x2, ctx, depth));
+    out.push(
+      createNode(
+        l.useDelims === 2 ? STRONG : EMPHASIS,
+        inside ? l.matchEnd - l.effOpen : l.closePos - l.innerStart,
+        undefined,
+        matchChildren(text, em, l, x2, ctx, depth),
+      ),
+    );
+    from = Math.min(l.matchEnd, b);
+    x = x2;
+  }
+  out.push(...literalOrBuilt(text, em, from, b, remaining, x, ctx, depth));
+  return out;
+}
+
+// A range left between candidates: the candidates in it, or its literal text.
+function literalOrBuilt(
+  text: string,
+  em: EmphasisIndex,
+  a: number,
+  b: number,
+  candidates: readonly Match[],
+  excluded: readonly Range[],
+  ctx: InlineParseContext,
+  depth: number,
+): AstNode[] {
+  if (a >= b) return [];
+  if (!candidates.some((m) => liesIn(m, a, b))) return literalNodes(text, em.parts, a, b, excluded);
+  return buildRange(text, em, a, b, candidates, excluded, ctx, depth + 1);
 }
 
 function literalNodes(

@@ -2,7 +2,7 @@ import type { AstNode } from './ast';
 import { assignSlugsFor, createParseSet } from './parse-set';
 import { ParserStore } from './parser-store';
 import type { ParserRegistry } from './registry';
-import { collectSlugs } from './slugs';
+import type { SlugBaseCache } from './slugs';
 import { splitLines } from './split-lines';
 
 /** The ids of the unchanged top-level blocks around a re-parsed slice ("" for none). */
@@ -41,7 +41,8 @@ export const INVALID_RANGE = 'partitionAstByHash: invalid range prevIdx=';
 
 /** Index of the first child whose id is hash, or -1. */
 export function findBlockIndexByHash(children: readonly AstNode[], hash: string): number {
-  return children.findIndex((child) => child.props?.id === hash);
+  for (let i = 0; i < children.length; i++) if (children[i].props?.id === hash) return i;
+  return -1;
 }
 
 /** Cuts the children around the two unchanged blocks; raises when they are not found in order. */
@@ -114,7 +115,11 @@ export function syncParserStoreFromAst(
 
 /** Re-parses one slice of a document into its existing tree. */
 export class IncrementalParser {
-  constructor(private readonly registry: ParserRegistry) {}
+  /** bases lets a transformer keep slug bases between its parses. */
+  constructor(
+    private readonly registry: ParserRegistry,
+    private readonly bases?: SlugBaseCache,
+  ) {}
 
   /** Replaces the blocks between the two unchanged ones by the parse of input; root changes in place. */
   parse(root: AstNode, input: string | readonly string[], range: HashRange): IncrementalResult {
@@ -136,11 +141,7 @@ export class IncrementalParser {
     if (finalized !== root) Object.assign(root, finalized);
     root.length = sumChildrenLineLength(root.children);
     root.props = { store };
-    const outside = [...before, ...after];
-    const slugsBefore = collectSlugs(outside);
-    assignSlugsFor(this.registry, root, store);
-    const slugsAfter = collectSlugs(outside);
-    const slugsChangedOutside = slugsBefore.some((slug, i) => slug !== slugsAfter[i]);
+    const slugsChangedOutside = assignSlugsFor(this.registry, root, store, new Set(fresh), this.bases);
     return { type: op, nodes: op === 'delete' ? middle : fresh, slugsChangedOutside };
   }
 }

@@ -48,7 +48,15 @@ export {
 } from './incremental';
 export * from './columns';
 export { isLazyContinuation, lastLeafBlock, withContainer } from './lazy';
-export { slugify, uniqueSlug, headingNodeTypes, ATX_SLUGS, STORE_CONTENT_KEY } from './slugs';
+export {
+  slugify,
+  uniqueSlug,
+  assignHeadingSlugs,
+  SlugBaseCache,
+  headingNodeTypes,
+  ATX_SLUGS,
+  STORE_CONTENT_KEY,
+} from './slugs';
 export { renderHeading } from './block/heading';
 export { isThematicBreak } from './block/thematic-break';
 export { setextUnderlineLevel } from './block/setext-heading';

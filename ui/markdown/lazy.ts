@@ -23,7 +23,8 @@ export function isLazyContinuation(
 ): boolean {
   if (contentLines.length === 0) return false;
   if (ctx.canStrongBreak([line], 0) && !isIndentedLine(line)) return false;
-  return lastLeafBlock(parseBlocks(contentLines))?.type === 'paragraph';
+  const parse = parseBlocks === ctx.parseBlocks ? ctx.parseTrialBlocks : parseBlocks;
+  return lastLeafBlock(parse(contentLines))?.type === 'paragraph';
 }
 
 /** Runs work one container level deeper; the level is restored even when work throws. */

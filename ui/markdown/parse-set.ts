@@ -3,7 +3,7 @@ import { BlockParseEngine, type SlicePosition } from './block-engine';
 import { InlineParseEngine } from './inline-engine';
 import { ParserStore } from './parser-store';
 import type { ParserRegistry } from './registry';
-import { assignHeadingSlugs } from './slugs';
+import { assignHeadingSlugs, type SlugBaseCache } from './slugs';
 import { HEADING_SYNTAX_KEY } from './block/heading';
 
 /** A fresh parse set: one store, one inline engine and one block engine over a registry. */
@@ -21,8 +21,17 @@ export function createParseSet(registry: ParserRegistry, position?: SlicePositio
   return { store, inlineParser, blockParser };
 }
 
-/** Hands out the heading slugs of a finished tree with the registry's heading option. */
-export function assignSlugsFor(registry: ParserRegistry, root: AstNode, store: ParserStore): void {
+/**
+ * Hands out the heading slugs of a finished tree with the registry's heading option; true when
+ * a heading outside the fresh blocks got another slug.
+ */
+export function assignSlugsFor(
+  registry: ParserRegistry,
+  root: AstNode,
+  store: ParserStore,
+  fresh?: ReadonlySet<AstNode>,
+  bases?: SlugBaseCache,
+): boolean {
   const heading = registry.getBlockEntries().find((entry) => entry.parser.syntaxKey === HEADING_SYNTAX_KEY);
-  assignHeadingSlugs(root, store, heading?.parser.getOptions().slug === true);
+  return assignHeadingSlugs(root, store, heading?.parser.getOptions().slug === true, fresh, bases);
 }

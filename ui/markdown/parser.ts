@@ -65,6 +65,7 @@ export interface LexPart {
 
 /** Handed to every block parser call and to the finalizers: one per block parse engine. */
 export interface BlockParseContext {
+  /** The parse's store (a scratch store during a trial parse). */
   readonly store: ParserStore;
   /** Enclosing block quotes and alerts; setext headings read it. */
   readonly containerDepth: number;
@@ -75,6 +76,13 @@ export interface BlockParseContext {
   exitContainer(): void;
   /** A nested block parse of lines; every returned node has an id. */
   parseBlocks(lines: readonly string[]): AstNode[];
+  /**
+   * A trial parse of lines whose nodes never reach the tree (the lazy-continuation test): the
+   * block structure of parseBlocks, without inline content, writing into a scratch store;
+   * parses made inside a trial are remembered by content, so nested containers do not repeat
+   * each other's trials.
+   */
+  parseTrialBlocks(lines: readonly string[]): AstNode[];
   /** A fresh top-level inline parse of a text. */
   parseInline(text: string): AstNode[];
   /** Some block parser with this strongBreak (other than paragraph) can open at index. */

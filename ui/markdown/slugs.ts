@@ -47,51 +47,81 @@ function isBlockList(value: unknown): value is AstNode[] {
   return Array.isArray(value) && value.every((item) => item && typeof item === 'object' && 'type' in item);
 }
 
+/** Remembers the slug base of each heading text between parses of one transformer. */
+export class SlugBaseCache {
+  private readonly bases = new Map<string, string>();
+
+  /** slugify(text), computed once per text. */
+  base(text: string): string {
+    let base = this.bases.get(text);
+    if (base === undefined) {
+      // Bounded: a long session of edits must not keep every heading text ever typed.
+      if (this.bases.size >= MAX_CACHED_BASES) this.bases.clear();
+      base = slugify(text);
+      this.bases.set(text, base);
+    }
+    return base;
+  }
+}
+
+const MAX_CACHED_BASES = 20000;
+
+function uniqueFromBase(base: string, used: Set<string>): string {
+  let candidate = base;
+  for (let n = 1; used.has(candidate); n++) candidate = `${base}-${n}`;
+  used.add(candidate);
+  return candidate;
+}
+
 /**
  * Hands out heading slugs over a finished tree in document order. Doing it here rather than
  * while parsing keeps trial parses from using up slugs and gives a re-parsed slice the same
  * slugs as a full parse. With slugs off every heading's slug is the empty text and the store
- * gets no slug set.
+ * gets no slug set. Returns whether a heading outside the fresh top-level blocks changed slug.
  */
-export function assignHeadingSlugs(root: AstNode, store: ParserStore, slugOn: boolean): void {
+export function assignHeadingSlugs(
+  root: AstNode,
+  store: ParserStore,
+  slugOn: boolean,
+  fresh?: ReadonlySet<AstNode>,
+  bases: SlugBaseCache = new SlugBaseCache(),
+): boolean {
   store.delete(ATX_SLUGS);
+  let used: Set<string> | undefined;
+  let changedOutside = false;
   const visitedKeys = new Set<string>();
-  const visit = (nodes: readonly AstNode[] | undefined): void => {
+  const visit = (nodes: readonly AstNode[] | undefined, outside: boolean): void => {
     if (!nodes) return;
     for (const node of nodes) {
       if (headingNodeTypes.has(node.type)) {
         if (!node.props) node.props = {};
-        node.props.slug = slugOn ? uniqueSlug(node.value ?? '', store) : '';
+        let slug = '';
+        if (slugOn) {
+          if (!used) {
+            used = new Set();
+            store.set(ATX_SLUGS, used);
+          }
+          slug = uniqueFromBase(bases.base(node.value ?? ''), used);
+        }
+        if (outside && node.props.slug !== slug) changedOutside = true;
+        node.props.slug = slug;
       }
       const key = node.props?.[STORE_CONTENT_KEY];
       if (typeof key === 'string' && !visitedKeys.has(key)) {
         visitedKeys.add(key);
         const held = store.get(key);
-        if (isBlockList(held)) visit(held);
+        if (isBlockList(held)) visit(held, false);
       }
-      if (!INLINE_HOLDERS.has(node.type)) visit(node.children);
+      if (!INLINE_HOLDERS.has(node.type)) visit(node.children, outside);
     }
   };
-  visit(root.children);
+  for (const child of root.children ?? []) visit([child], fresh !== undefined && !fresh.has(child));
   // Content held in the store that no node claimed comes last, in store order.
   for (const [key, value] of store.getAll()) {
     if (key.startsWith(STORE_BLOCKS_PREFIX) && !visitedKeys.has(key) && isBlockList(value)) {
       visitedKeys.add(key);
-      visit(value);
+      visit(value, false);
     }
   }
-}
-
-/** The slugs of the headings in a list of trees, in document order (for change detection). */
-export function collectSlugs(nodes: readonly AstNode[]): unknown[] {
-  const out: unknown[] = [];
-  const visit = (list: readonly AstNode[] | undefined): void => {
-    if (!list) return;
-    for (const node of list) {
-      if (headingNodeTypes.has(node.type)) out.push(node.props?.slug);
-      if (!INLINE_HOLDERS.has(node.type)) visit(node.children);
-    }
-  };
-  visit(nodes);
-  return out;
+  return changedOutside;
 }

@@ -12,6 +12,7 @@ import type {
 import { ParserStore } from './parser-store';
 import { ParserRegistry, type ParserTable } from './registry';
 import { assignSlugsFor, createParseSet, type ParseSet } from './parse-set';
+import { SlugBaseCache } from './slugs';
 import { splitLines } from './split-lines';
 
 /** What a transformer is built with; every key is optional. */
@@ -40,6 +41,7 @@ export class MarkdownTransformer {
   isDark: boolean;
   /** This transformer's own parsers. */
   readonly registry: ParserRegistry;
+  private readonly slugBases = new SlugBaseCache();
 
   constructor(options: TransformerOptions = {}) {
     this.isDark = options.isDark ?? false;
@@ -62,13 +64,13 @@ export class MarkdownTransformer {
     const { blockParser, store } = this.createBlockParseEngine(lines);
     const root = blockParser.parse(lines);
     root.props = { store };
-    assignSlugsFor(this.registry, root, store);
+    assignSlugsFor(this.registry, root, store, undefined, this.slugBases);
     return root;
   }
 
   /** Re-parses the lines between two unchanged top-level blocks into the existing root. */
   parseIncremental(root: AstNode, input: string | readonly string[], range: HashRange): IncrementalResult {
-    return new IncrementalParser(this.registry).parse(root, input, range);
+    return new IncrementalParser(this.registry, this.slugBases).parse(root, input, range);
   }
 
   /** A new store with a new inline and block engine; every parse is built this way. */

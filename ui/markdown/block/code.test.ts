@@ -11,6 +11,7 @@ describe('fenced code', () => {
     ['four backticks need four to close', '````\n```\n````', '<pre><code>```\n</code></pre>\n'],
     ['tildes inside backticks are content', '```\n~~~\n```', '<pre><code>~~~\n</code></pre>\n'],
     ['backtick in a backtick info string', '``` a`b\nx', '<p>``` a`b\nx</p>\n'],
+    ['no fence does not end a paragraph', 'p\n``` a`b', '<p>p\n``` a`b</p>\n'],
     ['unclosed runs to the end', '```\na\n\nb', '<pre><code>a\n\nb\n</code></pre>\n'],
     [
       'first word of the info string',

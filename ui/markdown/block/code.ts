@@ -12,15 +12,14 @@ export class GfmCodeParser extends BlockParser {
   }
 
   override canOpenAt(lines: readonly string[], index: number): boolean {
-    return OPENING_FENCE.test(lines[index]);
+    return openingFence(lines[index]) !== null;
   }
 
   override parse(lines: readonly string[], index: number): ParseResult | null {
-    const open = OPENING_FENCE.exec(lines[index]);
+    const open = openingFence(lines[index]);
     if (!open) return null;
     const [, indent, fence, info] = open;
     const fenceChar = fence[0];
-    if (fenceChar === '`' && info.includes('`')) return null;
     const lang = decodeEntities(unescapeBackslashes(trimWhitespace(info).split(/[ \t]/)[0]));
     const closing = new RegExp(`^ {0,3}${fenceChar === '`' ? '`' : '~'}{${fence.length},}[ \\t]*$`);
     const content: string[] = [];
@@ -42,6 +41,13 @@ export class GfmCodeParser extends BlockParser {
     const cls = lang === '' ? '' : ` class="language-${escapeHtml(lang)}"`;
     return `<pre${this.sourceLineAttrs(node)}><code${cls}>${escapeHtml(value)}${value === '' ? '' : '\n'}</code></pre>`;
   }
+}
+
+// A backtick in the info string of a backtick fence makes the line no fence, so that it does
+// not end a paragraph either.
+function openingFence(line: string): RegExpExecArray | null {
+  const open = OPENING_FENCE.exec(line);
+  return open && !(open[2][0] === '`' && open[3].includes('`')) ? open : null;
 }
 
 /** The line without up to n leading spaces. */

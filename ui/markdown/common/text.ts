@@ -21,12 +21,20 @@ export function trimWhitespace(text: string): string {
 
 /** Escapes a value for HTML text and double-quoted attributes; the apostrophe stays. */
 export function escapeHtml(value: unknown): string {
-  return String(value)
-    .replace(/&/g, '&amp;')
-    .replace(/</g, '&lt;')
-    .replace(/>/g, '&gt;')
-    .replace(/"/g, '&quot;');
+  const text = String(value);
+  // Most text has nothing to escape; one test is cheaper than four replacements.
+  if (!HTML_SPECIAL.test(text)) return text;
+  return text.replace(HTML_SPECIAL_ALL, (ch) => HTML_ESCAPES[ch]);
 }
+
+const HTML_SPECIAL = /[&<>"]/;
+const HTML_SPECIAL_ALL = /[&<>"]/g;
+const HTML_ESCAPES: Readonly<Record<string, string>> = {
+  '&': '&amp;',
+  '<': '&lt;',
+  '>': '&gt;',
+  '"': '&quot;',
+};
 
 /** A blank, name="escaped value"; nothing when the value is empty or absent. */
 export function htmlAttr(name: string, value: unknown): string {

@@ -28,7 +28,8 @@ function findActiveContent(html: string, scriptingEnabled: boolean): string[] {
           if (/href/i.test(attr.value)) found.push(`${el.tagName} animating ${attr.value}`);
         }
       }
-      if (el.tagName === 'template') visit((el as DefaultTreeAdapterMap['template']).content);
+      const content = (el as DefaultTreeAdapterMap['template']).content;
+      if (el.tagName === 'template' && content) visit(content);
     }
     if ('childNodes' in node) for (const child of node.childNodes) visit(child);
   };
@@ -156,6 +157,58 @@ describe('sanitizeHtml against bypass attempts', () => {
   });
 });
 
+// Openers of every reading context and payloads, mixed at random from a fixed seed.
+const FUZZ_PIECES = [
+  ...OPENERS,
+  '<img src=x onerror=alert(1)>',
+  '<a href="javascript:alert(1)">',
+  '<svg><a xlink:href="javascript:alert(1)">',
+  '<animate attributeName=href values=javascript:alert(1)>',
+  '<img ',
+  ' onerror=alert(1)',
+  '">',
+  "'",
+  '/',
+  '=',
+  '-->',
+  '--!>',
+  '<!-->',
+  '?>',
+  ']]>',
+  '<![CDATA[',
+  '</style>',
+  '</title>',
+  '</textarea>',
+  '</noscript>',
+  '<script>',
+  '</script>',
+  '<iframe>',
+  '<plaintext>',
+  '<svg>',
+  '</svg>',
+  '<math><mi>',
+  '<select>',
+  '<template>',
+  '<table>',
+];
+
+describe('sanitizeHtml on random mixes', () => {
+  it('leaves nothing active in any reading, also when two pieces are joined', () => {
+    let seed = 11;
+    const next = (n: number): number => (seed = (seed * 1103515245 + 12345) % 2147483648) % n;
+    for (let round = 0; round < 2000; round++) {
+      let input = '';
+      for (let k = 2 + next(12); k > 0; k--) input += FUZZ_PIECES[next(FUZZ_PIECES.length)];
+      const cut = next(input.length + 1);
+      const output = sanitizeHtml(input.slice(0, cut)) + sanitizeHtml(input.slice(cut));
+      expect(
+        [...readings(output), ...findActiveContent(`<select>${output}`, true)],
+        JSON.stringify(input),
+      ).toEqual([]);
+    }
+  });
+});
+
 describe('sanitizeHtml keeps what is harmless', () => {
   it.each([
     ['<span style="color:red">x</span>', '<span style="color:red">x</span>'],
@@ -221,6 +274,39 @@ describe('raw HTML within rendered Markdown', () => {
     '![a](x){onerror=alert(1)}',
   ])('leaves nothing active in %j', (markdown) => {
     expect(readings(render(markdown))).toEqual([]);
+  });
+
+  it('leaves nothing active in random mixes of Markdown and raw HTML', () => {
+    const pieces = [
+      ...FUZZ_PIECES,
+      '{.c}',
+      '{title="',
+      '"}',
+      '<span title="',
+      '\n',
+      '\n\n',
+      '    ',
+      '- ',
+      '> ',
+      '[a](',
+      'javascript:alert(1)',
+      ')',
+      '![',
+      ']',
+      '==',
+      '*',
+      '`',
+      '|',
+      '[r]: javascript:alert(1)',
+      '[r]',
+    ];
+    let seed = 5;
+    const next = (n: number): number => (seed = (seed * 1103515245 + 12345) % 2147483648) % n;
+    for (let round = 0; round < 1000; round++) {
+      let markdown = '';
+      for (let k = 2 + next(16); k > 0; k--) markdown += pieces[next(pieces.length)];
+      expect(readings(render(markdown)), JSON.stringify(markdown)).toEqual([]);
+    }
   });
 
   it('still merges into an opening tag with a quoted ">"', () => {

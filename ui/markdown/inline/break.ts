@@ -1,5 +1,7 @@
 import { createNode, type AstNode } from '../ast';
-import { InlineParser, type ParseResult } from '../parser';
+import { InlineParser, type InlineParseContext, type ParseResult } from '../parser';
+
+const RUN_KEY = 'break:blank-run';
 
 function isBlank(ch: string | undefined): boolean {
   return ch === ' ' || ch === '\t';
@@ -11,13 +13,19 @@ export class BreakParser extends InlineParser {
     super('break', false);
   }
 
-  override canOpenAt(text: string, index: number): boolean {
+  override canOpenAt(text: string, index: number, ctx: InlineParseContext): boolean {
     const ch = text[index];
     if (ch === '\n') return true;
     if (ch === '\\') return text[index + 1] === '\n';
     if (!isBlank(ch)) return false;
+    if (!isBlank(text[index + 1])) return text[index + 1] === '\n';
+    // Asked at every blank of a run: remember where the last scanned run ends.
+    const cache = ctx.getTextCache(text);
+    const known = cache.get(RUN_KEY) as [number, number] | undefined;
+    if (known && index >= known[0] && index < known[1]) return text[known[1]] === '\n';
     let i = index;
     while (isBlank(text[i])) i++;
+    cache.set(RUN_KEY, [index, i]);
     return text[i] === '\n';
   }
 

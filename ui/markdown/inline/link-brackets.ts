@@ -60,18 +60,45 @@ export function skipCodeSpan(text: string, i: number, cache?: BracketCache): num
   while (text[open] === '`') open++;
   const length = open - i;
   if (length === 0) return i;
-  return memo(cache, 'code', text, i, () => {
-    let j = open;
-    while (j < text.length) {
+  if (!cache) {
+    for (let j = open; j < text.length;) {
       const at = text.indexOf('`', j);
-      if (at < 0) return i;
+      if (at < 0) break;
       let end = at;
       while (text[end] === '`') end++;
       if (end - at === length) return end;
       j = end;
     }
     return i;
-  });
+  }
+  // The first later run of the same length closes the span: look it up among the runs of
+  // that length instead of walking the text again for every run.
+  const starts = backtickRuns(text, cache).get(length) ?? [];
+  let low = 0;
+  let high = starts.length;
+  while (low < high) {
+    const mid = (low + high) >> 1;
+    if (starts[mid] < open) low = mid + 1;
+    else high = mid;
+  }
+  return low < starts.length ? starts[low] + length : i;
+}
+
+// The start of every whole backtick run of the text, by run length, in text order.
+function backtickRuns(text: string, cache: BracketCache): Map<number, number[]> {
+  const known = cache.get('backtickRuns');
+  if (known instanceof Map) return known as Map<number, number[]>;
+  const runs = new Map<number, number[]>();
+  for (let at = text.indexOf('`'); at >= 0;) {
+    let end = at;
+    while (text[end] === '`') end++;
+    const list = runs.get(end - at);
+    if (list) list.push(at);
+    else runs.set(end - at, [at]);
+    at = text.indexOf('`', end);
+  }
+  cache.set('backtickRuns', runs);
+  return runs;
 }
 
 /** The end of an HTML construct at i, the way the bracket scan sees them, or −1. */

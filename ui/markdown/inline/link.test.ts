@@ -14,6 +14,11 @@ describe('links', () => {
     ['broken angle destination', '[a](<b\nc>)', '<p>[a](&lt;b\nc&gt;)</p>\n'],
     ['no nesting', '[a [b](/b) c](/a)', '<p>[a <a href="/b">b</a> c](/a)</p>\n'],
     ['code span hides a bracket', '[a `]` b](/u)', '<p><a href="/u">a <code>]</code> b</a></p>\n'],
+    [
+      '"<" and a later ">" hide the brackets between',
+      '[a <b] c>](/u)',
+      '<p><a href="/u">a &lt;b] c&gt;</a></p>\n',
+    ],
     ['escaped "!" before a link', '\\![a](/u)', '<p>!<a href="/u">a</a></p>\n'],
     ['emphasis closing inside the brackets', '*[a*](/u)', '<p>*<a href="/u">a*</a></p>\n'],
   ])('%s', (_, markdown, html) => {

@@ -1,4 +1,5 @@
 import { describe, expect, it } from 'vitest';
+import { skipCodeSpan } from './link-brackets';
 import { scanLinkTitle, scanRawDestination } from './link-destination';
 
 // Small random texts over the characters that matter, from a fixed seed.
@@ -30,6 +31,18 @@ describe('table-driven scans agree with the plain walks', () => {
       const cache = new Map<string, unknown>();
       for (let i = 0; i < text.length; i++) {
         expect(scanLinkTitle(text, i, cache), JSON.stringify([text, i])).toEqual(scanLinkTitle(text, i));
+      }
+    }
+  });
+});
+
+describe('the code span skip with its run table', () => {
+  it('agrees with the plain walk at every backtick', () => {
+    for (const text of randomTexts(3000, '``a ')) {
+      const cache = new Map<string, unknown>();
+      for (let i = 0; i < text.length; i++) {
+        if (text[i] !== '`' || text[i - 1] === '`') continue;
+        expect(skipCodeSpan(text, i, cache), JSON.stringify([text, i])).toBe(skipCodeSpan(text, i));
       }
     }
   });

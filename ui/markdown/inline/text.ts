@@ -10,19 +10,24 @@ export class TextParser extends InlineParser {
 
   override parse(text: string, index: number, ctx: InlineParseContext): ParseResult | null {
     if (index >= text.length) return null;
+    // Pieces are sliced, not built a character at a time: long runs made that the main garbage.
     let value = '';
+    let pieceStart = index;
     let i = index;
     while (i < text.length) {
       if (i > index && ctx.canOpenInlineAt(text, i)) break;
-      const escape = readBackslashEscape(text, i);
-      if (escape) {
-        value += escape.value;
-        i = escape.nextIndex;
-      } else {
-        value += text[i];
-        i++;
+      if (text[i] === '\\') {
+        const escape = readBackslashEscape(text, i);
+        if (escape) {
+          value += text.slice(pieceStart, i) + escape.value;
+          i = escape.nextIndex;
+          pieceStart = i;
+          continue;
+        }
       }
+      i++;
     }
+    value += text.slice(pieceStart, i);
     return { node: createNode('text', i - index, value), nextIndex: i };
   }
 

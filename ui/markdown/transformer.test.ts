@@ -1,0 +1,75 @@
+import { describe, expect, it } from 'vitest';
+import { createNode, type AstNode } from './ast';
+import { InlineParser, type RenderAccumulator, type RenderContext } from './parser';
+import { PARSER_TYPE_REQUIRED } from './registry';
+import { MarkdownTransformer } from './transformer';
+
+describe('MarkdownTransformer', () => {
+  const transformer = new MarkdownTransformer();
+
+  it('parses the empty text into one invisible blank line and renders nothing', () => {
+    const root = transformer.parse('');
+    expect(root.length).toBe(1);
+    expect(root.children!.map((n) => n.type)).toEqual(['blank_line']);
+    expect(transformer.render(root)).toBe('');
+  });
+
+  it('joins visible blocks with one line feed and ends with one', () => {
+    expect(transformer.render(transformer.parse('a'))).toBe('<p>a</p>\n');
+    expect(transformer.render(transformer.parse('a\n\nb'))).toBe('<p>a</p>\n<p>b</p>\n');
+  });
+
+  it('writes data-hash on top-level blocks only with sourceLineMap, overriding a syntax option', () => {
+    const mapped = new MarkdownTransformer({
+      renderOptions: { sourceLineMap: true },
+      syntaxOptions: { paragraph: { sourceLineMap: false } },
+    });
+    const root = mapped.parse('a\n\n> b');
+    const [p, , quote] = root.children!;
+    expect(mapped.render(root)).toBe(
+      `<p data-hash="${p.props!.id}">a</p>\n<blockquote data-hash="${quote.props!.id}">\n` +
+        `<p data-hash="${quote.children![0].props!.id}">b</p>\n</blockquote>\n`,
+    );
+    expect(transformer.render(transformer.parse('a'))).not.toContain('data-hash');
+  });
+
+  it('renders nothing for a root without a store', () => {
+    const root = transformer.parse('a');
+    const node = root.children![0];
+    expect(transformer.renderBlock(node, root)).toBe('<p>a</p>');
+    expect(transformer.renderBlock(node, createNode('root', 1, undefined, [node]))).toBe('');
+    expect(transformer.render(createNode('root', 1, undefined, [node]))).toBe('');
+  });
+
+  it('fixes isDark when a context is created', () => {
+    const dark = new MarkdownTransformer({ isDark: true });
+    const ctx = dark.createRenderContext(dark.parse('a').props!.store as never);
+    dark.isDark = false;
+    expect(ctx.isDark).toBe(true);
+    expect(dark.createRenderContext(ctx.store).isDark).toBe(false);
+  });
+
+  it('hands each inline renderer the previous sibling output, also when it is empty', () => {
+    const seen: string[] = [];
+    class Probe extends InlineParser {
+      override render(node: AstNode, _ctx: RenderContext, acc: RenderAccumulator): string {
+        seen.push(acc.html);
+        if (node.value === 'rewrite') acc.html = '[' + acc.html + ']';
+        return node.value === 'silent' ? '' : node.value!;
+      }
+    }
+    const custom = new MarkdownTransformer({ inlineParsers: { 1: new Probe('probe') } });
+    const ctx = custom.createRenderContext(custom.parse('').props!.store as never);
+    const nodes = ['one', 'silent', 'rewrite'].map((v) => createNode('probe', 1, v));
+    expect(ctx.renderInline(nodes)).toBe('one[]rewrite');
+    expect(seen).toEqual(['', 'one', '']);
+    expect(ctx.renderInline(undefined)).toBe('');
+    expect(ctx.renderBlock([createNode('unknown', 1)])).toBe('');
+  });
+
+  it('raises the registry error for an option parser without a type', () => {
+    expect(() => new MarkdownTransformer({ inlineParsers: { 1: new InlineParser('') } })).toThrow(
+      PARSER_TYPE_REQUIRED,
+    );
+  });
+});
