@@ -147,6 +147,7 @@ const HOSTILE: [string, () => string][] = [
     '1,000 lines of growing ">" depth',
     () => Array.from({ length: 1000 }, (_, i) => '> '.repeat(i + 1) + 'a').join('\n'),
   ],
+  ['long lazy quote (2,500 lazy lines)', () => '> a\n' + 'b\n'.repeat(2500)],
   ['long lazy quote (5,000 lazy lines)', () => '> a\n' + 'b\n'.repeat(5000)],
   ['deep quote with 50 lazy lines', () => '>'.repeat(10000) + ' a\n' + 'b\n'.repeat(50)],
   ['10,000 "*"', () => '*'.repeat(10000)],

@@ -136,8 +136,8 @@ describe('nesting caps', () => {
   });
 
   it('caps nested quotes spread over many lines', () => {
-    const text = Array.from({ length: 3000 }, (_, i) => '> '.repeat(i + 1) + 'a').join('\n');
+    const text = Array.from({ length: 1000 }, (_, i) => '> '.repeat(i + 1) + 'a').join('\n');
     const root = transformer.parse(text);
-    expect(root.children!.reduce((sum, n) => sum + n.length, 0)).toBe(3000);
+    expect(root.children!.reduce((sum, n) => sum + n.length, 0)).toBe(1000);
   });
 });

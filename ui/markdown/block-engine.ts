@@ -6,6 +6,8 @@ import { ParserStore } from './parser-store';
 import type { ParserRegistry } from './registry';
 import { isBlankLine } from './common/text';
 
+/** The id of nodes made by trial parses, which never reach the tree. */
+const TRIAL_ID = 'trial';
 /** Type of the node the capped nested parse makes from its lines. */
 const PARAGRAPH = 'paragraph';
 
@@ -133,7 +135,9 @@ export class BlockParseEngine {
   }
 
   private rememberedParse(lines: readonly string[]): AstNode[] {
-    const key = `${this.containerDepth}:${this.nestingDepth}:${lines.join('\n')}`;
+    // Each line carries its length, so no line text can make two lists share a key.
+    let key = `${this.containerDepth}:${this.nestingDepth}`;
+    for (const line of lines) key += `|${line.length}:${line}`;
     let nodes = this.trialMemo.get(key);
     if (!nodes) {
       nodes = this.parseBlocksUncached(lines);
@@ -155,7 +159,8 @@ export class BlockParseEngine {
           node ?? createNode(BLANK_LINE, nextIndex - i, undefined, undefined, { invisible: true });
         if (!(block.length > 0)) block.length = nextIndex - i;
         if (!block.props) block.props = {};
-        block.props.id = hashCode(lines, i, nextIndex);
+        // Nodes of a trial are only inspected: their lines need not be hashed.
+        block.props.id = this.inTrial ? TRIAL_ID : hashCode(lines, i, nextIndex);
         if (this.globalEffects !== effectsBefore) block.props.globalEffect = true;
         nodes.push(block);
         i = nextIndex;

@@ -34,9 +34,11 @@ export interface Partition {
   after: AstNode[];
 }
 
-/** Message prefixes of the partition errors. */
+/** Message prefix of the error for a prevHash that names no top-level block. */
 export const PREV_HASH_NOT_FOUND = 'partitionAstByHash: prevHash not found: ';
+/** Message prefix of the error for a nextHash that names no top-level block. */
 export const NEXT_HASH_NOT_FOUND = 'partitionAstByHash: nextHash not found: ';
+/** Message prefix of the error for a range whose ends are out of order. */
 export const INVALID_RANGE = 'partitionAstByHash: invalid range prevIdx=';
 
 /** Index of the first child whose id is hash, or -1. */

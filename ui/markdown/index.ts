@@ -37,6 +37,9 @@ export { MarkdownTransformer, type TransformerOptions } from './transformer';
 export { createParseSet, type ParseSet } from './parse-set';
 export { splitLines } from './split-lines';
 export {
+  INVALID_RANGE,
+  NEXT_HASH_NOT_FOUND,
+  PREV_HASH_NOT_FOUND,
   IncrementalParser,
   detectOp,
   findBlockIndexByHash,
