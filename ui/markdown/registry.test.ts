@@ -8,7 +8,7 @@ class Named extends InlineParser {}
 
 describe('ParserRegistry', () => {
   it('orders the core tables by priority, high first', () => {
-    const registry = new ParserRegistry();
+    const registry = new ParserRegistry(CORE_TABLES);
     expect(registry.getInlineParsers().map((p) => p.type)).toEqual([
       'strikethrough',
       'code_span',
@@ -21,8 +21,6 @@ describe('ParserRegistry', () => {
       'link',
       'html_inline',
       'autolink',
-      'highlight',
-      'html_attrs',
       'text',
     ]);
     expect(registry.getBlockParsers().map((p) => p.type)).toEqual([

@@ -46,6 +46,7 @@ import { MediaEmbedParser } from '../dialect/media/media-embed';
 import { IframeEmbedParser } from '../dialect/media/iframe-embed';
 import { MathBlockParser } from '../dialect/math/math-block';
 import { MathInlineParser } from '../dialect/math/math-inline';
+import { containerBlockRows } from '../dialect/container-rows';
 
 /** The core inline parsers by priority. */
 export const defaultInlineParsers: readonly ParserRow<InlineParser>[] = [
@@ -108,6 +109,7 @@ export const dialectBlockParsers: readonly ParserRow<BlockParser>[] = [
   { priority: 84, create: () => new IframeEmbedParser() },
   { priority: 83, create: () => new MediaEmbedParser() },
   { priority: 1, create: () => new FootnotesParser() },
+  ...containerBlockRows,
 ];
 
 /** The CommonMark/GFM core alone: what conformance runs and benchmarks measure. */

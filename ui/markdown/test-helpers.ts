@@ -1,4 +1,5 @@
 import type { AstNode } from './ast';
+import { CORE_TABLES } from './tables';
 import { MarkdownTransformer, type TransformerOptions } from './transformer';
 
 /** HTML of a whole document with a fresh transformer (slugs on unless told otherwise). */
@@ -20,9 +21,9 @@ export function inlineShape(nodes: readonly AstNode[] | undefined): string {
     .join('');
 }
 
-/** The inline shape of a one-paragraph document. */
+/** The inline shape of a one-paragraph document, parsed by the core parsers alone. */
 export function paragraphShape(text: string): string {
-  const transformer = new MarkdownTransformer();
+  const transformer = new MarkdownTransformer({ tables: CORE_TABLES });
   const root = transformer.parse(text);
   return inlineShape(root.children?.[0]?.children);
 }

@@ -1,4 +1,5 @@
 import { escapeHtml, toWellFormed } from '../../markdown/common/text';
+import { newTabHref } from './card-parts';
 
 /** One status badge of a repository card. */
 export interface RepoBadgeKind {
@@ -32,7 +33,7 @@ export function renderRepoBadge(kind: RepoBadgeKind, page: string, badgeUrl: str
   const label = escapeHtml(kind.label);
   return (
     `<a class="dreva-repo-card__shield dreva-repo-card__shield--${kind.kind}"` +
-    ` href="${escapeHtml(page + kind.linkSuffix)}" target="_blank" rel="noopener noreferrer" title="${label}">` +
+    `${newTabHref(page + kind.linkSuffix)} title="${label}">` +
     `<img class="dreva-repo-card__shield-img" src="${escapeHtml(badgeUrl)}" alt="${label}" loading="lazy"></a>`
   );
 }

@@ -1,7 +1,9 @@
 import { describe, expect, it } from 'vitest';
+import { CORE_TABLES } from '../tables';
 import { renderMarkdown } from '../test-helpers';
 
-const inline = (text: string) => renderMarkdown(text).replace(/^<p>|<\/p>\n$/g, '');
+// The core parsers alone: the dialect reads a single "~" as subscript and "$" as math.
+const inline = (text: string) => renderMarkdown(text, { tables: CORE_TABLES }).replace(/^<p>|<\/p>\n$/g, '');
 
 describe('text and escapes', () => {
   it.each([
