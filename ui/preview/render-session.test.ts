@@ -6,13 +6,11 @@ import { MarkdownTransformer } from '../markdown/transformer';
 import { syncDomFull } from './dom-sync';
 import type { LineChange } from './line-change';
 import { RenderSession, type SessionTransformer } from './render-session';
-import { previewTestParsers } from './testing/preview-parsers';
 
 const logger = new Logger(false);
 
 function setup(text: string) {
   const transformer = new MarkdownTransformer({
-    ...previewTestParsers(),
     syntaxOptions: { atx_heading: { slug: true } },
     renderOptions: { sourceLineMap: true },
   });
