@@ -1,7 +1,7 @@
 // @vitest-environment happy-dom
 import { describe, expect, it } from 'vitest';
 import type { AstNode } from '../markdown/ast';
-import { syncDomFull, syncDomIncremental, type SourceLines } from './dom-sync';
+import { reorderMount, syncDomFull, syncDomIncremental, type SourceLines } from './dom-sync';
 import type { MountedBlock } from './mounted-block';
 
 // A tree is written as one row per top-level block: [content hash, random part, lines, html].
@@ -169,5 +169,37 @@ describe('syncDomFull', () => {
     expect(mount.children.length).toBe(1);
     expect(mount.children[0]).not.toBe(els[0]);
     expect(result.replacedCount).toBe(1);
+  });
+});
+
+describe('reorderMount', () => {
+  const make = (n: number) =>
+    Array.from({ length: n }, (_, i) => Object.assign(document.createElement('p'), { id: `e${i}` }));
+  const ids = (mount: Element) => Array.from(mount.children).map((e) => e.id);
+
+  it.each([
+    ['a move to the front', [3, 0, 1, 2, 4]],
+    ['a removal and an insertion in the middle', [0, 1, 5, 3, 4]],
+    ['a reversal', [4, 3, 2, 1, 0]],
+    ['nothing', [0, 1, 2, 3, 4]],
+  ])('gives exactly the list after %s, from the DOM or from a record', (_name, order) => {
+    for (const useRecord of [false, true]) {
+      const mount = document.createElement('div');
+      const els = make(6);
+      mount.append(...els.slice(0, 5));
+      const target = order.map((i) => els[i]);
+      reorderMount(mount, target, useRecord ? els.slice(0, 5) : undefined);
+      expect(ids(mount)).toEqual(order.map((i) => `e${i}`));
+    }
+  });
+
+  it('falls back to the DOM when a record misses a child other code put there', () => {
+    const mount = document.createElement('div');
+    const els = make(3);
+    mount.append(els[0], els[1], els[2]);
+    const foreign = document.createElement('aside');
+    els[1].replaceWith(foreign);
+    reorderMount(mount, [els[0], els[1], els[2]], els);
+    expect(Array.from(mount.children)).toEqual(els);
   });
 });

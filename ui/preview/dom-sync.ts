@@ -27,6 +27,8 @@ export interface SyncResult {
   blocks: MountedBlock[];
   changedStartLines: number[];
   replacedCount: number;
+  /** The mount's element children now, one per block. */
+  elements: Element[];
 }
 
 /** Source lines before and after an edit, to tell whether two blocks with one content hash agree. */
@@ -48,8 +50,9 @@ export function planIncremental(
   renderBlock: BlockRenderer,
   previous: readonly MountedBlock[],
   acceptPrefix: PrefixCheck,
+  previousElements?: readonly Element[],
 ): PlannedBlock[] {
-  const index = new ReuseIndex(mount, previous);
+  const index = new ReuseIndex(mount, previous, previousElements);
   const plan: PlannedBlock[] = [];
   const blocks = fromAst(root);
   // A block that is still in the tree claims its own element by id later on.
@@ -79,8 +82,9 @@ export function planFull(
   root: AstNode,
   renderBlock: BlockRenderer,
   previous: readonly MountedBlock[],
+  previousElements?: readonly Element[],
 ): PlannedBlock[] {
-  const index = new ReuseIndex(mount, previous);
+  const index = new ReuseIndex(mount, previous, previousElements);
   const plan: PlannedBlock[] = [];
   for (const block of fromAst(root)) {
     const planned = planRendered(mount, block, renderBlock(block.node), index);
@@ -90,7 +94,11 @@ export function planFull(
 }
 
 /** Puts a plan into the mount: new ids on reused elements, then the mount in the plan's order. */
-export function applyPlan(mount: Element, plan: readonly PlannedBlock[]): SyncResult {
+export function applyPlan(
+  mount: Element,
+  plan: readonly PlannedBlock[],
+  previousElements?: readonly Element[],
+): SyncResult {
   const changedStartLines: number[] = [];
   let replacedCount = 0;
   for (const p of plan) {
@@ -99,18 +107,16 @@ export function applyPlan(mount: Element, plan: readonly PlannedBlock[]): SyncRe
       changedStartLines.push(p.block.startLine);
       continue;
     }
-    if (p.block.hash && p.element.getAttribute('data-hash') !== p.block.hash) {
+    // A reused element carries its previous block's id, written here: no DOM read needed.
+    if (p.block.hash && p.prev && p.prev.hash !== p.block.hash)
       p.element.setAttribute('data-hash', p.block.hash);
-    }
     if (p.prev && (p.prev.startLine !== p.block.startLine || p.prev.endLine !== p.block.endLine)) {
       changedStartLines.push(p.block.startLine);
     }
   }
-  reorderMount(
-    mount,
-    plan.map((p) => p.element),
-  );
-  return { ok: true, blocks: plan.map((p) => p.block), changedStartLines, replacedCount };
+  const elements = plan.map((p) => p.element);
+  reorderMount(mount, elements, previousElements);
+  return { ok: true, blocks: plan.map((p) => p.block), changedStartLines, replacedCount, elements };
 }
 
 /** Brings the mount to an incrementally parsed tree, reusing elements by id, content and HTML. */
@@ -120,9 +126,11 @@ export function syncDomIncremental(
   transformer: { renderBlock(node: AstNode, root: AstNode): string },
   previous: readonly MountedBlock[],
   sources: SourceLines,
+  previousElements?: readonly Element[],
 ): SyncResult {
   const render = (node: AstNode) => transformer.renderBlock(node, root);
-  return applyPlan(mount, planIncremental(mount, root, render, previous, sameContent(sources)));
+  const plan = planIncremental(mount, root, render, previous, sameContent(sources), previousElements);
+  return applyPlan(mount, plan, previousElements);
 }
 
 /** Brings the mount to a fully parsed tree, reusing the elements whose HTML did not change. */
@@ -131,22 +139,54 @@ export function syncDomFull(
   root: AstNode,
   renderBlock: BlockRenderer,
   previous: readonly MountedBlock[],
+  previousElements?: readonly Element[],
 ): SyncResult {
-  return applyPlan(mount, planFull(mount, root, renderBlock, previous));
+  return applyPlan(mount, planFull(mount, root, renderBlock, previous, previousElements), previousElements);
 }
 
-/** Makes the mount's element children exactly the list, moving elements rather than re-creating them. */
-export function reorderMount(mount: Element, elements: readonly Element[]): void {
-  const current = mount.children;
-  if (current.length === elements.length && elements.every((el, i) => current[i] === el)) return;
-  const keep = new Set(elements);
-  for (const child of Array.from(current)) if (!keep.has(child)) child.remove();
-  elements.forEach((el, i) => {
-    const at = mount.children[i];
-    if (at === el) return;
-    if (at) mount.insertBefore(el, at);
-    else mount.appendChild(el);
-  });
+/**
+ * Makes the mount's element children exactly the list, moving elements rather than re-creating
+ * them. `known` is the caller's record of the children now; only the part between the common
+ * start and end of the two lists is touched.
+ */
+export function reorderMount(mount: Element, elements: readonly Element[], known?: readonly Element[]): void {
+  if (known && known.length === mount.childElementCount) {
+    reorderRange(mount, elements, known);
+    // A child added, replaced or moved by other code is not in the record: check the result
+    // by walking siblings, and fall back to the exact walk over the real children.
+    if (isExactly(mount, elements)) return;
+  }
+  reorderRange(mount, elements, Array.from(mount.children));
+}
+
+function isExactly(mount: Element, elements: readonly Element[]): boolean {
+  let el = mount.firstElementChild;
+  for (const want of elements) {
+    if (el !== want) return false;
+    el = el.nextElementSibling;
+  }
+  return el === null;
+}
+
+function reorderRange(mount: Element, elements: readonly Element[], current: readonly Element[]): void {
+  let start = 0;
+  while (start < current.length && start < elements.length && current[start] === elements[start]) start++;
+  let endC = current.length;
+  let endE = elements.length;
+  while (endC > start && endE > start && current[endC - 1] === elements[endE - 1]) {
+    endC--;
+    endE--;
+  }
+  if (start === endC && start === endE) return;
+  const middle = elements.slice(start, endE);
+  const keep = new Set(middle);
+  for (let i = start; i < endC; i++) if (!keep.has(current[i])) current[i].remove();
+  // A cursor over the children not yet placed: one pass, whatever the number of moves.
+  let cursor = start > 0 ? elements[start - 1].nextElementSibling : mount.firstElementChild;
+  for (const el of middle) {
+    if (el === cursor) cursor = cursor.nextElementSibling;
+    else mount.insertBefore(el, cursor);
+  }
 }
 
 function planRendered(

@@ -129,8 +129,8 @@ export class PreviewRenderer {
     const store = storeOf(tree);
     const ctx = store ? this.transformer.createRenderContext(store as never) : null;
     const renderBlock = (node: AstNode) => (ctx ? this.transformer.renderBlockWithContext(node, ctx) : '');
-    const synced = syncDomFull(this.mount, tree, renderBlock, this.session.blocks);
-    this.session.adoptFullParse(lines, tree, synced.blocks);
+    const synced = syncDomFull(this.mount, tree, renderBlock, this.session.blocks, this.session.elements);
+    this.session.adoptFullParse(lines, tree, synced.blocks, synced.elements);
     this.logger.logD(LOG_FULL, 'done', {
       blockCount: synced.blocks.length,
       replacedCount: synced.replacedCount,

@@ -65,19 +65,23 @@ export class RenderSession {
   lines: string[] = [];
   ast: AstNode | null = null;
   blocks: MountedBlock[] = [];
+  /** The mount's element children, one per block, as the last render left them. */
+  elements: Element[] = [];
 
   /** Forgets the mounted state; the next render is a full one. */
   reset(): void {
     this.lines = [];
     this.ast = null;
     this.blocks = [];
+    this.elements = [];
   }
 
   /** Takes over the state of a full render. */
-  adoptFullParse(lines: string[], ast: AstNode, blocks: MountedBlock[]): void {
+  adoptFullParse(lines: string[], ast: AstNode, blocks: MountedBlock[], elements: Element[] = []): void {
     this.lines = lines;
     this.ast = ast;
     this.blocks = blocks;
+    this.elements = elements;
   }
 
   /** The mounted preview as HTML: each element child's outer HTML on its own line. */
@@ -100,7 +104,7 @@ export class RenderSession {
     };
     const root = this.ast;
     if (this.blocks.length === 0 || !root) return fail(FAIL.noCache);
-    const domCount = mount.children.length;
+    const domCount = mount.childElementCount;
     if (domCount !== this.blocks.length) {
       return fail(`${FAIL.domCacheMismatch}:dom=${domCount},cache=${this.blocks.length}`);
     }
@@ -158,13 +162,14 @@ export class RenderSession {
         render,
         this.blocks,
         sameContent({ oldLines: this.lines, newLines }),
+        this.elements,
       );
     } catch (error) {
       return fail(error instanceof Error && error.message ? error.message : FAIL.domSyncFailed);
     }
     if (marksBefore && renumberedUnrendered(plan, marksBefore)) return fail(FAIL.footnoteRenumbered);
-    const synced = applyPlan(mount, plan);
-    const elementCount = mount.children.length;
+    const synced = applyPlan(mount, plan, this.elements);
+    const elementCount = mount.childElementCount;
     if (synced.blocks.length !== elementCount) {
       return fail(
         FAIL.domBlocksMismatch,
@@ -174,6 +179,7 @@ export class RenderSession {
     }
     this.lines = newLines;
     this.blocks = synced.blocks;
+    this.elements = synced.elements;
     logger.logD(LOG_INCREMENTAL, 'ok', {
       changedStartLines: synced.changedStartLines,
       replacedCount: synced.replacedCount,

@@ -15,10 +15,14 @@ export class ReuseIndex {
   private prefixes: Map<string, ReuseEntry[]> | null = null;
   private htmls: Map<string, ReuseEntry[]> | null = null;
 
-  /** Pairs the i-th previous block with the i-th element child; nothing when the counts differ. */
-  constructor(mount: Element, previous: readonly MountedBlock[]) {
-    const elements = mount.children;
-    if (elements.length !== previous.length) return;
+  /**
+   * Pairs the i-th previous block with the i-th element child; nothing when the counts differ.
+   * `known` is the caller's record of those children, which saves reading a long child list.
+   */
+  constructor(mount: Element, previous: readonly MountedBlock[], known?: readonly Element[]) {
+    const count = mount.childElementCount;
+    if (count !== previous.length) return;
+    const elements = known && known.length === count ? known : Array.from(mount.children);
     previous.forEach((prev, i) => {
       const entry: ReuseEntry = { element: elements[i], prev, used: false };
       this.entries.push(entry);
