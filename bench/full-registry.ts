@@ -46,7 +46,34 @@ export function benchFullRegistry(name: string, corpus: string): void {
   );
 }
 
-/** The dialect corpus measured on its own. */
+// Fence openers without closers run to the end of the document and nest: each level rescans
+// what follows it, bounded by the engine's nesting cap.
+const FENCE_HOSTILE: [string, (n: number) => string][] = [
+  ['unclosed boxes', (n) => '::: tip\n'.repeat(n)],
+  ['unclosed timelines', (n) => '::: timeline\n- [1] a\n'.repeat(n)],
+  ['boxes nested and closed', (n) => '::: tip\n'.repeat(n) + ':::\n'.repeat(n)],
+  ['empty grid openers', (n) => ':::: card-grid\n'.repeat(n)],
+  ['columns opening boxes', (n) => '::: cols\n' + '@col\n::: tip\n'.repeat(n)],
+  ['tab lines', (n) => '::: tabs\n' + '@tab a\nx\n'.repeat(n) + ':::\n'],
+];
+
+/** Prints parse and render times of hostile fence inputs at doubling sizes. */
+export function benchFenceHostile(): void {
+  const transformer = new MarkdownTransformer();
+  console.log('hostile fence inputs (parse + render), 2,000 / 4,000 / 8,000 repetitions:');
+  for (const [name, build] of FENCE_HOSTILE) {
+    const times = [2000, 4000, 8000].map((n) => {
+      const text = build(n);
+      const start = performance.now();
+      transformer.render(transformer.parse(text));
+      return `${(performance.now() - start).toFixed(1)} ms`;
+    });
+    console.log(`  ${name.padEnd(40)} ${times.join('  ')}`);
+  }
+}
+
+/** The dialect corpus and the hostile fence inputs. */
 export function runFullRegistryBench(): void {
   benchFullRegistry('dialect corpus', buildDialectCorpus());
+  benchFenceHostile();
 }

@@ -5,6 +5,7 @@ import { createRequire } from 'node:module';
 import MarkdownIt from 'markdown-it';
 import { MarkdownTransformer } from '../ui/markdown/index';
 import type { AstNode } from '../ui/markdown/index';
+import { runFullRegistryBench } from './full-registry';
 
 const MIN_CORPUS_BYTES = 1024 * 1024;
 const MIN_RUN_MS = 1500;
@@ -180,6 +181,7 @@ function main(): void {
     throughput(corpus);
     incremental(corpus);
     hostile();
+    runFullRegistryBench();
   } catch (error) {
     console.log(`benchmark stopped: ${error instanceof Error ? error.stack : String(error)}`);
   }
