@@ -1,5 +1,5 @@
 // @vitest-environment happy-dom
-import { describe, expect, it } from 'vitest';
+import { describe, expect, it, vi } from 'vitest';
 import { EventBus } from '../core/event-bus';
 import { Logger } from '../core/logger';
 import type { PreviewEngines } from './engines';
@@ -128,5 +128,19 @@ describe('PreviewRenderer', () => {
     expect(bus.listenerCount('theme:ld')).toBe(listeners - 1);
     expect(renderer.getStore()).toBeNull();
     expect(mount.children.length).toBe(2);
+  });
+
+  it('copies a rendered code block through its own copy button, and shows a footnote tooltip', async () => {
+    const { mount, renderer } = setup();
+    const writeText = vi.fn(() => Promise.resolve());
+    Object.defineProperty(window.navigator, 'clipboard', { value: { writeText }, configurable: true });
+    renderer.render('```js\nconst a = 1;\nlet b = 2;\n```\n\nText[^n].\n\n[^n]: The note.');
+    mount.querySelector('.dreva-copy-code-button')!.dispatchEvent(new MouseEvent('click', { bubbles: true }));
+    await new Promise((r) => setTimeout(r, 0));
+    expect(writeText).toHaveBeenCalledWith('const a = 1;\nlet b = 2;');
+    const ref = mount.querySelector('sup.dreva-footnote-ref a')!;
+    ref.dispatchEvent(new PointerEvent('pointerover', { bubbles: true }));
+    const tip = document.querySelector('.dreva-footnote-tooltip__body');
+    expect(tip?.textContent?.trim()).toBe('The note.');
   });
 });
