@@ -6,6 +6,7 @@ import MarkdownIt from 'markdown-it';
 import { MarkdownTransformer } from '../ui/markdown/index';
 import type { AstNode } from '../ui/markdown/index';
 import { runPathological } from './pathological';
+import { runFullRegistryBench } from './full-registry';
 
 const MIN_CORPUS_BYTES = 1024 * 1024;
 const MIN_RUN_MS = 1500;
@@ -182,6 +183,7 @@ function main(): void {
     incremental(corpus);
     hostile();
     runPathological();
+    runFullRegistryBench();
   } catch (error) {
     console.log(`benchmark stopped: ${error instanceof Error ? error.stack : String(error)}`);
   }

@@ -25,6 +25,16 @@ import { ImageParser } from './inline/image';
 import { LinkParser } from './inline/link';
 import { LinkReferenceValueParser } from './inline/link-reference-value';
 import { LinkReferenceDefParser } from './block/link-reference-def';
+import { AlertParser } from '../dialect/alert/alert';
+import { EnhancedCodeParser } from '../dialect/code/enhanced-code';
+import { DiagramCodeParser } from '../dialect/diagram/diagram-code';
+import { FootnoteDefParser } from '../dialect/footnotes/footnote-def';
+import { FootnoteRefParser } from '../dialect/footnotes/footnote-ref';
+import { FootnotesParser } from '../dialect/footnotes/footnotes-section';
+import { FrontmatterParser } from '../dialect/front-matter/front-matter';
+import { FrontmatterVarParser } from '../dialect/front-matter/front-matter-var';
+import { TaskListParser } from '../dialect/task-list/task-list';
+
 import { BadgeParser } from '../dialect/inline/badge';
 import { EmojiParser } from '../dialect/inline/emoji';
 import { InlineCommentParser } from '../dialect/inline/inline-comment';
@@ -36,6 +46,7 @@ import { MediaEmbedParser } from '../dialect/media/media-embed';
 import { IframeEmbedParser } from '../dialect/media/iframe-embed';
 import { MathBlockParser } from '../dialect/math/math-block';
 import { MathInlineParser } from '../dialect/math/math-inline';
+import { containerBlockRows } from '../dialect/container-rows';
 
 /** The core inline parsers by priority. */
 export const defaultInlineParsers: readonly ParserRow<InlineParser>[] = [
@@ -74,7 +85,9 @@ export const dialectInlineParsers: readonly ParserRow<InlineParser>[] = [
   { priority: 905, create: () => new SubParser() },
   { priority: 904, create: () => new SupParser() },
   { priority: 415, create: () => new BadgeParser() },
+  { priority: 235, create: () => new FootnoteRefParser() },
   { priority: 231, create: () => new MediaParser() },
+  { priority: 230, create: () => new FrontmatterVarParser() },
   { priority: 55, create: () => new InlineCommentParser() },
   { priority: 50, create: () => new SpoilerParser() },
   { priority: 49, create: () => new HighlightParser() },
@@ -82,13 +95,21 @@ export const dialectInlineParsers: readonly ParserRow<InlineParser>[] = [
   { priority: 31, create: () => new HtmlAttrsParser() },
 ];
 
-// The diagram code parser's "code" row (109) comes with the enhanced code parser: registered
-// alone it would replace fenced code.
 /** The dialect's block parsers by priority (filled as the dialect is built). */
 export const dialectBlockParsers: readonly ParserRow<BlockParser>[] = [
+  { priority: 910, create: () => new FrontmatterParser() },
   { priority: 905, create: () => new MathBlockParser() },
+  { priority: 510, create: () => new AlertParser() },
+  { priority: 420, create: () => new EnhancedCodeParser() },
+  { priority: 405, create: () => new FootnoteDefParser() },
+  { priority: 316, create: () => new TaskListParser() },
+  // The diagram row shares the type "code": it only ever stands with the enhanced code parser,
+  // which replaces it at once, so fenced code never loses its parser.
+  { priority: 109, create: () => new DiagramCodeParser() },
   { priority: 84, create: () => new IframeEmbedParser() },
   { priority: 83, create: () => new MediaEmbedParser() },
+  { priority: 1, create: () => new FootnotesParser() },
+  ...containerBlockRows,
 ];
 
 /** The CommonMark/GFM core alone: what conformance runs and benchmarks measure. */

@@ -1,8 +1,8 @@
 import { describe, expect, it } from 'vitest';
-import { renderMarkdown } from '../test-helpers';
 import { CORE_TABLES } from '../tables';
+import { renderMarkdown } from '../test-helpers';
 
-// The core parsers alone: the dialect gives "~a~", "$x$" and the like meanings of their own.
+// The core parsers alone: the dialect reads a single "~" as subscript and "$" as math.
 const inline = (text: string) => renderMarkdown(text, { tables: CORE_TABLES }).replace(/^<p>|<\/p>\n$/g, '');
 
 describe('text and escapes', () => {

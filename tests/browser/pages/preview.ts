@@ -1,0 +1,72 @@
+// Test page of the preview: the pane with the real engines, the source editor and scroll sync on one
+// bus, under the app page's content-security policy.
+import '../../../ui/styles/index.css';
+import { EventBus } from '../../../ui/core/event-bus';
+import type { BusEvents } from '../../../ui/core/events';
+import { Logger } from '../../../ui/core/logger';
+import { SourceEditor } from '../../../ui/editor/source-editor';
+import { defaultPreviewEngines } from '../../../ui/preview/engine-loaders';
+import { PreviewPane } from '../../../ui/preview/preview-pane';
+import { ScrollSync } from '../../../ui/preview/scroll-sync';
+
+interface PreviewHarness {
+  bus: EventBus;
+  editor: SourceEditor;
+  pane: PreviewPane;
+  sync: ScrollSync;
+  rendered: BusEvents['preview:rendered'][];
+  violations: string[];
+  setBase(href: string): void;
+  setText(text: string): Promise<void>;
+  setDark(dark: boolean): void;
+}
+
+// The editor's test page declares its own window.t; this page keeps its types to itself.
+const page = window as unknown as { t: PreviewHarness; __testReady: boolean };
+
+const violations: string[] = [];
+document.addEventListener('securitypolicyviolation', (e) =>
+  violations.push(`${e.violatedDirective} ${e.blockedURI}`),
+);
+
+const root = document.getElementById('dreva-root')!;
+const bus = new EventBus(false, '[dreva]', new Logger());
+let dark = false;
+const theme = { getTheme: () => ({ isDark: dark }) };
+const mount = document.querySelector<HTMLElement>('.dreva-render')!;
+const rendered: BusEvents['preview:rendered'][] = [];
+bus.on('preview:rendered', (p) => rendered.push(p));
+const pane = new PreviewPane(mount, theme, bus, new Logger(), { engines: defaultPreviewEngines() });
+const editorMount = document.createElement('div');
+editorMount.style.height = '100%';
+document.querySelector('.dreva-editor')!.append(editorMount);
+const editor = new SourceEditor(editorMount, bus, { value: '' });
+const sync = new ScrollSync(editor, document.querySelector<HTMLElement>('.dreva-preview'), bus);
+
+page.t = {
+  bus,
+  editor,
+  pane,
+  sync,
+  rendered,
+  violations,
+  setBase(href) {
+    // The document session sets a <base> at the document's folder once the app has loaded.
+    const base = document.createElement('base');
+    base.href = href;
+    document.head.prepend(base);
+  },
+  async setText(text) {
+    const before = rendered.length;
+    editor.setMarkdown(text);
+    while (rendered.length === before) await new Promise((r) => setTimeout(r, 10));
+  },
+  setDark(d) {
+    dark = d;
+    root.classList.toggle('dreva-dark', d);
+    bus.emit('theme:ld', { mode: d ? 'dark' : 'light', isDark: d });
+  },
+};
+
+// The editor announces its first text in a microtask; the pane renders it at once.
+queueMicrotask(() => (page.__testReady = true));

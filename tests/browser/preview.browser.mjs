@@ -1,0 +1,248 @@
+import assert from 'node:assert/strict';
+
+const PAGE = 'preview.html';
+
+const GRAPHS = [
+  '# Graphs',
+  '',
+  'Inline $e^{i\\pi} + 1 = 0$ math.',
+  '',
+  '$$',
+  '\\int_0^1 x^2\\,dx',
+  '$$',
+  '',
+  '```mermaid',
+  'graph TD',
+  '  A[Start] --> B[End]',
+  '```',
+  '',
+  '```echarts',
+  '{"tooltip": {"trigger": "axis", "formatter": "<img src=x id=injected>"}, "xAxis": {"type": "category", "data": ["a", "b"]},',
+  ' "yAxis": {"type": "value"}, "series": [{"type": "bar", "data": [1, 2]}]}',
+  '```',
+].join('\n');
+
+async function waitHydrated(page) {
+  await page.waitForFunction(
+    () =>
+      document.querySelector('span.dreva-math-latex[data-dreva-hydrated="math"] .katex') &&
+      document.querySelector('div.dreva-math-latex[data-dreva-hydrated="math"] .katex-display') &&
+      document.querySelector('.dreva-mermaid__svg svg') &&
+      document.querySelector('.dreva-echarts__canvas canvas'),
+    null,
+    { timeout: 20000 },
+  );
+}
+
+async function hydrationRun(page, withBase) {
+  const scripts = [];
+  page.on('request', (r) => {
+    if (r.resourceType() === 'script') scripts.push(r.url());
+  });
+  const fonts = [];
+  page.on('response', (r) => {
+    if (/\.(woff2?|ttf)$/.test(new URL(r.url()).pathname)) fonts.push([r.url(), r.status()]);
+  });
+  const before = scripts.length;
+  if (withBase) await page.evaluate(() => window.t.setBase('dreva-file://localhost/home/user/docs/'));
+  await page.evaluate((text) => window.t.setText(text), GRAPHS);
+  await waitHydrated(page);
+  await page.evaluate(() => document.fonts.ready);
+  const state = await page.evaluate(() => ({
+    fallbacks: document.querySelectorAll('.dreva-graph-fallback').length,
+    violations: window.t.violations,
+    katexFont: document.fonts.check('16px KaTeX_Main'),
+    baseURI: document.baseURI,
+  }));
+  assert.equal(state.fallbacks, 0);
+  assert.deepEqual(state.violations, []);
+  assert.equal(state.katexFont, true);
+  if (withBase) assert.match(state.baseURI, /^dreva-file:/);
+  // Engines arrive as chunks of their own, requested only once a block needs them.
+  assert.ok(scripts.length - before >= 3, `engine chunks requested: ${scripts.slice(before).join(', ')}`);
+  assert.ok(fonts.length > 0 && fonts.every(([, status]) => status === 200), JSON.stringify(fonts));
+}
+
+// Forty sections: a heading and a paragraph of six lines each, one blank line between blocks. The
+// lines are short, so the editor's height estimates of lines not yet drawn are exact.
+const LONG = Array.from({ length: 40 }, (_, i) =>
+  [`## Section ${i}`, '', ...Array.from({ length: 6 }, (_, k) => `Line ${k} of section ${i}.`)].join('\n'),
+).join('\n\n');
+
+const frames = (page) =>
+  page.evaluate(
+    () => new Promise((r) => window.requestAnimationFrame(() => window.requestAnimationFrame(r))),
+  );
+const settle = async (page) => {
+  await frames(page);
+  await page.waitForTimeout(120);
+};
+const editorScroll = (page, top) =>
+  page.evaluate((t) => {
+    const el = window.t.editor.getScrollDOM();
+    el.scrollTop = t;
+  }, top);
+const previewScroll = (page, top) =>
+  page.evaluate((t) => {
+    document.querySelector('.dreva-preview').scrollTop = t;
+  }, top);
+const tops = (page) =>
+  page.evaluate(() => ({
+    editor: window.t.editor.getScrollDOM().scrollTop,
+    preview: document.querySelector('.dreva-preview').scrollTop,
+  }));
+// The editor's scroll top at which a 1-based line is the first one shown.
+const lineTop = (page, line) =>
+  page.evaluate((n) => {
+    const view = window.t.editor.getView();
+    return view.lineBlockAt(view.state.doc.line(n).from).top;
+  }, line);
+const blockTop = (page, index) =>
+  page.evaluate((i) => document.querySelector('.dreva-render').children[i].offsetTop, index);
+
+// Scroll positions are whole pixels, layout offsets need not be.
+const near = (actual, expected) =>
+  assert.ok(Math.abs(actual - expected) <= 1, `${actual} is not ${expected}`);
+
+async function loadLong(page) {
+  await page.evaluate((text) => window.t.setText(text), LONG);
+  await settle(page);
+}
+
+export default [
+  {
+    name: 'scrolling the editor to a block shows that block at the top of the preview',
+    page: PAGE,
+    async run({ page }) {
+      await loadLong(page);
+      // Section 10's paragraph: heading and paragraph are blocks 20 and 21; the paragraph starts
+      // on line 10 * 9 + 3 (1-based).
+      const para = 10 * 9 + 3;
+      await editorScroll(page, await lineTop(page, para));
+      await settle(page);
+      near((await tops(page)).preview, await blockTop(page, 21));
+      // Further down inside the same paragraph the preview stays where it is.
+      await editorScroll(page, await lineTop(page, para + 3));
+      await settle(page);
+      near((await tops(page)).preview, await blockTop(page, 21));
+      // The editor's echo of this mapping must not have moved the editor back.
+      near((await tops(page)).editor, await lineTop(page, para + 3));
+    },
+  },
+  {
+    name: 'the editor at its bottom or top edge takes the preview to its bottom or top',
+    page: PAGE,
+    async run({ page }) {
+      await loadLong(page);
+      await editorScroll(page, 1e6);
+      await settle(page);
+      const bottom = await page.evaluate(() => {
+        const p = document.querySelector('.dreva-preview');
+        return p.scrollHeight - p.clientHeight;
+      });
+      assert.ok(Math.abs((await tops(page)).preview - bottom) <= 1);
+      await page.waitForTimeout(100);
+      await editorScroll(page, 3);
+      await settle(page);
+      assert.equal((await tops(page)).preview, 0);
+    },
+  },
+  {
+    name: 'scrolling the preview to 8 px below a block top takes the editor to that block',
+    page: PAGE,
+    async run({ page }) {
+      await loadLong(page);
+      // Headings are drawn taller than other lines: let the editor measure every line once, so
+      // that the line tops it reports are the ones it scrolls to.
+      for (let top = 0; top < 6000; top += 400) {
+        await editorScroll(page, top);
+        await frames(page);
+      }
+      await page.waitForTimeout(100);
+      await previewScroll(page, (await blockTop(page, 31)) + 8);
+      await settle(page);
+      // Block 31 is section 15's paragraph, starting on line 15 * 9 + 3.
+      near((await tops(page)).editor, await lineTop(page, 15 * 9 + 3));
+    },
+  },
+  {
+    name: 'an outline click scrolls the preview smoothly to the heading; an unknown id does nothing',
+    page: PAGE,
+    async run({ page }) {
+      await loadLong(page);
+      const toc = await page.evaluate(() => window.t.rendered.at(-1).toc.map((i) => i.id));
+      assert.equal(toc.length, 40);
+      await page.evaluate((id) => window.t.bus.emit('sidebar:toc-click', { id }), toc[20]);
+      const want = await page.evaluate((id) => document.getElementById(id).offsetTop, toc[20]);
+      await page.waitForFunction(
+        (w) => Math.abs(document.querySelector('.dreva-preview').scrollTop - w) <= 1,
+        want,
+        {
+          timeout: 5000,
+        },
+      );
+      await page.waitForTimeout(200);
+      const before = await tops(page);
+      await page.evaluate(() => window.t.bus.emit('sidebar:toc-click', { id: 'no-such-heading' }));
+      await page.evaluate(() => window.t.bus.emit('sidebar:toc-click', { id: '' }));
+      await settle(page);
+      assert.deepEqual(await tops(page), before);
+    },
+  },
+
+  {
+    name: 'math, diagrams and charts hydrate with the real engines under the page policy',
+    page: PAGE,
+    run: ({ page }) => hydrationRun(page, false),
+  },
+  {
+    name: 'engine chunks and math fonts still load with a <base> pointing elsewhere',
+    page: PAGE,
+    run: ({ page }) => hydrationRun(page, true),
+  },
+  {
+    name: 'no engine is fetched for a document without math, diagrams or charts',
+    page: PAGE,
+    async run({ page }) {
+      const scripts = [];
+      page.on('request', (r) => r.resourceType() === 'script' && scripts.push(r.url()));
+      await page.evaluate(() => window.t.setText('# Plain\n\ntext only'));
+      await page.waitForTimeout(300);
+      assert.deepEqual(scripts, []);
+    },
+  },
+  {
+    name: 'chart tooltips draw document text as text, never as HTML',
+    page: PAGE,
+    async run({ page }) {
+      await page.evaluate((text) => window.t.setText(text), GRAPHS);
+      await waitHydrated(page);
+      await page.locator('.dreva-echarts__canvas').scrollIntoViewIfNeeded();
+      const box = await page.locator('.dreva-echarts__canvas').boundingBox();
+      for (let x = 0.2; x < 0.9; x += 0.1) {
+        await page.mouse.move(box.x + box.width * x, box.y + box.height * 0.6);
+        await page.waitForTimeout(50);
+      }
+      assert.equal(await page.evaluate(() => document.getElementById('injected')), null);
+    },
+  },
+  {
+    name: 'a mode change redraws the diagram and the chart dark',
+    page: PAGE,
+    async run({ page }) {
+      await page.evaluate((text) => window.t.setText(text), GRAPHS);
+      await waitHydrated(page);
+      const svgBefore = await page.evaluate(() => document.querySelector('.dreva-mermaid__svg').innerHTML);
+      await page.evaluate(() => window.t.setDark(true));
+      await page.waitForFunction(
+        (old) => {
+          const svg = document.querySelector('.dreva-mermaid__svg');
+          return svg && svg.innerHTML !== old && document.querySelector('.dreva-echarts__canvas canvas');
+        },
+        svgBefore,
+        { timeout: 20000 },
+      );
+      assert.equal(await page.evaluate(() => document.querySelectorAll('.dreva-graph-fallback').length), 0);
+    },
+  },
+];

@@ -1,0 +1,73 @@
+import { createNode, type AstNode } from '../../markdown/ast';
+import type { BlockParseContext } from '../../markdown/parser';
+import type { ParserStore } from '../../markdown/parser-store';
+import {
+  FOOTNOTE_HOOK_KEY,
+  FOOTNOTE_ITEMS_KEY,
+  FOOTNOTE_REF_TYPE,
+  FOOTNOTES_FINALIZER,
+  FOOTNOTES_TYPE,
+  footnoteKey,
+} from './footnote-keys';
+
+/** One numbered note, as the section renders it. */
+export interface FootnoteItem {
+  id: string;
+  num: number;
+  children: AstNode[];
+}
+
+/** The footnote references of a tree in document order, a node before its children; only children are walked. */
+function collectRefs(root: AstNode): AstNode[] {
+  const refs: AstNode[] = [];
+  const stack: AstNode[] = [...(root.children ?? [])].reverse();
+  while (stack.length > 0) {
+    const node = stack.pop()!;
+    if (node.type === FOOTNOTE_REF_TYPE) refs.push(node);
+    const children = node.children;
+    if (children) for (let i = children.length - 1; i >= 0; i--) stack.push(children[i]);
+  }
+  return refs;
+}
+
+/** Numbers the referenced notes by first reference and appends the synthesized section. */
+export function footnoteFinalizer(root: AstNode, ctx: BlockParseContext): AstNode {
+  const store = ctx.store;
+  const numbers = new Map<string, { num: number; count: number }>();
+  for (const ref of collectRefs(root)) {
+    const props = (ref.props ??= {});
+    const id = String(props.id ?? '');
+    if (!store.has(footnoteKey(id))) {
+      // A reference renumbered in place by a re-parse must not keep a number it no longer has.
+      delete props.num;
+      delete props.refIndex;
+      continue;
+    }
+    let entry = numbers.get(id);
+    if (!entry) {
+      entry = { num: numbers.size + 1, count: 0 };
+      numbers.set(id, entry);
+    }
+    entry.count++;
+    props.id = id;
+    props.num = entry.num;
+    props.refIndex = entry.count;
+  }
+  root.children = (root.children ?? []).filter((child) => child.props?.synthesized !== true);
+  if (numbers.size === 0) return root;
+  const items: FootnoteItem[] = [...numbers].map(([id, { num }]) => ({
+    id,
+    num,
+    children: store.get<AstNode[]>(footnoteKey(id)) ?? [],
+  }));
+  store.set(FOOTNOTE_ITEMS_KEY, items);
+  root.children.push(createNode(FOOTNOTES_TYPE, 0, undefined, undefined, { synthesized: true }));
+  return root;
+}
+
+/** Registers the numbering finalizer once per store. */
+export function ensureFootnoteFinalizer(store: ParserStore): void {
+  if (store.has(FOOTNOTE_HOOK_KEY)) return;
+  store.set(FOOTNOTE_HOOK_KEY, true);
+  store.registerFinalizer(FOOTNOTES_FINALIZER, footnoteFinalizer);
+}

@@ -1,0 +1,19 @@
+/** Store key prefix of a note's content. */
+export const FOOTNOTE_KEY_PREFIX = 'fn_';
+/** Store key of the numbered notes. */
+export const FOOTNOTE_ITEMS_KEY = 'footnoteItems';
+/** Store key saying the finalizer is registered on this store. */
+export const FOOTNOTE_HOOK_KEY = '__footnoteFinalizerHook';
+/** Name of the numbering finalizer. */
+export const FOOTNOTES_FINALIZER = 'footnotes';
+/** Node type of a reference. */
+export const FOOTNOTE_REF_TYPE = 'footnote_ref';
+/** Node type of a definition. */
+export const FOOTNOTE_DEF_TYPE = 'footnote_def';
+/** Node type of the synthesized section. */
+export const FOOTNOTES_TYPE = 'footnotes';
+
+/** The store key of a note's content. */
+export function footnoteKey(id: string): string {
+  return FOOTNOTE_KEY_PREFIX + id;
+}

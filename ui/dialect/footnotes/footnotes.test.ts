@@ -1,0 +1,137 @@
+import { describe, expect, it } from 'vitest';
+import type { AstNode } from '../../markdown/ast';
+import type { ParserStore } from '../../markdown/parser-store';
+import { MarkdownTransformer } from '../../markdown/transformer';
+import { reparse, shape } from '../testing/reparse';
+import type { FootnoteItem } from './footnote-finalizer';
+
+const transformer = new MarkdownTransformer();
+const render = (md: string): string => transformer.render(transformer.parse(md));
+const ref = (n: number, anchor = `footnote-ref-${n}`): string =>
+  `<sup class="dreva-footnote-ref"><a href="#footnote-${n}" id="${anchor}">${n}</a></sup>`;
+const back = (n: number): string =>
+  `<a href="#footnote-ref-${n}" class="dreva-footnote-backref" aria-label="返回引用">\u21a9\ufe0e</a>`;
+const section = (...items: string[]): string =>
+  [
+    '<div class="dreva-footnotes">',
+    '<hr class="dreva-footnotes__sep">',
+    '<section class="dreva-footnotes__section">',
+    '<ol class="dreva-footnotes__list">',
+    ...items.map((html, k) => `<li id="footnote-${k + 1}" class="dreva-footnote-item">${html}</li>`),
+    '</ol>',
+    '</section>',
+    '</div>',
+  ].join('\n');
+
+describe('footnote numbering', () => {
+  it('numbers notes by first reference and counts repeated references', () => {
+    expect(render('x[^b] y[^a] z[^b]\n\n[^a]: note a\n[^b]: note b')).toBe(
+      `<p>x${ref(1)} y${ref(2)} z${ref(1, 'footnote-ref-1-2')}</p>\n` +
+        section(`<p>note b ${back(1)}</p>`, `<p>note a ${back(2)}</p>`) +
+        '\n',
+    );
+  });
+
+  it('keeps verbatim ids: case and blanks count', () => {
+    const root = transformer.parse('[^A] [^a] [^ a]\n\n[^A]: big\n[^ a]: spaced');
+    const refs = root.children![0].children!.filter((node) => node.type === 'footnote_ref');
+    expect(refs.map((node) => node.props)).toEqual([
+      { id: 'A', num: 1, refIndex: 1 },
+      { id: 'a' },
+      { id: ' a', num: 2, refIndex: 1 },
+    ]);
+    const items = (root.props!.store as ParserStore).get<FootnoteItem[]>('footnoteItems')!;
+    expect(items.map(({ id, num }) => [id, num])).toEqual([
+      ['A', 1],
+      [' a', 2],
+    ]);
+  });
+
+  it.each([
+    ['an undefined note', 'a[^x] <[^<i>]', '<p>a[^x] &lt;[^&lt;i&gt;]</p>\n'],
+    ['definitions without references', 'text\n\n[^a]: note', '<p>text</p>\n'],
+    ['a definition line under a paragraph line', 'text\n[^a]: more', '<p>text\n[^a]: more</p>\n'],
+    ['a colon glued to the bracket', 'x [^a]:b', '<p>x [^a]:b</p>\n'],
+    ['an empty id', '[^] x', '<p>[^] x</p>\n'],
+    ['an escaped bracket', '\\[^a]\n\n[^a]: n', '<p>[^a]</p>\n'],
+    ['a reference inside another note', 'x\n\n[^a]: see [^b]\n[^b]: b', '<p>x</p>\n'],
+  ])('%s', (_name, md, html) => {
+    expect(render(md)).toBe(html);
+  });
+
+  it('leaves references in titles held in props unnumbered', () => {
+    expect(render('> [!NOTE] see [^a]\n> body[^a]\n\n[^a]: n')).toBe(
+      `<div class="dreva-alert dreva-alert--note">\n<p class="dreva-alert__title">see [^a]</p>\n<p>body${ref(1)}</p>\n</div>\n` +
+        section(`<p>n ${back(1)}</p>`) +
+        '\n',
+    );
+  });
+
+  it('takes the first definition of an id', () => {
+    expect(render('x[^a]\n\n[^a]: first\n\n[^a]: second')).toContain(`<p>first ${back(1)}</p>`);
+  });
+});
+
+describe('footnote contents and back links', () => {
+  it.each([
+    ['a paragraph', '[^a]: one\ntwo', `<p>one\ntwo ${back(1)}</p>`],
+    [
+      'a list at the end',
+      '[^a]: intro\n- item',
+      `<p>intro</p>\n<ul>\n<li>item</li>\n</ul>\n<p>${back(1)}</p>`,
+    ],
+    ['no content', '[^a]:', `<p>${back(1)}</p>`],
+    ['one run of lines', '[^a]: one\n\nafter', `<p>one ${back(1)}</p>`],
+  ])('%s', (_name, def, item) => {
+    expect(render(`x[^a]\n\n${def}`)).toContain(section(item));
+  });
+
+  it('writes the section without a block id', () => {
+    const mapped = new MarkdownTransformer({ renderOptions: { sourceLineMap: true } });
+    const root = mapped.parse('x[^a]\n\n[^a]: n');
+    const last = root.children![root.children!.length - 1];
+    expect(last).toEqual({ type: 'footnotes', length: 0, props: { synthesized: true } });
+    expect(mapped.render(root)).toContain('\n<div class="dreva-footnotes">\n');
+  });
+});
+
+describe('footnote definitions in containers', () => {
+  it.each([
+    ['a list item', '- item[^a]\n  [^a]: note\n\n- two'],
+    ['a task list item, parsed twice', '- [ ] item[^a]\n\n  [^a]: note\n\n- [x] two'],
+    ['a block quote', '> quoted[^a]\n>\n> [^a]: note'],
+    ['an alert', '> [!TIP]\n> tip[^a]\n>\n> [^a]: note'],
+  ])('inside %s still number and mark the block as global', (_name, md) => {
+    const root = transformer.parse(md);
+    expect(root.children![0].props?.globalEffect).toBe(true);
+    expect(transformer.render(root)).toContain(section(`<p>note ${back(1)}</p>`));
+  });
+});
+
+describe('footnotes across incremental parses', () => {
+  const base = 'one[^b]\n\ntwo[^a]\n\nthree\n\n[^a]: note a\n[^b]: note b\n';
+  it.each([
+    ['a reference added before the others', base.replace('one[^b]', 'zero[^a] one[^b]')],
+    ['a reference removed', base.replace('two[^a]', 'two')],
+    ['all references removed', base.replace('one[^b]', 'one').replace('two[^a]', 'two')],
+    ['text changed beside a reference', base.replace('three', 'three[^b] more')],
+    ['a block inserted', base.replace('three', 'new[^a]\n\nthree')],
+  ])('%s numbers the tree as a full parse does', (_name, after) => {
+    const root = transformer.parse(base);
+    reparse(transformer, root, base, after);
+    const full = transformer.parse(after);
+    expect(shape(root)).toEqual(shape(full));
+    const synthesized = (node: AstNode): boolean => node.props?.synthesized === true;
+    expect(root.children!.filter(synthesized)).toHaveLength(full.children!.filter(synthesized).length);
+    // With no reference left, the store may keep the old list, but nothing renders it.
+    if (full.children!.some(synthesized)) expect(transformer.render(root)).toBe(transformer.render(full));
+  });
+});
+
+describe('headings inside notes', () => {
+  it('get their slugs at the definition, in document order', () => {
+    const slugged = new MarkdownTransformer({ syntaxOptions: { atx_heading: { slug: true } } });
+    const html = slugged.render(slugged.parse('# A\n\n[^n]: # A\n\n# A\n\nx[^n]'));
+    expect([...html.matchAll(/<h1 id="([^"]*)"/g)].map((m) => m[1])).toEqual(['A', 'A-2', 'A-1']);
+  });
+});

@@ -1,0 +1,40 @@
+import { createNode, type AstNode } from '../../markdown/ast';
+import { BlockParser, type BlockParseContext, type ParseResult } from '../../markdown/parser';
+import { isFrontMatterFence, parseFrontMatterYaml } from './front-matter-yaml';
+
+/** Store key of the front matter mapping. */
+export const FRONT_MATTER_KEY = 'frontMatter';
+/** Node type of the front matter block. */
+export const FRONT_MATTER_TYPE = 'frontmatter';
+
+/** The YAML block between two "---" lines at the document's start; renders nothing. */
+export class FrontmatterParser extends BlockParser {
+  constructor() {
+    super(FRONT_MATTER_TYPE, true);
+  }
+
+  override canOpenAt(lines: readonly string[], index: number, ctx: BlockParseContext): boolean {
+    return ctx.isDocumentStart(lines, index) && isFrontMatterFence(lines[index]);
+  }
+
+  override parse(lines: readonly string[], index: number, ctx: BlockParseContext): ParseResult | null {
+    if (!this.canOpenAt(lines, index, ctx)) return null;
+    let close = index + 1;
+    while (close < lines.length && !isFrontMatterFence(lines[close])) close++;
+    if (close >= lines.length) return null;
+    const mapping = parseFrontMatterYaml(lines.slice(index + 1, close));
+    // An empty mapping is no front matter: the lines stay ordinary Markdown.
+    if (Object.keys(mapping).length === 0) return null;
+    ctx.store.set(FRONT_MATTER_KEY, mapping);
+    const node: AstNode = createNode(FRONT_MATTER_TYPE, close + 1 - index, undefined, undefined, {
+      invisible: true,
+      globalEffect: true,
+      parserStore: { [FRONT_MATTER_KEY]: mapping },
+    });
+    return { node, nextIndex: close + 1 };
+  }
+
+  override render(): string {
+    return '';
+  }
+}

@@ -1,0 +1,130 @@
+import type { AstNode } from '../../markdown/ast';
+import { isBlankLine } from '../../markdown/common/text';
+import { ListParser } from '../../markdown/block/list';
+import { listItemInfo, sameListType, type ListItemInfo } from '../../markdown/block/list-marker';
+import {
+  BlockParser,
+  type BlockParseContext,
+  type ParseResult,
+  type ParserOptions,
+  type RenderContext,
+} from '../../markdown/parser';
+import { readTaskLine } from './task-lines';
+import { renderTaskList } from './task-list-render';
+
+const LIST = 'list';
+
+// Lines that begin no item inside a list are definitions the list took out; skip past them.
+type SkipLine = (cursor: number) => number;
+
+/**
+ * The first line of every item of a list starting at line start: items follow each other,
+ * separated only by definitions, which skip moves over.
+ */
+function itemStartLines(list: AstNode, lines: readonly string[], start: number, skip: SkipLine): number[] {
+  const first = listItemInfo(lines[start], { allowIndented: true });
+  const starts: number[] = [];
+  let cursor = start;
+  for (const item of list.children ?? []) {
+    while (cursor < lines.length && !isItemLine(lines[cursor], first)) cursor = skip(cursor);
+    starts.push(cursor);
+    cursor += Math.max(item.length, 1);
+  }
+  return starts;
+}
+
+function isItemLine(line: string | undefined, first: ListItemInfo | null): boolean {
+  return line !== undefined && sameListType(listItemInfo(line, { allowIndented: true }), first);
+}
+
+/**
+ * Gives every item whose first line carried a marker its state, down through lists that stand
+ * directly in items; marks lists with task items. Returns whether this list has one.
+ */
+function attachStates(
+  list: AstNode,
+  lines: readonly string[],
+  start: number,
+  states: ReadonlyMap<number, string>,
+  skip: SkipLine,
+): boolean {
+  const items = list.children ?? [];
+  const starts = itemStartLines(list, lines, start, skip);
+  let hasTask = false;
+  items.forEach((item, k) => {
+    const line = starts[k];
+    const state = states.get(line);
+    const props = (item.props ??= {});
+    if (state !== undefined) props.task = { state };
+    if (props.task !== undefined) hasTask = true;
+    // An empty first line is dropped from the item's content, so its blocks start one line on.
+    const info = listItemInfo(lines[line] ?? '', { allowIndented: true });
+    let offset = line + (info?.isBlank ? 1 : 0);
+    for (const child of item.children ?? []) {
+      if (child.type === LIST) {
+        const nested = attachStates(child, lines, offset, states, (cursor) => cursor + 1);
+        if (nested) (child.props ??= {}).isTaskList = true;
+      }
+      offset += Math.max(child.length, 0);
+    }
+  });
+  return hasTask;
+}
+
+/** Bullet lists whose items begin with "[ ]", "[x]" and five more markers; other lists go to the core parser. */
+export class TaskListParser extends BlockParser {
+  // Typed as the base so every call hands the context on, whatever the core parser reads of it.
+  private readonly list: BlockParser = new ListParser();
+
+  constructor() {
+    super(LIST, true);
+  }
+
+  override setOptions(partial: ParserOptions): void {
+    super.setOptions(partial);
+    this.list.setOptions(partial);
+  }
+
+  override clearOptions(): void {
+    super.clearOptions();
+    this.list.clearOptions();
+  }
+
+  override canOpenAt(lines: readonly string[], index: number, ctx: BlockParseContext): boolean {
+    return this.list.canOpenAt(lines, index, ctx);
+  }
+
+  override parse(lines: readonly string[], index: number, ctx: BlockParseContext): ParseResult | null {
+    const firstTask = readTaskLine(lines[index], undefined);
+    if (!firstTask) return this.list.parse(lines, index, ctx);
+    const base = this.list.parse(lines, index, ctx);
+    if (!base?.node) return base;
+    const bulletChar = listItemInfo(lines[index], { allowIndented: true })?.bulletChar;
+    const copy = [...lines];
+    const states = new Map<number, string>();
+    for (let j = index; j < base.nextIndex; j++) {
+      const task = readTaskLine(lines[j], bulletChar);
+      if (!task) continue;
+      copy[j] = task.stripped;
+      states.set(j, task.state);
+    }
+    const reparsed = this.list.parse(copy, index, ctx);
+    if (!reparsed?.node) return reparsed;
+    const skip: SkipLine = (cursor) =>
+      isBlankLine(copy[cursor])
+        ? cursor + 1
+        : Math.max(cursor + 1, ctx.parseBlockAt(copy, cursor, false).nextIndex);
+    attachStates(reparsed.node, copy, index, states, skip);
+    (reparsed.node.props ??= {}).isTaskList = true;
+    // Without its markers a list can end elsewhere ("- [ ] " becomes an empty item, "-" a setext
+    // underline). Ending at the first parse's line would leave a node shorter than the lines it
+    // consumed, so the lines in between would vanish and every later block would map to the
+    // wrong source lines: the list takes the lines of the parse that built it.
+    return { node: reparsed.node, nextIndex: reparsed.nextIndex };
+  }
+
+  override render(node: AstNode, ctx: RenderContext): string {
+    if (node.props?.isTaskList !== true) return this.list.render(node, ctx);
+    return renderTaskList(node, ctx, this.sourceLineAttrs(node));
+  }
+}

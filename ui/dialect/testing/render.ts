@@ -1,0 +1,12 @@
+import { MarkdownTransformer, type TransformerOptions } from '../../markdown/transformer';
+
+/** Renders a Markdown text with a default transformer; for tests of the dialect's renderers. */
+export function renderMarkdown(source: string, options: TransformerOptions = {}): string {
+  const md = new MarkdownTransformer(options);
+  return md.render(md.parse(source));
+}
+
+/** Joins lines with line feeds, so test sources read one line per row. */
+export function md(...lines: string[]): string {
+  return lines.join('\n');
+}

@@ -1,0 +1,24 @@
+/** A trailing-edge debounced function with a way to drop the pending call. */
+export interface Debounced<A extends unknown[]> {
+  (...args: A): void;
+  /** Drops the pending call, if any. */
+  cancel(): void;
+}
+
+/** Calls `fn` with the latest arguments once `ms` milliseconds passed without a further call. */
+export function debounce<A extends unknown[]>(fn: (...args: A) => void, ms: number): Debounced<A> {
+  let timer: ReturnType<typeof setTimeout> | undefined;
+  const debounced = ((...args: A) => {
+    if (timer !== undefined) clearTimeout(timer);
+    timer = setTimeout(() => {
+      // Forgotten before the call, so a call made from inside fn schedules anew.
+      timer = undefined;
+      fn(...args);
+    }, ms);
+  }) as Debounced<A>;
+  debounced.cancel = () => {
+    if (timer !== undefined) clearTimeout(timer);
+    timer = undefined;
+  };
+  return debounced;
+}

@@ -1,0 +1,305 @@
+import {
+  loadEngine,
+  type ChartEngine,
+  type ChartInstance,
+  type EngineKind,
+  type EngineOf,
+  type MathEngine,
+  type MermaidEngine,
+  type PreviewEngines,
+} from './engines';
+import { GraphCache } from './graph-cache';
+
+/** Attribute that marks an element as engine output, a queued diagram or a fallback. */
+export const HYDRATED_ATTR = 'data-dreva-hydrated';
+/** Class added to the element that shows a source its engine could not draw. */
+export const FALLBACK_CLASS = 'dreva-graph-fallback';
+/** Height of a drawn chart. */
+export const CHART_HEIGHT = '400px';
+
+const MERMAID_ID_PREFIX = 'dreva-mmd-';
+
+/** The placeholder selectors of each kind, and the data attribute holding its source. */
+export const PLACEHOLDERS: Record<EngineKind, { selector: string; attr: string }> = {
+  math: { selector: '.dreva-math-latex[data-latex]', attr: 'data-latex' },
+  echarts: { selector: '.dreva-echarts__img[data-echarts]', attr: 'data-echarts' },
+  mermaid: { selector: '.dreva-mermaid__img[data-mermaid]', attr: 'data-mermaid' },
+};
+
+const KIND_ORDER: readonly EngineKind[] = ['math', 'echarts', 'mermaid'];
+const COPIED_ATTRS = ['data-latex', 'data-inline', 'data-echarts', 'data-mermaid'];
+
+/** The placeholder text helpers of the dialect that hydration shares. */
+export interface PlaceholderCodec {
+  base64UrlDecode(text: string): string;
+  parseChartOptions(text: string): unknown;
+}
+
+// Mermaid writes elements with the render id into the page, so ids must differ across every
+// hydrator of the page, not only within one.
+const mermaidIds = { next: 0 };
+
+/** Replaces math, diagram and chart placeholders in the mount with the output of their engines. */
+export class GraphHydrator {
+  private readonly mount: HTMLElement;
+  private readonly codec: PlaceholderCodec;
+  private engines: PreviewEngines = {};
+  private resolved: Partial<Record<EngineKind, Promise<unknown>>> = {};
+  private readonly cache = new GraphCache();
+  private readonly charts = new Map<Element, ChartInstance>();
+  private mermaidQueue: Promise<void> = Promise.resolve();
+  private generation = 0;
+  private dark = false;
+
+  constructor(mount: HTMLElement, codec: PlaceholderCodec) {
+    this.mount = mount;
+    this.codec = codec;
+  }
+
+  /** Whether an engine is configured for the kind. */
+  has(kind: EngineKind): boolean {
+    return this.engines[kind] !== undefined && this.engines[kind] !== null;
+  }
+
+  /** Takes new engines, forgetting loads, cached output and charts of the old ones. */
+  setEngines(engines: PreviewEngines | undefined): void {
+    this.reset();
+    this.engines = { ...(engines ?? {}) };
+    this.resolved = {};
+    this.cache.clear();
+  }
+
+  /** Voids late results: queued diagrams are waiting again. */
+  invalidate(): void {
+    this.generation += 1;
+    for (const el of Array.from(this.mount.querySelectorAll(`[${HYDRATED_ATTR}="pending"]`))) {
+      el.removeAttribute(HYDRATED_ATTR);
+    }
+  }
+
+  /** `invalidate`, and every chart disposed. */
+  reset(): void {
+    this.invalidate();
+    for (const chart of this.charts.values()) chart.dispose();
+    this.charts.clear();
+  }
+
+  /** `reset`, and no engines any more. */
+  destroy(): void {
+    this.reset();
+    this.engines = {};
+    this.resolved = {};
+  }
+
+  /** Draws every waiting placeholder; engines load the first time a placeholder of theirs waits. */
+  hydrate(isDark: boolean): void {
+    this.dark = isDark;
+    this.disposeDetachedCharts();
+    for (const kind of KIND_ORDER) {
+      if (!this.has(kind) || this.waiting(kind).length === 0) continue;
+      const generation = this.generation;
+      this.engine(kind).then(
+        (engine) => {
+          if (generation === this.generation) this.hydrateKind(kind, engine, generation);
+        },
+        () => {
+          if (generation === this.generation) this.fallbackAll(kind);
+        },
+      );
+    }
+  }
+
+  /** Redraws charts and diagrams for a new mode; math and fallbacks stay. */
+  retheme(isDark: boolean): void {
+    if (isDark === this.dark) return;
+    this.dark = isDark;
+    this.invalidate();
+    if (this.has('echarts')) {
+      for (const chart of this.charts.values()) chart.dispose();
+      this.charts.clear();
+      this.restore('.dreva-echarts__canvas', 'dreva-echarts__img', 'data-echarts');
+    }
+    if (this.has('mermaid')) this.restore('.dreva-mermaid__svg', 'dreva-mermaid__img', 'data-mermaid');
+    this.hydrate(isDark);
+  }
+
+  private engine<K extends EngineKind>(kind: K): Promise<EngineOf[K]> {
+    let op = this.resolved[kind] as Promise<EngineOf[K]> | undefined;
+    if (!op) {
+      op = loadEngine(kind, this.engines[kind]!, this.mount.ownerDocument.defaultView);
+      // A failed load stays failed, and is handled by every hydration that asks.
+      op.catch(() => undefined);
+      this.resolved[kind] = op;
+    }
+    return op;
+  }
+
+  private waiting(kind: EngineKind): Element[] {
+    const sel = `${PLACEHOLDERS[kind].selector}:not([${HYDRATED_ATTR}])`;
+    return Array.from(this.mount.querySelectorAll(sel));
+  }
+
+  private hydrateKind(kind: EngineKind, engine: unknown, generation: number): void {
+    if (kind === 'math') this.hydrateMath(engine as MathEngine);
+    else if (kind === 'echarts') this.hydrateCharts(engine as ChartEngine);
+    else this.hydrateDiagrams(engine as MermaidEngine, generation);
+  }
+
+  private hydrateMath(engine: MathEngine): void {
+    const doc = this.mount.ownerDocument;
+    for (const el of this.waiting('math')) {
+      const tex = el.getAttribute('data-latex') ?? '';
+      if (!tex) continue;
+      const inline = el.getAttribute('data-inline') === 'true';
+      const key = `math|${inline}|${tex}`;
+      let html = this.cache.get(key);
+      if (html === undefined) {
+        try {
+          html = engine.renderToString(tex, { displayMode: !inline, throwOnError: false, trust: false });
+        } catch {
+          this.fallback(el, tex, 'dreva-math-latex');
+          continue;
+        }
+        this.cache.set(key, html);
+      }
+      const out = doc.createElement(inline ? 'span' : 'div');
+      out.className = 'dreva-math-latex';
+      out.setAttribute('data-latex', tex);
+      out.setAttribute('data-inline', inline ? 'true' : 'false');
+      out.setAttribute(HYDRATED_ATTR, 'math');
+      out.innerHTML = html;
+      el.replaceWith(out);
+    }
+  }
+
+  private hydrateCharts(engine: ChartEngine): void {
+    const doc = this.mount.ownerDocument;
+    for (const el of this.waiting('echarts')) {
+      const raw = el.getAttribute('data-echarts') ?? '';
+      const text = this.codec.base64UrlDecode(raw).trim();
+      const div = doc.createElement('div');
+      div.className = 'dreva-echarts__img dreva-echarts__canvas';
+      div.setAttribute('data-echarts', raw);
+      div.setAttribute(HYDRATED_ATTR, 'echarts');
+      div.setAttribute('style', `width:100%;max-width:100%;height:${CHART_HEIGHT}`);
+      // In the page before the chart is made, so that it measures its real box.
+      el.replaceWith(div);
+      let chart: ChartInstance | undefined;
+      try {
+        chart = engine.init(div, this.dark ? 'dark' : undefined);
+        chart.setOption(safeChartOptions(this.codec.parseChartOptions(text)));
+        this.charts.set(div, chart);
+      } catch {
+        chart?.dispose();
+        this.fallback(div, text, 'dreva-echarts__img');
+      }
+    }
+  }
+
+  private hydrateDiagrams(engine: MermaidEngine, generation: number): void {
+    for (const el of this.waiting('mermaid')) {
+      const raw = el.getAttribute('data-mermaid') ?? '';
+      const source = this.codec.base64UrlDecode(raw).trim();
+      if (!source) {
+        el.setAttribute(HYDRATED_ATTR, 'failed');
+        continue;
+      }
+      el.setAttribute(HYDRATED_ATTR, 'pending');
+      // One diagram at a time: Mermaid's settings are page-wide between initialize and render.
+      this.mermaidQueue = this.mermaidQueue.then(() => this.drawDiagram(engine, el, raw, source, generation));
+    }
+  }
+
+  private async drawDiagram(
+    engine: MermaidEngine,
+    el: Element,
+    raw: string,
+    source: string,
+    generation: number,
+  ): Promise<void> {
+    const live = () => generation === this.generation && el.isConnected;
+    if (!live()) return;
+    const dark = this.dark;
+    const key = `mermaid|${dark}|${source}`;
+    let svg = this.cache.get(key);
+    if (svg === undefined) {
+      const id = `${MERMAID_ID_PREFIX}${mermaidIds.next++}`;
+      try {
+        engine.initialize?.({
+          startOnLoad: false,
+          securityLevel: 'strict',
+          theme: dark ? 'dark' : 'default',
+        });
+        svg = (await engine.render(id, source)).svg;
+        this.cache.set(key, svg);
+      } catch {
+        const doc = this.mount.ownerDocument;
+        doc.getElementById(`d${id}`)?.remove();
+        doc.getElementById(id)?.remove();
+        if (live()) this.fallback(el, source, 'dreva-mermaid__img');
+        return;
+      }
+    }
+    if (!live()) return;
+    const div = this.mount.ownerDocument.createElement('div');
+    div.className = 'dreva-mermaid__img dreva-mermaid__svg';
+    div.setAttribute('data-mermaid', raw);
+    div.setAttribute(HYDRATED_ATTR, 'mermaid');
+    div.innerHTML = svg;
+    el.replaceWith(div);
+  }
+
+  private fallback(el: Element, text: string, cls: string): void {
+    const pre = this.mount.ownerDocument.createElement('pre');
+    pre.className = `${cls} ${FALLBACK_CLASS}`;
+    pre.setAttribute(HYDRATED_ATTR, 'failed');
+    for (const name of COPIED_ATTRS) {
+      const value = el.getAttribute(name);
+      if (value !== null) pre.setAttribute(name, value);
+    }
+    pre.textContent = text;
+    el.replaceWith(pre);
+  }
+
+  private fallbackAll(kind: EngineKind): void {
+    for (const el of this.waiting(kind)) {
+      const value = el.getAttribute(PLACEHOLDERS[kind].attr) ?? '';
+      const text = kind === 'math' ? value : this.codec.base64UrlDecode(value);
+      this.fallback(el, text, el.classList[0] ?? '');
+    }
+  }
+
+  private restore(selector: string, cls: string, attr: string): void {
+    const doc = this.mount.ownerDocument;
+    for (const el of Array.from(this.mount.querySelectorAll(`${selector}[${HYDRATED_ATTR}]`))) {
+      const img = doc.createElement('img');
+      img.className = cls;
+      img.setAttribute(attr, el.getAttribute(attr) ?? '');
+      el.replaceWith(img);
+    }
+  }
+
+  private disposeDetachedCharts(): void {
+    for (const [el, chart] of Array.from(this.charts)) {
+      if (el.classList.contains('dreva-echarts__canvas') && this.mount.contains(el)) continue;
+      chart.dispose();
+      this.charts.delete(el);
+    }
+  }
+}
+
+/**
+ * Chart options come from documents: animation off, and every tooltip in rich-text mode so that
+ * no document string is ever inserted as HTML.
+ */
+export function safeChartOptions(options: unknown): Record<string, unknown> {
+  const base = options && typeof options === 'object' && !Array.isArray(options) ? options : {};
+  const out: Record<string, unknown> = { ...(base as Record<string, unknown>), animation: false };
+  const richText = (t: unknown) => {
+    if (t && typeof t === 'object' && !Array.isArray(t)) return { ...t, renderMode: 'richText' };
+    return t === true ? { renderMode: 'richText' } : t;
+  };
+  if (Array.isArray(out.tooltip)) out.tooltip = out.tooltip.map(richText);
+  else if (out.tooltip !== undefined) out.tooltip = richText(out.tooltip);
+  return out;
+}

@@ -1,0 +1,133 @@
+// @vitest-environment happy-dom
+import { EditorState, type Transaction } from '@codemirror/state';
+import { describe, expect, it } from 'vitest';
+import { EventBus } from '../core/event-bus';
+import { Logger } from '../core/logger';
+import { convert2DrevaChanges } from './line-changes';
+import { PreviewRenderer } from './preview-renderer';
+
+// Random documents and random edit bursts: after every accepted incremental update the mounted
+// preview must equal a fresh full render of the same text. Setext underlines are left out for now:
+// the full parse still lets a setext heading swallow lines that a fence or heading interrupts.
+// Ordered lists too: after a thematic break, "2." starts a list in a slice but not in a full parse.
+
+const PIECES = [
+  'plain words here',
+  'more *emphasis* and `code`',
+  '# Title',
+  '## Title',
+  '# Other',
+  '- item one\n- item two',
+  '> quoted line\n> more',
+  '```js\nconst a = 1;\n```',
+  '| a | b |\n|---|---|\n| 1 | 2 |',
+  'see [^n] and [^m]',
+  '[^n]: the note',
+  '[^m]: other note',
+  'a [link][r] here',
+  '[r]: https://example.com',
+  '***',
+  '$$\nx^2\n$$',
+  'inline $a+b$ math',
+  '<div>raw</div>',
+  '<img src="a.png">\n<img src="b.png">',
+  '> [!TIP]\n> tip text',
+  '- [ ] task\n- [x] done',
+  '```mermaid\ngraph TD\nA-->B\n```',
+  '    indented code',
+  'line one\nline two',
+  '',
+];
+const CHARS = ['a', ' ', '\n', '#', '*', '`', '[', ']', '^', ':', '>', '|', '$', '\n\n', 'x'];
+
+function rng(seed: number) {
+  let s = seed >>> 0;
+  return () => {
+    s = (s * 1664525 + 1013904223) >>> 0;
+    return s / 4294967296;
+  };
+}
+
+const normalise = (html: string) =>
+  html.replace(/\s+data-hash="[^"]*"/g, '').replace(/dreva-(tabs|collapse)-\d+/g, 'dreva-$1-N');
+
+function renderer() {
+  document.body.innerHTML = '';
+  const mount = document.createElement('div');
+  document.body.appendChild(mount);
+  const r = new PreviewRenderer({
+    mount,
+    theme: { getTheme: () => ({ isDark: false }) },
+    eventBus: new EventBus(false, '', new Logger()),
+    logger: new Logger(),
+  });
+  return { mount, r };
+}
+
+function randomDoc(next: () => number): string {
+  const n = 3 + Math.floor(next() * 10);
+  const parts: string[] = [];
+  for (let i = 0; i < n; i++) parts.push(PIECES[Math.floor(next() * PIECES.length)]);
+  return parts.join(next() < 0.8 ? '\n\n' : '\n');
+}
+
+function randomEdit(state: EditorState, next: () => number): Transaction {
+  const len = state.doc.length;
+  const at = Math.floor(next() * (len + 1));
+  const roll = next();
+  if (roll < 0.35)
+    return state.update({ changes: { from: at, insert: CHARS[Math.floor(next() * CHARS.length)] } });
+  if (roll < 0.55 && len > 0) {
+    const to = Math.min(len, at + 1 + Math.floor(next() * 6));
+    return state.update({ changes: { from: Math.min(at, len - 1), to } });
+  }
+  if (roll < 0.8) {
+    const line = state.doc.lineAt(at);
+    return state.update({
+      changes: { from: line.from, insert: `${PIECES[Math.floor(next() * PIECES.length)]}\n` },
+    });
+  }
+  const line = state.doc.lineAt(at);
+  return state.update({ changes: { from: line.from, to: Math.min(len, line.to + 1) } });
+}
+
+describe('incremental preview against a full render', () => {
+  it('agrees after every edit of random documents', () => {
+    const fresh = renderer();
+    let accepted = 0;
+    for (let seed = 1; seed <= 120; seed++) {
+      const next = rng(seed);
+      const live = renderer();
+      // Both renderers share the page: the fresh one is mounted in a second body child.
+      document.body.appendChild(fresh.mount);
+      let state = EditorState.create({ doc: randomDoc(next) });
+      live.r.render(state.doc.toString());
+      for (let step = 0; step < 12; step++) {
+        const burst: Transaction[] = [];
+        const count = 1 + Math.floor(next() * 3);
+        for (let k = 0; k < count; k++) {
+          const tr = randomEdit(state, next);
+          burst.push(tr);
+          state = tr.state;
+        }
+        const text = state.doc.toString();
+        const result = live.r.render(text, convert2DrevaChanges(burst));
+        if (result.partial) accepted++;
+        fresh.r.resetSession();
+        fresh.mount.replaceChildren();
+        fresh.r.renderFull(text);
+        const got = normalise(live.mount.innerHTML);
+        const want = normalise(fresh.mount.innerHTML);
+        if (got !== want) {
+          throw new Error(
+            `seed ${seed} step ${step}\n--- text ---\n${text}\n--- incremental ---\n${got}\n--- full ---\n${want}`,
+          );
+        }
+        expect(live.r.getMountedBlocks().length).toBe(live.mount.children.length);
+      }
+      live.r.destroy();
+    }
+    // The comparison means little unless most updates were really incremental.
+    expect(accepted).toBeGreaterThan(300);
+  });
+});

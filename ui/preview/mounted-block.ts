@@ -1,0 +1,53 @@
+import type { AstNode } from '../markdown/ast';
+import { isHiddenNode, listTopBlocks } from './top-blocks';
+
+/** One visible top-level block as mounted in the preview, lines 0-based and end-exclusive. */
+export interface MountedBlock {
+  hash: string;
+  startLine: number;
+  endLine: number;
+  type: string;
+  node: AstNode;
+  renderedHtml: string;
+}
+
+/** The visible top-level blocks of a tree, in document order, not yet rendered. */
+export function fromAst(root: AstNode | null | undefined): MountedBlock[] {
+  return listTopBlocks(root)
+    .filter((e) => !isHiddenNode(e.node))
+    .map((e) => ({
+      hash: e.hash,
+      startLine: e.startLine,
+      endLine: e.endLine,
+      type: e.node.type,
+      node: e.node,
+      renderedHtml: '',
+    }));
+}
+
+/** A copy of the block with the given rendered HTML. */
+export function withRenderedHtml(block: MountedBlock, html: string): MountedBlock {
+  return { ...block, renderedHtml: html };
+}
+
+/** The one element of an HTML text as a fresh element, or nothing when it has none or several. */
+export function parseSingleRootHtml(doc: Document, html: string): Element | null {
+  const template = doc.createElement('template');
+  template.innerHTML = html.trim();
+  const elements = template.content.children;
+  if (elements.length !== 1) return null;
+  return doc.importNode(elements[0], true);
+}
+
+const DATA_HASH_ATTR = /\s+data-hash="[^"]*"/g;
+
+/** The comparison form of a block's HTML: trimmed, every data-hash attribute removed. */
+export function stripDataHash(html: string): string {
+  return html.trim().replace(DATA_HASH_ATTR, '');
+}
+
+/** The content-hash part of a block id, "_" included; an id without one is its own prefix. */
+export function contentHashPrefix(id: string): string {
+  const i = id.indexOf('_');
+  return i > 0 ? id.slice(0, i + 1) : id;
+}

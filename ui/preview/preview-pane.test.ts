@@ -1,0 +1,177 @@
+// @vitest-environment happy-dom
+import { EditorState, type Transaction } from '@codemirror/state';
+import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
+import { EventBus } from '../core/event-bus';
+import type { BusEvents } from '../core/events';
+import { Logger } from '../core/logger';
+import { createNode } from '../markdown/ast';
+import { BlockParser, type ParseResult } from '../markdown/parser';
+import { PreviewPane, type PreviewOptions } from './preview-pane';
+
+type Rendered = BusEvents['preview:rendered'];
+
+// A block that throws when rendered, to stand for any renderer fault.
+class BoomParser extends BlockParser {
+  constructor() {
+    super('boom');
+  }
+  override canOpenAt(lines: readonly string[], index: number): boolean {
+    return lines[index] === 'BOOM';
+  }
+  override parse(_lines: readonly string[], index: number): ParseResult {
+    return { node: createNode('boom', 1), nextIndex: index + 1 };
+  }
+  override render(): string {
+    throw new Error('renderer fault');
+  }
+}
+
+function setup(options: PreviewOptions = {}, debug = false) {
+  document.body.innerHTML = '<div class="dreva-preview"><div class="dreva-render"></div></div>';
+  const mount = document.querySelector('.dreva-render') as HTMLElement;
+  const logger = new Logger(false);
+  const bus = new EventBus(debug, '[dreva]', logger);
+  let isDark = false;
+  const theme = { getTheme: () => ({ isDark }) };
+  const pane = new PreviewPane(mount, theme, bus, logger, options);
+  const events: Rendered[] = [];
+  bus.on('preview:rendered', (p) => events.push(p));
+  let state = EditorState.create({ doc: '' });
+  const editor = {
+    mountedWith(text: string) {
+      state = EditorState.create({ doc: text });
+      bus.emit('editor:change', { markdown: text });
+    },
+    change(from: number, to: number, insert: string) {
+      const tr: Transaction = state.update({ changes: { from, to, insert } });
+      state = tr.state;
+      bus.emit('editor:change', { markdown: state.doc.toString(), tr: [tr] });
+    },
+    text: () => state.doc.toString(),
+  };
+  const setDark = (d: boolean) => {
+    isDark = d;
+    bus.emit('theme:ld', { mode: d ? 'dark' : 'light', isDark: d });
+  };
+  return { mount, bus, pane, events, editor, logger, setDark };
+}
+
+describe('PreviewPane', () => {
+  beforeEach(() => vi.useFakeTimers());
+  afterEach(() => vi.useRealTimers());
+
+  it('renders the first text at once, then one render 50 ms after a burst of edits', () => {
+    const { events, editor, mount } = setup();
+    editor.mountedWith('# Title\n\none\n\ntwo\n\nthree');
+    expect(events.length).toBe(1);
+    expect(events[0]).toMatchObject({ partial: false, changedStartLines: [] });
+    expect(events[0].toc.map((t) => t.text)).toEqual(['Title']);
+    const first = mount.children[1];
+    editor.change(editor.text().indexOf('two') + 3, editor.text().indexOf('two') + 3, '!');
+    vi.advanceTimersByTime(20);
+    editor.change(editor.text().indexOf('two!') + 4, editor.text().indexOf('two!') + 4, '?');
+    vi.advanceTimersByTime(49);
+    expect(events.length).toBe(1);
+    vi.advanceTimersByTime(1);
+    expect(events.length).toBe(2);
+    expect(events[1].partial).toBe(true);
+    expect(events[1].changedStartLines).toEqual([4]);
+    expect(mount.children[1]).toBe(first);
+    expect(mount.children[2].textContent).toBe('two!?');
+    expect(events[1].html).toBe(
+      Array.from(mount.children)
+        .map((e) => e.outerHTML)
+        .join('\n') + '\n',
+    );
+    expect(events[1].blocks.length).toBe(mount.children.length);
+  });
+
+  it('renders at every keystroke while the preview is empty', () => {
+    const { events, editor } = setup();
+    editor.mountedWith('\n\n');
+    editor.change(0, 0, ' ');
+    editor.change(0, 0, ' ');
+    expect(events.length).toBe(3);
+    expect(events.every((e) => e.html === '')).toBe(true);
+  });
+
+  it.each([
+    [false, []],
+    [true, ['fullRenderMs']],
+  ])('with debug %s the first payload carries timings %j', (debug, keys) => {
+    const { events, editor } = setup({}, debug);
+    editor.mountedWith('a\n\nb\n\nc');
+    editor.change(0, 0, 'x');
+    vi.advanceTimersByTime(50);
+    const timing = (e: Rendered) => Object.keys(e).filter((k) => k.endsWith('RenderMs'));
+    expect(timing(events[0])).toEqual(keys);
+    expect(timing(events[1])).toEqual(debug ? ['incrementalRenderMs'] : []);
+  });
+
+  it.each([
+    [720, '720px'],
+    ['60rem', '60rem'],
+    [undefined, ''],
+  ])('maxWidth %j sets %j on the scroller', (maxWidth, expected) => {
+    setup({ maxWidth });
+    const scroller = document.querySelector('.dreva-preview') as HTMLElement;
+    expect(scroller.style.getPropertyValue('--dreva-preview-max-width')).toBe(expected);
+    expect(scroller.classList.contains('dreva-preview--constrained')).toBe(expected !== '');
+  });
+
+  it('force refresh renders in full at once, drops queued edits and keeps the scroll position', () => {
+    const { events, editor, bus } = setup();
+    bus.emit('preview:force-refresh', {});
+    expect(events.length).toBe(0);
+    editor.mountedWith('a\n\nb');
+    const scroller = document.querySelector('.dreva-preview') as HTMLElement;
+    scroller.scrollTop = 40;
+    editor.change(0, 0, 'x');
+    bus.emit('preview:force-refresh', {});
+    expect(events.length).toBe(2);
+    expect(events[1]).toMatchObject({ partial: false, changedStartLines: [] });
+    expect(scroller.scrollTop).toBe(40);
+    vi.advanceTimersByTime(100);
+    expect(events.length).toBe(2);
+  });
+
+  it('re-renders on a mode change, keeping unchanged elements', () => {
+    const { events, editor, mount, setDark } = setup();
+    setDark(true);
+    expect(events.length).toBe(0);
+    editor.mountedWith('a\n\nb');
+    const before = Array.from(mount.children);
+    setDark(false);
+    vi.advanceTimersByTime(50);
+    expect(events.length).toBe(2);
+    expect(events[1].partial).toBe(false);
+    expect(Array.from(mount.children)).toEqual(before);
+  });
+
+  it('logs a render that throws, emits nothing, and renders in full next time', () => {
+    const { events, editor, mount, logger } = setup({
+      transformerEngineOptions: { blockParsers: { 950: new BoomParser() } },
+    });
+    const logE = vi.spyOn(logger, 'logE').mockImplementation(() => undefined);
+    editor.mountedWith('a\n\nb\n\nc\n\nd');
+    editor.change(editor.text().indexOf('c'), editor.text().indexOf('c') + 1, 'BOOM');
+    vi.advanceTimersByTime(50);
+    expect(logE).toHaveBeenCalledWith('preview render failed:', expect.any(Error));
+    expect(events.length).toBe(1);
+    editor.change(editor.text().indexOf('BOOM'), editor.text().indexOf('BOOM') + 4, 'c2');
+    vi.advanceTimersByTime(50);
+    expect(events.length).toBe(2);
+    expect(events[1].partial).toBe(false);
+    expect(Array.from(mount.children).map((e) => e.textContent)).toEqual(['a', 'b', 'c2', 'd']);
+  });
+
+  it('stops listening after destroy', () => {
+    const { events, editor, pane } = setup();
+    editor.mountedWith('a');
+    pane.destroy();
+    editor.change(0, 0, 'x');
+    vi.advanceTimersByTime(100);
+    expect(events.length).toBe(1);
+    expect(pane.getStore()).toBeNull();
+  });
+});

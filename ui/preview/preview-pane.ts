@@ -1,0 +1,158 @@
+import type { Transaction } from '@codemirror/state';
+import type { EventBus } from '../core/event-bus';
+import type { Logger } from '../core/logger';
+import type { BlockParser, InlineParser, SyntaxOptions } from '../markdown/parser';
+import { debounce, type Debounced } from './debounce';
+import type { PreviewEngines } from './engines';
+import { convert2DrevaChanges } from './line-changes';
+import { PreviewRenderer, type RenderResult, type ThemeSource } from './preview-renderer';
+
+/** Quiet time after the last edit before the preview renders. */
+export const RENDER_DEBOUNCE_MS = 50;
+/** Class of the preview scroller that the pane's content sits in. */
+export const PREVIEW_SCROLL_CLASS = 'dreva-preview';
+/** Class the scroller gets while a maximum width applies. */
+export const CONSTRAINED_CLASS = 'dreva-preview--constrained';
+/** Custom property carrying the maximum width. */
+export const MAX_WIDTH_PROPERTY = '--dreva-preview-max-width';
+/** Console text in front of a render that threw. */
+export const RENDER_FAILED = 'preview render failed:';
+
+/** The editor shell's `preview` option. */
+export interface PreviewOptions {
+  maxWidth?: number | string | null;
+  engines?: PreviewEngines;
+  transformerEngineOptions?: {
+    inlineParsers?: Record<number, InlineParser>;
+    blockParsers?: Record<number, BlockParser>;
+    syntaxOptions?: SyntaxOptions;
+  };
+}
+
+/** Feeds editor changes to the preview renderer, paced by a debounce, and announces every render. */
+export class PreviewPane {
+  private readonly eventBus: EventBus;
+  private readonly logger: Logger;
+  private readonly debug: boolean;
+  private readonly mount: HTMLElement;
+  private readonly scrollEl: HTMLElement;
+  private readonly renderer: PreviewRenderer;
+  private lastMarkdown = '';
+  private pendingTransactions: Transaction[] = [];
+  private readonly scheduleRender: Debounced<[]>;
+  private readonly offs = new Set<() => void>();
+
+  constructor(
+    mount: HTMLElement,
+    theme: ThemeSource,
+    eventBus: EventBus,
+    logger: Logger,
+    options: PreviewOptions = {},
+  ) {
+    const opts: PreviewOptions = { ...options };
+    this.eventBus = eventBus;
+    this.logger = logger;
+    this.debug = eventBus.isDebug();
+    this.mount = mount;
+    this.scheduleRender = debounce(() => this.flushRender(), RENDER_DEBOUNCE_MS);
+    const parent = mount.parentElement;
+    this.scrollEl = parent && parent.classList.contains(PREVIEW_SCROLL_CLASS) ? parent : mount;
+    this.renderer = new PreviewRenderer({
+      mount,
+      theme,
+      eventBus,
+      logger,
+      inlineParsers: opts.transformerEngineOptions?.inlineParsers,
+      blockParsers: opts.transformerEngineOptions?.blockParsers,
+      syntaxOptions: opts.transformerEngineOptions?.syntaxOptions,
+      engines: opts.engines,
+    });
+    const rerender = () => {
+      if (this.lastMarkdown !== '') this.onEditorChange(this.lastMarkdown);
+    };
+    this.offs.add(eventBus.on('editor:change', ({ markdown, tr }) => this.onEditorChange(markdown, tr)));
+    this.offs.add(eventBus.on('theme:ld', rerender));
+    this.offs.add(eventBus.on('theme:skin', rerender));
+    if (opts.maxWidth !== undefined && opts.maxWidth !== null) {
+      const width = typeof opts.maxWidth === 'number' ? `${opts.maxWidth}px` : opts.maxWidth;
+      this.scrollEl.style.setProperty(MAX_WIDTH_PROPERTY, width);
+      this.scrollEl.classList.add(CONSTRAINED_CLASS);
+    }
+    this.offs.add(eventBus.on('preview:force-refresh', () => this.forceRefresh()));
+  }
+
+  /** The parser store of the last rendered document, or null. */
+  getStore(): unknown {
+    return this.renderer.getStore();
+  }
+
+  /** Replaces the on-demand engines. */
+  setEngines(engines: PreviewEngines | undefined): void {
+    this.renderer.setEngines(engines);
+  }
+
+  /** Takes a new text and its transactions; renders at once while nothing is shown, else debounced. */
+  onEditorChange(markdown: string, transactions?: readonly Transaction[] | null): void {
+    this.lastMarkdown = markdown;
+    if (transactions && transactions.length > 0) this.pendingTransactions.push(...transactions);
+    if (this.mount.children.length === 0) {
+      this.scheduleRender.cancel();
+      this.flushRender();
+      return;
+    }
+    this.scheduleRender();
+  }
+
+  /** Cancels a pending render, releases the listeners and the renderer. */
+  destroy(): void {
+    this.scheduleRender.cancel();
+    for (const off of this.offs) off();
+    this.offs.clear();
+    this.renderer.destroy();
+  }
+
+  private flushRender(): void {
+    const markdown = this.lastMarkdown;
+    const transactions = this.pendingTransactions;
+    this.pendingTransactions = [];
+    this.run(false, () => this.renderer.render(markdown, convert2DrevaChanges(transactions)));
+  }
+
+  private forceRefresh(): void {
+    if (this.lastMarkdown === '') return;
+    this.scheduleRender.cancel();
+    this.pendingTransactions = [];
+    const top = this.scrollEl.scrollTop;
+    this.run(true, () => this.renderer.renderFull(this.lastMarkdown));
+    this.scrollEl.scrollTop = top;
+  }
+
+  private run(forced: boolean, render: () => RenderResult): void {
+    const markdown = this.lastMarkdown;
+    const start = this.debug ? performance.now() : 0;
+    let result: RenderResult;
+    try {
+      result = render();
+    } catch (error) {
+      // The mount may be half updated: forget the session so the next render rebuilds it.
+      this.logger.logE(RENDER_FAILED, error);
+      this.renderer.resetSession();
+      return;
+    }
+    const elapsed = this.debug ? performance.now() - start : 0;
+    const payload = {
+      markdown,
+      // Composed only when a listener reads it: the outer HTML of a long document is not free.
+      get html() {
+        return result.html;
+      },
+      ast: result.ast,
+      blocks: result.blocks,
+      toc: this.renderer.getToc(),
+      partial: result.partial,
+      changedStartLines: forced ? [] : (result.changedStartLines ?? []),
+      ...(this.debug ? { [result.partial ? 'incrementalRenderMs' : 'fullRenderMs']: elapsed } : {}),
+    };
+    this.eventBus.emit('preview:rendered', payload);
+  }
+}

@@ -1,0 +1,146 @@
+// @vitest-environment happy-dom
+import { describe, expect, it, vi } from 'vitest';
+import { EventBus } from '../core/event-bus';
+import { Logger } from '../core/logger';
+import type { PreviewEngines } from './engines';
+import { appendLines, PreviewRenderer } from './preview-renderer';
+
+function setup(engines?: PreviewEngines) {
+  document.body.innerHTML = '<div id="root"><div class="dreva-render"></div></div>';
+  const mount = document.querySelector('.dreva-render') as HTMLElement;
+  const bus = new EventBus(false, '', new Logger());
+  let isDark = false;
+  const renderer = new PreviewRenderer({
+    mount,
+    theme: { getTheme: () => ({ isDark }) },
+    eventBus: bus,
+    logger: new Logger(),
+    engines,
+  });
+  const setDark = (d: boolean) => {
+    isDark = d;
+    bus.emit('theme:ld', { mode: d ? 'dark' : 'light', isDark: d });
+  };
+  return { mount, renderer, bus, setDark };
+}
+
+const allEngines: PreviewEngines = {
+  math: { renderToString: () => '' },
+  mermaid: { render: () => ({ svg: '' }) },
+  echarts: { init: () => ({ setOption: () => undefined, dispose: () => undefined }) },
+};
+const MERMAID = '```mermaid\ngraph TD\n  A-->B\n```';
+
+describe('PreviewRenderer', () => {
+  it('leaves placeholders without a remote address when the engines are configured', () => {
+    const { mount, renderer } = setup(allEngines);
+    renderer.render(`${MERMAID}\n\n$$\nx^2\n$$\n\nInline $y$.`);
+    const imgs = Array.from(mount.querySelectorAll('img.dreva-mermaid__img, img.dreva-math-latex'));
+    expect(imgs.length).toBeGreaterThan(0);
+    for (const img of imgs) expect(img.hasAttribute('src')).toBe(false);
+  });
+
+  it('points placeholders at the remote services without engines, and re-themes them', () => {
+    const { mount, renderer, setDark } = setup();
+    renderer.render(`${MERMAID}\n\nInline $y$.`);
+    const mermaid = mount.querySelector('img.dreva-mermaid__img')!;
+    const math = mount.querySelector('img.dreva-math-latex')!;
+    expect(mermaid.getAttribute('src')).toMatch(/^https:\/\/mermaid\.image-service\.invalid\/svg\//);
+    setDark(true);
+    expect(mermaid.getAttribute('src')).toMatch(/\?theme=dark$/);
+    expect(math.getAttribute('src')).toMatch(/&color=white$/);
+  });
+
+  it('renders in full first, and again in full (keeping every element) without changes', () => {
+    const { mount, renderer } = setup();
+    expect(renderer.render('a\n\nb').partial).toBe(false);
+    const before = Array.from(mount.children);
+    const again = renderer.render('a\n\nb');
+    expect(again.partial).toBe(false);
+    expect(Array.from(mount.children)).toEqual(before);
+  });
+
+  it('keeps a document of blank lines unmounted, so every render of it is full', () => {
+    const { renderer } = setup();
+    expect(renderer.render('\n\n').blocks).toEqual([]);
+    expect(
+      renderer.render('\n\n\n', [
+        { fromA: 1, toA: 1, fromB: 1, toB: 2, deletedLines: 0, insertedLines: 1, isFullDocument: false },
+      ]).partial,
+    ).toBe(false);
+  });
+
+  it('appends streamed text, re-rendering only the block holding the old last line', () => {
+    const { mount, renderer } = setup();
+    renderer.append('# Title\n\nfirst para\n\nsecond');
+    const [h, p1] = Array.from(mount.children);
+    expect(renderer.append('').partial).toBe(true);
+    const result = renderer.append(' half\nmore');
+    expect(result.partial).toBe(true);
+    expect(mount.children[0]).toBe(h);
+    expect(mount.children[1]).toBe(p1);
+    expect(mount.children[2].textContent).toBe('second half\nmore');
+  });
+
+  it.each([
+    [['a', 'b'], 'a\nb', 'c', ['a', 'bc']],
+    [['a'], 'a\n', 'b\nc', ['a', 'b', 'c']],
+    [['a'], 'a\r', '\nb', ['a', 'b']],
+    [[''], '', 'x', ['x']],
+  ])('appendLines(%j, %j, %j) gives %j', (oldLines, oldText, piece, expected) => {
+    expect(appendLines(oldLines, oldText, piece)).toEqual(expected);
+  });
+
+  it('colours code by detection when the language is unknown; empty code gives no colour', () => {
+    const { mount, renderer } = setup();
+    renderer.render('```nosuchlang\nconst x = { "a": 1 };\n```\n\n```\n```');
+    const codes = mount.querySelectorAll('code');
+    expect(codes[0].innerHTML).toMatch(/hljs-/);
+    expect(codes[1]?.innerHTML ?? '').not.toMatch(/hljs-/);
+  });
+
+  it('mounts a raw HTML block that renders to two elements as one wrapped block', () => {
+    const { mount, renderer } = setup();
+    const result = renderer.render('before\n\n<img src="a.png">\n<img src="b.png">\n\nafter');
+    expect(result.blocks.length).toBe(mount.children.length);
+    expect(mount.querySelectorAll('img').length).toBe(2);
+    expect(mount.children.length).toBe(3);
+  });
+
+  it('rebuilds every element after setEngines', () => {
+    const { mount, renderer } = setup();
+    renderer.render(`${MERMAID}\n\ntext`);
+    const before = Array.from(mount.children);
+    renderer.setEngines(allEngines);
+    expect(Array.from(mount.children).some((el) => before.includes(el))).toBe(false);
+    expect(mount.querySelector('img.dreva-mermaid__img')!.hasAttribute('src')).toBe(false);
+  });
+
+  it('gives the outline and store, and forgets them and the theme handler on destroy', () => {
+    const { mount, renderer, bus } = setup();
+    renderer.render('# A\n\n## B');
+    expect(renderer.getToc()).toEqual([
+      { level: 1, text: 'A', id: 'A', children: [{ level: 2, text: 'B', id: 'B', children: [] }] },
+    ]);
+    expect(renderer.getStore()).not.toBeNull();
+    const listeners = bus.listenerCount('theme:ld');
+    renderer.destroy();
+    expect(bus.listenerCount('theme:ld')).toBe(listeners - 1);
+    expect(renderer.getStore()).toBeNull();
+    expect(mount.children.length).toBe(2);
+  });
+
+  it('copies a rendered code block through its own copy button, and shows a footnote tooltip', async () => {
+    const { mount, renderer } = setup();
+    const writeText = vi.fn(() => Promise.resolve());
+    Object.defineProperty(window.navigator, 'clipboard', { value: { writeText }, configurable: true });
+    renderer.render('```js\nconst a = 1;\nlet b = 2;\n```\n\nText[^n].\n\n[^n]: The note.');
+    mount.querySelector('.dreva-copy-code-button')!.dispatchEvent(new MouseEvent('click', { bubbles: true }));
+    await new Promise((r) => setTimeout(r, 0));
+    expect(writeText).toHaveBeenCalledWith('const a = 1;\nlet b = 2;');
+    const ref = mount.querySelector('sup.dreva-footnote-ref a')!;
+    ref.dispatchEvent(new PointerEvent('pointerover', { bubbles: true }));
+    const tip = document.querySelector('.dreva-footnote-tooltip__body');
+    expect(tip?.textContent?.trim()).toBe('The note.');
+  });
+});

@@ -1,0 +1,301 @@
+import type { AstNode } from '../markdown/ast';
+import type { BlockParser, InlineParser, SyntaxOptions, ParserOptions } from '../markdown/parser';
+import { splitLines } from '../markdown/split-lines';
+import { MarkdownTransformer } from '../markdown/transformer';
+import type { EventBus } from '../core/event-bus';
+import type { Logger } from '../core/logger';
+import { CodeBlockListener } from './code-block-listener';
+import { syncDomFull } from './dom-sync';
+import { storeOf } from './engine-contract';
+import type { PreviewEngines } from './engines';
+import { FootnoteTooltipListener } from './footnote-tooltip-listener';
+import { GraphHydrator } from './graph-hydrator';
+import { highlightCodeHtml } from './highlight';
+import { ImagePreviewListener } from './image-preview-listener';
+import type { LineChange } from './line-change';
+import type { MountedBlock } from './mounted-block';
+import { buildTocTree, type TocItem } from './outline';
+import { placeholderCodec, remoteImageBuilders, type PlaceholderParserOptions } from './placeholder-codec';
+import { rethemeRemoteImages } from './remote-images';
+import { RenderSession } from './render-session';
+
+/** Diagnostic area of full renders. */
+export const LOG_FULL = 'render:full';
+const LOG_INCREMENTAL = 'render:incremental';
+
+/** The remote service host of each kind: false switches it off, undefined keeps the default. */
+interface EngineHosts {
+  math: string | false | undefined;
+  mermaid: string | false | undefined;
+  echarts: string | false | undefined;
+}
+
+/** What the renderer reads of the theme manager. */
+export interface ThemeSource {
+  getTheme(): { isDark: boolean };
+}
+
+/** What a renderer is built with. */
+export interface PreviewRendererOptions {
+  mount: HTMLElement;
+  theme: ThemeSource;
+  eventBus: EventBus;
+  logger: Logger;
+  inlineParsers?: Record<number, InlineParser>;
+  blockParsers?: Record<number, BlockParser>;
+  syntaxOptions?: SyntaxOptions;
+  engines?: PreviewEngines;
+}
+
+/** What a render yields; `html` is composed on first read. */
+export interface RenderResult {
+  readonly html: string;
+  ast: AstNode | null;
+  blocks: MountedBlock[];
+  partial: boolean;
+  changedStartLines: number[];
+}
+
+/** Turns Markdown into the live, hydrated preview inside one mount, incrementally where it can. */
+export class PreviewRenderer {
+  private readonly session = new RenderSession();
+  private readonly mount: HTMLElement;
+  private readonly eventBus: EventBus;
+  private readonly logger: Logger;
+  private readonly theme: ThemeSource;
+  private readonly userSyntax: SyntaxOptions;
+  private readonly graphs: GraphHydrator;
+  private readonly transformer: MarkdownTransformer;
+  private readonly offs: Array<() => void> = [];
+  private readonly listeners: Array<{ destroy(): void }>;
+  private lastAst: AstNode | null = null;
+  private lastMarkdown = '';
+
+  constructor(options: PreviewRendererOptions) {
+    this.mount = options.mount;
+    this.eventBus = options.eventBus;
+    this.logger = options.logger;
+    this.theme = options.theme;
+    this.userSyntax = options.syntaxOptions ?? {};
+    this.graphs = new GraphHydrator(this.mount, placeholderCodec);
+    // The hydrator knows the engines before the options are built: they decide the remote hosts.
+    this.graphs.setEngines(options.engines);
+    this.transformer = new MarkdownTransformer({
+      inlineParsers: options.inlineParsers,
+      blockParsers: options.blockParsers,
+      syntaxOptions: this.buildSyntaxOptions(),
+      renderOptions: { sourceLineMap: true },
+    });
+    this.syncDarkFromTheme();
+    this.offs.push(this.eventBus.on('theme:ld', () => this.onThemeChange()));
+    this.listeners = [
+      new CodeBlockListener(this.mount),
+      new ImagePreviewListener(this.mount),
+      new FootnoteTooltipListener(this.mount),
+    ];
+  }
+
+  /** Renders a text, applying the changes incrementally when the session accepts them. */
+  render(markdown: string, changes?: readonly LineChange[] | null): RenderResult {
+    return this.update(markdown, splitLines(markdown), changes);
+  }
+
+  /** Renders already split lines; falls back to a full render whenever the update is refused. */
+  update(markdown: string, lines: string[], changes?: readonly LineChange[] | null): RenderResult {
+    this.lastMarkdown = markdown;
+    if (this.session.blocks.length === 0) {
+      this.logger.logD(LOG_FULL, 'no-cache');
+      return this.renderFull(markdown);
+    }
+    this.logger.logD(LOG_INCREMENTAL, 'try', { hasChanges: !!changes && changes.length > 0 });
+    const result = this.session.tryUpdate(this.mount, lines, this.transformer, this.logger, changes);
+    if (!result.ok) {
+      this.logger.logD(LOG_FULL, result.failReason ?? 'fallback');
+      return this.renderFull(markdown);
+    }
+    this.lastAst = result.ast;
+    this.logger.logD(LOG_INCREMENTAL, 'done', { changedStartLines: result.changedStartLines });
+    this.graphs.hydrate(this.theme.getTheme().isDark);
+    return this.result(true, result.changedStartLines);
+  }
+
+  /** Renders the whole text, keeping the elements whose HTML did not change. */
+  renderFull(markdown: string): RenderResult {
+    this.lastMarkdown = markdown;
+    this.syncDarkFromTheme();
+    const lines = splitLines(markdown);
+    const tree = this.transformer.parse(markdown);
+    this.lastAst = tree;
+    const store = storeOf(tree);
+    const ctx = store ? this.transformer.createRenderContext(store as never) : null;
+    const renderBlock = (node: AstNode) => (ctx ? this.transformer.renderBlockWithContext(node, ctx) : '');
+    const synced = syncDomFull(this.mount, tree, renderBlock, this.session.blocks, this.session.elements);
+    this.session.adoptFullParse(lines, tree, synced.blocks, synced.elements);
+    this.logger.logD(LOG_FULL, 'done', {
+      blockCount: synced.blocks.length,
+      replacedCount: synced.replacedCount,
+    });
+    this.graphs.hydrate(this.theme.getTheme().isDark);
+    return this.result(false, []);
+  }
+
+  /** Adds streamed text at the end of what was rendered so far. */
+  append(text: string): RenderResult {
+    if (text === '') {
+      if (this.session.blocks.length === 0) return this.renderFull('');
+      return this.result(true, []);
+    }
+    const oldText = this.lastMarkdown;
+    const oldLines = this.session.lines.length > 0 ? this.session.lines : splitLines(oldText);
+    const newText = oldText + text;
+    const newLines = appendLines(oldLines, oldText, text);
+    const change: LineChange = {
+      fromA: oldLines.length,
+      toA: oldLines.length,
+      fromB: oldLines.length,
+      toB: newLines.length,
+      deletedLines: 0,
+      insertedLines: newLines.length - oldLines.length,
+      isFullDocument: false,
+    };
+    return this.update(newText, newLines, [change]);
+  }
+
+  /** Takes new engines; a mounted preview is rebuilt with the new placeholder hosts. */
+  setEngines(engines: PreviewEngines | undefined): void {
+    this.graphs.setEngines(engines);
+    this.transformer.registry.setOptions(this.engineSyntax());
+    if (this.session.blocks.length > 0) {
+      this.session.reset();
+      this.renderFull(this.lastMarkdown);
+    }
+  }
+
+  /** The mounted blocks in DOM order. */
+  getMountedBlocks(): MountedBlock[] {
+    return this.session.blocks;
+  }
+
+  /** The outline of the last rendered tree. */
+  getToc(): TocItem[] {
+    const store = storeOf(this.lastAst);
+    if (!this.lastAst || !store) return [];
+    return buildTocTree(this.lastAst, this.transformer.createRenderContext(store as never));
+  }
+
+  /** The mount element. */
+  getMount(): HTMLElement {
+    return this.mount;
+  }
+
+  /** The parser store of the last rendered tree, or null. */
+  getStore(): unknown {
+    return (this.lastAst?.props?.store as unknown) ?? null;
+  }
+
+  /** Forgets the mounted state so that the next render is a full one. */
+  resetSession(): void {
+    this.session.reset();
+  }
+
+  /** Stops listening, forgets the rendered state and releases hydration and interactions. */
+  destroy(): void {
+    for (const off of this.offs.splice(0)) off();
+    this.lastAst = null;
+    this.lastMarkdown = '';
+    this.session.reset();
+    this.graphs.destroy();
+    for (const l of this.listeners) l.destroy();
+  }
+
+  private result(partial: boolean, changedStartLines: number[]): RenderResult {
+    let html: string | undefined;
+    const session = this.session;
+    const mount = this.mount;
+    return {
+      get html() {
+        html ??= session.composeHtml(mount);
+        return html;
+      },
+      ast: this.lastAst,
+      blocks: session.blocks,
+      partial,
+      changedStartLines,
+    };
+  }
+
+  private onThemeChange(): void {
+    this.syncDarkFromTheme();
+    const isDark = this.transformer.isDark;
+    rethemeRemoteImages(
+      this.mount,
+      isDark,
+      remoteImageBuilders(() => this.parserOptions()),
+    );
+    this.graphs.retheme(isDark);
+  }
+
+  private syncDarkFromTheme(): void {
+    this.transformer.isDark = this.theme.getTheme().isDark;
+  }
+
+  private parserOptions(): PlaceholderParserOptions {
+    const registry = this.transformer.registry;
+    return {
+      math: (registry.getBlockParser('math_block')?.getOptions() ?? {}) as PlaceholderParserOptions['math'],
+      code: (registry.getBlockParser('code')?.getOptions() ?? {}) as PlaceholderParserOptions['code'],
+    };
+  }
+
+  private hosts(): EngineHosts {
+    const user = (key: string, field: string) => (this.userSyntax[key] as ParserOptions | undefined)?.[field];
+    const host = (kind: 'math' | 'mermaid' | 'echarts', key: string, field: string) => {
+      const given = user(key, field);
+      if (given !== undefined) return given as string | false;
+      return this.graphs.has(kind) ? false : undefined;
+    };
+    return {
+      math: host('math', 'math_block', 'apiHost'),
+      mermaid: host('mermaid', 'code', 'mermaidApiHost'),
+      echarts: host('echarts', 'code', 'echartsApiHost'),
+    };
+  }
+
+  private engineSyntax(): SyntaxOptions {
+    const h = this.hosts();
+    return {
+      math_block: { apiHost: h.math },
+      code: { mermaidApiHost: h.mermaid, echartsApiHost: h.echarts },
+    };
+  }
+
+  private buildSyntaxOptions(): SyntaxOptions {
+    const user = this.userSyntax;
+    const entry = (key: string) => (user[key] || {}) as ParserOptions;
+    const h = this.hosts();
+    const withHost = (record: ParserOptions, field: string, value: string | false | undefined) =>
+      value === undefined ? record : { ...record, [field]: value };
+    return {
+      ...user,
+      math_block: withHost({ ...entry('math_block') }, 'apiHost', h.math),
+      atx_heading: { slug: true, ...entry('atx_heading') },
+      code: withHost(
+        withHost(
+          { enhanced: true, highlightJs: highlightCodeHtml, ...entry('code') },
+          'mermaidApiHost',
+          h.mermaid,
+        ),
+        'echartsApiHost',
+        h.echarts,
+      ),
+    };
+  }
+}
+
+/** The lines of a text after a piece is appended, without splitting the old text again. */
+export function appendLines(oldLines: readonly string[], oldText: string, piece: string): string[] {
+  if (piece.includes('\r') || oldText.endsWith('\r')) return splitLines(oldText + piece);
+  if (oldText.endsWith('\n')) return [...oldLines, ...splitLines(piece)];
+  const last = oldLines[oldLines.length - 1] ?? '';
+  return [...oldLines.slice(0, -1), ...splitLines(last + piece)];
+}

@@ -1,0 +1,215 @@
+// @vitest-environment happy-dom
+import { describe, expect, it, vi } from 'vitest';
+import { Logger } from '../core/logger';
+import { splitLines } from '../markdown/split-lines';
+import { MarkdownTransformer } from '../markdown/transformer';
+import { syncDomFull } from './dom-sync';
+import type { LineChange } from './line-change';
+import { RenderSession, type SessionTransformer } from './render-session';
+
+const logger = new Logger(false);
+
+function setup(text: string) {
+  const transformer = new MarkdownTransformer({
+    syntaxOptions: { atx_heading: { slug: true } },
+    renderOptions: { sourceLineMap: true },
+  });
+  const mount = document.createElement('div');
+  const session = new RenderSession();
+  const full = (t: string) => {
+    const tree = transformer.parse(t);
+    const ctx = transformer.createRenderContext(tree.props!.store as never);
+    const synced = syncDomFull(
+      mount,
+      tree,
+      (n) => transformer.renderBlockWithContext(n, ctx),
+      session.blocks,
+    );
+    session.adoptFullParse(splitLines(t), tree, synced.blocks);
+  };
+  full(text);
+  return { transformer, mount, session, full };
+}
+
+// The change of one line retyped, or of a line replaced by several.
+const retype = (line: number, toB = line): LineChange => ({
+  fromA: line,
+  toA: line,
+  fromB: line,
+  toB,
+  deletedLines: 0,
+  insertedLines: toB - line,
+  isFullDocument: false,
+});
+
+const FOURTEEN = 'A1\nA2\n\nB1\nB2\nB3\n\nC\n\nD1\nD2\n\nE1\nE2';
+
+describe('RenderSession worked example', () => {
+  it('re-parses B through the blank before E when C is retyped, keeping A and E', () => {
+    const { transformer, mount, session } = setup(FOURTEEN);
+    const before = Array.from(mount.children);
+    const spy = vi.spyOn(transformer, 'parseIncremental');
+    const next = FOURTEEN.replace('\nC\n', '\nCx\n');
+    const result = session.tryUpdate(mount, splitLines(next), transformer, logger, [retype(8)]);
+    expect(result.ok).toBe(true);
+    const [, slice] = spy.mock.calls[0];
+    expect(slice).toEqual(splitLines(next).slice(3, 12));
+    const after = Array.from(mount.children);
+    expect(after[0]).toBe(before[0]);
+    expect(after[4]).toBe(before[4]);
+    // B and D are re-parsed with unchanged text and keep their elements too.
+    expect(after[1]).toBe(before[1]);
+    expect(after[3]).toBe(before[3]);
+    expect(after[2]).not.toBe(before[2]);
+    expect(after[2].textContent).toBe('Cx');
+    expect(result.changedStartLines).toEqual([7]);
+  });
+
+  it('re-parses 0 to 6 when the first line of A is retyped', () => {
+    const { transformer, mount, session } = setup(FOURTEEN);
+    const spy = vi.spyOn(transformer, 'parseIncremental');
+    const next = FOURTEEN.replace('A1', 'A1x');
+    expect(session.tryUpdate(mount, splitLines(next), transformer, logger, [retype(1)]).ok).toBe(true);
+    expect(spy.mock.calls[0][1]).toEqual(splitLines(next).slice(0, 6));
+    expect(spy.mock.calls[0][2]).toMatchObject({ prevHash: '' });
+  });
+});
+
+describe('RenderSession refusals', () => {
+  const para = 'one\n\ntwo\n\nthree';
+  const cases: Array<{
+    name: string;
+    text: string;
+    edit: (s: ReturnType<typeof setup>) => [string, LineChange[] | null];
+    reason: string;
+  }> = [
+    { name: 'no changes', text: para, edit: () => ['one\n\ntwo!\n\nthree', []], reason: 'no-changes' },
+    {
+      name: 'a whole-document change',
+      text: para,
+      edit: () => ['x', [{ ...retype(1), toA: 5, isFullDocument: true }]],
+      reason: 'full-replace',
+    },
+    {
+      name: 'an edit next to a footnote definition',
+      text: 'a[^n]\n\n[^n]: note\n\nc\n\nd',
+      edit: () => ['a[^n]\n\n[^n]: note\n\nc!\n\nd', [retype(5)]],
+      reason: 'global-effect',
+    },
+    {
+      name: 'a footnote definition typed anew',
+      text: 'a\n\nb\n\nc\n\nd\n\ne',
+      edit: () => ['a\n\nb\n\nc\n\n[^x]: d\n\ne', [retype(7)]],
+      reason: 'global-effect',
+    },
+    {
+      name: 'a change list without range',
+      text: para,
+      edit: () => ['one\n\ntwo?\n\nthree', [{ ...retype(5), toA: 2 }]],
+      reason: 'no-dirty-range',
+    },
+    {
+      name: 'a document of one block',
+      text: 'just one paragraph',
+      edit: () => ['just one paragraph!', [retype(1)]],
+      reason: 'full-replace',
+    },
+    {
+      name: 'a fence typed below a first-line fence',
+      text: '---\n\na\n\nb\n\nc\n\nd',
+      edit: () => ['---\n\na\n\nb\n\n---\n\nd', [retype(7)]],
+      reason: 'front-matter',
+    },
+    {
+      name: 'an unclosed fence that would run into the next block',
+      text: 'a\n\nb\n\nc\n\nd\n\ne\n\nf',
+      edit: () => ['a\n\nb\n\n```\n\nd\n\ne\n\nf', [retype(5)]],
+      reason: 'slice-overrun',
+    },
+    {
+      name: 'an opener whose closer lies beyond the slice',
+      text: 'a\n\nb\n\nc\n\nd\n\ne\n\n$$',
+      edit: () => ['a\n\nb\n\n$$\n\nd\n\ne\n\n$$', [retype(5)]],
+      reason: 'slice-overrun',
+    },
+    {
+      name: 'a heading that shifts the slug of a later one',
+      text: '# T\n\na\n\nb\n\nc\n\nd\n\ne\n\n# T',
+      edit: () => ['# T\n\na\n\nb\n\n# T\n\nd\n\ne\n\n# T', [retype(7)]],
+      reason: 'slug-changed',
+    },
+    {
+      name: 'a reference inserted before existing ones',
+      text: 'a\n\nb\n\nc\n\nd[^x] e[^y]\n\n[^x]: X\n[^y]: Y',
+      edit: () => ['a\n\nb[^y]\n\nc\n\nd[^x] e[^y]\n\n[^x]: X\n[^y]: Y', [retype(3)]],
+      reason: 'footnote-renumbered',
+    },
+  ];
+  it.each(cases)('refuses $name with "$reason" and leaves the mount as it was', ({ text, edit, reason }) => {
+    const s = setup(text);
+    const html = s.mount.innerHTML;
+    const [next, changes] = edit(s);
+    const result = s.session.tryUpdate(s.mount, splitLines(next), s.transformer, logger, changes);
+    expect(result.failReason).toBe(reason);
+    expect(s.mount.innerHTML).toBe(html);
+  });
+
+  it('refuses without cache and when the mount no longer matches', () => {
+    const { transformer, mount, session } = setup(para);
+    const fresh = new RenderSession();
+    expect(fresh.tryUpdate(mount, ['x'], transformer, logger, [retype(1)]).failReason).toBe('no-cache');
+    mount.appendChild(document.createElement('aside'));
+    expect(session.tryUpdate(mount, splitLines(para), transformer, logger, [retype(1)]).failReason).toBe(
+      'dom-cache-mismatch:dom=4,cache=3',
+    );
+  });
+
+  it('accepts an edit undone within the window without touching anything', () => {
+    const { transformer, mount, session } = setup(para);
+    const spy = vi.spyOn(transformer, 'parseIncremental');
+    const result = session.tryUpdate(mount, splitLines(para), transformer, logger, [retype(3)]);
+    expect(result).toMatchObject({ ok: true, changedStartLines: [] });
+    expect(spy).not.toHaveBeenCalled();
+  });
+
+  it.each([
+    [new Error('partitionAstByHash: prevHash not found: x_1'), 'partitionAstByHash: prevHash not found: x_1'],
+    ['no message', 'parse-incremental-failed'],
+  ])('takes the parser error %s as the reason', (thrown, reason) => {
+    const { transformer, mount, session } = setup(FOURTEEN);
+    const failing: SessionTransformer = {
+      renderBlock: (n, r) => transformer.renderBlock(n, r),
+      createBlockParseEngine: (lines, position) => transformer.createBlockParseEngine(lines, position),
+      registry: transformer.registry,
+      parseIncremental: () => {
+        throw thrown;
+      },
+    };
+    expect(
+      session.tryUpdate(mount, splitLines(FOURTEEN.replace('C', 'Cx')), failing, logger, [retype(8)])
+        .failReason,
+    ).toBe(reason);
+  });
+
+  it('removes a deleted block and keeps the elements around it', () => {
+    const text = 'A\n\nB\n\nC\n\nD\n\nE\n\nF\n\nG';
+    const { transformer, mount, session } = setup(text);
+    const before = Array.from(mount.children);
+    // Line 7 (D) and the blank after it deleted.
+    const change: LineChange = {
+      fromA: 7,
+      toA: 9,
+      fromB: 7,
+      toB: 7,
+      deletedLines: 2,
+      insertedLines: 0,
+      isFullDocument: false,
+    };
+    const result = session.tryUpdate(mount, splitLines(text.replace('D\n\n', '')), transformer, logger, [
+      change,
+    ]);
+    expect(result.ok).toBe(true);
+    expect(Array.from(mount.children)).toEqual([...before.slice(0, 3), ...before.slice(4)]);
+    expect(result.changedStartLines).toEqual([6, 8, 10]);
+  });
+});

@@ -1,0 +1,87 @@
+import { contentHashPrefix, type MountedBlock } from './mounted-block';
+
+/** One old element with the block it showed; handed out at most once. */
+export interface ReuseEntry {
+  element: Element;
+  prev: MountedBlock;
+  used: boolean;
+}
+
+/** Old elements of the mount, findable by block id, content hash and rendered HTML. */
+export class ReuseIndex {
+  private readonly entries: ReuseEntry[] = [];
+  private readonly byHash = new Map<string, ReuseEntry>();
+  // Built on first use: after a small edit nearly every block is found by its id.
+  private prefixes: Map<string, ReuseEntry[]> | null = null;
+  private htmls: Map<string, ReuseEntry[]> | null = null;
+
+  /**
+   * Pairs the i-th previous block with the i-th element child; nothing when the counts differ.
+   * `known` is the caller's record of those children, which saves reading a long child list.
+   */
+  constructor(mount: Element, previous: readonly MountedBlock[], known?: readonly Element[]) {
+    const count = mount.childElementCount;
+    if (count !== previous.length) return;
+    const elements = known && known.length === count ? known : Array.from(mount.children);
+    previous.forEach((prev, i) => {
+      const entry: ReuseEntry = { element: elements[i], prev, used: false };
+      this.entries.push(entry);
+      if (prev.hash) this.byHash.set(prev.hash, entry);
+    });
+  }
+
+  private get byPrefix(): Map<string, ReuseEntry[]> {
+    if (!this.prefixes) {
+      this.prefixes = new Map();
+      for (const e of this.entries) if (e.prev.hash) pushTo(this.prefixes, contentHashPrefix(e.prev.hash), e);
+    }
+    return this.prefixes;
+  }
+
+  private get byHtml(): Map<string, ReuseEntry[]> {
+    if (!this.htmls) {
+      this.htmls = new Map();
+      for (const e of this.entries) if (e.prev.renderedHtml) pushTo(this.htmls, e.prev.renderedHtml, e);
+    }
+    return this.htmls;
+  }
+
+  /** The free entry of exactly this block id. */
+  takeHash(hash: string): ReuseEntry | undefined {
+    const entry = this.byHash.get(hash);
+    if (!entry || entry.used) return undefined;
+    entry.used = true;
+    return entry;
+  }
+
+  /** The first free entry, in old DOM order, with the same content hash that `accept` agrees to. */
+  takePrefix(hash: string, accept: (entry: ReuseEntry) => boolean): ReuseEntry | undefined {
+    const list = this.byPrefix.get(contentHashPrefix(hash));
+    if (!list) return undefined;
+    dropUsed(list);
+    // A refused candidate stays free: another table may still hand it out.
+    const entry = list.find((e) => !e.used && accept(e));
+    if (entry) entry.used = true;
+    return entry;
+  }
+
+  /** The first free entry, in old DOM order, whose block rendered this HTML. */
+  takeHtml(html: string): ReuseEntry | undefined {
+    const list = this.byHtml.get(html);
+    if (!list) return undefined;
+    dropUsed(list);
+    const entry = list.shift();
+    if (entry) entry.used = true;
+    return entry;
+  }
+}
+
+function pushTo(map: Map<string, ReuseEntry[]>, key: string, entry: ReuseEntry): void {
+  const list = map.get(key);
+  if (list) list.push(entry);
+  else map.set(key, [entry]);
+}
+
+function dropUsed(list: ReuseEntry[]): void {
+  while (list.length > 0 && list[0].used) list.shift();
+}

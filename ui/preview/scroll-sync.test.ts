@@ -1,0 +1,61 @@
+// @vitest-environment happy-dom
+import { EditorState } from '@codemirror/state';
+import { EditorView } from '@codemirror/view';
+import { describe, expect, it } from 'vitest';
+import { EventBus } from '../core/event-bus';
+import type { BusEvents } from '../core/events';
+import type { MountedBlock } from './mounted-block';
+import { ScrollSync } from './scroll-sync';
+
+// Layout-free checks of the block mapping; the scrolling itself is tested in a real browser.
+function setup(tops: number[], starts: number[]) {
+  document.body.innerHTML = '<div class="dreva-preview"><div class="dreva-render"></div></div>';
+  const scroller = document.querySelector('.dreva-preview') as HTMLElement;
+  const content = document.querySelector('.dreva-render') as HTMLElement;
+  for (const top of tops) {
+    const el = document.createElement('p');
+    Object.defineProperty(el, 'offsetTop', { value: top });
+    content.appendChild(el);
+  }
+  const view = new EditorView({
+    state: EditorState.create({ doc: 'x\n'.repeat(50) }),
+    parent: document.body,
+  });
+  const bus = new EventBus();
+  const sync = new ScrollSync({ getView: () => view }, scroller, bus);
+  const blocks = starts.map((startLine) => ({ startLine }) as MountedBlock);
+  bus.emit('preview:rendered', { blocks } as unknown as BusEvents['preview:rendered']);
+  return { sync, scroller, bus };
+}
+
+describe('ScrollSync mapping', () => {
+  it.each([
+    [0, 0],
+    [2, 100],
+    [5, 100],
+    [6, 300],
+    [40, 300],
+  ])('line %i maps to scroll top %i; a line before the first block maps to it', (line, top) => {
+    const { sync } = setup([100, 300], [2, 6]);
+    expect(sync.getPreviewScrollTopForLine(line)).toBe(line < 2 ? 100 : top);
+  });
+
+  it('maps every line to 0 without blocks, and the preview scroll top to a block start', () => {
+    expect(setup([], []).sync.getPreviewScrollTopForLine(10)).toBe(0);
+    const { sync, scroller } = setup([0, 100, 300], [0, 4, 9]);
+    scroller.scrollTop = 92;
+    expect(sync.getLineForPreviewScroll()).toBe(4);
+    scroller.scrollTop = 89;
+    expect(sync.getLineForPreviewScroll()).toBe(0);
+  });
+
+  it('makes the scroller the offset parent and releases its listeners once', () => {
+    const { sync, scroller, bus } = setup([0], [0]);
+    expect(scroller.style.position).toBe('relative');
+    expect(bus.listenerCount('preview:rendered')).toBe(1);
+    sync.destroy();
+    sync.destroy();
+    expect(bus.listenerCount('preview:rendered')).toBe(0);
+    expect(bus.listenerCount('sidebar:toc-click')).toBe(0);
+  });
+});

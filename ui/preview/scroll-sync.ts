@@ -1,0 +1,165 @@
+import type { EditorView } from '@codemirror/view';
+import type { EventBus } from '../core/event-bus';
+import { debounce } from './debounce';
+import { listen, releaseAll } from './listen';
+import type { MountedBlock } from './mounted-block';
+
+/** A pane this close to its top or bottom counts as being there. */
+export const EDGE_PX = 5;
+/** A preview block counts as reached when its top is at most this far below the scroll top. */
+export const SLACK_PX = 10;
+/** How long after the driving pane's last scroll event the other pane's events stay ignored. */
+export const LOCK_RELEASE_MS = 50;
+
+const RENDER_CLASS = 'dreva-render';
+
+/** What scroll synchronisation reads of the source editor. */
+export interface ScrollSource {
+  getView(): EditorView;
+}
+
+/** Keeps editor and preview scrolled to the same block, both ways, and scrolls to outline targets. */
+export class ScrollSync {
+  private readonly offs: Array<() => void> = [];
+  private readonly view: EditorView | null = null;
+  private readonly editorScroll: HTMLElement | null = null;
+  private readonly previewScroll: HTMLElement | null = null;
+  private readonly previewContent: HTMLElement | null = null;
+  private currentBlocks: readonly MountedBlock[] = [];
+  private isSyncingRight = false;
+  private isSyncingLeft = false;
+  private readonly releaseRightSync = debounce(() => (this.isSyncingRight = false), LOCK_RELEASE_MS);
+  private readonly releaseLeftSync = debounce(() => (this.isSyncingLeft = false), LOCK_RELEASE_MS);
+  private editorFrame: number | null = null;
+  private previewFrame: number | null = null;
+  private destroyed = false;
+
+  constructor(
+    editor: ScrollSource | null | undefined,
+    previewScroll: HTMLElement | null | undefined,
+    bus: EventBus,
+  ) {
+    const view = editor?.getView() ?? null;
+    const editorScroll = view?.scrollDOM ?? null;
+    if (!view || !editorScroll || !previewScroll) return;
+    this.view = view;
+    this.editorScroll = editorScroll;
+    this.previewScroll = previewScroll;
+    const content = Array.from(previewScroll.children).find((el) => el.classList.contains(RENDER_CLASS));
+    this.previewContent = (content as HTMLElement | undefined) ?? previewScroll;
+    // Offsets of the content's children are then measured from the scroller.
+    previewScroll.style.position = 'relative';
+    this.offs.push(
+      bus.on(
+        'preview:rendered',
+        (p) => (this.currentBlocks = (p.blocks as MountedBlock[] | undefined) ?? []),
+      ),
+      bus.on('sidebar:toc-click', ({ id }) => this.scrollToTarget(id)),
+      listen(editorScroll, 'scroll', () => this.onEditorScroll(), { passive: true }),
+      listen(previewScroll, 'scroll', () => this.onPreviewScroll(), { passive: true }),
+    );
+  }
+
+  /** The preview scroll top that shows the block holding a 0-based editor line. */
+  getPreviewScrollTopForLine(line: number): number {
+    const blocks = this.currentBlocks;
+    if (blocks.length === 0 || !this.previewContent) return 0;
+    let lo = 0;
+    let hi = blocks.length - 1;
+    let found = 0;
+    while (lo <= hi) {
+      const mid = (lo + hi) >> 1;
+      if (blocks[mid].startLine <= line) {
+        found = mid;
+        lo = mid + 1;
+      } else hi = mid - 1;
+    }
+    const el = this.previewContent.children[found] as HTMLElement | undefined;
+    return el ? el.offsetTop : 0;
+  }
+
+  /** The 0-based start line of the block at the preview's scroll top. */
+  getLineForPreviewScroll(): number {
+    const content = this.previewContent;
+    const scroll = this.previewScroll;
+    if (!content || !scroll || content.children.length === 0) return 0;
+    const target = scroll.scrollTop + SLACK_PX;
+    let lo = 0;
+    let hi = content.children.length - 1;
+    let found = 0;
+    while (lo <= hi) {
+      const mid = (lo + hi) >> 1;
+      if ((content.children[mid] as HTMLElement).offsetTop <= target) {
+        found = mid;
+        lo = mid + 1;
+      } else hi = mid - 1;
+    }
+    return this.currentBlocks[found]?.startLine ?? 0;
+  }
+
+  /** Cancels the pending frames and timers and removes the listeners; only once. */
+  destroy(): void {
+    if (this.destroyed) return;
+    this.destroyed = true;
+    this.releaseRightSync.cancel();
+    this.releaseLeftSync.cancel();
+    if (this.editorFrame !== null) cancelAnimationFrame(this.editorFrame);
+    if (this.previewFrame !== null) cancelAnimationFrame(this.previewFrame);
+    this.editorFrame = this.previewFrame = null;
+    releaseAll(this.offs);
+  }
+
+  private onEditorScroll(): void {
+    // The echo of the preview driving the editor.
+    if (this.isSyncingLeft) return;
+    this.isSyncingRight = true;
+    this.releaseRightSync();
+    if (this.editorFrame !== null) cancelAnimationFrame(this.editorFrame);
+    this.editorFrame = requestAnimationFrame(() => {
+      this.editorFrame = null;
+      const ed = this.editorScroll!;
+      const pv = this.previewScroll!;
+      if (ed.scrollTop >= ed.scrollHeight - ed.clientHeight - EDGE_PX) pv.scrollTop = pv.scrollHeight;
+      else if (ed.scrollTop <= EDGE_PX) pv.scrollTop = 0;
+      else {
+        const view = this.view!;
+        const block = view.lineBlockAtHeight(ed.scrollTop);
+        const line = view.state.doc.lineAt(block.from).number;
+        pv.scrollTop = this.getPreviewScrollTopForLine(line - 1);
+      }
+    });
+  }
+
+  private onPreviewScroll(): void {
+    if (this.isSyncingRight) return;
+    this.isSyncingLeft = true;
+    this.releaseLeftSync();
+    if (this.previewFrame !== null) cancelAnimationFrame(this.previewFrame);
+    this.previewFrame = requestAnimationFrame(() => {
+      this.previewFrame = null;
+      const ed = this.editorScroll!;
+      const pv = this.previewScroll!;
+      if (pv.scrollTop >= pv.scrollHeight - pv.clientHeight - EDGE_PX) ed.scrollTop = ed.scrollHeight;
+      else if (pv.scrollTop <= EDGE_PX) ed.scrollTop = 0;
+      else {
+        const view = this.view!;
+        const doc = view.state.doc;
+        const number = Math.min(this.getLineForPreviewScroll() + 1, doc.lines);
+        ed.scrollTop = view.lineBlockAt(doc.line(number).from).top;
+      }
+    });
+  }
+
+  private scrollToTarget(id: string): void {
+    if (!id || !this.previewScroll || !this.previewContent) return;
+    const doc = this.previewScroll.ownerDocument;
+    let target: HTMLElement | null = doc.getElementById(id);
+    if (!target) {
+      target =
+        (Array.from(this.previewContent.querySelectorAll('[data-hash]')).find(
+          (el) => el.getAttribute('data-hash') === id,
+        ) as HTMLElement | undefined) ?? null;
+    }
+    if (target) this.previewScroll.scrollTo({ top: target.offsetTop, behavior: 'smooth' });
+  }
+}
