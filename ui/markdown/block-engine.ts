@@ -4,6 +4,9 @@ import { MAX_BLOCK_NESTING } from './limits';
 import type { BlockParseContext, BlockParser } from './parser';
 import { ParserStore } from './parser-store';
 import type { ParserRegistry } from './registry';
+import { LOCAL_OPENING_BLOCK_PARSERS } from './tables';
+import { isIndentedLine } from './columns';
+import { setextUnderlineLevel } from './block/setext-heading';
 import { isBlankLine } from './common/text';
 
 /** The id of nodes made by trial parses, which never reach the tree. */
@@ -36,6 +39,10 @@ export class BlockParseEngine {
   private inTrial = false;
   private scratchStore: ParserStore | null = null;
   private readonly trialMemo = new Map<string, AstNode[]>();
+  // The last outermost trial, when it gave one paragraph over all its lines: the lazy test of
+  // a long quote or list item repeats the trial with one more line each time.
+  private lastTrial: { lines: readonly string[]; containerDepth: number; nestingDepth: number } | null = null;
+  private readonly openersAreLocal: boolean;
 
   /** One engine serves one parse. */
   constructor(
@@ -47,6 +54,9 @@ export class BlockParseEngine {
     this.parsers = registry.getBlockParsers();
     this.strongBreakers = this.parsers.filter((p) => p.type !== PARAGRAPH && p.strongBreak);
     this.weakBreakers = this.parsers.filter((p) => p.type !== PARAGRAPH && !p.strongBreak);
+    this.openersAreLocal = this.parsers.every((p) =>
+      LOCAL_OPENING_BLOCK_PARSERS.has(p.constructor as new () => BlockParser),
+    );
     const ctx: Omit<BlockParseContext, 'containerDepth' | 'nestingDepth' | 'store'> = {
       inContainer: () => this.containerDepth > 0,
       enterContainer: () => {
@@ -122,10 +132,50 @@ export class BlockParseEngine {
     // The outermost trial is not remembered: a long lazy quote would keep every prefix.
     this.inTrial = true;
     try {
-      return this.parseBlocksUncached(lines);
+      const nodes = this.extendedParagraphTrial(lines) ?? this.parseBlocksUncached(lines);
+      const onlyParagraph =
+        nodes.length === 1 && nodes[0].type === PARAGRAPH && nodes[0].length === lines.length;
+      // A copy: a list item hands in the line list it goes on filling.
+      this.lastTrial = onlyParagraph
+        ? { lines: lines.slice(), containerDepth: this.containerDepth, nestingDepth: this.nestingDepth }
+        : null;
+      return nodes;
     } finally {
       this.inTrial = false;
     }
+  }
+
+  /**
+   * The trial's nodes without parsing, when the last trial gave one paragraph over all its
+   * lines and these lines only add lines after them; null when that cannot be shown here.
+   * The paragraph then still opens at line 0 when no other parser can open there, and goes on
+   * over an old line r below the last one: no opener reads past line r + 1, except the
+   * setext look-ahead, which ends at the same line when no added line is blank or an
+   * underline. The last old line (a table may now open there) and the added lines are tested
+   * as the paragraph parser tests them.
+   */
+  private extendedParagraphTrial(lines: readonly string[]): AstNode[] | null {
+    const last = this.lastTrial;
+    if (!last || !this.openersAreLocal || this.nestingDepth >= MAX_BLOCK_NESTING) return null;
+    if (last.containerDepth !== this.containerDepth || last.nestingDepth !== this.nestingDepth) return null;
+    const old = last.lines;
+    const n = old.length;
+    if (n < 2 || lines.length <= n) return null;
+    for (let i = 0; i < n; i++) if (lines[i] !== old[i]) return null;
+    for (let r = n; r < lines.length; r++) {
+      if (isBlankLine(lines[r]) || setextUnderlineLevel(lines[r]) > 0) return null;
+    }
+    // Parsers see the depth of the nested parse the trial would run.
+    this.nestingDepth++;
+    try {
+      if (this.canStrongBreak(lines, 0, true) || this.canStrongBreak(lines, 0, false)) return null;
+      for (let r = n - 1; r < lines.length; r++) {
+        if (!isIndentedLine(lines[r]) && this.canStrongBreak(lines, r)) return null;
+      }
+    } finally {
+      this.nestingDepth--;
+    }
+    return [createNode(PARAGRAPH, lines.length, undefined, [], { id: TRIAL_ID })];
   }
 
   /** Block nodes of the lines, each with an id; nested calls go through the context. */
