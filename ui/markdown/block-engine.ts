@@ -41,7 +41,12 @@ export class BlockParseEngine {
   private readonly trialMemo = new Map<string, AstNode[]>();
   // The last outermost trial, when it gave one paragraph over all its lines: the lazy test of
   // a long quote or list item repeats the trial with one more line each time.
-  private lastTrial: { lines: readonly string[]; containerDepth: number; nestingDepth: number } | null = null;
+  private lastTrial: {
+    lines: readonly string[];
+    length: number;
+    containerDepth: number;
+    nestingDepth: number;
+  } | null = null;
   private readonly openersAreLocal: boolean;
 
   /** One engine serves one parse. */
@@ -135,9 +140,15 @@ export class BlockParseEngine {
       const nodes = this.extendedParagraphTrial(lines) ?? this.parseBlocksUncached(lines);
       const onlyParagraph =
         nodes.length === 1 && nodes[0].type === PARAGRAPH && nodes[0].length === lines.length;
-      // A copy: a list item hands in the line list it goes on filling.
+      // Kept by reference: a container hands in one list of lines that only grows while
+      // it tests its lazy lines, so the first lines stay those of this trial.
       this.lastTrial = onlyParagraph
-        ? { lines: lines.slice(), containerDepth: this.containerDepth, nestingDepth: this.nestingDepth }
+        ? {
+            lines,
+            length: lines.length,
+            containerDepth: this.containerDepth,
+            nestingDepth: this.nestingDepth,
+          }
         : null;
       return nodes;
     } finally {
@@ -159,9 +170,9 @@ export class BlockParseEngine {
     if (!last || !this.openersAreLocal || this.nestingDepth >= MAX_BLOCK_NESTING) return null;
     if (last.containerDepth !== this.containerDepth || last.nestingDepth !== this.nestingDepth) return null;
     const old = last.lines;
-    const n = old.length;
+    const n = last.length;
     if (n < 2 || lines.length <= n) return null;
-    for (let i = 0; i < n; i++) if (lines[i] !== old[i]) return null;
+    if (lines !== old) for (let i = 0; i < n; i++) if (lines[i] !== old[i]) return null;
     for (let r = n; r < lines.length; r++) {
       if (isBlankLine(lines[r]) || setextUnderlineLevel(lines[r]) > 0) return null;
     }
