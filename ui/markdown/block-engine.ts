@@ -14,6 +14,12 @@ const TRIAL_ID = 'trial';
 /** Type of the node the capped nested parse makes from its lines. */
 const PARAGRAPH = 'paragraph';
 
+/** One line list of the remembered trial parses: the nodes of the lines that lead here. */
+interface TrialMemoNode {
+  next?: Map<string, TrialMemoNode>;
+  nodes?: AstNode[];
+}
+
 /** Where the top-level line list stands in the document. */
 export interface SlicePosition {
   /** The list's first line is the document's first line. */
@@ -38,15 +44,10 @@ export class BlockParseEngine {
   // multiply with every level; inside a trial, results are discarded, so they can be shared.
   private inTrial = false;
   private scratchStore: ParserStore | null = null;
-  private readonly trialMemo = new Map<string, AstNode[]>();
-  // The last outermost trial, when it gave one paragraph over all its lines: the lazy test of
-  // a long quote or list item repeats the trial with one more line each time.
-  private lastTrial: {
-    lines: readonly string[];
-    length: number;
-    containerDepth: number;
-    nestingDepth: number;
-  } | null = null;
+  private readonly trialMemo = new Map<string, TrialMemoNode>();
+  // Per nesting and container depth, the last trial when it gave one paragraph over all its
+  // lines: the lazy test of a long quote or list item repeats it with one more line each time.
+  private readonly lastTrials = new Map<string, { lines: readonly string[]; length: number }>();
   private readonly openersAreLocal: boolean;
 
   /** One engine serves one parse. */
@@ -133,26 +134,23 @@ export class BlockParseEngine {
 
   /** A parse whose nodes are only inspected, never put in the tree. */
   parseTrialBlocks(lines: readonly string[]): AstNode[] {
-    if (this.inTrial) return this.rememberedParse(lines);
-    // The outermost trial is not remembered: a long lazy quote would keep every prefix.
+    const depths = `${this.containerDepth}:${this.nestingDepth}`;
+    const outermost = !this.inTrial;
     this.inTrial = true;
     try {
-      const nodes = this.extendedParagraphTrial(lines) ?? this.parseBlocksUncached(lines);
+      const nodes =
+        this.extendedParagraphTrial(lines, depths) ??
+        // The outermost trial is not remembered: a long lazy quote would keep every prefix.
+        (outermost ? this.parseBlocksUncached(lines) : this.rememberedParse(lines));
       const onlyParagraph =
         nodes.length === 1 && nodes[0].type === PARAGRAPH && nodes[0].length === lines.length;
       // Kept by reference: a container hands in one list of lines that only grows while
       // it tests its lazy lines, so the first lines stay those of this trial.
-      this.lastTrial = onlyParagraph
-        ? {
-            lines,
-            length: lines.length,
-            containerDepth: this.containerDepth,
-            nestingDepth: this.nestingDepth,
-          }
-        : null;
+      if (onlyParagraph) this.lastTrials.set(depths, { lines, length: lines.length });
+      else this.lastTrials.delete(depths);
       return nodes;
     } finally {
-      this.inTrial = false;
+      if (outermost) this.inTrial = false;
     }
   }
 
@@ -165,10 +163,9 @@ export class BlockParseEngine {
    * underline. The last old line (a table may now open there) and the added lines are tested
    * as the paragraph parser tests them.
    */
-  private extendedParagraphTrial(lines: readonly string[]): AstNode[] | null {
-    const last = this.lastTrial;
+  private extendedParagraphTrial(lines: readonly string[], depths: string): AstNode[] | null {
+    const last = this.lastTrials.get(depths);
     if (!last || !this.openersAreLocal || this.nestingDepth >= MAX_BLOCK_NESTING) return null;
-    if (last.containerDepth !== this.containerDepth || last.nestingDepth !== this.nestingDepth) return null;
     const old = last.lines;
     const n = last.length;
     if (n < 2 || lines.length <= n) return null;
@@ -196,15 +193,25 @@ export class BlockParseEngine {
   }
 
   private rememberedParse(lines: readonly string[]): AstNode[] {
-    // Each line carries its length, so no line text can make two lists share a key.
-    let key = `${this.containerDepth}:${this.nestingDepth}`;
-    for (const line of lines) key += `|${line.length}:${line}`;
-    let nodes = this.trialMemo.get(key);
-    if (!nodes) {
-      nodes = this.parseBlocksUncached(lines);
-      this.trialMemo.set(key, nodes);
+    // A tree with one level per line, keyed by the line texts themselves: a text keeps its
+    // hash, so a lookup costs a step per line rather than a copy of every character.
+    const depths = `${this.containerDepth}:${this.nestingDepth}`;
+    let node = this.trialMemo.get(depths);
+    if (!node) {
+      node = {};
+      this.trialMemo.set(depths, node);
     }
-    return nodes;
+    for (const line of lines) {
+      if (!node.next) node.next = new Map();
+      let child = node.next.get(line);
+      if (!child) {
+        child = {};
+        node.next.set(line, child);
+      }
+      node = child;
+    }
+    if (!node.nodes) node.nodes = this.parseBlocksUncached(lines);
+    return node.nodes;
   }
 
   private parseBlocksUncached(lines: readonly string[]): AstNode[] {
