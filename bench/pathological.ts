@@ -53,11 +53,18 @@ export const PATHOLOGICAL_CASES: readonly PathologicalCase[] = [
   // Lazy continuation tests the content parsed so far at every unquoted line.
   { name: 'long lazy block quote', build: (size) => '> a\n' + repeat('b\n', size), tables: DEFAULT_TABLES },
   { name: 'long lazy list item', build: (size) => '- a\n' + repeat('b\n', size), tables: DEFAULT_TABLES },
+  // Still quadratic in the lazy lines (each outer test parses the inner quote again): kept short.
+  {
+    name: 'lazy lines under a nested quote',
+    build: (size) => '> > a\n' + 'b\n'.repeat(size / 60),
+    tables: DEFAULT_TABLES,
+  },
   {
     name: 'deep quote markers, 50 lazy lines',
     build: (size) => '>'.repeat(size / 3) + ' a\n' + 'b\n'.repeat(50),
     tables: DEFAULT_TABLES,
   },
+  { name: 'unclosed math block openers', build: (size) => repeat('$$ x\n', size), tables: DEFAULT_TABLES },
   { name: 'attribute list openers', build: (size) => repeat('{a', size), tables: DEFAULT_TABLES },
   { name: 'spoilers before unclosed "{"', build: (size) => repeat('!!x!!{', size), tables: DEFAULT_TABLES },
 ];
