@@ -1,12 +1,14 @@
 // Times of the engine on hostile inputs at growing sizes, beside a normal document of the same
 // size: a time that doubles with the size is linear. Prints figures only.
 import { performance } from 'node:perf_hooks';
-import { CORE_TABLES, MarkdownTransformer } from '../ui/markdown/index';
+import { CORE_TABLES, DEFAULT_TABLES, MarkdownTransformer, type ParserTable } from '../ui/markdown/index';
 
 /** One hostile input, built to about the given number of characters. */
 export interface PathologicalCase {
   name: string;
   build: (size: number) => string;
+  /** The registry's tables; the core alone when absent. */
+  tables?: readonly ParserTable[];
 }
 
 const repeat = (unit: string, size: number): string =>
@@ -48,6 +50,23 @@ export const PATHOLOGICAL_CASES: readonly PathologicalCase[] = [
   { name: 'NUL characters', build: (size) => repeat('abc\u0000de\u0000', size) },
   { name: 'many table rows', build: (size) => 'a | b\n--|--\n' + repeat('x | y\n', size) },
   { name: 'many inline tags', build: (size) => repeat('<a href="x">b</a> ', size) },
+  // Lazy continuation tests the content parsed so far at every unquoted line.
+  { name: 'long lazy block quote', build: (size) => '> a\n' + repeat('b\n', size), tables: DEFAULT_TABLES },
+  { name: 'long lazy list item', build: (size) => '- a\n' + repeat('b\n', size), tables: DEFAULT_TABLES },
+  // Still quadratic in the lazy lines (each outer test parses the inner quote again): kept short.
+  {
+    name: 'lazy lines under a nested quote',
+    build: (size) => '> > a\n' + 'b\n'.repeat(size / 60),
+    tables: DEFAULT_TABLES,
+  },
+  {
+    name: 'deep quote markers, 50 lazy lines',
+    build: (size) => '>'.repeat(size / 3) + ' a\n' + 'b\n'.repeat(50),
+    tables: DEFAULT_TABLES,
+  },
+  { name: 'unclosed math block openers', build: (size) => repeat('$$ x\n', size), tables: DEFAULT_TABLES },
+  { name: 'attribute list openers', build: (size) => repeat('{a', size), tables: DEFAULT_TABLES },
+  { name: 'spoilers before unclosed "{"', build: (size) => repeat('!!x!!{', size), tables: DEFAULT_TABLES },
 ];
 
 /** A document of ordinary prose, lists, code and links of about the given size. */
@@ -59,17 +78,17 @@ export function normalDocument(size: number): string {
   return repeat(section, size);
 }
 
-function timeRender(text: string): number {
-  const transformer = new MarkdownTransformer({ tables: CORE_TABLES });
+function timeRender(text: string, tables: readonly ParserTable[]): number {
+  const transformer = new MarkdownTransformer({ tables });
   const start = performance.now();
   transformer.render(transformer.parse(text));
   return performance.now() - start;
 }
 
 // The better of a few runs, so one collection pause does not decide the figure.
-function bestOf(text: string, runs = 3): number {
+function bestOf(text: string, tables: readonly ParserTable[] = CORE_TABLES, runs = 3): number {
   let best = Infinity;
-  for (let i = 0; i < runs; i++) best = Math.min(best, timeRender(text));
+  for (let i = 0; i < runs; i++) best = Math.min(best, timeRender(text, tables));
   return best;
 }
 
@@ -87,12 +106,12 @@ export function runPathological(baseSize = 30_000): void {
       sizes.map((size) => bestOf(normalDocument(size))),
     ),
   );
-  for (const { name, build } of PATHOLOGICAL_CASES) {
+  for (const { name, build, tables } of PATHOLOGICAL_CASES) {
     try {
       console.log(
         row(
-          name,
-          sizes.map((size) => bestOf(build(size))),
+          tables === DEFAULT_TABLES ? `${name} (full)` : name,
+          sizes.map((size) => bestOf(build(size), tables)),
         ),
       );
     } catch (error) {

@@ -4,12 +4,21 @@ import { MAX_BLOCK_NESTING } from './limits';
 import type { BlockParseContext, BlockParser } from './parser';
 import { ParserStore } from './parser-store';
 import type { ParserRegistry } from './registry';
+import { LOCAL_OPENING_BLOCK_PARSERS } from './tables';
+import { isIndentedLine } from './columns';
+import { setextUnderlineLevel } from './block/setext-heading';
 import { isBlankLine } from './common/text';
 
 /** The id of nodes made by trial parses, which never reach the tree. */
 const TRIAL_ID = 'trial';
 /** Type of the node the capped nested parse makes from its lines. */
 const PARAGRAPH = 'paragraph';
+
+/** One line list of the remembered trial parses: the nodes of the lines that lead here. */
+interface TrialMemoNode {
+  next?: Map<string, TrialMemoNode>;
+  nodes?: AstNode[];
+}
 
 /** Where the top-level line list stands in the document. */
 export interface SlicePosition {
@@ -35,7 +44,11 @@ export class BlockParseEngine {
   // multiply with every level; inside a trial, results are discarded, so they can be shared.
   private inTrial = false;
   private scratchStore: ParserStore | null = null;
-  private readonly trialMemo = new Map<string, AstNode[]>();
+  private readonly trialMemo = new Map<string, TrialMemoNode>();
+  // Per nesting and container depth, the last trial when it gave one paragraph over all its
+  // lines: the lazy test of a long quote or list item repeats it with one more line each time.
+  private readonly lastTrials = new Map<string, { lines: readonly string[]; length: number }>();
+  private readonly openersAreLocal: boolean;
 
   /** One engine serves one parse. */
   constructor(
@@ -47,6 +60,9 @@ export class BlockParseEngine {
     this.parsers = registry.getBlockParsers();
     this.strongBreakers = this.parsers.filter((p) => p.type !== PARAGRAPH && p.strongBreak);
     this.weakBreakers = this.parsers.filter((p) => p.type !== PARAGRAPH && !p.strongBreak);
+    this.openersAreLocal = this.parsers.every((p) =>
+      LOCAL_OPENING_BLOCK_PARSERS.has(p.constructor as new () => BlockParser),
+    );
     const ctx: Omit<BlockParseContext, 'containerDepth' | 'nestingDepth' | 'store'> = {
       inContainer: () => this.containerDepth > 0,
       enterContainer: () => {
@@ -118,14 +134,56 @@ export class BlockParseEngine {
 
   /** A parse whose nodes are only inspected, never put in the tree. */
   parseTrialBlocks(lines: readonly string[]): AstNode[] {
-    if (this.inTrial) return this.rememberedParse(lines);
-    // The outermost trial is not remembered: a long lazy quote would keep every prefix.
+    const depths = `${this.containerDepth}:${this.nestingDepth}`;
+    const outermost = !this.inTrial;
     this.inTrial = true;
     try {
-      return this.parseBlocksUncached(lines);
+      const nodes =
+        this.extendedParagraphTrial(lines, depths) ??
+        // The outermost trial is not remembered: a long lazy quote would keep every prefix.
+        (outermost ? this.parseBlocksUncached(lines) : this.rememberedParse(lines));
+      const onlyParagraph =
+        nodes.length === 1 && nodes[0].type === PARAGRAPH && nodes[0].length === lines.length;
+      // Kept by reference: a container hands in one list of lines that only grows while
+      // it tests its lazy lines, so the first lines stay those of this trial.
+      if (onlyParagraph) this.lastTrials.set(depths, { lines, length: lines.length });
+      else this.lastTrials.delete(depths);
+      return nodes;
     } finally {
-      this.inTrial = false;
+      if (outermost) this.inTrial = false;
     }
+  }
+
+  /**
+   * The trial's nodes without parsing, when the last trial gave one paragraph over all its
+   * lines and these lines only add lines after them; null when that cannot be shown here.
+   * The paragraph then still opens at line 0 when no other parser can open there, and goes on
+   * over an old line r below the last one: no opener reads past line r + 1, except the
+   * setext look-ahead, which ends at the same line when no added line is blank or an
+   * underline. The last old line (a table may now open there) and the added lines are tested
+   * as the paragraph parser tests them.
+   */
+  private extendedParagraphTrial(lines: readonly string[], depths: string): AstNode[] | null {
+    const last = this.lastTrials.get(depths);
+    if (!last || !this.openersAreLocal || this.nestingDepth >= MAX_BLOCK_NESTING) return null;
+    const old = last.lines;
+    const n = last.length;
+    if (n < 2 || lines.length <= n) return null;
+    if (lines !== old) for (let i = 0; i < n; i++) if (lines[i] !== old[i]) return null;
+    for (let r = n; r < lines.length; r++) {
+      if (isBlankLine(lines[r]) || setextUnderlineLevel(lines[r]) > 0) return null;
+    }
+    // Parsers see the depth of the nested parse the trial would run.
+    this.nestingDepth++;
+    try {
+      if (this.canStrongBreak(lines, 0, true) || this.canStrongBreak(lines, 0, false)) return null;
+      for (let r = n - 1; r < lines.length; r++) {
+        if (!isIndentedLine(lines[r]) && this.canStrongBreak(lines, r)) return null;
+      }
+    } finally {
+      this.nestingDepth--;
+    }
+    return [createNode(PARAGRAPH, lines.length, undefined, [], { id: TRIAL_ID })];
   }
 
   /** Block nodes of the lines, each with an id; nested calls go through the context. */
@@ -135,15 +193,25 @@ export class BlockParseEngine {
   }
 
   private rememberedParse(lines: readonly string[]): AstNode[] {
-    // Each line carries its length, so no line text can make two lists share a key.
-    let key = `${this.containerDepth}:${this.nestingDepth}`;
-    for (const line of lines) key += `|${line.length}:${line}`;
-    let nodes = this.trialMemo.get(key);
-    if (!nodes) {
-      nodes = this.parseBlocksUncached(lines);
-      this.trialMemo.set(key, nodes);
+    // A tree with one level per line, keyed by the line texts themselves: a text keeps its
+    // hash, so a lookup costs a step per line rather than a copy of every character.
+    const depths = `${this.containerDepth}:${this.nestingDepth}`;
+    let node = this.trialMemo.get(depths);
+    if (!node) {
+      node = {};
+      this.trialMemo.set(depths, node);
     }
-    return nodes;
+    for (const line of lines) {
+      if (!node.next) node.next = new Map();
+      let child = node.next.get(line);
+      if (!child) {
+        child = {};
+        node.next.set(line, child);
+      }
+      node = child;
+    }
+    if (!node.nodes) node.nodes = this.parseBlocksUncached(lines);
+    return node.nodes;
   }
 
   private parseBlocksUncached(lines: readonly string[]): AstNode[] {

@@ -124,3 +124,28 @@ export const DEFAULT_TABLES: readonly ParserTable[] = [
   { kind: 'inline', rows: dialectInlineParsers },
   { kind: 'block', rows: dialectBlockParsers },
 ];
+
+/**
+ * Block parsers whose `canOpenAt` at a line reads nothing after the next line (the setext
+ * heading's look-ahead stops at the first blank line or underline). With only these
+ * registered, a trial parse that only adds lines to a one-paragraph trial can be decided from
+ * the added lines (see `BlockParseEngine.parseTrialBlocks`). A parser missing here only
+ * makes those trials parse in full.
+ */
+export const LOCAL_OPENING_BLOCK_PARSERS: ReadonlySet<abstract new (...args: never[]) => BlockParser> =
+  new Set([
+    HrParser,
+    TableParser,
+    BlockquoteParser,
+    HtmlBlockParser,
+    GfmCodeParser,
+    IndentedCodeParser,
+    LinkReferenceDefParser,
+    AtxHeadingParser,
+    ListParser,
+    SetextHeadingParser,
+    ParagraphParser,
+    MathBlockParser,
+    IframeEmbedParser,
+    MediaEmbedParser,
+  ]);

@@ -39,7 +39,7 @@ export class SpoilerParser extends InlineParser {
     let next = close + 2;
     const props: Record<string, unknown> = {};
     // the attribute block only chooses the form; a malformed one is left to the attribute-list parser
-    const block = readAttrListAt(text, next);
+    const block = readAttrListAt(text, next, ctx.getTextCache(text));
     if (block.attr !== null) {
       props.htmlAttrs = block.attr;
       next = block.next;

@@ -41,6 +41,7 @@ describe('math blocks', () => {
     ['three dollars', '$$$\nx\n$$$', '<p>$$$\nx\n$$$</p>\n'],
     ['an unclosed opener', 'before\n$$\nx', '<p>before</p>\n<p>$$\nx</p>\n'],
     ['an empty block', '$$\n$$', ''],
+    ['openers that none closes', '$$ a\n$$ b\nc\n$$ d', '<p>$$ a</p>\n<p>$$ b\nc</p>\n<p>$$ d</p>\n'],
   ])('gives no math for %s', (_, md, out) => {
     expect(html(md)).toBe(out);
   });

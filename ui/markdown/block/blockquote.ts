@@ -2,7 +2,7 @@ import { createNode, type AstNode } from '../ast';
 import { BlockParser, type BlockParseContext, type ParseResult, type RenderContext } from '../parser';
 import { TAB_STOP, expandLeadingTabs } from '../columns';
 import { isLazyContinuation, withContainer } from '../lazy';
-import { isBlankLine, trimBlankLines } from '../common/text';
+import { isBlankLine, trimBlankLines, trimWhitespace } from '../common/text';
 
 const QUOTE_LINE = /^ {0,3}>/;
 
@@ -28,6 +28,9 @@ export function stripQuoteMarker(line: string): string {
   return expandLeadingTabs(line.slice(i));
 }
 
+// What trimBlankLines takes off either end of the inner lines.
+const isTrimmedAway = (line: string): boolean => trimWhitespace(line) === '';
+
 /** Block quotes; the blank line that ends one belongs to it. */
 export class BlockquoteParser extends BlockParser {
   constructor() {
@@ -42,6 +45,13 @@ export class BlockquoteParser extends BlockParser {
     if (!isQuoteLine(lines[index])) return null;
     return withContainer(ctx, () => {
       const inner: string[] = [];
+      // The inner lines from the first non-blank one, which the lazy test parses: one list
+      // that only grows, so that each trial can build on the one before.
+      const trialLines: string[] = [];
+      const add = (line: string): void => {
+        inner.push(line);
+        if (trialLines.length > 0 || !isTrimmedAway(line)) trialLines.push(line);
+      };
       let i = index;
       while (i < lines.length) {
         const line = lines[i];
@@ -53,19 +63,22 @@ export class BlockquoteParser extends BlockParser {
           const content = stripQuoteMarker(line);
           if (isBlankLine(content)) {
             if (i + 1 < lines.length && isQuoteLine(lines[i + 1])) {
-              inner.push('');
+              add('');
               i++;
               continue;
             }
             i++;
             break;
           }
-          inner.push(content);
+          add(content);
           i++;
           continue;
         }
-        if (isLazyContinuation(ctx, trimBlankLines(inner), line, ctx.parseBlocks)) {
-          inner.push(line);
+        // Blank inner lines at the end are trimmed from a copy (a ">" line before this one).
+        const endsBlank = trialLines.length > 0 && isTrimmedAway(trialLines[trialLines.length - 1]);
+        const content = endsBlank ? trimBlankLines(trialLines) : trialLines;
+        if (isLazyContinuation(ctx, content, line, ctx.parseBlocks)) {
+          add(line);
           i++;
           continue;
         }

@@ -17,13 +17,23 @@ export function setextUnderlineLevel(line: string): number {
 
 const NONE = -1;
 const UNKNOWN = -2;
+// A stored value v <= NO_STOP_BEFORE means: no stop from there up to line NO_STOP_BEFORE - v,
+// where the lines ended when it was found; a list that has grown since resumes the scan there.
+const NO_STOP_BEFORE = -3;
+
+/** The look-ahead answers for one line list; capacity grows with the list. */
+interface Stops {
+  memo: Int32Array;
+  length: number;
+}
 
 /** Headings underlined with "=" or "-", found by looking ahead over any number of lines. */
 export class SetextHeadingParser extends BlockParser {
   // Per line list: the line that ends the look-ahead from each index (a blank line or an
   // underline), so a long paragraph does not repeat the scan at every line. Line lists are
-  // never changed once handed to a parse.
-  private readonly stops = new WeakMap<readonly string[], Int32Array>();
+  // never changed once handed to a parse, except that a container's lazy trials hand in a
+  // list again after pushing lines onto it.
+  private readonly stops = new WeakMap<readonly string[], Stops>();
 
   constructor() {
     super('setext_heading', true, HEADING_SYNTAX_KEY);
@@ -57,26 +67,51 @@ export class SetextHeadingParser extends BlockParser {
   // The first line after index that is blank or an underline, or NONE at the end of the lines.
   // A plain text line after index has the same answer, so the scan fills those in too.
   private lookAhead(lines: readonly string[], index: number): number {
-    let memo = this.stops.get(lines);
-    if (!memo || memo.length !== lines.length) {
-      memo = new Int32Array(lines.length).fill(UNKNOWN);
-      this.stops.set(lines, memo);
+    const n = lines.length;
+    let stops = this.stops.get(lines);
+    if (!stops || stops.length > n) {
+      stops = { memo: new Int32Array(n).fill(UNKNOWN), length: n };
+      this.stops.set(lines, stops);
+    } else if (stops.length < n) {
+      if (stops.memo.length < n) {
+        const memo = new Int32Array(Math.max(n, 2 * stops.memo.length)).fill(UNKNOWN);
+        memo.set(stops.memo.subarray(0, stops.length));
+        stops.memo = memo;
+      }
+      stops.length = n;
     }
-    if (memo[index] !== UNKNOWN) return memo[index];
-    let stop = NONE;
+    const memo = stops.memo;
+    const known = memo[index];
+    if (known >= 0) return known;
     let j = index + 1;
-    for (; j < lines.length; j++) {
+    if (known !== UNKNOWN) {
+      j = NO_STOP_BEFORE - known;
+      if (j >= n) return NONE;
+    }
+    // Plain lines passed on the way share the answer: they get it too (jumps included, so
+    // that chains of grown-out answers are followed once).
+    const passed: number[] = [];
+    let stop = NONE;
+    for (; j < n; j++) {
       if (isBlankLine(lines[j]) || setextUnderlineLevel(lines[j]) > 0) {
         stop = j;
         break;
       }
-      if (memo[j] !== UNKNOWN) {
-        stop = memo[j];
+      const at = memo[j];
+      if (at >= 0) {
+        stop = at;
         break;
       }
+      passed.push(j);
+      if (at !== UNKNOWN) {
+        const upTo = NO_STOP_BEFORE - at;
+        if (upTo >= n) break;
+        j = upTo - 1;
+      }
     }
-    memo[index] = stop;
-    for (let k = index + 1; k < j; k++) memo[k] = stop;
+    const value = stop === NONE ? NO_STOP_BEFORE - n : stop;
+    memo[index] = value;
+    for (const k of passed) memo[k] = value;
     return stop;
   }
 }

@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import { findClosingBrace, parseAttrList, readAttrListAt } from './attr-list';
+import { findClosingBrace, findClosingBraceCached, parseAttrList, readAttrListAt } from './attr-list';
 
 describe('parseAttrList', () => {
   it.each([
@@ -25,6 +25,26 @@ describe('brace scanning', () => {
   it('passes escaped braces', () => {
     expect(findClosingBrace('{a\\}b}', 0)).toBe(5);
     expect(findClosingBrace('{a', 0)).toBe(-1);
+  });
+
+  it("gives the plain scan's answer when scans share one cache, in any order", () => {
+    let seed = 7;
+    const next = (n: number): number => {
+      seed = (Math.imul(seed, 1103515245) + 12345) >>> 0;
+      return (seed >>> 8) % n;
+    };
+    for (let round = 0; round < 300; round++) {
+      const text = Array.from({ length: next(24) }, () => '{}\\a'[next(4)]).join('');
+      const cache = new Map<string, unknown>();
+      const starts = Array.from({ length: text.length + 1 }, (_, i) => i).sort(() => next(3) - 1);
+      for (const i of starts) {
+        expect({ text, i, close: findClosingBraceCached(text, i, cache) }).toEqual({
+          text,
+          i,
+          close: findClosingBrace(text, i),
+        });
+      }
+    }
   });
 
   it.each([

@@ -21,12 +21,47 @@ export function findClosingBrace(text: string, i: number): number {
   return -1;
 }
 
-/** Reads "{...}" after white space from i; attr is null (and next is i) when there is none. */
-export function readAttrListAt(text: string, i: number): AttrListAt {
+const BRACE_KEY = 'attr-list:closing-brace';
+const UNKNOWN = -2;
+
+/**
+ * `findClosingBrace` with the scans remembered in a text's inline cache, so that a run of "{"
+ * does not scan to the end of the text once per "{". The answer only depends on where a scan
+ * stands (a backslash moves it two characters), so scans that meet share the rest.
+ */
+export function findClosingBraceCached(text: string, i: number, cache?: Map<string, unknown>): number {
+  if (!cache) return findClosingBrace(text, i);
+  let memo = cache.get(BRACE_KEY) as Int32Array | undefined;
+  if (!memo) {
+    memo = new Int32Array(text.length + 2).fill(UNKNOWN);
+    cache.set(BRACE_KEY, memo);
+  }
+  const start = i + 1;
+  let j = start;
+  let found = -1;
+  for (; j < text.length; j += text[j] === '\\' ? 2 : 1) {
+    if (memo[j] !== UNKNOWN) {
+      found = memo[j];
+      break;
+    }
+    if (text[j] === '}') {
+      found = j;
+      break;
+    }
+  }
+  for (let k = start; k < j && k < text.length; k += text[k] === '\\' ? 2 : 1) memo[k] = found;
+  return found;
+}
+
+/**
+ * Reads "{...}" after white space from i; attr is null (and next is i) when there is none.
+ * cache is the text's inline cache, when the caller has one.
+ */
+export function readAttrListAt(text: string, i: number, cache?: Map<string, unknown>): AttrListAt {
   let j = i;
   while (isSpace(text[j])) j++;
   if (text[j] !== '{') return { next: i, attr: null };
-  const close = findClosingBrace(text, j);
+  const close = findClosingBraceCached(text, j, cache);
   if (close < 0) return { next: i, attr: null };
   const attr = parseAttrList(trimWhitespace(text.slice(j + 1, close)));
   return attr === null ? { next: i, attr: null } : { next: close + 1, attr };

@@ -1,8 +1,14 @@
 import { createNode, type AstNode } from '../ast';
 import { isEscaped, trimWhitespace } from '../common/text';
-import { findClosingBrace, parseAttrList } from '../html/attr-list';
+import { findClosingBraceCached, parseAttrList } from '../html/attr-list';
 import { tokenizeHtml } from '../html/tokenizer';
-import { InlineParser, type ParseResult, type RenderAccumulator, type RenderContext } from '../parser';
+import {
+  InlineParser,
+  type InlineParseContext,
+  type ParseResult,
+  type RenderAccumulator,
+  type RenderContext,
+} from '../parser';
 
 const CLASS_ATTRIBUTE = /\sclass="([^"]*)"/;
 
@@ -16,9 +22,9 @@ export class HtmlAttrsParser extends InlineParser {
     return text[index] === '{';
   }
 
-  override parse(text: string, index: number): ParseResult | null {
+  override parse(text: string, index: number, ctx?: InlineParseContext): ParseResult | null {
     if (text[index] !== '{' || isEscaped(text, index)) return null;
-    const close = findClosingBrace(text, index);
+    const close = findClosingBraceCached(text, index, ctx?.getTextCache(text));
     if (close < 0) return { node: createNode('text', 1, '{'), nextIndex: index + 1 };
     const source = text.slice(index, close + 1);
     const inner = trimWhitespace(text.slice(index + 1, close));
