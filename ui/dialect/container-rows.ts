@@ -38,3 +38,22 @@ export const containerBlockRows: readonly ParserRow<BlockParser>[] = [
   { priority: 87, create: () => new ContainerParser() },
   { priority: 82, create: () => new FieldGroupParser() },
 ];
+
+/** The parser classes of these rows: each one's `canOpenAt` reads only its own line. */
+export const containerBlockParserClasses = [
+  CommentBlockParser,
+  ColsParser,
+  CollapseParser,
+  TimelineParser,
+  CardMasonryParser,
+  CardGridParser,
+  RepoCardParser,
+  ImageCardParser,
+  LinkCardParser,
+  CardParser,
+  FieldParser,
+  StepsParser,
+  TabsParser,
+  ContainerParser,
+  FieldGroupParser,
+] as const;

@@ -46,7 +46,7 @@ import { MediaEmbedParser } from '../dialect/media/media-embed';
 import { IframeEmbedParser } from '../dialect/media/iframe-embed';
 import { MathBlockParser } from '../dialect/math/math-block';
 import { MathInlineParser } from '../dialect/math/math-inline';
-import { containerBlockRows } from '../dialect/container-rows';
+import { containerBlockParserClasses, containerBlockRows } from '../dialect/container-rows';
 
 /** The core inline parsers by priority. */
 export const defaultInlineParsers: readonly ParserRow<InlineParser>[] = [
@@ -148,4 +148,11 @@ export const LOCAL_OPENING_BLOCK_PARSERS: ReadonlySet<abstract new (...args: nev
     MathBlockParser,
     IframeEmbedParser,
     MediaEmbedParser,
+    FrontmatterParser,
+    AlertParser,
+    EnhancedCodeParser,
+    FootnoteDefParser,
+    TaskListParser,
+    FootnotesParser,
+    ...containerBlockParserClasses,
   ]);
