@@ -42,7 +42,8 @@ void CallbackChannels::page_replaced() {
 }
 
 Result<CallbackChannel> CallbackChannels::take(const nlohmann::json& id) const {
-  if (!id.is_number_unsigned()) return Error{"invalid callback id " + id.dump()};
+  if (!id.is_number_integer() || id.get<std::int64_t>() <= 0)
+    return Error{"invalid callback id " + id.dump()};
   return CallbackChannel(page_, id.get<std::uint64_t>());
 }
 

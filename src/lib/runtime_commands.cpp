@@ -14,7 +14,7 @@ shell::Result<std::string> string_arg(const json& args, const char* key, const c
 
 shell::Result<std::uint64_t> id_arg(const json& args, const char* key, const char* command) {
   const auto value = args.find(key);
-  if (value == args.end() || !value->is_number_unsigned())
+  if (value == args.end() || !value->is_number_integer() || value->get<std::int64_t>() < 0)
     return shell::Error{std::string("invalid args `") + key + "` for command `" + command + "`"};
   return value->get<std::uint64_t>();
 }
