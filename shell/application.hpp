@@ -8,7 +8,9 @@
 #include <string_view>
 #include <vector>
 
+#include "shell/bridge.hpp"
 #include "shell/file_table.hpp"
+#include "shell/host_runtime.hpp"
 #include "shell/result.hpp"
 #include "shell/service.hpp"
 #include "shell/settings.hpp"
@@ -29,6 +31,12 @@ struct AppDescription {
   SecuritySettings security;
   const FileTable* files = nullptr;
   RgbaIcon default_icon;
+  /// Receives every checked bridge call; null answers no call.
+  CommandDispatcher* dispatcher = nullptr;
+  /// The state the services share; the application attaches its window's page to it.
+  HostRuntime* runtime = nullptr;
+  /// Test runs: WebDriver drives the window's web view.
+  bool automation = false;
 };
 
 /// Observers of the application's life, for diagnostics and checks; each may stop start-up

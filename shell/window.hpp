@@ -35,6 +35,15 @@ class Window {
   /// Copies the page's console messages to the process's output (WebKit writes them to
   /// standard error); a diagnostic of test runs.
   virtual void set_console_to_stdout(bool on) = 0;
+  /// Opens the developer tools when they are closed, closes them when open.
+  virtual void toggle_devtools() = 0;
+  /// Whether the developer tools are open, as their own signals last said.
+  virtual bool devtools_open() const = 0;
+  /// Runs the page's window.print() from the main loop, after the current call has been
+  /// answered, so the page gets its after-print event; fails when the window is gone.
+  virtual Result<Done> print_page() = 0;
+  /// Test builds: print into this PDF file instead of showing the modal print dialog.
+  virtual void print_to_file(std::string path) = 0;
 };
 
 }  // namespace dreva::shell

@@ -7,6 +7,8 @@
 #include "context/application_context.hpp"
 #include "context/embedded_file_table.hpp"
 #include "src/lib/host_services.hpp"
+#include "src/lib/own_commands.hpp"
+#include "src/lib/runtime_commands.hpp"
 #include "src/lib/startup_messages.hpp"
 
 namespace dreva::startup {
@@ -18,6 +20,9 @@ int fail(std::string_view what, std::string_view error) {
 }
 
 namespace {
+
+// WebDriver starts the browser binary with this argument.
+constexpr std::string_view kAutomationSwitch = "--automation";
 
 shell::AppDescription describe(const context::ApplicationContext& app) {
   return shell::AppDescription{
@@ -31,15 +36,16 @@ shell::AppDescription describe(const context::ApplicationContext& app) {
 
 }  // namespace
 
-shell::ApplicationBuilder make_application_builder() {
+shell::ApplicationBuilder make_application_builder(shell::ExternalOpener opener) {
   shell::ApplicationBuilder builder;
-  for (auto& service : host_services()) builder.add_service(std::move(service));
+  for (auto& service : host_services(std::move(opener))) builder.add_service(std::move(service));
   builder.set_setup_hook([] {});
   return builder;
 }
 
-int start_application(StartupSeams seams) {
-  shell::ApplicationBuilder builder = make_application_builder();
+int start_application(StartupSeams seams, std::vector<std::string> argv) {
+  shell::ApplicationBuilder builder = make_application_builder(
+      seams.external_opener ? seams.external_opener : shell::ExternalOpener(shell::open_with_default_handler));
   builder.set_lifecycle_hooks(seams.lifecycle);
 
   // The table is created here and moved into the thread, which moves it into the context.
@@ -61,8 +67,27 @@ int start_application(StartupSeams seams) {
   }
   const context::ApplicationContext& app_context = built->value();
 
+  // The bridge: the access table's router, the own commands, the shared state, and every
+  // service's handlers, registered in the services' order.
+  shell::HostRuntime runtime;
+  context::CommandRouter router(*app_context.access);
+  bool automation = false;
+  for (std::size_t i = 1; i < argv.size(); ++i) automation = automation || argv[i] == kAutomationSwitch;
+  OwnCommands own(std::move(argv), runtime.pool);
+  router.set_app_handler([&own](const context::Call& call, shell::Responder& respond) {
+    return own.own_invoke_handler(call, respond);
+  });
+  install_runtime_commands(router, runtime);
+  const shell::AppFolders folders = shell::app_folders_for(app_context.config.identifier);
+  shell::ServiceContext services{router, runtime, folders};
+  for (const auto& service : builder.services()) service->install(services);
+
+  shell::AppDescription description = describe(app_context);
+  description.dispatcher = &router;
+  description.runtime = &runtime;
+  description.automation = seams.automation_allowed && automation;
   shell::Result<std::unique_ptr<shell::Application>> app =
-      std::move(builder).build(describe(app_context));
+      std::move(builder).build(description);
   if (!app) return fail(kBuildFailed, app.error());
   if (shell::Result<shell::Done> ran = (*app)->run(); !ran) return fail(kSetupFailed, ran.error());
   return kNormalExitStatus;

@@ -6,6 +6,7 @@
 
 #include "context/application_context.hpp"
 #include "shell/application.hpp"
+#include "shell/opener_service.hpp"
 #include "shell/result.hpp"
 #include "src/lib/startup_thread.hpp"
 
@@ -20,6 +21,10 @@ struct StartupSeams {
   /// Replaces the built-in constants parsed while the context is built.
   std::optional<context::ContextInputs> context_inputs;
   shell::LifecycleHooks lifecycle;
+  /// Replaces the desktop's handler of external open (the test build records instead).
+  shell::ExternalOpener external_opener;
+  /// The "--automation" argument may hand the web view to WebDriver (test build only).
+  bool automation_allowed = false;
 };
 
 /// The seams the environment asks for. The test build reads its DREVA_TEST_* switches; the

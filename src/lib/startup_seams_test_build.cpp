@@ -1,6 +1,9 @@
 // The test build's seams, chosen by environment switches:
 //   DREVA_TEST_FAIL=thread|context|application|window  injects that start-up failure
 //   DREVA_TEST_CONTROL=FIFO                             opens the control channel (test_control.hpp)
+//   DREVA_TEST_PRINT_TO=PDF                             prints into PDF instead of the print dialog
+// External open only records: "dreva-test: external-open URL" on standard output. The
+// "--automation" argument hands the web view to WebDriver.
 // Every test start also copies the page's console to standard output.
 #include <glib.h>
 
@@ -17,6 +20,7 @@ namespace {
 
 constexpr std::string_view kFailSwitch = "DREVA_TEST_FAIL";
 constexpr std::string_view kControlSwitch = "DREVA_TEST_CONTROL";
+constexpr std::string_view kPrintSwitch = "DREVA_TEST_PRINT_TO";
 // A version text that does not parse makes the context build fail for real.
 constexpr std::string_view kUnparsableVersion = "not-a-version";
 
@@ -54,13 +58,22 @@ shell::Result<StartupSeams> startup_seams_from_environment() {
       return shell::Error{"injected by DREVA_TEST_FAIL=application"};
     };
 
+  seams.automation_allowed = true;
+  seams.external_opener = [](std::string_view url) -> shell::Result<shell::Done> {
+    test_reply("external-open", true, url);
+    return shell::done;
+  };
+
+  std::optional<std::string> print_file;
+  if (const char* path = get(kPrintSwitch)) print_file = path;
   std::shared_ptr<TestControl> control;
   if (const char* fifo = get(kControlSwitch)) control = std::make_shared<TestControl>(fifo);
   const bool fail_window = failure == Failure::Window;
-  seams.lifecycle.window_created = [control, fail_window](
+  seams.lifecycle.window_created = [control, fail_window, print_file](
                                        shell::Window& window) -> shell::Result<shell::Done> {
     if (fail_window) return shell::Error{"injected by DREVA_TEST_FAIL=window"};
     window.set_console_to_stdout(true);
+    if (print_file) window.print_to_file(*print_file);
     if (control) return control->attach(window);
     return shell::done;
   };

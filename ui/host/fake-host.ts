@@ -1,4 +1,5 @@
 import type { HostArgs, HostCommand, HostResult } from './commands';
+import type { Channel } from './channel';
 import type { HostTransport } from './invoke';
 
 /** One call the fake host received. */
@@ -7,7 +8,7 @@ export interface RecordedCall {
   args: Record<string, unknown>;
 }
 
-type Handlers = { [K in HostCommand]: (args: HostArgs<K>) => HostResult<K> };
+type Handlers = { [K in HostCommand]?: (args: HostArgs<K>) => HostResult<K> };
 
 /** In-memory host for tests: implements the command table, records every call, fails on request. */
 export class FakeHost {
@@ -19,6 +20,12 @@ export class FakeHost {
   readonly files = new Map<string, Record<string, unknown>>();
   /** The credential store's one entry, or null. */
   credential: string | null = null;
+  /** What `get_startup_files` answers. */
+  startupFiles: string[] = [];
+  /** Every address handed to external open. */
+  readonly opened: string[] = [];
+  private readonly listeners = new Map<number, { event: string; channel: Channel<unknown> }>();
+  private nextListener = 1;
   private readonly failures = new Map<string, string>();
   private readonly rids: string[] = [];
 
@@ -32,6 +39,12 @@ export class FakeHost {
   failOn(command: HostCommand, message: string | null): void {
     if (message === null) this.failures.delete(command);
     else this.failures.set(command, message);
+  }
+
+  /** Sends a host event to the page's listeners of `event`, as the host would. */
+  emit(event: string, payload: unknown): void {
+    for (const [id, listener] of [...this.listeners])
+      if (listener.event === event) listener.channel.onmessage({ event, id, payload });
   }
 
   /** The command names received, in order. */
@@ -57,21 +70,35 @@ export class FakeHost {
   }
 
   private readonly handlers: Handlers = {
-    settings_store_load: ({ path }) => {
+    store_load: ({ path }) => {
       if (!this.stores.has(path)) this.stores.set(path, new Map());
       const existing = this.rids.indexOf(path);
       if (existing >= 0) return existing;
       this.rids.push(path);
       return this.rids.length - 1;
     },
-    settings_store_entries: ({ rid }) => [...this.store(rid)],
-    settings_store_set: ({ rid, key, value }) => {
+    store_entries: ({ rid }) => [...this.store(rid)],
+    store_set: ({ rid, key, value }) => {
       this.store(rid).set(key, value);
       return null;
     },
-    settings_store_delete: ({ rid, key }) => this.store(rid).delete(key),
-    settings_store_save: ({ rid }) => {
+    store_delete: ({ rid, key }) => this.store(rid).delete(key),
+    store_save: ({ rid }) => {
       this.files.set(this.rids[rid], Object.fromEntries(this.store(rid)));
+      return null;
+    },
+    get_startup_files: () => [...this.startupFiles],
+    opener_open_url: ({ path }) => {
+      this.opened.push(path);
+      return null;
+    },
+    event_listen: ({ event, handler }) => {
+      const id = this.nextListener++;
+      this.listeners.set(id, { event, channel: handler as Channel<unknown> });
+      return id;
+    },
+    event_unlisten: ({ eventId }) => {
+      this.listeners.delete(eventId);
       return null;
     },
     credential_read: () => this.credential,
