@@ -6,10 +6,10 @@ build_dir="${1:-build}"
 
 echo "== lint and types"
 npm run --silent typecheck
-npx eslint .
+npx eslint . && npx prettier --check .
 
 echo "== unit tests (Vitest)"
-npx vitest run
+npx vitest run --passWithNoTests
 
 if [[ -d tests/conformance ]]; then
   echo "== CommonMark conformance"

@@ -1,0 +1,206 @@
+import { afterEach, beforeEach, describe, expect, it } from 'vitest';
+import { FakeHost } from '../host/fake-host';
+import { setHostTransport } from '../host/invoke';
+import { ConfigStore } from './config-store';
+import { legacyAutofilledSettings, SETTINGS_FILE } from './settings-defaults';
+
+let host: FakeHost;
+
+beforeEach(() => {
+  host = new FakeHost();
+  setHostTransport(host.transport);
+});
+afterEach(() => setHostTransport(null));
+
+async function loaded(file: Record<string, unknown>, credential: string | null = null) {
+  host.seedSettings(SETTINGS_FILE, file);
+  host.credential = credential;
+  const store = new ConfigStore();
+  await store.load();
+  return store;
+}
+
+const file = () => host.files.get(SETTINGS_FILE);
+const writes = () =>
+  host.commandNames().filter((c) => !['settings_store_load', 'credential_read'].includes(c));
+
+describe('ConfigStore reading', () => {
+  it('gives defaults before load, cached values after, null kept, unknown keys kept', async () => {
+    const fresh = new ConfigStore();
+    expect([fresh.getItem('ui.previewMaxWidth'), fresh.getItem('no.such')]).toEqual([800, undefined]);
+    const store = await loaded({ 'ui.theme': 'github', 'ui.layout': null, 'x.extra': 3 });
+    expect(store.getItem('ui.theme')).toBe('github');
+    expect(store.getItem('ui.layout')).toBeNull();
+    expect(store.getItem('x.extra')).toBe(3);
+    expect(store.getItem('upload.timeoutMs')).toBe(60000);
+    expect(file()).toEqual({ 'ui.theme': 'github', 'ui.layout': null, 'x.extra': 3 });
+  });
+
+  it('rejects load with the service text when the entries cannot be read', async () => {
+    host.failOn('settings_store_entries', 'store is corrupt');
+    await expect(new ConfigStore().load()).rejects.toBe('store is corrupt');
+  });
+});
+
+describe('ConfigStore legacy clean-up', () => {
+  it.each(legacyAutofilledSettings.map(([key, value]) => ({ key, value })))(
+    'drops the old automatic $key and saves once',
+    async ({ key, value }) => {
+      const store = await loaded({ [key]: value, 'ui.theme': 'vue' });
+      expect(store.getItem(key)).toBe(key === 'ai.temperature' ? -1 : '');
+      expect(file()).toEqual({ 'ui.theme': 'vue' });
+      expect(writes()).toEqual(['settings_store_entries', 'settings_store_delete', 'settings_store_save']);
+    },
+  );
+
+  const polish = legacyAutofilledSettings.find(([k]) => k === 'ai.prompt.polish')![1] as string;
+  it.each([
+    ['ai.temperature', 0.8],
+    ['ai.temperature', '0.7'],
+    ['ai.model', 'gpt-4o-mini '],
+    ['ai.prompt.polish', polish.trimEnd()],
+    ['ai.prompt.polish', polish.replace('润色', '修改')],
+  ])('keeps the near-miss %s = %j and writes nothing', async (key, value) => {
+    const store = await loaded({ [key]: value });
+    expect(store.getItem(key)).toBe(value);
+    expect(writes()).toEqual(['settings_store_entries']);
+  });
+
+  it('rejects load when a delete fails, the keys removed before staying removed', async () => {
+    host.seedSettings(SETTINGS_FILE, {
+      'ai.endpoint': 'https://api.openai.com/v1',
+      'ai.model': 'gpt-4o-mini',
+    });
+    const store = new ConfigStore();
+    let deletes = 0;
+    const transport = host.transport;
+    setHostTransport((command, args) => {
+      if (command === 'settings_store_delete' && deletes++ === 1) return Promise.reject('disk full');
+      return transport(command, args);
+    });
+    await expect(store.load()).rejects.toBe('disk full');
+    expect(store.getItem('ai.endpoint')).toBe('');
+  });
+});
+
+describe('ConfigStore setMany', () => {
+  it('writes in record order and saves once, also for an empty record', async () => {
+    const store = await loaded({});
+    host.calls.length = 0;
+    await store.setMany({});
+    expect(host.commandNames()).toEqual(['settings_store_save']);
+    host.calls.length = 0;
+    await store.setMany({ 'ui.theme': 'latex', 'ui.layout': 'edit' });
+    expect(host.calls.map((c) => [c.command, c.args.key])).toEqual([
+      ['settings_store_set', 'ui.theme'],
+      ['settings_store_set', 'ui.layout'],
+      ['settings_store_save', undefined],
+    ]);
+    expect(store.getItem('ui.layout')).toBe('edit');
+    expect(file()).toEqual({ 'ui.theme': 'latex', 'ui.layout': 'edit' });
+  });
+
+  it('runs the credential write first and stores the key nowhere in the file', async () => {
+    const store = await loaded({});
+    host.calls.length = 0;
+    await store.setMany({ 'ui.theme': 'vue', 'ai.apiKey': 'sk-new', 'ai.model': 'm' });
+    expect(host.calls.map((c) => [c.command, c.args.key])).toEqual([
+      ['credential_write', undefined],
+      ['settings_store_delete', 'ai.apiKey'],
+      ['settings_store_set', 'ui.theme'],
+      ['settings_store_set', 'ai.model'],
+      ['settings_store_save', undefined],
+    ]);
+    expect(host.credential).toBe('sk-new');
+    expect(store.getItem('ai.apiKey')).toBe('sk-new');
+    expect(file()).toEqual({ 'ui.theme': 'vue', 'ai.model': 'm' });
+  });
+
+  it('changes no setting when the credential write fails', async () => {
+    const store = await loaded({ 'ui.theme': 'vue' });
+    host.failOn('credential_write', 'no Secret Service');
+    await expect(store.setMany({ 'ui.theme': 'github', 'ai.apiKey': 'sk-x' })).rejects.toBe(
+      'no Secret Service',
+    );
+    expect([store.getItem('ui.theme'), store.getItem('ai.apiKey')]).toEqual(['vue', '']);
+    expect(host.stores.get(SETTINGS_FILE)!.get('ui.theme')).toBe('vue');
+  });
+
+  it('deletes the credential entry for an emptied key', async () => {
+    const store = await loaded({}, 'sk-old');
+    await store.setMany({ 'ai.apiKey': '' });
+    expect(host.credential).toBeNull();
+    expect(store.getItem('ai.apiKey')).toBe('');
+  });
+
+  it('leaves the credential store alone when the key comes back as load left it', async () => {
+    const store = await loaded({}, 'sk-old');
+    host.calls.length = 0;
+    await store.setMany({ 'ai.apiKey': 'sk-old', 'ui.sidebar': false });
+    expect(host.commandNames()).toEqual(['settings_store_set', 'settings_store_save']);
+  });
+
+  it('does not delete the key after a failed read handed the dialog an empty field', async () => {
+    host.failOn('credential_read', 'keyring locked');
+    const store = await loaded({}, 'sk-kept');
+    expect(store.getItem('ai.apiKey')).toBe('');
+    await store.setMany({ 'ai.apiKey': '', 'ui.theme': 'sablo' });
+    expect(host.credential).toBe('sk-kept');
+    expect(host.commandNames()).not.toContain('credential_delete');
+  });
+
+  it('rejects with the first failing operation and skips the save', async () => {
+    const store = await loaded({});
+    host.failOn('settings_store_set', 'store closed');
+    host.calls.length = 0;
+    await expect(store.setMany({ 'ui.theme': 'vue', 'ui.layout': 'edit' })).rejects.toBe('store closed');
+    expect(host.commandNames()).toEqual(['settings_store_set']);
+    expect(store.getItem('ui.theme')).toBe('vue');
+  });
+});
+
+describe('ConfigStore AI key migration at load', () => {
+  it('moves a key found in the file to an empty credential store', async () => {
+    const store = await loaded({ 'ai.apiKey': 'sk-file', 'ui.theme': 'vue' });
+    expect(host.credential).toBe('sk-file');
+    expect(file()).toEqual({ 'ui.theme': 'vue' });
+    expect(store.getItem('ai.apiKey')).toBe('sk-file');
+  });
+
+  it('lets a key already in the credential store win and only deletes the file copy', async () => {
+    const store = await loaded({ 'ai.apiKey': 'sk-file' }, 'sk-vault');
+    expect(host.commandNames()).not.toContain('credential_write');
+    expect(host.credential).toBe('sk-vault');
+    expect(file()).toEqual({});
+    expect(store.getItem('ai.apiKey')).toBe('sk-vault');
+  });
+
+  it.each([
+    ['the write fails', 'credential_write' as const],
+    ['the read fails', 'credential_read' as const],
+  ])('keeps the file as it is and completes when %s', async (_case, command) => {
+    host.failOn(command, 'no Secret Service');
+    const store = await loaded({ 'ai.apiKey': 'sk-file' });
+    expect(file()).toEqual({ 'ai.apiKey': 'sk-file' });
+    expect(host.commandNames()).not.toContain('settings_store_save');
+    expect(store.getItem('ai.apiKey')).toBe('sk-file');
+    // Saving the dialog unchanged must not drop the only copy of the key.
+    await store.setMany({ 'ai.apiKey': 'sk-file' });
+    expect(host.stores.get(SETTINGS_FILE)!.get('ai.apiKey')).toBe('sk-file');
+  });
+
+  it('reads the credential key when the file has none and writes nothing', async () => {
+    const store = await loaded({ 'ui.theme': 'vue' }, 'sk-vault');
+    expect(store.getItem('ai.apiKey')).toBe('sk-vault');
+    expect(writes()).toEqual(['settings_store_entries']);
+  });
+
+  it('never sends the key in any settings-store call', async () => {
+    const store = await loaded({ 'ai.apiKey': 'sk-secret' });
+    await store.setMany({ 'ai.apiKey': 'sk-secret-2', 'ui.theme': 'vue' });
+    const leaked = host.calls.filter(
+      (c) => c.command.startsWith('settings_store') && JSON.stringify(c.args).includes('sk-secret'),
+    );
+    expect(leaked).toEqual([]);
+  });
+});

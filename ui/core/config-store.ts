@@ -1,0 +1,111 @@
+import type { ResourceId } from '../host/commands';
+import { invoke } from '../host/invoke';
+import {
+  API_KEY_SETTING,
+  defaultSettings,
+  legacyAutofilledSettings,
+  SETTINGS_FILE,
+  type SettingKey,
+  type SettingValue,
+} from './settings-defaults';
+
+/** The application settings: a cache over the host's settings store, the AI key in the credential store. */
+export class ConfigStore {
+  private readonly cache = new Map<string, unknown>();
+  // The open is shared by every call; a failed open is forgotten so that a later call tries again.
+  private rid: Promise<ResourceId> | null = null;
+  // What `load` left readable under the AI key: `setMany` leaves the credential store alone while the
+  // dialog hands back this value, so an empty field after a failed read cannot delete the user's key.
+  private loadedApiKey: unknown = defaultSettings[API_KEY_SETTING];
+
+  private store(): Promise<ResourceId> {
+    if (!this.rid) {
+      this.rid = invoke('settings_store_load', { path: SETTINGS_FILE });
+      this.rid.catch(() => {
+        this.rid = null;
+      });
+    }
+    return this.rid;
+  }
+
+  /** Reads every entry of the settings file, drops legacy values, and reads the AI key. */
+  async load(): Promise<void> {
+    const rid = await this.store();
+    const entries = await invoke('settings_store_entries', { rid });
+    this.cache.clear();
+    for (const [key, value] of entries) this.cache.set(key, value);
+    await this.dropLegacyAutofilled();
+    await this.loadApiKey(rid);
+    this.loadedApiKey = this.getItem(API_KEY_SETTING);
+  }
+
+  /** Removes values that older versions wrote by themselves, saving once when any was removed. */
+  async dropLegacyAutofilled(): Promise<void> {
+    const rid = await this.store();
+    let changed = false;
+    for (const [key, old] of legacyAutofilledSettings) {
+      if (!this.cache.has(key) || this.cache.get(key) !== old) continue;
+      this.cache.delete(key);
+      await invoke('settings_store_delete', { rid, key });
+      changed = true;
+    }
+    if (changed) await invoke('settings_store_save', { rid });
+  }
+
+  // A key found in the settings file is a secret in the clear: it moves to the credential store, or,
+  // when that already holds one, the file's copy is only deleted. When the credential store cannot
+  // be read or written the file is left as it is, so the key stays usable and nothing is lost.
+  private async loadApiKey(rid: ResourceId): Promise<void> {
+    let stored: string | null;
+    try {
+      stored = await invoke('credential_read', {});
+    } catch {
+      return;
+    }
+    const fileKey = this.cache.get(API_KEY_SETTING);
+    const inFile = typeof fileKey === 'string' && fileKey !== '';
+    if (stored) {
+      this.cache.set(API_KEY_SETTING, stored);
+    } else if (inFile) {
+      try {
+        await invoke('credential_write', { value: fileKey });
+      } catch {
+        return;
+      }
+    } else {
+      return;
+    }
+    if (inFile) {
+      await invoke('settings_store_delete', { rid, key: API_KEY_SETTING });
+      await invoke('settings_store_save', { rid });
+    }
+  }
+
+  /** The cached value (null included), else the key's default; undefined for an unknown key. */
+  getItem(key: string): unknown {
+    if (this.cache.has(key)) return this.cache.get(key);
+    return Object.hasOwn(defaultSettings, key) ? defaultSettings[key as SettingKey] : undefined;
+  }
+
+  /** Writes several values and saves once; the AI key's credential operation runs before any other write. */
+  async setMany(values: Record<string, unknown>): Promise<void> {
+    const rid = await this.store();
+    if (Object.hasOwn(values, API_KEY_SETTING)) await this.writeApiKey(rid, values[API_KEY_SETTING]);
+    for (const [key, value] of Object.entries(values)) {
+      if (key === API_KEY_SETTING) continue;
+      this.cache.set(key, value);
+      await invoke('settings_store_set', { rid, key, value: value as SettingValue });
+    }
+    await invoke('settings_store_save', { rid });
+  }
+
+  private async writeApiKey(rid: ResourceId, value: unknown): Promise<void> {
+    if (value === this.loadedApiKey) return;
+    const text = typeof value === 'string' ? value : value == null ? '' : String(value);
+    if (text === '') await invoke('credential_delete', {});
+    else await invoke('credential_write', { value: text });
+    this.cache.set(API_KEY_SETTING, text);
+    // A key left in the file by an older version goes at the first save that names the key.
+    await invoke('settings_store_delete', { rid, key: API_KEY_SETTING });
+  }
+}

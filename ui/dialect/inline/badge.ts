@@ -1,0 +1,54 @@
+import { createNode, type AstNode } from '../../markdown/ast';
+import { escapeHtml } from '../../markdown/common/text';
+import { InlineParser, type InlineParseContext, type ParseResult } from '../../markdown/parser';
+
+const LABEL_STOP = /[\]\n]/g;
+const STOP_KEY = 'badge:stop';
+
+interface LabelStop {
+  from: number;
+  at: number;
+}
+
+/**
+ * The first "]" or line feed after index. Every "[" of a text asks, so the last answer is kept
+ * per text: a run of "[" without "]" would otherwise rescan the rest of the line each time.
+ */
+function labelStop(text: string, index: number, cache: Map<string, unknown>): number {
+  const known = cache.get(STOP_KEY) as LabelStop | undefined;
+  if (known && index >= known.from && index < known.at) return known.at;
+  LABEL_STOP.lastIndex = index + 1;
+  const at = LABEL_STOP.exec(text)?.index ?? text.length;
+  cache.set(STOP_KEY, { from: index, at });
+  return at;
+}
+
+/**
+ * A bracketed label directly followed by "{": a badge. The brace block is left to the
+ * attribute-list parser, which adds its attributes to the badge's element.
+ */
+export class BadgeParser extends InlineParser {
+  constructor() {
+    super('badge');
+  }
+
+  override canOpenAt(text: string, index: number): boolean {
+    // "[[" belongs to front-matter variables
+    return text[index] === '[' && text[index + 1] !== '[';
+  }
+
+  override parse(text: string, index: number, ctx: InlineParseContext): ParseResult | null {
+    if (text[index] !== '[') return null;
+    const close = labelStop(text, index, ctx.getTextCache(text));
+    if (close <= index + 1 || text[close] !== ']') return null;
+    const label = text.slice(index + 1, close);
+    // "[^" is a footnote reference
+    if (label.startsWith('^')) return null;
+    if (text[close + 1] !== '{') return null;
+    return { node: createNode('badge', label.length + 2, label), nextIndex: close + 1 };
+  }
+
+  override render(node: AstNode): string {
+    return `<span class="dreva-badge">${escapeHtml(node.value ?? '')}</span>`;
+  }
+}

@@ -1,0 +1,166 @@
+import { highlightTree } from '@lezer/highlight';
+import { describe, expect, it } from 'vitest';
+import { editorMarkdown } from './editor-markdown';
+import { editorHighlightStyle } from './highlight-style';
+
+const parser = editorMarkdown().language.parser;
+
+/** Every highlighted span as «text=classes», in document order. */
+function spans(doc: string): string[] {
+  const out: string[] = [];
+  highlightTree(parser.parse(doc), editorHighlightStyle, (from, to, classes) => {
+    out.push(`${doc.slice(from, to)}=${classes}`);
+  });
+  return out;
+}
+
+// Each row: the document, its tree in Lezer's compact notation, and spans that must be present.
+const fixtures: { name: string; doc: string; tree: string; has?: string[] }[] = [
+  {
+    name: 'front matter on the first line',
+    doc: '---\ntitle: x\n---\ntext',
+    tree: 'Document(Frontmatter(DrevaFrontmatterMark,Frontmatter,DrevaFrontmatterMark),Paragraph)',
+    has: ['---=cm-ext-frontmatter-mark', '\ntitle: x\n=cm-ext-frontmatter'],
+  },
+  {
+    name: 'the same lines further down are a rule and a setext heading',
+    doc: 'a\n\n---\ntitle: x\n---\n',
+    tree: 'Document(Paragraph,HorizontalRule,SetextHeading2(HeaderMark))',
+    has: ['---=cm-hr', 'title: x\n=cm-h2', '---=cm-h2 cm-mark'],
+  },
+  {
+    name: 'a first "---" line without a closing line is a thematic break',
+    doc: '---\n# Title',
+    tree: 'Document(HorizontalRule,ATXHeading1(HeaderMark))',
+    has: ['---=cm-hr', '#=cm-h1 cm-mark', ' Title=cm-h1'],
+  },
+  {
+    name: 'four dashes open, a later "--- word" line closes',
+    doc: '----\nx\n--- word\nafter',
+    tree: 'Document(Frontmatter(DrevaFrontmatterMark,Frontmatter,DrevaFrontmatterMark),Paragraph)',
+    has: ['--- word=cm-ext-frontmatter-mark'],
+  },
+  {
+    name: 'a math block with two marks',
+    doc: '$$\nx^2\n$$\nafter',
+    tree: 'Document(DrevaMathBlock(DrevaMathBlockMark,DrevaMathBlockMark),Paragraph)',
+    has: ['$$\nx^2\n$$\n=cm-ext-math-block'],
+  },
+  {
+    name: 'an unclosed math block runs to the end',
+    doc: '$$\n# not a heading',
+    tree: 'Document(DrevaMathBlock(DrevaMathBlockMark))',
+  },
+  {
+    name: 'a one-line formula opens a block up to the next "$$" line',
+    doc: '$$ a $$\npara\n\n$$\nend',
+    tree: 'Document(DrevaMathBlock(DrevaMathBlockMark,DrevaMathBlockMark),Paragraph)',
+  },
+  {
+    name: 'a "$$" line under a paragraph continues it as inline math',
+    doc: 'text\n$$\nx $$',
+    tree: 'Document(Paragraph(DrevaMathInline(DrevaMathMark,DrevaMathMark)))',
+  },
+  {
+    name: 'four-space indentation stays indented code',
+    doc: '    $$\n    x',
+    tree: 'Document(CodeBlock(CodeText,CodeText))',
+  },
+  {
+    name: 'a "$$" after a quote marker opens nothing',
+    doc: '> $$\n> x',
+    tree: 'Document(Blockquote(QuoteMark,Paragraph(QuoteMark)))',
+  },
+  {
+    name: 'comment blocks: four "%" do not open, two spaces and three do, and they end a paragraph',
+    doc: '%%%%\n  %%%\nc\n%%%% x\np\n%%%\n',
+    tree: 'Document(Paragraph(DrevaInlineComment(DrevaCommentMark,DrevaCommentMark)),DrevaCommentBlock(DrevaCommentBlockMark,DrevaCommentBlockMark),Paragraph,DrevaCommentBlock(DrevaCommentBlockMark))',
+    has: ['%%%\nc\n%%%% x\n=cm-ext-comment-block', '%%%\n=cm-ext-comment-block'],
+  },
+  {
+    name: 'highlights, math with mixed delimiters, page links',
+    doc: '==a== and ==b==, $x$$ [[a.b]] [[x',
+    tree: 'Document(Paragraph(DrevaHighlight(DrevaHighlightMark,DrevaHighlightMark),DrevaHighlight(DrevaHighlightMark,DrevaHighlightMark),DrevaMathInline(DrevaMathMark,DrevaMathMark),DrevaPageLink))',
+    has: ['==a===cm-ext-highlight', '$x$$=cm-ext-math-inline', '[[a.b]]=cm-ext-page-link'],
+  },
+  {
+    name: 'spoilers and inline comments pair; a "$" in a code span is not math',
+    doc: '!!s!! %%c%% `$x$` \\$y',
+    tree: 'Document(Paragraph(DrevaSpoiler(DrevaSpoilerMark,DrevaSpoilerMark),DrevaInlineComment(DrevaCommentMark,DrevaCommentMark),InlineCode(CodeMark,CodeMark),Escape))',
+    has: ['!!s!!=cm-ext-spoiler', '%%c%%=cm-ext-inline-comment', '$x$=cm-code'],
+  },
+  {
+    name: 'alert, @-types only after a space or the start, embeds before ordinary links',
+    doc: '[!NOTE] @tab:active a@b \t@c !video[t](u) !frame[x](y)',
+    tree: 'Document(Paragraph(DrevaAlert,DrevaAtType,DrevaMedia,Link(LinkMark,LinkMark,LinkMark,URL,LinkMark),DrevaIframe,Link(LinkMark,LinkMark,LinkMark,URL,LinkMark)))',
+    has: [
+      '[!NOTE]=cm-ext-alert',
+      '@tab:active=cm-ext-at-type',
+      '!video=cm-ext-media',
+      '!frame=cm-ext-iframe',
+    ],
+  },
+  {
+    name: 'an inline container line with type, param, key, value and param; attribute braces',
+    doc: '::: tip Title key="v" more\nnext {.cls} {{x}',
+    tree: 'Document(Paragraph(DrevaInlineContainer(DrevaContainerMark,DrevaContainerType,DrevaContainerParam,DrevaContainerKey,DrevaContainerValue,DrevaContainerParam),DrevaHtmlAttrs,DrevaHtmlAttrs))',
+    has: [
+      ':::=cm-ext-container-mark',
+      'tip=cm-ext-container-type',
+      'Title=cm-ext-container-param',
+      'key=cm-ext-container-key',
+      'v=cm-ext-container-value',
+      '{.cls}=cm-ext-html-attrs',
+      '{x}=cm-ext-html-attrs',
+    ],
+  },
+  {
+    name: 'a container line without a type word takes the whole rest as its type',
+    doc: ':::: "quoted"',
+    tree: 'Document(Paragraph(DrevaInlineContainer(DrevaContainerMark,DrevaContainerType)))',
+  },
+  {
+    name: 'standard constructs keep their classes',
+    doc: '# H\n\n*e* **s** ~~x~~ [l](http://u "t") <!-- c -->\n\n> q\n\n- [ ] t\n\n| a |\n| - |',
+    tree: 'Document(ATXHeading1(HeaderMark),Paragraph(Emphasis(EmphasisMark,EmphasisMark),StrongEmphasis(EmphasisMark,EmphasisMark),Strikethrough(StrikethroughMark,StrikethroughMark),Link(LinkMark,LinkMark,LinkMark,URL,LinkTitle,LinkMark),Comment),Blockquote(QuoteMark,Paragraph),BulletList(ListItem(ListMark,Task(TaskMarker))),Table(TableHeader(TableDelimiter,TableCell,TableDelimiter),TableDelimiter))',
+    has: [
+      '#=cm-h1 cm-mark',
+      ' H=cm-h1',
+      'e=cm-em',
+      's=cm-strong',
+      'x=cm-strike',
+      'http://u=cm-link cm-url',
+      '"t"=cm-link cm-str',
+      '<!-- c -->=cm-comment',
+      '>=cm-quote cm-mark',
+      '[ ]=cm-list cm-atom',
+      '|=cm-h cm-mark',
+    ],
+  },
+];
+
+describe('editor grammar', () => {
+  it.each(fixtures)('$name', ({ doc, tree, has }) => {
+    expect(parser.parse(doc).toString()).toBe(tree);
+    if (has) expect(spans(doc)).toEqual(expect.arrayContaining(has));
+  });
+
+  it('places its parsers among the built-in ones', () => {
+    const config = parser as unknown as { blockNames: string[]; inlineNames: string[] };
+    expect(config.blockNames.slice(0, 11)).toEqual([
+      'LinkReference',
+      'IndentedCode',
+      'DrevaMathBlock',
+      'DrevaCommentBlock',
+      'FencedCode',
+      'Blockquote',
+      'Frontmatter',
+      'HorizontalRule',
+      'BulletList',
+      'OrderedList',
+      'ATXHeading',
+    ]);
+    expect(config.inlineNames.indexOf('DrevaInlines')).toBe(config.inlineNames.indexOf('Emphasis') - 1);
+    expect(config.inlineNames.indexOf('DrevaInlines')).toBe(config.inlineNames.indexOf('HTMLTag') + 1);
+  });
+});

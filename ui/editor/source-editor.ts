@@ -1,0 +1,107 @@
+import { defaultKeymap, history, historyKeymap, indentWithTab } from '@codemirror/commands';
+import { markdownKeymap } from '@codemirror/lang-markdown';
+import { search, searchKeymap } from '@codemirror/search';
+import { EditorState, type Extension, Prec } from '@codemirror/state';
+import {
+  drawSelection,
+  EditorView,
+  highlightActiveLine,
+  highlightActiveLineGutter,
+  keymap,
+  lineNumbers,
+} from '@codemirror/view';
+import { aiEditExtensions } from '../ai/ai-edit-extensions';
+import type { EventBus } from '../core/event-bus';
+import { pasteAndDropHandling } from '../upload/paste-and-drop';
+import type { EditorOptions } from './editor-options';
+import { codeInfoHighlighter } from './grammar/code-info-highlighter';
+import { editorMarkdown } from './grammar/editor-markdown';
+import { editorHighlighting } from './grammar/highlight-style';
+import { pasteChoiceField } from './paste/paste-choice';
+import { pasteSwitcher } from './paste/paste-switcher';
+import { createSearchPanel } from './search/find-replace-panel';
+import { shortcutKeymap } from './shortcuts/shortcut-keymap';
+import { resolveShortcuts } from './shortcuts/shortcuts';
+
+/** Class the mount element receives. */
+export const EDITOR_MOUNT_CLASS = 'dreva-editor-cm';
+
+/** The Markdown source pane: one CodeMirror view that announces every document change on the bus. */
+export class SourceEditor {
+  readonly view: EditorView;
+  private disposed = false;
+
+  constructor(mount: HTMLElement, bus: EventBus, options: EditorOptions = {}) {
+    mount.classList.add(EDITOR_MOUNT_CLASS);
+    this.view = new EditorView({
+      parent: mount,
+      state: EditorState.create({ doc: options.value ?? '', extensions: this.extensions(bus, options) }),
+    });
+    queueMicrotask(() => {
+      if (!this.disposed) bus.emit('editor:change', { markdown: this.getMarkdown() });
+    });
+  }
+
+  // The order matters: DOM handlers and keymaps of equal precedence run in this order.
+  private extensions(bus: EventBus, options: EditorOptions): Extension[] {
+    const shortcuts = resolveShortcuts(options.shortcuts);
+    return [
+      history(),
+      EditorView.lineWrapping,
+      keymap.of([...markdownKeymap, ...defaultKeymap, ...historyKeymap, ...searchKeymap, indentWithTab]),
+      editorMarkdown(),
+      editorHighlighting(),
+      codeInfoHighlighter,
+      // One event per update, however many transactions it carries.
+      EditorView.updateListener.of((update) => {
+        if (update.docChanged) {
+          bus.emit('editor:change', { markdown: update.state.doc.toString(), tr: update.transactions });
+        }
+      }),
+      pasteAndDropHandling(options.onParseFile),
+      pasteChoiceField,
+      pasteSwitcher,
+      search({ top: true, createPanel: createSearchPanel }),
+      options.lineNumbers === false ? [] : [lineNumbers(), highlightActiveLineGutter()],
+      highlightActiveLine(),
+      drawSelection(),
+      options.onAiRequest ? aiEditExtensions() : [],
+      Object.keys(shortcuts).length > 0 ? Prec.high(shortcutKeymap(bus, shortcuts)) : [],
+    ];
+  }
+
+  /** The whole document, with line feeds alone. */
+  getMarkdown(): string {
+    return this.view.state.doc.toString();
+  }
+
+  /** Replaces the document in one undoable transaction, unless the text is already there. */
+  setMarkdown(text: string): void {
+    const { state } = this.view;
+    // Compare after the editor's own line-break normalisation: a CRLF file that matches the
+    // document must not make an undo step and an "editor:change" for nothing.
+    if (state.toText(text).eq(state.doc)) return;
+    this.view.dispatch({ changes: { from: 0, to: state.doc.length, insert: text } });
+  }
+
+  /** The CodeMirror view the commands work on. */
+  getView(): EditorView {
+    return this.view;
+  }
+
+  /** The view's scrolling element. */
+  getScrollDOM(): HTMLElement {
+    return this.view.scrollDOM;
+  }
+
+  /** Gives the view the keyboard focus. */
+  focus(): void {
+    this.view.focus();
+  }
+
+  /** Drops a still-queued first event and destroys the view with its plugins. */
+  destroy(): void {
+    this.disposed = true;
+    this.view.destroy();
+  }
+}

@@ -1,0 +1,131 @@
+import { createNode } from '../ast';
+import { isBlankLine, normalizeLabel, skipSpaces } from '../common/text';
+import { BlockParser, type BlockParseContext, type ParseResult } from '../parser';
+import { scanLabelEnd } from '../inline/link-brackets';
+import {
+  normalizeLinkDestination,
+  normalizeLinkTitle,
+  scanAngleDestination,
+  scanLinkTitle,
+  scanRawDestination,
+} from '../inline/link-destination';
+import { REF_PREFIX, type LinkReference } from '../inline/link-reference';
+import { setextUnderlineLevel } from './setext-heading';
+import { isThematicBreak } from './thematic-break';
+
+/** A definition found over some lines, and the index of the line after it. */
+export interface ScannedDefinition {
+  reference: LinkReference;
+  nextIndex: number;
+}
+
+const LABEL_START = /^ {0,3}\[/;
+const BLOCK_LIKE = [/^#{1,6}(?:[ \t]|$)/, /^>/, /^(?:`{3}|~{3})/, /^[-*+][ \t]/, /^\d+\.[ \t]/];
+
+/** Whether a line begins "[label]:" after up to three spaces. */
+export function startsDefinitionLabel(line: string): boolean {
+  const open = LABEL_START.exec(line);
+  if (!open) return false;
+  const end = scanLabelEnd(line, open[0].length);
+  if (end < 0) return false;
+  let j = end + 1;
+  while (line[j] === ' ' || line[j] === '\t') j++;
+  return line[j] === ':';
+}
+
+/** Whether a definition may begin on the line after this one although it is not blank. */
+export function allowsDefinitionAfter(line: string): boolean {
+  if (startsDefinitionLabel(line)) return false;
+  if (line.startsWith(' ') || line.startsWith('\t')) return true;
+  const first = line.trimStart()[0];
+  return first === '<' || first === '/';
+}
+
+/** Whether a definition may begin at line t. */
+export function canDefinitionStart(lines: readonly string[], t: number, ctx: BlockParseContext): boolean {
+  if (t === 0 || isBlankLine(lines[t - 1])) return true;
+  const previous = lines[t - 1];
+  return (
+    ctx.canStrongBreak(lines, t - 1) || startsDefinitionLabel(previous) || allowsDefinitionAfter(previous)
+  );
+}
+
+/** Whether a line begins like a block that ends a definition's lines. */
+export function startsBlockLike(line: string): boolean {
+  const rest = line.trimStart();
+  if (rest === '') return false;
+  if (BLOCK_LIKE.some((pattern) => pattern.test(rest))) return true;
+  return isThematicBreak(rest) || setextUnderlineLevel(rest) > 0;
+}
+
+/** The longest definition over lines from t, or null. */
+export function scanDefinitionLines(lines: readonly string[], t: number): ScannedDefinition | null {
+  let best: ScannedDefinition | null = null;
+  const taken: string[] = [];
+  for (let i = t; i < lines.length; i++) {
+    const line = lines[i];
+    if (isBlankLine(line)) break;
+    if (i > t && (startsDefinitionLabel(line) || startsBlockLike(line))) break;
+    taken.push(line);
+    const reference = parseLinkReferenceDefinition(taken.join('\n'));
+    if (reference) best = { reference, nextIndex: i + 1 };
+    else if (best) break;
+  }
+  return best;
+}
+
+/** A definition "[label]: destination title" filling the whole text, or null. */
+export function parseLinkReferenceDefinition(text: string): LinkReference | null {
+  const open = LABEL_START.exec(text);
+  if (!open) return null;
+  const labelEnd = scanLabelEnd(text, open[0].length);
+  if (labelEnd < 0) return null;
+  const id = normalizeLabel(text.slice(open[0].length, labelEnd));
+  if (id === '' || text[labelEnd + 1] !== ':') return null;
+  let i = skipSpaces(text, labelEnd + 2, true);
+  if (i >= text.length) return null;
+  const angle = text[i] === '<';
+  const destination = angle ? scanAngleDestination(text, i) : scanRawDestination(text, i);
+  if (!destination) return null;
+  i = skipSpaces(text, destination.next, true);
+  let title = '';
+  const scanned = scanLinkTitle(text, i);
+  if (scanned) {
+    if (angle && i === destination.next) return null;
+    if (!scanned.closed || /\n[ \t]*\n/.test(scanned.title)) return null;
+    title = scanned.title;
+    i = scanned.next;
+  }
+  i = skipSpaces(text, i, true, Infinity);
+  if (i < text.length) return null;
+  return { id, href: normalizeLinkDestination(destination.href), title: normalizeLinkTitle(title) };
+}
+
+/** Link reference definitions: stored for the whole parse, rendered as nothing. */
+export class LinkReferenceDefParser extends BlockParser {
+  constructor() {
+    super('linkReferenceDef', false);
+  }
+
+  override canOpenAt(lines: readonly string[], index: number, ctx: BlockParseContext): boolean {
+    return (
+      LABEL_START.test(lines[index]) &&
+      canDefinitionStart(lines, index, ctx) &&
+      scanDefinitionLines(lines, index) !== null
+    );
+  }
+
+  override parse(lines: readonly string[], index: number, ctx: BlockParseContext): ParseResult | null {
+    if (!LABEL_START.test(lines[index]) || !canDefinitionStart(lines, index, ctx)) return null;
+    const found = scanDefinitionLines(lines, index);
+    if (!found) return null;
+    const key = REF_PREFIX + found.reference.id;
+    // The first definition of a label wins.
+    if (!ctx.store.has(key)) ctx.store.set(key, found.reference);
+    const node = createNode('linkReferenceDef', found.nextIndex - index, undefined, undefined, {
+      invisible: true,
+      globalEffect: true,
+    });
+    return { node, nextIndex: found.nextIndex };
+  }
+}

@@ -1,0 +1,125 @@
+/** Characters that count as white space for trimming and for whitespace runs. */
+export const WHITESPACE_CHARS =
+  '\t\n\u000b\f\r \u00a0\u1680\u2000\u2001\u2002\u2003\u2004\u2005\u2006\u2007\u2008\u2009\u200a\u2028\u2029\u202f\u205f\u3000\ufeff';
+
+const WHITESPACE_SET = new Set(WHITESPACE_CHARS);
+const WHITESPACE_RUN = new RegExp(`[${WHITESPACE_CHARS}]+`, 'g');
+
+/** Whether a character is in the trimming white-space set. */
+export function isUnicodeWhitespace(ch: string | undefined): boolean {
+  return ch !== undefined && WHITESPACE_SET.has(ch);
+}
+
+/** Trims the white-space set (not JavaScript's own, which differs) from both ends. */
+export function trimWhitespace(text: string): string {
+  let start = 0;
+  let end = text.length;
+  while (start < end && WHITESPACE_SET.has(text[start])) start++;
+  while (end > start && WHITESPACE_SET.has(text[end - 1])) end--;
+  return text.slice(start, end);
+}
+
+/** Escapes a value for HTML text and double-quoted attributes; the apostrophe stays. */
+export function escapeHtml(value: unknown): string {
+  return String(value)
+    .replace(/&/g, '&amp;')
+    .replace(/</g, '&lt;')
+    .replace(/>/g, '&gt;')
+    .replace(/"/g, '&quot;');
+}
+
+/** A blank, name="escaped value"; nothing when the value is empty or absent. */
+export function htmlAttr(name: string, value: unknown): string {
+  if (value === undefined || value === null || value === '') return '';
+  return ` ${name}="${escapeHtml(value)}"`;
+}
+
+/** The 32 ASCII punctuation characters. */
+export function isAsciiPunctuation(ch: string | undefined): boolean {
+  if (ch === undefined || ch.length === 0) return false;
+  const c = ch.charCodeAt(0);
+  return (
+    (c >= 0x21 && c <= 0x2f) ||
+    (c >= 0x3a && c <= 0x40) ||
+    (c >= 0x5b && c <= 0x60) ||
+    (c >= 0x7b && c <= 0x7e)
+  );
+}
+
+/** Whether the character at index is preceded by an odd number of backslashes. */
+export function isEscaped(text: string, index: number): boolean {
+  let count = 0;
+  for (let i = index - 1; i >= 0 && text[i] === '\\'; i--) count++;
+  return count % 2 === 1;
+}
+
+/** Result of reading a backslash escape. */
+export interface BackslashEscape {
+  value: string;
+  nextIndex: number;
+}
+
+/** Reads a backslash escape at index; nothing before a line feed (that is a hard break). */
+export function readBackslashEscape(text: string, index: number): BackslashEscape | null {
+  if (text[index] !== '\\') return null;
+  if (index + 1 >= text.length) return { value: '\\', nextIndex: index + 1 };
+  const next = text[index + 1];
+  if (next === '\n') return null;
+  if (isAsciiPunctuation(next)) return { value: next, nextIndex: index + 2 };
+  return { value: '\\', nextIndex: index + 1 };
+}
+
+/** Space, tab, line feed, carriage return, vertical tab or form feed. */
+export function isWhitespaceChar(ch: string | undefined): boolean {
+  return ch === ' ' || ch === '\t' || ch === '\n' || ch === '\r' || ch === '\u000b' || ch === '\f';
+}
+
+/** A line made only of spaces, tabs, line feeds and carriage returns (the empty line too). */
+export function isBlankLine(line: string): boolean {
+  for (let i = 0; i < line.length; i++) {
+    const ch = line[i];
+    if (ch !== ' ' && ch !== '\t' && ch !== '\n' && ch !== '\r') return false;
+  }
+  return true;
+}
+
+/** The lines without leading and trailing lines that are empty after trimming. */
+export function trimBlankLines(lines: readonly string[]): string[] {
+  let start = 0;
+  let end = lines.length;
+  while (start < end && trimWhitespace(lines[start]) === '') start++;
+  while (end > start && trimWhitespace(lines[end - 1]) === '') end--;
+  return lines.slice(start, end);
+}
+
+/** The key form of a link label: trimmed, lower-cased (not case-folded), white-space runs as one blank. */
+export function normalizeLabel(label: string): string {
+  return trimWhitespace(label).toLowerCase().replace(WHITESPACE_RUN, ' ');
+}
+
+/** Moves past spaces, tabs, vertical tabs and form feeds, and optionally a bounded number of line ends. */
+export function skipSpaces(text: string, index: number, allowNewline = false, maxNewlines = 1): number {
+  let i = index;
+  let newlines = 0;
+  while (i < text.length) {
+    const ch = text[i];
+    if (ch === ' ' || ch === '\t' || ch === '\u000b' || ch === '\f') {
+      i++;
+    } else if (ch === '\n' || ch === '\r') {
+      if (!allowNewline || newlines >= maxNewlines) break;
+      i += ch === '\r' && text[i + 1] === '\n' ? 2 : 1;
+      newlines++;
+    } else {
+      break;
+    }
+  }
+  return i;
+}
+
+/**
+ * Makes a text well-formed UTF-16: lone surrogates become U+FFFD, so encodeURIComponent and
+ * other encoders never throw on document text.
+ */
+export function toWellFormed(text: string): string {
+  return text.replace(/[\ud800-\udbff](?![\udc00-\udfff])|(?<![\ud800-\udbff])[\udc00-\udfff]/g, '\ufffd');
+}

@@ -1,0 +1,524 @@
+import { createNode, type AstNode } from './ast';
+import type { InlineParseContext, LexPart } from './parser';
+import { isEscaped, readBackslashEscape } from './common/text';
+
+const TEXT = 'text';
+const EMPHASIS = 'emphasis';
+const STRONG = 'strong';
+const MATCH_KEY = 'emphasis:matches';
+
+/** What the run test says about a run of "*" or "_". */
+export interface DelimiterRun {
+  numdelims: number;
+  canOpen: boolean;
+  canClose: boolean;
+}
+
+/** One run of "*" or "_" in the doubly linked list of the emphasis procedure. */
+export interface DelimiterEntry {
+  pos: number;
+  char: string;
+  numdelims: number;
+  origdelims: number;
+  canOpen: boolean;
+  canClose: boolean;
+  previous: DelimiterEntry | null;
+  next: DelimiterEntry | null;
+}
+
+/** One opener/closer pairing found by processEmphasis. */
+export interface EmphasisMatch {
+  openPos: number;
+  closePos: number;
+  useDelims: number;
+  openOrig: number;
+  closeOrig: number;
+}
+
+/** Absent, space, tab, line feed, carriage return or U+00A0: the flanking rules' white space. */
+export function isFlankingSpace(ch: string | undefined): boolean {
+  return ch === undefined || ch === ' ' || ch === '\t' || ch === '\n' || ch === '\r' || ch === '\u00a0';
+}
+
+const PUNCTUATION = /^\p{P}$/u;
+
+/** A character of a Unicode P category (symbols and surrogate halves are not). */
+export function isPunctuation(ch: string | undefined): boolean {
+  return ch !== undefined && PUNCTUATION.test(ch);
+}
+
+/** The run test at index for char: nothing when another char stands there or it is escaped. */
+export function delimiterRun(text: string, index: number, char: string): DelimiterRun | null {
+  if (text[index] !== char || isEscaped(text, index)) return null;
+  let end = index;
+  while (end < text.length && text[end] === char) end++;
+  const before = index > 0 ? text[index - 1] : '\n';
+  const after = end < text.length ? text[end] : '\n';
+  const beforeSpace = isFlankingSpace(before);
+  const afterSpace = isFlankingSpace(after);
+  const beforePunct = isPunctuation(before);
+  const afterPunct = isPunctuation(after);
+  const left = !afterSpace && (!afterPunct || beforeSpace || beforePunct);
+  const right = !beforeSpace && (!beforePunct || afterSpace || afterPunct);
+  if (char === '*') return { numdelims: end - index, canOpen: left, canClose: right };
+  return {
+    numdelims: end - index,
+    canOpen: left && (!right || beforePunct),
+    canClose: right && (!left || afterPunct),
+  };
+}
+
+/** Cuts a text into atoms (strong-break constructs, really parsed), escapes and plain runs. */
+export function lexEmphasisParts(text: string, ctx: InlineParseContext): LexPart[] {
+  const parts: LexPart[] = [];
+  let r = 0;
+  // The scan of a plain run finds the next atom; keep it so it is not parsed twice.
+  let pending: { at: number; end: number; node: AstNode } | null = null;
+  while (r < text.length) {
+    let atom = pending && pending.at === r ? pending : null;
+    pending = null;
+    if (!atom) {
+      const result = ctx.parseInlineAt(text, r, true);
+      if (result && result.node) atom = { at: r, end: result.nextIndex, node: result.node };
+    }
+    if (atom) {
+      parts.push({ start: r, end: atom.end, node: atom.node });
+      r = atom.end;
+      continue;
+    }
+    const escape = readBackslashEscape(text, r);
+    if (escape) {
+      parts.push({
+        start: r,
+        end: escape.nextIndex,
+        node: createNode(TEXT, escape.nextIndex - r, escape.value),
+      });
+      r = escape.nextIndex;
+      continue;
+    }
+    let o = r + 1;
+    while (o < text.length) {
+      const result = ctx.parseInlineAt(text, o, true);
+      if (result && result.node) {
+        pending = { at: o, end: result.nextIndex, node: result.node };
+        break;
+      }
+      o++;
+    }
+    const value = text.slice(r, o);
+    parts.push({ start: r, end: o, node: createNode(TEXT, value.length, value) });
+    r = o;
+  }
+  return parts;
+}
+
+/** The delimiter list of the runs outside the atom ranges; the first entry or nothing. */
+export function buildDelimiterList(
+  text: string,
+  atoms: readonly { start: number; end: number }[],
+): DelimiterEntry | null {
+  let first: DelimiterEntry | null = null;
+  let last: DelimiterEntry | null = null;
+  let a = 0;
+  let i = 0;
+  while (i < text.length) {
+    while (a < atoms.length && atoms[a].end <= i) a++;
+    if (a < atoms.length && atoms[a].start <= i) {
+      i = atoms[a].end;
+      continue;
+    }
+    const ch = text[i];
+    if (ch !== '*' && ch !== '_') {
+      i++;
+      continue;
+    }
+    const run = delimiterRun(text, i, ch);
+    if (!run) {
+      i++;
+      continue;
+    }
+    if (run.canOpen || run.canClose) {
+      const entry: DelimiterEntry = {
+        pos: i,
+        char: ch,
+        numdelims: run.numdelims,
+        origdelims: run.numdelims,
+        canOpen: run.canOpen,
+        canClose: run.canClose,
+        previous: last,
+        next: null,
+      };
+      if (last) last.next = entry;
+      else first = entry;
+      last = entry;
+    }
+    i += run.numdelims;
+  }
+  return first;
+}
+
+function openersBottomSlot(closer: DelimiterEntry): number {
+  return (closer.char === '_' ? 2 : 8) + (closer.canOpen ? 3 : 0) + (closer.origdelims % 3);
+}
+
+/** The pairings of the delimiter list, in the order they are found. */
+export function processEmphasis(first: DelimiterEntry | null): EmphasisMatch[] {
+  const matches: EmphasisMatch[] = [];
+  const bottom: DelimiterEntry = {
+    pos: -1,
+    char: '',
+    numdelims: 0,
+    origdelims: 0,
+    canOpen: false,
+    canClose: false,
+    previous: null,
+    next: first,
+  };
+  if (first) first.previous = bottom;
+  const openersBottom: DelimiterEntry[] = new Array(14).fill(bottom);
+  const remove = (entry: DelimiterEntry) => {
+    if (entry.previous) entry.previous.next = entry.next;
+    if (entry.next) entry.next.previous = entry.previous;
+  };
+  let closer: DelimiterEntry | null = first;
+  while (closer) {
+    if (!closer.canClose) {
+      closer = closer.next;
+      continue;
+    }
+    const slot = openersBottomSlot(closer);
+    let opener: DelimiterEntry | null = closer.previous;
+    let found: DelimiterEntry | null = null;
+    while (opener && opener !== bottom && opener !== openersBottom[slot]) {
+      if (opener.char === closer.char && opener.canOpen) {
+        const barred =
+          (closer.canOpen || opener.canClose) &&
+          closer.origdelims % 3 !== 0 &&
+          (opener.origdelims + closer.origdelims) % 3 === 0;
+        if (!barred) {
+          found = opener;
+          break;
+        }
+      }
+      opener = opener.previous;
+    }
+    if (!found) {
+      openersBottom[slot] = closer.previous ?? bottom;
+      const next: DelimiterEntry | null = closer.next;
+      if (!closer.canOpen) remove(closer);
+      closer = next;
+      continue;
+    }
+    const use = found.numdelims >= 2 && closer.numdelims >= 2 ? 2 : 1;
+    matches.push({
+      openPos: found.pos,
+      closePos: closer.pos,
+      useDelims: use,
+      openOrig: found.origdelims,
+      closeOrig: closer.origdelims,
+    });
+    found.numdelims -= use;
+    closer.numdelims -= use;
+    found.next = closer;
+    closer.previous = found;
+    if (found.numdelims === 0) remove(found);
+    if (closer.numdelims === 0) {
+      const next: DelimiterEntry | null = closer.next;
+      remove(closer);
+      closer = next;
+    }
+  }
+  return matches;
+}
+
+/** processEmphasis over the runs outside the atoms of the lex parts. */
+export function findEmphasisMatches(text: string, parts: readonly LexPart[]): EmphasisMatch[] {
+  const atoms = parts.filter((part) => part.node.type !== TEXT);
+  return processEmphasis(buildDelimiterList(text, atoms));
+}
+
+/** A match with the positions derived from all matches of its text. */
+interface Match extends EmphasisMatch {
+  order: number;
+  innerStart: number;
+  effOpen: number;
+  matchEnd: number;
+  runEnd: number;
+}
+
+/** Everything the emphasis parser needs about one text, computed once. */
+interface EmphasisIndex {
+  parts: readonly LexPart[];
+  matches: Match[];
+  /** The matches sorted by opener position, for range look-ups. */
+  byOpen: Match[];
+  /** First distinct outermost match (recorded order) of each opener position. */
+  firstOutermostAt: Map<number, Match>;
+  /** Distinct outermost matches by effective opening position, in candidate order. */
+  candidatesAt: Map<number, Match[]>;
+  effOpenPositions: Set<number>;
+}
+
+type Range = readonly [number, number];
+
+function indexMatches(text: string, parts: readonly LexPart[]): EmphasisIndex {
+  const raw = findEmphasisMatches(text, parts);
+  const openerUsage = new Map<number, number>();
+  const closerUsage = new Map<number, number>();
+  for (const m of raw) {
+    openerUsage.set(m.openPos, (openerUsage.get(m.openPos) ?? 0) + m.useDelims);
+    closerUsage.set(m.closePos, (closerUsage.get(m.closePos) ?? 0) + m.useDelims);
+  }
+  const matches: Match[] = raw.map((m, order) => {
+    const innerStart = m.openPos + m.openOrig;
+    return {
+      ...m,
+      order,
+      innerStart,
+      effOpen: innerStart - openerUsage.get(m.openPos)!,
+      matchEnd: m.closePos + closerUsage.get(m.closePos)!,
+      runEnd: m.closePos + m.closeOrig,
+    };
+  });
+  const firstOutermostAt = new Map<number, Match>();
+  const candidatesAt = new Map<number, Match[]>();
+  for (const m of distinct(outermost(matches))) {
+    if (!firstOutermostAt.has(m.openPos)) firstOutermostAt.set(m.openPos, m);
+    const list = candidatesAt.get(m.effOpen);
+    if (list) list.push(m);
+    else candidatesAt.set(m.effOpen, [m]);
+  }
+  for (const list of candidatesAt.values()) list.sort(byUseThenRunEnd);
+  return {
+    parts,
+    matches,
+    byOpen: [...matches].sort((a, b) => a.openPos - b.openPos || a.order - b.order),
+    firstOutermostAt,
+    candidatesAt,
+    effOpenPositions: new Set(matches.map((m) => m.effOpen)),
+  };
+}
+
+/** Match t is nested in match e. */
+function isNested(t: Match, e: Match): boolean {
+  if (t === e) return false;
+  if (t.openPos === e.openPos && t.closePos === e.closePos) return t.useDelims > e.useDelims;
+  return (
+    t.openPos >= e.openPos &&
+    t.closePos <= e.closePos &&
+    t.innerStart >= e.innerStart &&
+    (t.openPos > e.openPos || t.closePos < e.closePos)
+  );
+}
+
+// The matches of one text never cross (a pairing removes every run between its ends), so
+// sorting by opener and, within an opener, by closer from the far end puts every possible
+// container before what it contains: one sweep finds the outermost ones.
+function outermost(set: readonly Match[]): Match[] {
+  if (set.length < 2) return [...set];
+  const sorted = [...set].sort(
+    (a, b) =>
+      a.openPos - b.openPos || b.closePos - a.closePos || a.useDelims - b.useDelims || a.order - b.order,
+  );
+  const inner = new Set<Match>();
+  let reach = -1; // furthest closer of the matches with a smaller opener
+  let reachHolder: Match | null = null;
+  let groupStart = 0;
+  for (let k = 0; k < sorted.length; k++) {
+    const t = sorted[k];
+    if (k > 0 && sorted[k - 1].openPos !== t.openPos) {
+      for (let g = groupStart; g < k; g++) {
+        if (sorted[g].closePos > reach) {
+          reach = sorted[g].closePos;
+          reachHolder = sorted[g];
+        }
+      }
+      groupStart = k;
+    }
+    let nested = reachHolder !== null && reach >= t.closePos && isNested(t, reachHolder);
+    if (!nested) {
+      const head = sorted[groupStart];
+      if (head !== t && isNested(t, head)) nested = true;
+    }
+    if (nested) inner.add(t);
+  }
+  return set.filter((m) => !inner.has(m));
+}
+
+function distinct(set: readonly Match[]): Match[] {
+  const seen = new Set<string>();
+  const out: Match[] = [];
+  for (const m of set) {
+    const key = `${m.openPos}:${m.closePos}`;
+    if (seen.has(key)) continue;
+    seen.add(key);
+    out.push(m);
+  }
+  return out;
+}
+
+function liesIn(m: Match, a: number, b: number): boolean {
+  return (
+    (m.openPos >= a && m.closePos <= b) || (m.innerStart < m.closePos && m.innerStart >= a && m.closePos <= b)
+  );
+}
+
+function isDoubledTwin(text: string, m: Match, n: Match): boolean {
+  return m.useDelims === 2 && n.useDelims === 2 && text[m.openPos] === text[n.openPos];
+}
+
+function byUseThenRunEnd(a: Match, b: Match): number {
+  return a.useDelims - b.useDelims || b.runEnd - a.runEnd || a.order - b.order;
+}
+
+function indexFor(text: string, ctx: InlineParseContext): EmphasisIndex {
+  const cache = ctx.getTextCache(text);
+  let index = cache.get(MATCH_KEY) as EmphasisIndex | undefined;
+  if (!index) {
+    index = indexMatches(text, ctx.getEmphasisLexParts(text));
+    cache.set(MATCH_KEY, index);
+  }
+  return index;
+}
+
+function runStart(text: string, i: number): number {
+  let s = i;
+  while (s > 0 && text[s - 1] === text[i]) s--;
+  return s;
+}
+
+/** Whether emphasis can open at index: a run start able to open, or a match's opening position. */
+export function emphasisCanOpenAt(text: string, index: number, ctx: InlineParseContext): boolean {
+  const ch = text[index];
+  if (ch !== '*' && ch !== '_') return false;
+  if (index === 0 || text[index - 1] !== ch) {
+    const run = delimiterRun(text, index, ch);
+    if (run && run.canOpen) return true;
+  }
+  return indexFor(text, ctx).effOpenPositions.has(index);
+}
+
+/** The emphasis parser's parse: leftover delimiters as text, or the outermost match opening here. */
+export function parseEmphasisAt(
+  text: string,
+  index: number,
+  ctx: InlineParseContext,
+): { node: AstNode; nextIndex: number } | null {
+  const ch = text[index];
+  if (ch !== '*' && ch !== '_') return null;
+  const em = indexFor(text, ctx);
+  const s0 = runStart(text, index);
+  const leading = em.firstOutermostAt.get(s0);
+  if (leading && leading.effOpen > index) {
+    const value = text.slice(index, leading.effOpen);
+    return { node: createNode(TEXT, value.length, value), nextIndex: leading.effOpen };
+  }
+  if (!emphasisCanOpenAt(text, index, ctx)) return null;
+  const m = em.candidatesAt.get(index)?.[0];
+  if (!m) return null;
+  const children = matchChildren(text, em, m, [], ctx);
+  return {
+    node: createNode(m.useDelims === 2 ? STRONG : EMPHASIS, m.matchEnd - index, undefined, children),
+    nextIndex: m.matchEnd,
+  };
+}
+
+function firstOpenAtOrAfter(sorted: readonly Match[], pos: number): number {
+  let lo = 0;
+  let hi = sorted.length;
+  while (lo < hi) {
+    const mid = (lo + hi) >> 1;
+    if (sorted[mid].openPos < pos) lo = mid + 1;
+    else hi = mid;
+  }
+  return lo;
+}
+
+function matchChildren(
+  text: string,
+  em: EmphasisIndex,
+  m: Match,
+  excluded: readonly Range[],
+  ctx: InlineParseContext,
+): AstNode[] {
+  // Only matches opening within m's span can be nested in it; byOpen bounds the search.
+  const inside: Match[] = [];
+  for (let k = firstOpenAtOrAfter(em.byOpen, m.openPos); k < em.byOpen.length; k++) {
+    const t = em.byOpen[k];
+    if (t.openPos > m.closePos) break;
+    if (t !== m && t.innerStart < t.closePos && liesIn(t, m.innerStart, m.closePos) && isNested(t, m))
+      inside.push(t);
+  }
+  inside.sort((x, y) => x.order - y.order);
+  const n = outermost(inside);
+  const k = n.filter((t) => !isDoubledTwin(text, m, t));
+  if (k.length > 0) return buildRange(text, em, m.innerStart, m.closePos, k, excluded, ctx);
+  const inner = text.slice(m.innerStart, m.closePos);
+  if (n.length > 0) {
+    const doubled = text[m.openPos] + text[m.openPos];
+    return ctx.parseInline(inner.split(doubled).join(''));
+  }
+  return ctx.parseInline(inner);
+}
+
+function buildRange(
+  text: string,
+  em: EmphasisIndex,
+  a: number,
+  b: number,
+  candidates: readonly Match[],
+  excluded: readonly Range[],
+  ctx: InlineParseContext,
+): AstNode[] {
+  const r = distinct(outermost(candidates))
+    .filter((m) => liesIn(m, a, b))
+    .sort((x, y) => x.openPos - y.openPos || byUseThenRunEnd(x, y));
+  if (r.length === 0) return literalNodes(text, em.parts, a, b, excluded);
+  const l = r[0];
+  const inside = l.openPos >= a;
+  const x2: Range[] = inside
+    ? [...excluded, [l.effOpen, l.innerStart], [l.closePos, l.matchEnd]]
+    : [...excluded];
+  const c2 = candidates.filter(
+    (c) => !(c.openPos === l.openPos && c.closePos === l.closePos && c.useDelims === l.useDelims),
+  );
+  const headEnd = Math.max(a, Math.min(l.effOpen, b));
+  const tailStart = Math.min(l.matchEnd, b);
+  const node = createNode(
+    l.useDelims === 2 ? STRONG : EMPHASIS,
+    inside ? l.matchEnd - l.effOpen : l.closePos - l.innerStart,
+    undefined,
+    matchChildren(text, em, l, x2, ctx),
+  );
+  return [
+    ...buildRange(text, em, a, headEnd, c2, x2, ctx),
+    node,
+    ...buildRange(text, em, tailStart, b, c2, x2, ctx),
+  ];
+}
+
+function literalNodes(
+  text: string,
+  parts: readonly LexPart[],
+  a: number,
+  b: number,
+  excluded: readonly Range[],
+): AstNode[] {
+  const out: AstNode[] = [];
+  if (a >= b) return out;
+  for (const part of parts) {
+    if (part.end <= a || part.start >= b) continue;
+    if (part.node.type !== TEXT) {
+      if (part.start >= a && part.end <= b) out.push(part.node);
+      continue;
+    }
+    let value = '';
+    const from = Math.max(a, part.start);
+    const to = Math.min(b, part.end);
+    for (let i = from; i < to; i++) {
+      if (!excluded.some(([s, e]) => i >= s && i < e)) value += text[i];
+    }
+    if (value !== '') out.push(createNode(TEXT, value.length, value));
+  }
+  return out;
+}

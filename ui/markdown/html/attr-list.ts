@@ -1,0 +1,99 @@
+import { escapeHtml, trimWhitespace } from '../common/text';
+import { isSafeUrl } from '../common/url';
+import { URL_ATTRIBUTES } from './sanitize';
+
+/** What `readAttrListAt` found: the index after "}" and the attribute text, or null. */
+export interface AttrListAt {
+  next: number;
+  attr: string | null;
+}
+
+const isNameStart = (ch: string | undefined): boolean => ch !== undefined && /[A-Za-z_:]/.test(ch);
+const isNameChar = (ch: string | undefined): boolean => ch !== undefined && /[A-Za-z0-9_:-]/.test(ch);
+const isSpace = (ch: string | undefined): boolean => ch !== undefined && /\s/.test(ch);
+
+/** The index of the next "}" after i, a backslash passing the character after it; −1 when none. */
+export function findClosingBrace(text: string, i: number): number {
+  for (let j = i + 1; j < text.length; j++) {
+    if (text[j] === '\\') j++;
+    else if (text[j] === '}') return j;
+  }
+  return -1;
+}
+
+/** Reads "{...}" after white space from i; attr is null (and next is i) when there is none. */
+export function readAttrListAt(text: string, i: number): AttrListAt {
+  let j = i;
+  while (isSpace(text[j])) j++;
+  if (text[j] !== '{') return { next: i, attr: null };
+  const close = findClosingBrace(text, j);
+  if (close < 0) return { next: i, attr: null };
+  const attr = parseAttrList(trimWhitespace(text.slice(j + 1, close)));
+  return attr === null ? { next: i, attr: null } : { next: close + 1, attr };
+}
+
+/** Reads a quoted value with backslash escapes at i; null when it is not closed. */
+function readQuoted(text: string, i: number): { value: string; next: number } | null {
+  const quote = text[i];
+  let value = '';
+  for (let j = i + 1; j < text.length; j++) {
+    const ch = text[j];
+    if (ch === '\\' && j + 1 < text.length) value += text[++j];
+    else if (ch === quote) return { value, next: j + 1 };
+    else value += ch;
+  }
+  return null;
+}
+
+function readValue(text: string, i: number): { value: string; next: number } | null {
+  if (text[i] === '"' || text[i] === "'") return readQuoted(text, i);
+  let j = i;
+  while (j < text.length && !isSpace(text[j])) j++;
+  return { value: text.slice(i, j), next: j };
+}
+
+/** The attribute text of ".class #id name=value" items; null when the text is not a valid list. */
+export function parseAttrList(text: string): string | null {
+  const classes: string[] = [];
+  const attrs: string[] = [];
+  let i = 0;
+  for (;;) {
+    while (isSpace(text[i])) i++;
+    if (i >= text.length) break;
+    const ch = text[i];
+    if (ch === '.' || ch === '#') {
+      let j = i + 1;
+      while (isNameChar(text[j])) j++;
+      if (j === i + 1) return null;
+      const name = text.slice(i + 1, j);
+      if (ch === '.') classes.push(name);
+      else attrs.push(`id="${escapeHtml(name)}"`);
+      i = j;
+      continue;
+    }
+    if (!isNameStart(ch)) return null;
+    let j = i + 1;
+    while (isNameChar(text[j])) j++;
+    const name = text.slice(i, j);
+    i = j;
+    while (isSpace(text[i])) i++;
+    if (text[i] !== '=') {
+      if (!name.toLowerCase().startsWith('on')) attrs.push(name);
+      continue;
+    }
+    i++;
+    while (isSpace(text[i])) i++;
+    if (i >= text.length) return null;
+    const value = readValue(text, i);
+    if (!value) return null;
+    i = value.next;
+    const lower = name.toLowerCase();
+    // Event handlers are dropped with their value.
+    if (lower.startsWith('on')) continue;
+    if (lower === 'class') classes.push(...value.value.split(/\s+/).filter(Boolean));
+    else if (!URL_ATTRIBUTES.has(lower) || isSafeUrl(value.value))
+      attrs.push(`${name}="${escapeHtml(value.value)}"`);
+  }
+  if (classes.length > 0) attrs.push(`class="${escapeHtml(classes.join(' '))}"`);
+  return attrs.join(' ');
+}

@@ -1,0 +1,201 @@
+import { describe, expect, it } from 'vitest';
+import { parseFragment, type DefaultTreeAdapterMap } from 'parse5';
+import { sanitizeHtml } from './sanitize';
+
+type Node = DefaultTreeAdapterMap['node'];
+type Element = DefaultTreeAdapterMap['element'];
+
+const URL_ATTRIBUTES = ['href', 'src', 'poster', 'xlink:href', 'action', 'formaction', 'data', 'srcdoc'];
+
+/** What a browser would build from the HTML and find dangerous in it. */
+function findActiveContent(html: string, scriptingEnabled: boolean): string[] {
+  const found: string[] = [];
+  const visit = (node: Node): void => {
+    if ('tagName' in node) {
+      const el = node as Element;
+      if (['script', 'iframe', 'object', 'embed', 'base', 'meta', 'link', 'form'].includes(el.tagName)) {
+        found.push(`<${el.tagName}>`);
+      }
+      for (const attr of el.attrs) {
+        const name = (attr.prefix ? `${attr.prefix}:` : '') + attr.name;
+        if (name.toLowerCase().startsWith('on')) found.push(`${el.tagName} ${name}`);
+        const value = attr.value.replace(/[\t\n\r]/g, '').replace(/^[\u0000-\u0020]+/, '');
+        if (URL_ATTRIBUTES.includes(name.toLowerCase()) && /^(javascript|vbscript|data):/i.test(value)) {
+          found.push(`${el.tagName} ${name}=${attr.value}`);
+        }
+        if (['animate', 'set'].includes(el.tagName) && name.toLowerCase() === 'attributename') {
+          if (/href/i.test(attr.value)) found.push(`${el.tagName} animating ${attr.value}`);
+        }
+      }
+      if (el.tagName === 'template') visit((el as DefaultTreeAdapterMap['template']).content);
+    }
+    if ('childNodes' in node) for (const child of node.childNodes) visit(child);
+  };
+  visit(parseFragment(html, { scriptingEnabled }));
+  return found;
+}
+
+/** Every way a browser might read the output: alone, with scripting off, inside SVG and MathML. */
+function readings(html: string): string[] {
+  return [
+    ...findActiveContent(html, true),
+    ...findActiveContent(html, false),
+    ...findActiveContent(`<svg>${html}</svg>`, true),
+    ...findActiveContent(`<math>${html}</math>`, true),
+  ];
+}
+
+// Inputs that tried to get active content past a sanitiser that reads tags by pattern.
+const BYPASS_ATTEMPTS = [
+  '<script>alert(1)</script>',
+  '<SCRIPT SRC=//x.test/a.js></SCRIPT>',
+  '<scr<script>ipt>alert(1)</script>',
+  '<script>alert(1)',
+  '<script/src="x"></script>',
+  '<img src="x"onerror=alert(1)>',
+  '<img src=x onerror=alert(1)//>',
+  '<img/onerror=alert(1) src=x>',
+  '<IMG SRC=x ONERROR=alert(1)>',
+  '<img src=x oNeRrOr="alert(1)">',
+  '<img title=">" onerror=alert(1)>',
+  "<img title='x\"' onerror=alert(1)>",
+  '<img src=x onerror\n=\nalert(1)>',
+  '<a href="javascript:alert(1)">x</a>',
+  '<a href="JaVaScRiPt:alert(1)">x</a>',
+  '<a href=" javascript:alert(1)">x</a>',
+  '<a href="java\tscript:alert(1)">x</a>',
+  '<a href="&#x6A;avascript:alert(1)">x</a>',
+  '<a href="&#106avascript:alert(1)">x</a>',
+  '<a href="javascript&colon;alert(1)">x</a>',
+  '<a href="java&Tab;script:alert(1)">x</a>',
+  '<a href="&#0000106avascript:alert(1)">x</a>',
+  '<a href=javascript:alert(1)>x</a>',
+  '<a href="x" href="javascript:alert(1)">x</a>',
+  '<a href="javascript:alert(1)" href="x">x</a>',
+  '<svg><a xlink:href="javascript:alert(1)"><text>x</text></a></svg>',
+  '<svg><a><animate attributeName="href" values="javascript:alert(1)"/><text>x</text></a></svg>',
+  '<svg><a><set attributeName="xlink:href" to="javascript:alert(1)"/><text>x</text></a></svg>',
+  '<svg><a><ANIMATE ATTRIBUTENAME=" HREF " values="javascript:alert(1)"></ANIMATE></a></svg>',
+  '<svg><set attributeName="onmouseover" to="alert(1)"/></svg>',
+  '<math><mi href="javascript:alert(1)">x</mi></math>',
+  '<video poster="javascript:alert(1)"></video>',
+  '<iframe src="javascript:alert(1)"></iframe>',
+  '<iframe srcdoc="<script>alert(1)</script>"></iframe>',
+  '<iframe><img src=x onerror=alert(1)>',
+  '<object data="javascript:alert(1)"></object>',
+  '<embed src="javascript:alert(1)">',
+  '<form action="javascript:alert(1)"><button>x</button></form>',
+  '<button formaction="javascript:alert(1)">x</button>',
+  '<meta http-equiv="refresh" content="0;url=javascript:alert(1)">',
+  '<base href="javascript:alert(1)//">',
+  '<link rel="stylesheet" href="javascript:alert(1)">',
+  '<textarea><img src=x onerror=alert(1)></textarea>',
+  '<textarea><img src=x onerror=alert(1)>',
+  '<title><a title="</title><img src=x onerror=alert(1)>"></title>',
+  '<style><a title="</style><img src=x onerror=alert(1)>"></style>',
+  '<style></style ><img src=x onerror=alert(1)>',
+  '<xmp><a title="</xmp><img src=x onerror=alert(1)>"></xmp>',
+  '<noscript><p title="</noscript><img src=x onerror=alert(1)>"></noscript>',
+  '<noscript><img src=x onerror=alert(1)></noscript>',
+  '<noembed><a title="</noembed><img src=x onerror=alert(1)>"></noembed>',
+  '<noframes><a title="</noframes><img src=x onerror=alert(1)>"></noframes>',
+  '<svg><style><img src=x onerror=alert(1)></style></svg>',
+  '<plaintext><img src=x onerror=alert(1)>',
+  '<!-- a --!><img src=x onerror=alert(1)> -->',
+  '<!--><img src=x onerror=alert(1)> -->',
+  '<!---><img src=x onerror=alert(1)> -->',
+  '<? x ><img src=x onerror=alert(1)> ?>',
+  '<!x ><img src=x onerror=alert(1)> >',
+  '<![CDATA[ x ><img src=x onerror=alert(1)> ]]>',
+  '<svg><![CDATA[</svg><img src=x onerror=alert(1)>]]></svg>',
+  '</ x ><img src=x onerror=alert(1)> >',
+  '<!DOCTYPE html><img src=x onerror=alert(1)>',
+  '<a title="<!--" href="x">--><img src=x onerror=alert(1)></a>',
+  '<div <img src=x onerror=alert(1)>>',
+  '<img src=x on\u0000error=alert(1)>',
+  '<details open ontoggle=alert(1)>',
+  '<svg onload=alert(1)>',
+  '<body onload=alert(1)>',
+  '<img src="x" title="a',
+];
+
+// Pieces that would turn the rest of the output live if a piece before them left a context open.
+const FOLLOWERS = [
+  '<p title="--><img src=x onerror=alert(1)>"></p>',
+  '<p title="</style></title></textarea></noscript></xmp><img src=x onerror=alert(1)>"></p>',
+  '<p title="?><img src=x onerror=alert(1)>"></p>',
+  '<p title="><img src=x onerror=alert(1)>"></p>',
+];
+const OPENERS = [
+  '<!--',
+  '<?',
+  '<!x',
+  '</',
+  '<style>',
+  '<title>',
+  '<noscript>',
+  '<xmp>',
+  '<textarea>',
+  '<a title="',
+  '<',
+];
+
+describe('sanitizeHtml against bypass attempts', () => {
+  it.each(BYPASS_ATTEMPTS)('leaves nothing active in %j', (input) => {
+    expect(readings(sanitizeHtml(input))).toEqual([]);
+  });
+
+  it('leaves nothing active when two sanitised pieces are joined', () => {
+    for (const opener of [...OPENERS, ...BYPASS_ATTEMPTS]) {
+      for (const follower of FOLLOWERS) {
+        const joined = sanitizeHtml(opener) + '\n' + sanitizeHtml(follower);
+        expect(readings(joined), JSON.stringify(joined)).toEqual([]);
+      }
+    }
+  });
+});
+
+describe('sanitizeHtml keeps what is harmless', () => {
+  it.each([
+    ['<span style="color:red">x</span>', '<span style="color:red">x</span>'],
+    ['<div class="a" id=b data-x=\'1\'>', '<div class="a" id=b data-x=\'1\'>'],
+    ['<img src="a.png" width=20 />', '<img src="a.png" width=20 />'],
+    ['<a href="https://x.test/?a=1&amp;b=2">x</a>', '<a href="https://x.test/?a=1&amp;b=2">x</a>'],
+    ['<details><summary>s</summary>t</details>', '<details><summary>s</summary>t</details>'],
+    ['<!-- note -->', '<!-- note -->'],
+    ['<?php echo 1; ?>', '<?php echo 1; ?>'],
+    ['</div foo="bar">', '</div>'],
+    ['<style>p > a { color: red }</style>', '<style>p > a { color: red }</style>'],
+    ['a & b > c', 'a & b > c'],
+  ])('%j', (input, expected) => {
+    expect(sanitizeHtml(input)).toBe(expected);
+  });
+});
+
+describe('sanitizeHtml removes', () => {
+  it.each([
+    ['a script element with its content', 'a<script>x</script>b', 'ab'],
+    ['an unclosed script tag, keeping what follows as text', '<script>a<b>', 'a&lt;b>'],
+    ['a listed tag, keeping the text between', '<form>x</form>', 'x'],
+    ['textarea, keeping its content as text', '<textarea><b>x</b></textarea>', '&lt;b>x&lt;/b>'],
+    ['a declaration', '<!DOCTYPE html>x', 'x'],
+    ['a CDATA section with its content', 'a<![CDATA[<b>]]>b', 'ab'],
+    ['an event handler after a slash', '<img src="a"/onerror=x>', '<img src="a">'],
+    ['an event handler without value', '<div onclick>', '<div>'],
+    ['an unsafe URL, keeping the element', '<a href="javascript:x" title=t>y</a>', '<a title=t>y</a>'],
+    ['a tag cut off by the end', 'a<img src="x', 'a'],
+    ['an empty tag', 'a< >b', 'ab'],
+  ])('%s', (_, input, expected) => {
+    expect(sanitizeHtml(input)).toBe(expected);
+  });
+
+  it('closes a comment or raw-text element left open', () => {
+    expect(sanitizeHtml('<!-- open')).toBe('<!-- open-->');
+    expect(sanitizeHtml('<style>p {}')).toBe('<style>p {}</style>');
+  });
+
+  it('gives the empty text for no input', () => {
+    expect(sanitizeHtml('')).toBe('');
+    expect(sanitizeHtml(undefined)).toBe('');
+  });
+});

@@ -1,0 +1,123 @@
+import { isSafeUrl } from '../common/url';
+import { RAW_TEXT_ELEMENTS, tokenizeHtml, type HtmlAttribute, type HtmlToken } from './tokenizer';
+
+/** Tags removed from raw HTML, opening and closing alike. */
+export const REMOVED_TAGS: ReadonlySet<string> = new Set([
+  'script',
+  'iframe',
+  'object',
+  'embed',
+  'base',
+  'link',
+  'meta',
+  'form',
+  'input',
+  'button',
+  'textarea',
+]);
+
+/** Removed elements whose content goes with them. */
+const REMOVED_WITH_CONTENT: ReadonlySet<string> = new Set(['script', 'iframe']);
+
+/** Attributes whose value is a URL that must pass the safe-URL test. */
+export const URL_ATTRIBUTES: ReadonlySet<string> = new Set(['href', 'src', 'poster', 'xlink:href']);
+
+/** SVG animation elements that can rewrite another attribute's value. */
+const ANIMATION_ELEMENTS: ReadonlySet<string> = new Set(['animate', 'set']);
+
+const CDATA_SECTION = /<!\[CDATA\[[\s\S]*?\]\]>/gi;
+const EMPTY_TAG = /<[\t\n\f\r ]*>/g;
+const LEADING_AND_TRAILING_SPACE = /^[\u0000-\u0020]+|[\u0000-\u0020]+$/g;
+
+/** Removes active content from raw HTML: script, dangerous tags, event handlers and unsafe URLs. */
+export function sanitizeHtml(html: string | null | undefined): string {
+  if (!html) return '';
+  const tokens = tokenizeHtml(html.replace(CDATA_SECTION, ''));
+  let out = '';
+  for (let t = 0; t < tokens.length; t++) {
+    const token = tokens[t];
+    switch (token.kind) {
+      case 'text':
+        out += escapeLessThan(token.raw.replace(EMPTY_TAG, ''));
+        break;
+      case 'comment':
+        // A comment left open would swallow whatever HTML is written after this piece.
+        out += token.closed ? token.raw : token.raw + '-->';
+        break;
+      case 'processingInstruction':
+        out += token.closed ? token.raw : token.raw + '>';
+        break;
+      case 'declaration':
+      case 'bogusEndTag':
+        break;
+      case 'endTag':
+        if (token.name !== '' && !REMOVED_TAGS.has(token.name)) out += `</${token.rawName}>`;
+        break;
+      case 'startTag':
+        out += sanitizeStartTag(token);
+        if (RAW_TEXT_ELEMENTS.has(token.name) && tokens[t + 1]?.kind === 'rawText') {
+          t++;
+          out += sanitizeRawText(token.name, token.rawName, tokens[t].raw, tokens[t + 1]);
+        }
+        break;
+      case 'rawText':
+        out += escapeLessThan(token.raw);
+        break;
+    }
+  }
+  return out;
+}
+
+type StartTag = Extract<HtmlToken, { kind: 'startTag' }>;
+
+function sanitizeStartTag(token: StartTag): string {
+  if (REMOVED_TAGS.has(token.name)) return '';
+  if (ANIMATION_ELEMENTS.has(token.name) && animatesDangerousAttribute(token.attrs)) return '';
+  const kept = token.attrs.filter(isAttributeKept);
+  let tag = '<' + token.rawName;
+  for (const attr of kept) tag += ' ' + attr.raw;
+  return tag + (token.selfClosing ? ' />' : '>');
+}
+
+/**
+ * The content of a raw-text or RCDATA element. It is written with "<" escaped: the same text
+ * is then inert whether a parser reads it as raw text or (inside SVG or MathML, or with
+ * scripting off) as markup. A kept element is always closed, so that it cannot take in the HTML
+ * that follows; a removed element's content stays as escaped text, except for script and
+ * iframe, whose content goes with them.
+ */
+function sanitizeRawText(
+  name: string,
+  rawName: string,
+  content: string,
+  after: HtmlToken | undefined,
+): string {
+  const closed = after?.kind === 'endTag' && after.name === name;
+  if (REMOVED_TAGS.has(name)) {
+    if (REMOVED_WITH_CONTENT.has(name) && closed) return '';
+    return escapeLessThan(content);
+  }
+  return escapeLessThan(content) + (closed ? '' : `</${rawName}>`);
+}
+
+function isAttributeKept(attr: HtmlAttribute): boolean {
+  if (attr.name.startsWith('on')) return false;
+  if (URL_ATTRIBUTES.has(attr.name) && !isSafeUrl(attr.value.replace(LEADING_AND_TRAILING_SPACE, '')))
+    return false;
+  return true;
+}
+
+// An animate or set element can give an href a javascript: URL after the sanitiser has looked,
+// or switch on an event handler.
+function animatesDangerousAttribute(attrs: HtmlAttribute[]): boolean {
+  const target = attrs.find((attr) => attr.name === 'attributename');
+  if (!target) return false;
+  const name = target.value.replace(LEADING_AND_TRAILING_SPACE, '').toLowerCase();
+  return name === 'href' || name.endsWith(':href') || name.startsWith('on');
+}
+
+// A "<" that the browser reads as text is written as a reference, so that joining this piece
+// with the next can never turn it into the start of a tag.
+function escapeLessThan(text: string): string {
+  return text.replace(/</g, '&lt;');
+}

@@ -1,0 +1,58 @@
+/** The Markdown engine's public API. */
+export { createNode, isInvisible, BLANK_LINE, ROOT, type AstNode, type NodeProps } from './ast';
+export { hash, hashCode, hashLines, randomString, contentHashOf } from './block-id';
+export { ParserStore, type Finalizer } from './parser-store';
+export {
+  BlockParser,
+  InlineParser,
+  type BlockParseContext,
+  type InlineParseContext,
+  type LexPart,
+  type ParseResult,
+  type ParserOptions,
+  type RenderAccumulator,
+  type RenderContext,
+  type RenderOptions,
+  type SyntaxOptions,
+} from './parser';
+export {
+  ParserRegistry,
+  PARSER_TYPE_REQUIRED,
+  type ParserRow,
+  type ParserTable,
+  type RegistryEntry,
+} from './registry';
+export {
+  CORE_TABLES,
+  DEFAULT_TABLES,
+  defaultBlockParsers,
+  defaultInlineParsers,
+  dialectBlockParsers,
+  dialectInlineParsers,
+} from './tables';
+export { BlockParseEngine, type SlicePosition } from './block-engine';
+export { InlineParseEngine } from './inline-engine';
+export { MAX_BLOCK_NESTING, MAX_INLINE_NESTING } from './limits';
+export { MarkdownTransformer, type TransformerOptions } from './transformer';
+export { createParseSet, type ParseSet } from './parse-set';
+export { splitLines } from './split-lines';
+export {
+  IncrementalParser,
+  detectOp,
+  findBlockIndexByHash,
+  partitionAstByHash,
+  sumChildrenLineLength,
+  type HashRange,
+  type IncrementalOp,
+  type IncrementalResult,
+} from './incremental';
+export * from './columns';
+export { isLazyContinuation, lastLeafBlock, withContainer } from './lazy';
+export { slugify, uniqueSlug, headingNodeTypes, ATX_SLUGS, STORE_CONTENT_KEY } from './slugs';
+export { renderHeading } from './block/heading';
+export { isThematicBreak } from './block/thematic-break';
+export { setextUnderlineLevel } from './block/setext-heading';
+export { parseAtxLine } from './block/atx-heading';
+export { stripQuoteMarker, isQuoteLine } from './block/blockquote';
+export * from './common/text';
+export * from './common/url';

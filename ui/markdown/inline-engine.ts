@@ -1,0 +1,117 @@
+import { createNode, type AstNode } from './ast';
+import { lexEmphasisParts } from './emphasis';
+import { MAX_INLINE_NESTING } from './limits';
+import type { InlineParseContext, InlineParser, LexPart, ParseResult } from './parser';
+import type { ParserStore } from './parser-store';
+import type { ParserRegistry } from './registry';
+
+const TEXT = 'text';
+const LEX_KEY = 'emphasis:lex';
+
+/** Turns one text into inline nodes by asking the registry's inline parsers at each position. */
+export class InlineParseEngine {
+  readonly ctx: InlineParseContext;
+  private readonly parsers: InlineParser[];
+  private readonly openers: InlineParser[];
+  private readonly strongBreakers: InlineParser[];
+  private readonly weakBreakers: InlineParser[];
+  private readonly textParser: InlineParser | undefined;
+  private depth = 0;
+  // Per-text results, one map per nesting depth: past the cap a nested parse gives other nodes,
+  // so a text lexed at two depths must not share its entry. Emptied by every outermost parse.
+  private readonly textCaches = new Map<number, Map<string, Map<string, unknown>>>();
+
+  /** One engine serves one parse and shares its store with the block engine. */
+  constructor(
+    readonly registry: ParserRegistry,
+    readonly store: ParserStore,
+  ) {
+    this.parsers = registry.getInlineParsers();
+    this.openers = this.parsers.filter((p) => p.type !== TEXT);
+    this.strongBreakers = this.openers.filter((p) => p.strongBreak);
+    this.weakBreakers = this.openers.filter((p) => !p.strongBreak);
+    this.textParser = registry.getInlineParser(TEXT);
+    const ctx: Omit<InlineParseContext, 'depth'> = {
+      store,
+      parseInline: (text) => this.parse(text),
+      canStrongBreak: (text, index, strongBreak = true) => this.canStrongBreak(text, index, strongBreak),
+      canOpenInlineAt: (text, index) => this.canOpenInlineAt(text, index),
+      parseInlineAt: (text, index, strongBreak) => this.parseInlineAt(text, index, strongBreak),
+      getEmphasisLexParts: (text) => this.getEmphasisLexParts(text),
+      getTextCache: (text) => this.getTextCache(text),
+    };
+    Object.defineProperty(ctx, 'depth', { get: () => this.depth, enumerable: true });
+    this.ctx = ctx as InlineParseContext;
+  }
+
+  /** Some parser of this strongBreak (text excepted) can open at index. */
+  canStrongBreak(text: string, index: number, strongBreak = true): boolean {
+    const list = strongBreak ? this.strongBreakers : this.weakBreakers;
+    for (const parser of list) if (parser.canOpenAt(text, index, this.ctx)) return true;
+    return false;
+  }
+
+  /** Some parser other than text can open at index. */
+  canOpenInlineAt(text: string, index: number): boolean {
+    for (const parser of this.openers) if (parser.canOpenAt(text, index, this.ctx)) return true;
+    return false;
+  }
+
+  /** The first non-null result at index, text excluded. */
+  parseInlineAt(text: string, index: number, strongBreak?: boolean): ParseResult | null {
+    const list =
+      strongBreak === undefined ? this.openers : strongBreak ? this.strongBreakers : this.weakBreakers;
+    for (const parser of list) {
+      if (!parser.canOpenAt(text, index, this.ctx)) continue;
+      const result = parser.parse(text, index, this.ctx);
+      if (result && result.node && result.nextIndex > index) return result;
+    }
+    return null;
+  }
+
+  /** The inline nodes of a text. */
+  parse(text: string): AstNode[] {
+    if (this.depth === 0) this.textCaches.clear();
+    if (this.depth >= MAX_INLINE_NESTING) return text === '' ? [] : [createNode(TEXT, text.length, text)];
+    this.depth++;
+    try {
+      const nodes: AstNode[] = [];
+      let index = 0;
+      while (index < text.length) {
+        const result = this.parseInlineAt(text, index) ?? this.textParser?.parse(text, index, this.ctx);
+        if (!result || !result.node) break;
+        nodes.push(result.node);
+        index = result.nextIndex > index ? result.nextIndex : index + 1;
+      }
+      return nodes;
+    } finally {
+      this.depth--;
+    }
+  }
+
+  /** The emphasis lex parts of a text, computed once per text. */
+  getEmphasisLexParts(text: string): LexPart[] {
+    const cache = this.getTextCache(text);
+    let parts = cache.get(LEX_KEY) as LexPart[] | undefined;
+    if (!parts) {
+      parts = lexEmphasisParts(text, this.ctx);
+      cache.set(LEX_KEY, parts);
+    }
+    return parts;
+  }
+
+  /** The scratch map of a text at the current depth. */
+  getTextCache(text: string): Map<string, unknown> {
+    let byText = this.textCaches.get(this.depth);
+    if (!byText) {
+      byText = new Map();
+      this.textCaches.set(this.depth, byText);
+    }
+    let cache = byText.get(text);
+    if (!cache) {
+      cache = new Map();
+      byText.set(text, cache);
+    }
+    return cache;
+  }
+}

@@ -1,0 +1,78 @@
+import { createNode, type AstNode } from '../ast';
+import { InlineParser, type InlineParseContext, type ParseResult } from '../parser';
+import { escapeHtml, trimWhitespace } from '../common/text';
+
+const CLOSERS_KEY = 'code_span:runs';
+
+/** Backtick runs of a text by length, so every opener finds its closer without rescanning. */
+type RunIndex = Map<number, number[]>;
+
+function indexRuns(text: string): RunIndex {
+  const runs: RunIndex = new Map();
+  let i = 0;
+  while (i < text.length) {
+    if (text[i] !== '`') {
+      i++;
+      continue;
+    }
+    let end = i;
+    while (end < text.length && text[end] === '`') end++;
+    const list = runs.get(end - i);
+    if (list) list.push(i);
+    else runs.set(end - i, [i]);
+    i = end;
+  }
+  return runs;
+}
+
+function firstAfter(sorted: readonly number[] | undefined, index: number): number {
+  if (!sorted) return -1;
+  let lo = 0;
+  let hi = sorted.length;
+  while (lo < hi) {
+    const mid = (lo + hi) >> 1;
+    if (sorted[mid] <= index) lo = mid + 1;
+    else hi = mid;
+  }
+  return lo < sorted.length ? sorted[lo] : -1;
+}
+
+/** A code span between equal backtick runs; backslashes have no effect inside. */
+export class CodeSpanParser extends InlineParser {
+  constructor() {
+    super('code_span', true);
+  }
+
+  override canOpenAt(text: string, index: number): boolean {
+    return text[index] === '`';
+  }
+
+  override parse(text: string, index: number, ctx: InlineParseContext): ParseResult | null {
+    if (text[index] !== '`' || (index > 0 && text[index - 1] === '`')) return null;
+    let n = 0;
+    while (text[index + n] === '`') n++;
+    const cache = ctx.getTextCache(text);
+    let runs = cache.get(CLOSERS_KEY) as RunIndex | undefined;
+    if (!runs) {
+      runs = indexRuns(text);
+      cache.set(CLOSERS_KEY, runs);
+    }
+    // Whole runs of exactly n backticks after the opener; the first one closes.
+    const close = firstAfter(runs.get(n), index);
+    if (close < 0) return null;
+    let content = text.slice(index + n, close).replace(/\n/g, ' ');
+    if (
+      content.length >= 2 &&
+      content[0] === ' ' &&
+      content[content.length - 1] === ' ' &&
+      trimWhitespace(content) !== ''
+    ) {
+      content = content.slice(1, -1);
+    }
+    return { node: createNode('code_span', close + n - index, content), nextIndex: close + n };
+  }
+
+  override render(node: AstNode): string {
+    return `<code>${escapeHtml(node.value ?? '')}</code>`;
+  }
+}

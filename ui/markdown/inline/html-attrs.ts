@@ -1,0 +1,57 @@
+import { createNode, type AstNode } from '../ast';
+import { isEscaped, trimWhitespace } from '../common/text';
+import { findClosingBrace, parseAttrList } from '../html/attr-list';
+import { InlineParser, type ParseResult, type RenderAccumulator, type RenderContext } from '../parser';
+
+const CLASS_ATTRIBUTE = /\sclass="([^"]*)"/;
+
+/** "{.class #id name=value}": attributes added to the element written just before. */
+export class HtmlAttrsParser extends InlineParser {
+  constructor() {
+    super('html_attrs', true);
+  }
+
+  override canOpenAt(text: string, index: number): boolean {
+    return text[index] === '{';
+  }
+
+  override parse(text: string, index: number): ParseResult | null {
+    if (text[index] !== '{' || isEscaped(text, index)) return null;
+    const close = findClosingBrace(text, index);
+    if (close < 0) return { node: createNode('text', 1, '{'), nextIndex: index + 1 };
+    const source = text.slice(index, close + 1);
+    const inner = trimWhitespace(text.slice(index + 1, close));
+    if (inner === '') return { node: createNode('text', source.length, source), nextIndex: close + 1 };
+    const attrs = parseAttrList(inner);
+    if (attrs === null) return { node: createNode('text', source.length, source), nextIndex: close + 1 };
+    return {
+      node: createNode('html_attrs', source.length, undefined, undefined, { attrs }),
+      nextIndex: close + 1,
+    };
+  }
+
+  override render(node: AstNode, ctx: RenderContext, acc: RenderAccumulator = { html: '' }): string {
+    acc.html = this.transformPrev(acc.html, node, ctx);
+    return '';
+  }
+
+  /** The previous sibling's HTML with the attributes merged into its first tag. */
+  transformPrev(prev: string, node: AstNode, _ctx?: RenderContext): string {
+    const attrs = String(node.props?.attrs ?? '');
+    if (attrs === '' || prev === '' || !prev.startsWith('<')) return prev;
+    const gt = prev.indexOf('>');
+    if (gt < 0) return prev;
+    const head = prev.slice(0, gt).replace(/\s+$/, '');
+    const tail = prev.slice(gt + 1);
+    const ownClass = CLASS_ATTRIBUTE.exec(head);
+    const newClass = CLASS_ATTRIBUTE.exec(' ' + attrs);
+    if (ownClass && newClass) {
+      const merged = `${ownClass[1]} ${newClass[1]}`.trim();
+      const mergedHead = head.replace(CLASS_ATTRIBUTE, ` class="${merged}"`);
+      const rest = (' ' + attrs).replace(CLASS_ATTRIBUTE, '').trim();
+      return mergedHead + (rest === '' ? '' : ' ' + rest) + '>' + tail;
+    }
+    if (head.endsWith('/')) return `${head.slice(0, -1).replace(/\s+$/, '')} ${attrs} />${tail}`;
+    return `${head} ${attrs}>${tail}`;
+  }
+}

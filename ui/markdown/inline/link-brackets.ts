@@ -1,0 +1,301 @@
+import type { AstNode } from '../ast';
+import { delimiterRun } from '../emphasis';
+import { isEscaped } from '../common/text';
+import {
+  matchCloseTag,
+  matchCommentOrDecl,
+  matchOpenTag,
+  matchProcessingInstruction,
+} from '../html/html-match';
+import { scanAngleDestination, scanRawDestination } from './link-destination';
+
+/** Per-text memo of the bracket scans: with one map per text the scans stay linear in its length. */
+export type BracketCache = Map<string, unknown>;
+
+const isSpaceOrTab = (ch: string | undefined): boolean => ch === ' ' || ch === '\t';
+const skipSpacesAndTabs = (text: string, i: number): number => {
+  while (isSpaceOrTab(text[i])) i++;
+  return i;
+};
+
+function memo(cache: BracketCache | undefined, key: string, compute: () => number): number {
+  if (!cache) return compute();
+  const hit = cache.get(key);
+  if (typeof hit === 'number') return hit;
+  const value = compute();
+  cache.set(key, value);
+  return value;
+}
+
+/** The index of the "]" closing a label that starts at i; −1 at a "[" or the end. */
+export function scanLabelEnd(text: string, i: number): number {
+  for (let j = i; j < text.length; j++) {
+    const ch = text[j];
+    if (ch === '\\') j++;
+    else if (ch === '[') return -1;
+    else if (ch === ']') return j;
+  }
+  return -1;
+}
+
+/** The index after the code span whose backtick run starts at i; i when it is not closed. */
+export function skipCodeSpan(text: string, i: number, cache?: BracketCache): number {
+  let open = i;
+  while (text[open] === '`') open++;
+  const length = open - i;
+  if (length === 0) return i;
+  return memo(cache, `code:${i}`, () => {
+    let j = open;
+    while (j < text.length) {
+      const at = text.indexOf('`', j);
+      if (at < 0) return i;
+      let end = at;
+      while (text[end] === '`') end++;
+      if (end - at === length) return end;
+      j = end;
+    }
+    return i;
+  });
+}
+
+/** The end of an HTML construct at i, the way the bracket scan sees them, or −1. */
+function matchHtmlConstruct(text: string, i: number): number {
+  const next = text[i + 1];
+  if (next === '/') return matchCloseTag(text, i, true);
+  if (next === '?') return onOneLine(text, i, matchProcessingInstruction(text, i));
+  if (next !== '!') return matchOpenTag(text, i, true);
+  if (text.startsWith('<!--', i)) return matchCommentOrDecl(text, i);
+  if (/[a-z]/i.test(text[i + 2] ?? '')) {
+    const gt = text.indexOf('>', i + 2);
+    return onOneLine(text, i, gt < 0 ? -1 : gt + 1);
+  }
+  return onOneLine(text, i, matchCommentOrDecl(text, i));
+}
+
+// Processing instructions, declarations and CDATA count here only within one line.
+function onOneLine(text: string, i: number, end: number): number {
+  return end < 0 || text.slice(i, end).includes('\n') ? -1 : end;
+}
+
+/** The index after an HTML construct at i, or after the next ">"; i when there is none. */
+export function skipAngleSpan(text: string, i: number, cache?: BracketCache): number {
+  return memo(cache, `angle:${i}`, () => {
+    const end = matchHtmlConstruct(text, i);
+    if (end > i) return end;
+    const gt = text.indexOf('>', i + 1);
+    return gt < 0 ? i : gt + 1;
+  });
+}
+
+/** The index after the destination of "(" at i; i when there is no "(" or the angle form fails. */
+export function skipLinkDestination(text: string, i: number): number {
+  if (text[i] !== '(') return i;
+  const j = skipSpacesAndTabs(text, i + 1);
+  if (text[j] === '<') return scanAngleDestination(text, j)?.next ?? i;
+  return scanRawDestination(text, j).next;
+}
+
+// Nested scans through images are cut off here, so that "![![![..." cannot exhaust the stack.
+const MAX_IMAGE_NESTING = 32;
+
+type GroupKind = 'plain' | 'text';
+
+/**
+ * The "]" that closes a bracket group whose "[" is at i − 1, walked without recursion. "plain"
+ * groups only pass escapes, code spans and HTML; "text" groups also pass whole inline links and
+ * images. Every group closed on the way is remembered, so nested groups are walked once.
+ */
+function groupEnd(text: string, i: number, kind: GroupKind, cache: BracketCache, depth: number): number {
+  const key = (start: number): string => `group:${kind}:${start}`;
+  const known = cache.get(key(i));
+  if (typeof known === 'number') return known;
+  const open = [i];
+  for (let j = i; j < text.length;) {
+    const ch = text[j];
+    if (ch === '\\') {
+      j += 2;
+    } else if (ch === '`' || ch === '<') {
+      const to = ch === '`' ? skipCodeSpan(text, j, cache) : skipAngleSpan(text, j, cache);
+      j = to > j ? to : j + 1;
+    } else if (ch === '[') {
+      const passed = kind === 'text' ? skipLinkOrImage(text, j, cache, depth) : j;
+      if (passed > j) {
+        j = passed;
+        continue;
+      }
+      const inner = cache.get(key(j + 1));
+      if (typeof inner === 'number' && inner >= 0) {
+        j = inner + 1;
+      } else if (typeof inner === 'number') {
+        break;
+      } else {
+        open.push(j + 1);
+        j++;
+      }
+    } else if (ch === ']') {
+      cache.set(key(open.pop() as number), j);
+      if (open.length === 0) return j;
+      j++;
+    } else {
+      j++;
+    }
+  }
+  for (const start of open) cache.set(key(start), -1);
+  return -1;
+}
+
+// The end of an inline image at j − 1 or an inline link at j; j when neither starts there.
+function skipLinkOrImage(text: string, j: number, cache: BracketCache, depth: number): number {
+  if (text[j - 1] === '!') {
+    const image = skipInlineImage(text, j - 1, cache, depth + 1);
+    if (image > j - 1) return image;
+  }
+  const link = skipInlineLink(text, j, cache);
+  return link > j ? link : j;
+}
+
+/** The "]" of an inline link's text from i (the "[" at i − 1) that is followed by "("; −1 when none. */
+export function findInlineLinkTextEnd(text: string, i: number, cache: BracketCache = new Map()): number {
+  return memo(cache, `inlineEnd:${i}`, () => {
+    for (let j = i; j < text.length; j++) {
+      const ch = text[j];
+      if (ch === '\\') {
+        j++;
+      } else if (ch === '`' || ch === '<') {
+        const to = ch === '`' ? skipCodeSpan(text, j, cache) : skipAngleSpan(text, j, cache);
+        if (to > j) j = to - 1;
+      } else if (ch === '[') {
+        const end = groupEnd(text, j + 1, 'plain', cache, 0);
+        if (end < 0) return -1;
+        j = end;
+      } else if (ch === ']') {
+        return text[skipSpacesAndTabs(text, j + 1)] === '(' ? j : -1;
+      }
+    }
+    return -1;
+  });
+}
+
+/** The index after a whole inline link "[text](dest title)" at i; i when there is none. */
+export function skipInlineLink(text: string, i: number, cache: BracketCache = new Map()): number {
+  if (text[i] !== '[') return i;
+  const key = (k: number): string => `skipLink:${k}`;
+  // A link cannot start where the next "[" begins one: decide a run of brackets from its
+  // innermost end outward, without nesting calls.
+  let k = i;
+  while (text[k + 1] === '[' && !cache.has(key(k + 1))) k++;
+  for (; k >= i; k--) {
+    const next = text[k + 1] === '[' ? (cache.get(key(k + 1)) as number) : k + 1;
+    cache.set(key(k), next > k + 1 ? k : skipInlineLinkTail(text, k, cache));
+  }
+  return cache.get(key(i)) as number;
+}
+
+// The end of "(destination title)" from the "(" at open; −1 when it is not one.
+function skipLinkTail(text: string, open: number): number {
+  let j = skipLinkDestination(text, open);
+  if (j === open) j = open + 1;
+  j = skipSpacesAndTabs(text, j);
+  const opener = text[j];
+  if (opener === '"' || opener === "'" || opener === '(') {
+    const closer = opener === '(' ? ')' : opener;
+    let k = j + 1;
+    for (; k < text.length && text[k] !== closer; k++) if (text[k] === '\\') k++;
+    if (k >= text.length) return -1;
+    j = skipSpacesAndTabs(text, k + 1);
+  }
+  return text[j] === ')' ? j + 1 : -1;
+}
+
+function skipInlineLinkTail(text: string, i: number, cache: BracketCache): number {
+  const e = findInlineLinkTextEnd(text, i + 1, cache);
+  if (e < 0) return i;
+  const open = skipSpacesAndTabs(text, e + 1);
+  if (text[open] !== '(') return i;
+  const end = skipLinkTail(text, open);
+  return end < 0 ? i : end;
+}
+
+/** The index after a whole inline image "![alt](dest title)" at i; i when there is none. */
+export function skipInlineImage(text: string, i: number, cache: BracketCache = new Map(), depth = 0): number {
+  if (text[i] !== '!' || text[i + 1] !== '[' || depth > MAX_IMAGE_NESTING) return i;
+  return memo(cache, `skipImage:${i}`, () => {
+    const e = findLinkTextEnd(text, i + 2, cache, depth);
+    if (e < 0) return i;
+    const open = skipSpacesAndTabs(text, e + 1);
+    if (text[open] !== '(') return i;
+    const end = skipLinkTail(text, open);
+    return end < 0 ? i : end;
+  });
+}
+
+/**
+ * For one delimiter character, the number of opening delimiters the backward walk of
+ * emphasisCrossesBracket collects from each index down to the start of the text.
+ */
+function openerSums(text: string, ch: string, cache: BracketCache): Int32Array {
+  const key = `openers:${ch}`;
+  const known = cache.get(key);
+  if (known instanceof Int32Array) return known;
+  const sums = new Int32Array(text.length);
+  for (let j = 0; j < text.length; j++) {
+    const run = text[j] === ch && !isEscaped(text, j) ? delimiterRun(text, j, ch) : null;
+    if (run && run.canOpen) sums[j] = run.numdelims + (j - run.numdelims >= 0 ? sums[j - run.numdelims] : 0);
+    else sums[j] = j > 0 ? sums[j - 1] : 0;
+  }
+  cache.set(key, sums);
+  return sums;
+}
+
+/** Whether an emphasis run that opened before the bracket at b closes at i, inside the text. */
+export function emphasisCrossesBracket(
+  text: string,
+  b: number,
+  i: number,
+  cache: BracketCache = new Map(),
+): boolean {
+  const ch = text[i];
+  if (ch !== '*' && ch !== '_') return false;
+  const closing = delimiterRun(text, i, ch);
+  if (!closing || !closing.canClose) return false;
+  // Walking back from b − 1, openers use up the closing run; the walk is the same from any
+  // index, so the counts are summed once per text.
+  const collected = b - 1 >= 0 ? openerSums(text, ch, cache)[b - 1] : 0;
+  if (collected < closing.numdelims) return false;
+  return text[skipSpacesAndTabs(text, i + closing.numdelims)] !== ']';
+}
+
+/** The "]" that closes the link text whose "[" is at i − 1, or −1. */
+export function findLinkTextEnd(text: string, i: number, cache: BracketCache = new Map(), depth = 0): number {
+  return memo(cache, `textEnd:${i}`, () => {
+    const b = i - 1;
+    for (let j = i; j < text.length; j++) {
+      const ch = text[j];
+      if (ch === '\\') {
+        j++;
+      } else if ((ch === '*' || ch === '_') && emphasisCrossesBracket(text, b, j, cache)) {
+        // An emphasis that opened before the bracket closes inside it: no link text.
+        return -1;
+      } else if (ch === '`' || ch === '<') {
+        const to = ch === '`' ? skipCodeSpan(text, j, cache) : skipAngleSpan(text, j, cache);
+        if (to > j) j = to - 1;
+      } else if (ch === '[') {
+        // A nested link or image is passed whole, and the "]" right after it closes this text
+        // (so a linked badge followed by another is two links); any other "[" opens a group.
+        const passed = skipLinkOrImage(text, j, cache, depth);
+        const end = passed > j ? passed - 1 : groupEnd(text, j + 1, 'text', cache, depth);
+        if (end < 0) return -1;
+        j = end;
+      } else if (ch === ']') {
+        return j;
+      }
+    }
+    return -1;
+  });
+}
+
+/** Whether a link node occurs among the nodes at any depth (shortcut references and autolinks do not count). */
+export function containsLink(nodes: readonly AstNode[] | undefined): boolean {
+  if (!nodes) return false;
+  return nodes.some((node) => node.type === 'link' || containsLink(node.children));
+}

@@ -1,0 +1,62 @@
+import { describe, expect, it } from 'vitest';
+import { CORE_TABLES, MarkdownTransformer } from '../index';
+
+function render(markdown: string): string {
+  const transformer = new MarkdownTransformer({ tables: CORE_TABLES });
+  return transformer.render(transformer.parse(markdown));
+}
+
+describe('links', () => {
+  it.each([
+    ['inline with title', '[a](/url "title")', '<p><a href="/url" title="title">a</a></p>\n'],
+    ['angle destination with blanks', '[a](<my url>)', '<p><a href="my%20url">a</a></p>\n'],
+    ['unsafe destination keeps the text', '[a *b*](javascript:alert(1))', '<p>a <em>b</em></p>\n'],
+    ['broken angle destination', '[a](<b\nc>)', '<p>[a](&lt;b\nc&gt;)</p>\n'],
+    ['no nesting', '[a [b](/b) c](/a)', '<p>[a <a href="/b">b</a> c](/a)</p>\n'],
+    ['code span hides a bracket', '[a `]` b](/u)', '<p><a href="/u">a <code>]</code> b</a></p>\n'],
+    ['escaped "!" before a link', '\\![a](/u)', '<p>!<a href="/u">a</a></p>\n'],
+    ['emphasis closing inside the brackets', '*[a*](/u)', '<p>*<a href="/u">a*</a></p>\n'],
+  ])('%s', (_, markdown, html) => {
+    expect(render(markdown)).toBe(html);
+  });
+
+  it('gives one link per linked image on a badge line', () => {
+    expect(render('[![a](i1)](l1) [![b](i2)](l2)')).toBe(
+      '<p><a href="l1"><img src="i1" alt="a" /></a> <a href="l2"><img src="i2" alt="b" /></a></p>\n',
+    );
+  });
+
+  it('does not throw on a lone surrogate in a destination', () => {
+    expect(render('[a](x\ud800y)')).toBe('<p><a href="x%EF%BF%BDy">a</a></p>\n');
+  });
+});
+
+describe('reference links', () => {
+  it.each([
+    ['defined after the paragraph', '[a][b]\n\n[b]: /u "t"', '<p><a href="/u" title="t">a</a></p>\n'],
+    ['undefined shows its source', '[*a*][b]', '<p>[*a*][b]</p>\n'],
+    ['collapsed', '[B][]\n\n[b]: /u', '<p><a href="/u">B</a></p>\n'],
+    ['only the third group defined', '[a][b][c]\n\n[c]: /c', '<p>[a]<a href="/c">b</a></p>\n'],
+    ['shortcut defined', '[*a*]\n\n[*a*]: /u', '<p><a href="/u"><em>a</em></a></p>\n'],
+    ['shortcut undefined keeps formatting', '[*a*]', '<p>[<em>a</em>]</p>\n'],
+    [
+      'first definition wins, case-insensitively',
+      '[a]\n\n[A]: /one\n[a]: /two',
+      '<p><a href="/one">a</a></p>\n',
+    ],
+  ])('%s', (_, markdown, html) => {
+    expect(render(markdown)).toBe(html);
+  });
+});
+
+describe('images', () => {
+  it.each([
+    ['blank before the destination', '![a] (/i.png)', '<p><img src="/i.png" alt="a" /></p>\n'],
+    ['shortcut keeps the blank after it', '![a] b\n\n[a]: /i', '<p><img src="/i" alt="a" /> b</p>\n'],
+    ['undefined full reference is literal', '![a][nope]', '<p>![a][nope]</p>\n'],
+    ['alt of emphasis and code', '![*a* `c`](/i)', '<p><img src="/i" alt="a " /></p>\n'],
+    ['unsafe source keeps the alt text', '![a&lt;b](javascript:x)', '<p>a&lt;b</p>\n'],
+  ])('%s', (_, markdown, html) => {
+    expect(render(markdown)).toBe(html);
+  });
+});

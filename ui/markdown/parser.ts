@@ -1,0 +1,191 @@
+import type { AstNode } from './ast';
+import type { ParserStore } from './parser-store';
+
+/** What a parser's parse yields: a node (blocks may omit it) and the index after the construct. */
+export interface ParseResult {
+  node?: AstNode;
+  nextIndex: number;
+}
+
+/** A parser's options record. */
+export type ParserOptions = Record<string, unknown>;
+
+/** Per-parser options keyed by inline type or block syntax key. */
+export type SyntaxOptions = Record<string, ParserOptions | false | undefined>;
+
+/** Options merged into every block parser. */
+export interface RenderOptions {
+  sourceLineMap?: boolean;
+  [key: string]: unknown;
+}
+
+/** The HTML of the previous inline sibling; a renderer may rewrite it. */
+export interface RenderAccumulator {
+  html: string;
+}
+
+/** What every renderer gets: the parse's store, the dark flag and child rendering. */
+export interface RenderContext {
+  readonly store: ParserStore;
+  readonly isDark: boolean;
+  /** HTML of inline nodes; an absent list gives the empty text. */
+  renderInline(nodes: readonly AstNode[] | undefined): string;
+  /** HTML of block nodes joined by line feeds; an absent list gives the empty text. */
+  renderBlock(nodes: readonly AstNode[] | undefined): string;
+}
+
+/** Handed to every inline parser call: one per inline parse engine. */
+export interface InlineParseContext {
+  readonly store: ParserStore;
+  /** Nested inline parses in progress (0 outside any parse); past the cap a text stays text. */
+  readonly depth: number;
+  /** The engine's parse of a text. */
+  parseInline(text: string): AstNode[];
+  /** Some parser with this strongBreak (other than text) can open at index. */
+  canStrongBreak(text: string, index: number, strongBreak?: boolean): boolean;
+  /** Some parser other than text can open at index. */
+  canOpenInlineAt(text: string, index: number): boolean;
+  /** The first parser's result at index (text excluded), optionally only those of one strongBreak. */
+  parseInlineAt(text: string, index: number, strongBreak?: boolean): ParseResult | null;
+  /** The emphasis lex parts of a text, computed once per text. */
+  getEmphasisLexParts(text: string): LexPart[];
+  /**
+   * A scratch map for one text that lives as long as the outermost inline parse: parsers keep
+   * per-text results there (bracket ends, delimiter matches) instead of recomputing them.
+   */
+  getTextCache(text: string): Map<string, unknown>;
+}
+
+/** An atom (a strong-break construct) or a text piece of the emphasis lexing. */
+export interface LexPart {
+  start: number;
+  end: number;
+  node: AstNode;
+}
+
+/** Handed to every block parser call and to the finalizers: one per block parse engine. */
+export interface BlockParseContext {
+  readonly store: ParserStore;
+  /** Enclosing block quotes and alerts; setext headings read it. */
+  readonly containerDepth: number;
+  /** Nested block parses in progress: 1 inside the top-level pass; past the cap lines stay text. */
+  readonly nestingDepth: number;
+  inContainer(): boolean;
+  enterContainer(): void;
+  exitContainer(): void;
+  /** A nested block parse of lines; every returned node has an id. */
+  parseBlocks(lines: readonly string[]): AstNode[];
+  /** A fresh top-level inline parse of a text. */
+  parseInline(text: string): AstNode[];
+  /** Some block parser with this strongBreak (other than paragraph) can open at index. */
+  canStrongBreak(lines: readonly string[], index: number, strongBreak?: boolean): boolean;
+  /** The first block parser's result at index, optionally only those of one strongBreak. */
+  parseBlockAt(
+    lines: readonly string[],
+    index: number,
+    strongBreak?: boolean,
+  ): { nextIndex: number; node?: AstNode };
+  /**
+   * Whether index of these lines is the document's first line: index 0 of the top-level line
+   * list of a full parse, or of an incremental slice that starts the document. Nested parses
+   * and later slices never are.
+   */
+  isDocumentStart(lines: readonly string[], index: number): boolean;
+  /**
+   * The line before index as the document has it: lines[index - 1] inside the list; at index 0
+   * of an incremental slice the document line before the slice (when the caller supplied it);
+   * undefined at the document start and at index 0 of a nested parse.
+   */
+  previousLine(lines: readonly string[], index: number): string | undefined;
+}
+
+/** Base of every inline parser: one construct that recognises, parses and renders itself. */
+export class InlineParser {
+  protected options: ParserOptions = {};
+
+  /** strongBreak makes the construct an atom that emphasis and delimited marks skip over. */
+  constructor(
+    readonly type: string,
+    readonly strongBreak = true,
+  ) {}
+
+  /** Shallow-merges options; the given entries win. */
+  setOptions(partial: ParserOptions): void {
+    this.options = { ...this.options, ...partial };
+  }
+
+  /** Forgets every option. */
+  clearOptions(): void {
+    this.options = {};
+  }
+
+  /** The current options. */
+  getOptions(): ParserOptions {
+    return this.options;
+  }
+
+  /** A quick test whether the construct may start at index; no effect on tree or store. */
+  canOpenAt(_text: string, _index: number, _ctx: InlineParseContext): boolean {
+    return false;
+  }
+
+  /** The construct at index, or null; a result always has a node and moves forward. */
+  parse(_text: string, _index: number, _ctx: InlineParseContext): ParseResult | null {
+    return null;
+  }
+
+  /** HTML of a node; acc holds the previous sibling's HTML. */
+  render(_node: AstNode, _ctx: RenderContext, _acc: RenderAccumulator = { html: '' }): string {
+    return '';
+  }
+}
+
+/** Base of every block parser: one construct over a list of lines. */
+export class BlockParser {
+  protected options: ParserOptions = {};
+
+  /** strongBreak lets the construct interrupt a paragraph; syntaxKey names its option entry. */
+  constructor(
+    readonly type: string,
+    readonly strongBreak = true,
+    readonly syntaxKey: string = type,
+  ) {}
+
+  /** Shallow-merges options; the given entries win. */
+  setOptions(partial: ParserOptions): void {
+    this.options = { ...this.options, ...partial };
+  }
+
+  /** Forgets every option. */
+  clearOptions(): void {
+    this.options = {};
+  }
+
+  /** The current options. */
+  getOptions(): ParserOptions {
+    return this.options;
+  }
+
+  /** A cheap test on a line or a few; no effect on tree or store. */
+  canOpenAt(_lines: readonly string[], _index: number, _ctx: BlockParseContext): boolean {
+    return true;
+  }
+
+  /** The construct at index, or null; a result consumes at least one line. */
+  parse(_lines: readonly string[], _index: number, _ctx: BlockParseContext): ParseResult | null {
+    return null;
+  }
+
+  /** HTML of a node. */
+  render(_node: AstNode, _ctx: RenderContext): string {
+    return '';
+  }
+
+  /** The data-hash attribute for the opening tag, when sourceLineMap is on and the node has an id. */
+  sourceLineAttrs(node: AstNode): string {
+    const id = node.props?.id;
+    if (this.options.sourceLineMap === true && typeof id === 'string' && id !== '')
+      return ` data-hash="${id}"`;
+    return '';
+  }
+}

@@ -1,0 +1,133 @@
+import { isInvisible, type AstNode } from './ast';
+import type { SlicePosition } from './block-engine';
+import { IncrementalParser, type HashRange, type IncrementalResult } from './incremental';
+import type {
+  BlockParser,
+  InlineParser,
+  RenderAccumulator,
+  RenderContext,
+  RenderOptions,
+  SyntaxOptions,
+} from './parser';
+import { ParserStore } from './parser-store';
+import { ParserRegistry, type ParserTable } from './registry';
+import { assignSlugsFor, createParseSet, type ParseSet } from './parse-set';
+import { splitLines } from './split-lines';
+
+/** What a transformer is built with; every key is optional. */
+export interface TransformerOptions {
+  isDark?: boolean;
+  /** Extra inline parsers by priority, registered after the tables. */
+  inlineParsers?: Record<number, InlineParser>;
+  /** Extra block parsers by priority, registered after the tables. */
+  blockParsers?: Record<number, BlockParser>;
+  syntaxOptions?: SyntaxOptions;
+  renderOptions?: RenderOptions;
+  /** The parser tables to register (all four by default; the core alone for conformance). */
+  tables?: readonly ParserTable[];
+}
+
+function byNumericKey<P>(record: Record<number, P> | undefined): [number, P][] {
+  if (!record) return [];
+  return Object.entries(record)
+    .map(([key, parser]) => [Number(key), parser] as [number, P])
+    .sort((a, b) => a[0] - b[0]);
+}
+
+/** The engine's facade: parses Markdown into a tree, re-parses slices, renders blocks to HTML. */
+export class MarkdownTransformer {
+  /** Dark rendering; read when a render context is created. */
+  isDark: boolean;
+  /** This transformer's own parsers. */
+  readonly registry: ParserRegistry;
+
+  constructor(options: TransformerOptions = {}) {
+    this.isDark = options.isDark ?? false;
+    this.registry = new ParserRegistry(options.tables);
+    for (const [priority, parser] of byNumericKey(options.inlineParsers)) {
+      this.registry.registerInlineParser(parser, priority);
+    }
+    for (const [priority, parser] of byNumericKey(options.blockParsers)) {
+      this.registry.registerBlockParser(parser, priority);
+    }
+    this.registry.clearParserOptions();
+    this.registry.setOptions(options.syntaxOptions ?? {});
+    // Last, so a render option wins over a syntax option of the same name.
+    this.registry.setRenderOptions(options.renderOptions ?? {});
+  }
+
+  /** The tree of a whole document; its root carries the parse's store. */
+  parse(text: string): AstNode {
+    const lines = splitLines(text);
+    const { blockParser, store } = this.createBlockParseEngine(lines);
+    const root = blockParser.parse(lines);
+    root.props = { store };
+    assignSlugsFor(this.registry, root, store);
+    return root;
+  }
+
+  /** Re-parses the lines between two unchanged top-level blocks into the existing root. */
+  parseIncremental(root: AstNode, input: string | readonly string[], range: HashRange): IncrementalResult {
+    return new IncrementalParser(this.registry).parse(root, input, range);
+  }
+
+  /** A new store with a new inline and block engine; every parse is built this way. */
+  createBlockParseEngine(_lines: readonly string[], position?: SlicePosition): ParseSet {
+    return createParseSet(this.registry, position);
+  }
+
+  /** A render context over a store, with the dark flag as it is now. */
+  createRenderContext(store: ParserStore): RenderContext {
+    const ctx: RenderContext = {
+      store,
+      isDark: this.isDark,
+      renderInline: (nodes) => this.renderInlineNodes(nodes, ctx),
+      renderBlock: (nodes) => this.renderBlockNodes(nodes, ctx),
+    };
+    return ctx;
+  }
+
+  /** HTML of one block of a tree; nothing when the root has no store. */
+  renderBlock(node: AstNode, root: AstNode): string {
+    const store = root.props?.store;
+    if (!(store instanceof ParserStore)) return '';
+    return this.renderBlockWithContext(node, this.createRenderContext(store));
+  }
+
+  /** HTML of one block with a given context; invisible blocks give nothing. */
+  renderBlockWithContext(node: AstNode, ctx: RenderContext): string {
+    if (isInvisible(node)) return '';
+    const parser = this.registry.getBlockParser(node.type);
+    return parser ? parser.render(node, ctx) : '';
+  }
+
+  /** HTML of a whole tree followed by one line feed; nothing when the tree renders nothing. */
+  render(root: AstNode): string {
+    const store = root.props?.store;
+    if (!(store instanceof ParserStore)) return '';
+    const html = this.renderBlockNodes(root.children, this.createRenderContext(store));
+    return html === '' ? '' : `${html}\n`;
+  }
+
+  private renderBlockNodes(nodes: readonly AstNode[] | undefined, ctx: RenderContext): string {
+    if (!nodes) return '';
+    const parts: string[] = [];
+    for (const node of nodes) {
+      const html = this.renderBlockWithContext(node, ctx);
+      if (html !== '') parts.push(html);
+    }
+    return parts.join('\n');
+  }
+
+  private renderInlineNodes(nodes: readonly AstNode[] | undefined, ctx: RenderContext): string {
+    if (!nodes) return '';
+    const pieces: string[] = [];
+    for (const node of nodes) {
+      const acc: RenderAccumulator = { html: pieces.pop() ?? '' };
+      const parser = this.registry.getInlineParser(node.type);
+      const html = parser ? parser.render(node, ctx, acc) : '';
+      pieces.push(acc.html, html);
+    }
+    return pieces.join('');
+  }
+}
