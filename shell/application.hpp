@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "shell/file_table.hpp"
+#include "shell/files/path_check.hpp"
 #include "shell/result.hpp"
 #include "shell/service.hpp"
 #include "shell/settings.hpp"
@@ -29,6 +30,8 @@ struct AppDescription {
   SecuritySettings security;
   const FileTable* files = nullptr;
   RgbaIcon default_icon;
+  /// The one file-system scope check; the local-file scheme serves only what it allows.
+  files::PathCheck path_check;
 };
 
 /// Observers of the application's life, for diagnostics and checks; each may stop start-up

@@ -12,6 +12,7 @@
 #include "shell/gtk/app_scheme.hpp"
 #include "shell/gtk/gobject_ptr.hpp"
 #include "shell/gtk/gtk_window.hpp"
+#include "shell/gtk/local_file_scheme.hpp"
 
 namespace dreva::shell::gtk {
 namespace {
@@ -35,13 +36,16 @@ class GtkShellApplication final : public Application {
         services_(std::move(services)),
         setup_hook_(std::move(setup_hook)),
         hooks_(std::move(hooks)),
-        scheme_source_{description.files, description.security.content_policy} {
+        scheme_source_{description.files, description.security.content_policy},
+        local_file_source_{description.path_check} {
     // Non-ephemeral: local storage and the other website data persist across starts.
     auto manager = adopt(webkit_website_data_manager_new(
         "base-data-directory", folders_.webview_data.c_str(), "base-cache-directory",
         folders_.webview_cache.c_str(), nullptr));
     context_ = adopt(webkit_web_context_new_with_website_data_manager(manager.get()));
     register_app_scheme(context_.get(), scheme_source_);
+    if (description.security.local_files.enabled && local_file_source_.check)
+      register_local_file_scheme(context_.get(), local_file_source_);
   }
 
   ~GtkShellApplication() override {
@@ -112,6 +116,7 @@ class GtkShellApplication final : public Application {
   std::function<void()> setup_hook_;
   LifecycleHooks hooks_;
   AppSchemeSource scheme_source_;
+  LocalFileSource local_file_source_;
   GObjectPtr<WebKitWebContext> context_;
   std::vector<std::unique_ptr<GtkShellWindow>> windows_;
   int open_windows_ = 0;

@@ -6,6 +6,8 @@
 
 #include "context/application_context.hpp"
 #include "context/embedded_file_table.hpp"
+#include "context/path_scope_check.hpp"
+#include "shell/app_folders.hpp"
 #include "src/lib/host_services.hpp"
 #include "src/lib/startup_messages.hpp"
 
@@ -18,6 +20,13 @@ int fail(std::string_view what, std::string_view error) {
   return kFatalExitStatus;
 }
 
+// The one path scope check of every file service, over the folders of this user.
+shell::files::PathCheck path_check_for(const context::ApplicationContext& app) {
+  auto check = std::make_shared<const context::PathScopeCheck>(
+      app.access->file_system_scope, shell::app_folders_for(app.config.identifier));
+  return [check](std::string_view path) { return check->check(path); };
+}
+
 shell::AppDescription describe(const context::ApplicationContext& app) {
   return shell::AppDescription{
       .identifier = app.config.identifier,
@@ -25,6 +34,7 @@ shell::AppDescription describe(const context::ApplicationContext& app) {
       .security = app.config.security,
       .files = &app.files,
       .default_icon = {.pixels = app.icon.rgba, .size = app.icon.size},
+      .path_check = path_check_for(app),
   };
 }
 
