@@ -2,8 +2,88 @@
 // through `invoke`, which takes its types from this one table; the host's handlers and the fake host
 // of the tests implement the same table.
 
-/** Handle of an opened settings store, as the host's resource table numbers it. */
+/** Handle of a host resource (an opened settings store, an image), as the host's resource table numbers it. */
 export type ResourceId = number;
+
+/** One entry of a folder, seen without following links: a link is neither folder nor file. */
+export interface DirEntry {
+  name: string;
+  isDirectory: boolean;
+  isFile: boolean;
+  isSymlink: boolean;
+}
+
+/** What `fs_stat` answers: links followed, `isSymlink` of the path itself, `mtime` in ms since 1970. */
+export interface FileInfo {
+  isFile: boolean;
+  isDirectory: boolean;
+  isSymlink: boolean;
+  size: number;
+  mtime: number | null;
+}
+
+/** The `recursive` option of folder creation and removal. */
+export interface RecursiveOption {
+  recursive?: boolean;
+}
+
+/** A file-type filter of the open and save dialogs. */
+export interface DialogFilter {
+  name: string;
+  extensions: string[];
+}
+
+/** Options of the open dialog: one file (or folder), or several. */
+export interface OpenDialogOptions {
+  multiple?: boolean;
+  directory?: boolean;
+  defaultPath?: string;
+  filters?: DialogFilter[];
+  title?: string;
+}
+
+/** Options of the save dialog. */
+export interface SaveDialogOptions {
+  defaultPath?: string;
+  filters?: DialogFilter[];
+  title?: string;
+}
+
+/** The icon of a message box. */
+export type MessageKind = 'info' | 'warning' | 'error';
+
+/** Buttons of a message box: one "Ok", or the yes/no pair. */
+export type MessageButtons = 'Ok' | 'YesNo';
+
+/** The window's theme: null follows the desktop. */
+export type WindowTheme = 'light' | 'dark' | null;
+
+/** The base folders the path service resolves; "temp" is this run's private folder. */
+export type BaseDirectory =
+  'temp' | 'home' | 'appConfig' | 'appData' | 'appLocalData' | 'appCache' | 'appLog';
+
+/** A position in the window's logical pixels. */
+export interface WindowPosition {
+  x: number;
+  y: number;
+}
+
+/** The events the host sends to the page, with their payloads. */
+export interface HostEvents {
+  /** The close button was pressed while the page listens: the page destroys the window or not. */
+  'window-close-requested': null;
+  /** Files dragged in from outside entered the window. */
+  'window-drag-enter': { paths: string[]; position: WindowPosition };
+  /** Files dragged from outside move over the window. */
+  'window-drag-over': { position: WindowPosition };
+  /** Files dragged from outside were dropped on the window. */
+  'window-drag-drop': { paths: string[]; position: WindowPosition };
+  /** The drag from outside left the window or was cancelled. */
+  'window-drag-leave': null;
+}
+
+/** Any event name the host sends. */
+export type HostEvent = keyof HostEvents;
 
 /** Command key to argument and result records. */
 export interface HostCommands {
@@ -23,6 +103,49 @@ export interface HostCommands {
   credential_write: { args: { value: string }; result: null };
   /** Deletes the AI key's entry; succeeds also when there was none. */
   credential_delete: { args: Record<string, never>; result: null };
+  /** Whether something exists at the path (links followed). */
+  fs_exists: { args: { path: string }; result: boolean };
+  /** Makes a folder; `recursive` makes missing parents and accepts an existing folder. */
+  fs_mkdir: { args: { path: string; options?: RecursiveOption }; result: null };
+  /** The folder's entries, one level deep. */
+  fs_read_dir: { args: { path: string }; result: DirEntry[] };
+  /** The file's bytes. */
+  fs_read_file: { args: { path: string }; result: Uint8Array };
+  /** The text file's raw bytes; the page decodes them as UTF-8. */
+  fs_read_text_file: { args: { path: string }; result: Uint8Array };
+  /** Kind, size and modification time of what the path names. */
+  fs_stat: { args: { path: string }; result: FileInfo };
+  /** Replaces the file atomically with the bytes (sent as the request body, the path in a header). */
+  fs_write_file: { args: { path: string; data: Uint8Array }; result: null };
+  /** Replaces the file atomically with the text's UTF-8 bytes (the body; the path in a header). */
+  fs_write_text_file: { args: { path: string; data: Uint8Array }; result: null };
+  /** Removes a file, a link or a folder (`recursive`: with its content, never following a link). */
+  fs_remove: { args: { path: string; options?: RecursiveOption }; result: null };
+  /** The path of a base folder. */
+  path_resolve_directory: { args: { directory: BaseDirectory }; result: string };
+  /** The native open dialog: the chosen path, the paths when `multiple`, or null when cancelled. */
+  dialog_open: { args: { options: OpenDialogOptions }; result: string | string[] | null };
+  /** The native save dialog: the chosen path, or null when cancelled. */
+  dialog_save: { args: { options: SaveDialogOptions }; result: string | null };
+  /** A native message box: "Ok" when closed; with "YesNo" the answer "Yes" or "No" (also on Escape). */
+  dialog_message: {
+    args: { message: string; title?: string; kind?: MessageKind; buttons?: MessageButtons };
+    result: 'Ok' | 'Yes' | 'No';
+  };
+  /** Sets the window title (the page's own title never reaches the window). */
+  window_set_title: { args: { value: string }; result: null };
+  /** Sets the window's theme; the page's prefers-color-scheme follows it. */
+  window_set_theme: { args: { value: WindowTheme }; result: null };
+  /** Destroys the window; the program ends. */
+  window_destroy: { args: Record<string, never>; result: null };
+  /** Starts sending the event to the page; answers the listener's id. */
+  event_listen: { args: { event: HostEvent }; result: number };
+  /** Stops one listener of the event. */
+  event_unlisten: { args: { event: HostEvent; eventId: number }; result: null };
+  /** The application's version. */
+  app_version: { args: Record<string, never>; result: string };
+  /** The default window icon as an image resource, or null when there is none. */
+  app_default_window_icon: { args: Record<string, never>; result: ResourceId | null };
 }
 
 /** Any command key of the table. */
