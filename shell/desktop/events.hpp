@@ -1,0 +1,79 @@
+#pragma once
+// Host-to-page events: who listens, and the window's close request and file drags.
+
+#include <cstdint>
+#include <map>
+#include <set>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+namespace dreva::shell::desktop {
+
+/// Names of the window's events, as the page listens to them.
+inline constexpr std::string_view kCloseRequested = "window-close-requested";
+inline constexpr std::string_view kDragEnter = "window-drag-enter";
+inline constexpr std::string_view kDragOver = "window-drag-over";
+inline constexpr std::string_view kDragDrop = "window-drag-drop";
+inline constexpr std::string_view kDragLeave = "window-drag-leave";
+
+/// Delivers an event to the page (the bridge calls the page's one dispatcher with the payload).
+class EventSink {
+ public:
+  virtual ~EventSink() = default;
+  virtual void emit(std::string_view event, const nlohmann::json& payload) = 0;
+};
+
+/// The page's listeners by event name. Main thread only.
+class EventListeners {
+ public:
+  /// Adds a listener of `event` and answers its id.
+  std::uint32_t listen(std::string_view event);
+  /// Removes one listener; an unknown id changes nothing.
+  void unlisten(std::string_view event, std::uint32_t id);
+  bool listening(std::string_view event) const;
+  /// Forgets every listener: the web process that registered them is gone, and a close request
+  /// must not wait for a page that can no longer answer.
+  void forget_all();
+
+ private:
+  std::map<std::string, std::set<std::uint32_t>, std::less<>> listeners_;
+  std::uint32_t next_id_ = 1;
+};
+
+/// A position in the window's logical pixels.
+struct Position {
+  double x = 0;
+  double y = 0;
+};
+
+/// Turns what the window sees into the page's events; sends only what the page listens to.
+class WindowEvents {
+ public:
+  WindowEvents(EventListeners& listeners, EventSink& sink) : listeners_(listeners), sink_(sink) {}
+
+  /// The close button (or the system's close): true when the window may close now; false when
+  /// the page was asked instead and decides (it destroys the window or does nothing).
+  bool close_requested();
+
+  /// Files dragged in from outside entered the window.
+  void drag_enter(const std::vector<std::string>& paths, Position position);
+  void drag_over(Position position);
+  /// The files were dropped.
+  void drag_drop(const std::vector<std::string>& paths, Position position);
+  void drag_leave();
+
+ private:
+  void send(std::string_view event, const nlohmann::json& payload);
+
+  EventListeners& listeners_;
+  EventSink& sink_;
+};
+
+/// The local paths of a text/uri-list (RFC 2483): comment lines and URIs that are not local
+/// files are skipped.
+std::vector<std::string> paths_from_uri_list(std::string_view uri_list);
+
+}  // namespace dreva::shell::desktop
