@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "shell/gtk/gobject_ptr.hpp"
+#include "shell/gtk/web_view_settings.hpp"
 #include "shell/schemes.hpp"
 
 namespace dreva::shell::gtk {
@@ -74,6 +75,7 @@ GtkShellWindow::GtkShellWindow(const WindowSettings& settings, WebKitWebContext*
   if (settings.centred) gtk_window_set_position(window_, GTK_WIN_POS_CENTER);
 
   view_ = WEBKIT_WEB_VIEW(webkit_web_view_new_with_context(context));
+  apply_web_view_settings(view_);
   gtk_container_add(GTK_CONTAINER(window_), GTK_WIDGET(view_));
   // GTK clears these pointers when it destroys the widgets.
   g_object_add_weak_pointer(G_OBJECT(window_), reinterpret_cast<gpointer*>(&window_));

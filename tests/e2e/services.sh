@@ -1,13 +1,14 @@
 #!/usr/bin/env bash
-# End-to-end checks of the file services that need no bridge: the local-file scheme seen
-# from the real page (an image beside a document, ranges, refusals, its own origin).
-#   bash tests/e2e/files.sh BUILD_DIR
+# End-to-end checks of the shell services that need no bridge: the local-file scheme seen
+# from the real page (an image beside a document, refusals, its own origin) and the web
+# view's settings.
+#   bash tests/e2e/services.sh BUILD_DIR
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 root=$(cd "$here/../.." && pwd)
 build_dir=$(cd "${1:-build}" && pwd)
 exe="$build_dir/dreva-markdown-test"
-output="$root/test-output/e2e-files"
+output="$root/test-output/e2e-services"
 rm -rf "$output"
 mkdir -p "$output"
 work=$(mktemp -d)
@@ -98,6 +99,18 @@ for _ in $(seq 50); do
 done
 [[ "$fetched" == '"refused"' ]] || fail "a script read a local file: $fetched"
 pass "a script of the app origin cannot read a local file"
+
+echo "== web view settings"
+# From a timer long after the last script call, as a menu action arrives: WebKit carries a
+# user gesture through short timers, so the copy waits 1.5 s to have none.
+command_app eval "window.__copied = null; setTimeout(() => { const t = document.createElement('textarea'); t.value = 'copied'; document.body.append(t); t.select(); window.__copied = document.execCommand('copy'); t.remove(); }, 1500); 'started'" >/dev/null
+for _ in $(seq 50); do
+  copied=$(command_app eval 'window.__copied')
+  [[ "$copied" != "null" ]] && break
+  sleep 0.1
+done
+[[ "$copied" == "true" ]] || fail "a script could not copy without a user gesture: $copied"
+pass "scripts may use the clipboard without a user gesture"
 
 command_app close >/dev/null
 expect_exit 0 "close"
