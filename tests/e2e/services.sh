@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # End-to-end checks of the shell services that need no bridge: the local-file scheme seen
 # from the real page (an image beside a document, refusals, its own origin) and the web
-# view's settings.
+# view's settings; then the GTK backends' own tests on the same display.
 #   bash tests/e2e/services.sh BUILD_DIR
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
@@ -115,3 +115,8 @@ pass "scripts may use the clipboard without a user gesture"
 command_app close >/dev/null
 expect_exit 0 "close"
 pass "closed with exit status 0"
+
+echo "== the GTK backends on the display: theme, close request, message boxes"
+dbus-run-session -- "$build_dir/dreva-gtk-tests" >"$work/gtk-tests.out" 2>"$work/gtk-tests.err" ||
+  { cat "$work/gtk-tests.out"; fail "dreva-gtk-tests"; }
+pass "$(grep -E '^\[  PASSED  \]' "$work/gtk-tests.out")"
