@@ -9,6 +9,7 @@ npm run --silent typecheck
 npx eslint . && npx prettier --check .
 
 echo "== unit tests (Vitest)"
+# A branch without UI tests yet still runs the host layers.
 npx vitest run --passWithNoTests
 
 if [[ -d tests/conformance ]]; then
@@ -29,4 +30,9 @@ fi
 if [[ -f tests/e2e/run.sh && -x "$build_dir/dreva-markdown" ]]; then
   echo "== end-to-end tests (the real program under Xvfb)"
   bash tests/e2e/run.sh "$build_dir"
+fi
+
+if [[ -f tests/e2e/services.sh && -x "$build_dir/dreva-markdown" ]]; then
+  echo "== end-to-end tests of the shell services (local files, web-view settings, GTK backends)"
+  bash tests/e2e/services.sh "$build_dir"
 fi
