@@ -75,19 +75,26 @@ struct GFreeDeleter {
   void operator()(gchar* p) const { g_free(p); }
 };
 
-// The MIME type of the file's first bytes; the name helps only where the bytes say nothing
-// (plain-text formats such as CSS).
+using GCharOwner = std::unique_ptr<gchar, GFreeDeleter>;
+
+std::string mime_of(const GCharOwner& content_type) {
+  GCharOwner mime(content_type ? g_content_type_get_mime_type(content_type.get()) : nullptr);
+  return mime ? mime.get() : "";
+}
+
+// The MIME type of the file's first bytes; the name decides only where the bytes say nothing
+// more than "some text" or "some bytes" (CSS, JavaScript).
 std::string sniff_type(const std::string& path, int fd) {
   std::uint8_t head[kSniffBytes];
   const ssize_t n = ::pread(fd, head, sizeof head, 0);
   const gsize size = n > 0 ? static_cast<gsize>(n) : 0;
   gboolean uncertain = FALSE;
-  std::unique_ptr<gchar, GFreeDeleter> guessed(g_content_type_guess(nullptr, head, size, &uncertain));
-  if (uncertain || !guessed)
-    guessed.reset(g_content_type_guess(path.c_str(), head, size, &uncertain));
-  std::unique_ptr<gchar, GFreeDeleter> mime(guessed ? g_content_type_get_mime_type(guessed.get())
-                                                   : nullptr);
-  return mime ? mime.get() : "application/octet-stream";
+  std::string mime = mime_of(GCharOwner(g_content_type_guess(nullptr, head, size, &uncertain)));
+  if (uncertain || mime.empty() || mime == "text/plain" || mime == "application/octet-stream") {
+    std::string named = mime_of(GCharOwner(g_content_type_guess(path.c_str(), head, size, nullptr)));
+    if (!named.empty()) mime = std::move(named);
+  }
+  return mime.empty() ? "application/octet-stream" : mime;
 }
 
 }  // namespace

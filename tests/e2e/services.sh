@@ -15,9 +15,10 @@ work=$(mktemp -d)
 xvfb_pid=""
 app_pid=""
 cleanup() {
-  [[ -n "$app_pid" ]] && kill "$app_pid" 2>/dev/null
-  [[ -n "$xvfb_pid" ]] && kill "$xvfb_pid" 2>/dev/null
-  cp "$work"/*.out "$work"/*.err "$output"/ 2>/dev/null
+  # The program has usually ended already; a failed kill must not fail the run.
+  if [[ -n "$app_pid" ]]; then kill "$app_pid" 2>/dev/null || true; fi
+  if [[ -n "$xvfb_pid" ]]; then kill "$xvfb_pid" 2>/dev/null || true; fi
+  cp "$work"/*.out "$work"/*.err "$output"/ 2>/dev/null || true
   rm -rf "$work"
 }
 trap cleanup EXIT

@@ -121,6 +121,23 @@ TEST_F(LocalFileAnswerTest, ServesWholeFilesAndSlices) {
       EXPECT_FALSE(key.starts_with("Access-Control")) << "no CORS header: " << key;
 }
 
+TEST_F(LocalFileAnswerTest, TypeComesFromTheContentAndTheNameOnlyWhereItSaysNothing) {
+  struct Case {
+    std::string name, content, type;
+  };
+  const Case cases[] = {
+      {"photo.png", std::string("\xFF\xD8\xFF\xE0\0\x10JFIF\0", 11), "image/jpeg"},
+      {"chart.svg", "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"4\" height=\"4\"></svg>", "image/svg+xml"},
+      {"anim", "GIF89a\x01\0\x01\0", "image/gif"},
+      {"clip.webm", std::string("\x1A\x45\xDF\xA3", 4) + "\x9F\x42\x86\x81\x01webm", "video/webm"},
+      {"style.css", "body { color: red }", "text/css"},
+  };
+  for (const Case& c : cases) {
+    write_all(scratch.at("docs/" + c.name), c.content);
+    EXPECT_EQ(get(scratch.at("docs/" + c.name)).content_type, c.type) << c.name;
+  }
+}
+
 TEST_F(LocalFileAnswerTest, AnswersErrorsWithTheirStatus) {
   LocalFileResponse beyond = get(scratch.at("docs/img/picture.txt"), "bytes=18-");
   EXPECT_EQ(beyond.status, 416);
