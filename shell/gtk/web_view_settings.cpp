@@ -27,6 +27,13 @@ bool refused(WebKitContextMenuItem* item) {
 
 gboolean on_context_menu(WebKitWebView*, WebKitContextMenu* menu, GdkEvent*, WebKitHitTestResult*,
                          gpointer) {
+  strip_context_menu(menu);
+  return FALSE;  // show what is left
+}
+
+}  // namespace
+
+void strip_context_menu(WebKitContextMenu* menu) {
   // Collected first: removing while walking the list would skip items.
   std::vector<WebKitContextMenuItem*> drop;
   for (GList* item = webkit_context_menu_get_items(menu); item; item = item->next)
@@ -42,10 +49,7 @@ gboolean on_context_menu(WebKitWebView*, WebKitContextMenu* menu, GdkEvent*, Web
     previous_separator = separator;
   }
   for (WebKitContextMenuItem* item : separators) webkit_context_menu_remove(menu, item);
-  return FALSE;  // show what is left
 }
-
-}  // namespace
 
 void apply_web_view_settings(WebKitWebView* view) {
   WebKitSettings* settings = webkit_web_view_get_settings(view);

@@ -10,4 +10,8 @@ namespace dreva::shell::gtk {
 /// in a new window: the page must not navigate away from unsaved text, nor open windows.
 void apply_web_view_settings(WebKitWebView* view);
 
+/// Removes the navigating and window-opening entries from a context menu, and the separators
+/// left doubled or at an end.
+void strip_context_menu(WebKitContextMenu* menu);
+
 }  // namespace dreva::shell::gtk

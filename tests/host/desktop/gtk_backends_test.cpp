@@ -13,6 +13,7 @@
 #include "shell/gtk/gtk_dialogs.hpp"
 #include "shell/gtk/gtk_window_control.hpp"
 #include "shell/gtk/gtk_window_events.hpp"
+#include "shell/gtk/web_view_settings.hpp"
 
 namespace dreva::gtk_test {
 namespace {
@@ -149,6 +150,30 @@ TEST_F(GtkBackendsTest, MessageBoxAnswersWithoutBlockingTheLoop) {
     ASSERT_TRUE(spin_until([&] { return answer.has_value(); }));
     EXPECT_EQ(*answer, c.expected);
   }
+}
+
+TEST(ContextMenu, LosesNavigationAndNewWindowsAndTidiesSeparators) {
+  WebKitContextMenu* menu = webkit_context_menu_new();
+  const WebKitContextMenuAction actions[] = {
+      WEBKIT_CONTEXT_MENU_ACTION_GO_BACK,    WEBKIT_CONTEXT_MENU_ACTION_GO_FORWARD,
+      WEBKIT_CONTEXT_MENU_ACTION_RELOAD,     WEBKIT_CONTEXT_MENU_ACTION_NO_ACTION,
+      WEBKIT_CONTEXT_MENU_ACTION_COPY,       WEBKIT_CONTEXT_MENU_ACTION_OPEN_LINK_IN_NEW_WINDOW,
+      WEBKIT_CONTEXT_MENU_ACTION_NO_ACTION,  WEBKIT_CONTEXT_MENU_ACTION_NO_ACTION,
+      WEBKIT_CONTEXT_MENU_ACTION_PASTE,      WEBKIT_CONTEXT_MENU_ACTION_OPEN_IMAGE_IN_NEW_WINDOW,
+      WEBKIT_CONTEXT_MENU_ACTION_NO_ACTION,
+  };
+  for (WebKitContextMenuAction action : actions)
+    webkit_context_menu_append(menu, action == WEBKIT_CONTEXT_MENU_ACTION_NO_ACTION
+                                         ? webkit_context_menu_item_new_separator()
+                                         : webkit_context_menu_item_new_from_stock_action(action));
+  shell::gtk::strip_context_menu(menu);
+  std::vector<WebKitContextMenuAction> left;
+  for (GList* item = webkit_context_menu_get_items(menu); item; item = item->next)
+    left.push_back(webkit_context_menu_item_get_stock_action(WEBKIT_CONTEXT_MENU_ITEM(item->data)));
+  EXPECT_EQ(left, (std::vector<WebKitContextMenuAction>{WEBKIT_CONTEXT_MENU_ACTION_COPY,
+                                                        WEBKIT_CONTEXT_MENU_ACTION_NO_ACTION,
+                                                        WEBKIT_CONTEXT_MENU_ACTION_PASTE}));
+  g_object_unref(menu);
 }
 
 TEST(ExtensionPattern, MatchesAnyLetterCase) {
