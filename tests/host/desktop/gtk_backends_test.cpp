@@ -10,6 +10,7 @@
 #include <optional>
 
 #include "shell/desktop/events.hpp"
+#include "shell/gtk/glib_worker.hpp"
 #include "shell/gtk/gtk_dialogs.hpp"
 #include "shell/gtk/gtk_window_control.hpp"
 #include "shell/gtk/gtk_window_events.hpp"
@@ -174,6 +175,25 @@ TEST(ContextMenu, LosesNavigationAndNewWindowsAndTidiesSeparators) {
                                                         WEBKIT_CONTEXT_MENU_ACTION_NO_ACTION,
                                                         WEBKIT_CONTEXT_MENU_ACTION_PASTE}));
   g_object_unref(menu);
+}
+
+TEST(GlibWorker, WorksOffTheMainThreadAndAnswersOnIt) {
+  const GThread* main_thread = g_thread_self();
+  const GThread* worker = nullptr;
+  const GThread* answered_on = nullptr;
+  bool answered = false;
+  shell::gtk::glib_blocking_runner()(
+      [&]() -> shell::Result<shell::files::CommandOutput> {
+        worker = g_thread_self();
+        return shell::files::CommandOutput{nlohmann::json("done")};
+      },
+      [&](shell::Result<shell::files::CommandOutput> result) {
+        answered_on = g_thread_self();
+        answered = result.ok();
+      });
+  ASSERT_TRUE(spin_until([&] { return answered; }));
+  EXPECT_NE(worker, main_thread);
+  EXPECT_EQ(answered_on, main_thread);
 }
 
 TEST(ExtensionPattern, MatchesAnyLetterCase) {
