@@ -30,6 +30,8 @@ class GtkShellWindow final : public Window {
   void set_console_to_stdout(bool on) override;
 
   GtkWindow* widget() const { return window_; }
+  /// The web view, for the services that connect to its signals; null once destroyed.
+  WebKitWebView* web_view() const { return view_; }
   /// Starts loading the app URL of `page`.
   void load_app_page(std::string_view page);
   void set_icon(GdkPixbuf* icon);

@@ -10,10 +10,12 @@
 #include <optional>
 
 #include "shell/desktop/events.hpp"
+#include "shell/desktop/scripted_dialogs.hpp"
 #include "shell/gtk/glib_worker.hpp"
 #include "shell/gtk/gtk_dialogs.hpp"
 #include "shell/gtk/gtk_window_control.hpp"
 #include "shell/gtk/gtk_window_events.hpp"
+#include "shell/gtk/gtk_window_services.hpp"
 #include "shell/gtk/web_view_settings.hpp"
 
 namespace dreva::gtk_test {
@@ -115,6 +117,29 @@ TEST_F(GtkBackendsTest, CloseRequestIsVetoedWhileThePageListens) {
 
   listeners.forget_all();  // as when the web process dies
   gtk_window_close(window);
+  EXPECT_TRUE(spin_until([&] { return window == nullptr; }));
+}
+
+TEST_F(GtkBackendsTest, AssembledServicesRouteTheWindowsCommands) {
+  RecordingSink sink;
+  const AppInfo app{"0.1.7", nullptr};
+  shell::gtk::GtkWindowServices assembled(window, view, sink, app,
+                                          std::make_unique<ScriptedDialogs>());
+  DesktopServices services = assembled.services();
+  const auto run = [&](std::string_view key, const nlohmann::json& args) {
+    nlohmann::json out;
+    for (const auto& command : desktop_commands())
+      if (command.key == key)
+        command.run(services, args, [&](shell::Result<nlohmann::json> r) { out = r.ok() ? *r : nlohmann::json(r.error()); });
+    return out;
+  };
+  run("window_set_title", {{"value", "b.md — Dreva Markdown"}});
+  EXPECT_STREQ(gtk_window_get_title(window), "b.md — Dreva Markdown");
+  run("event_listen", {{"event", "window-drag-drop"}});
+  assembled.events().drag_drop({"/tmp/a.md"}, {5, 6});
+  EXPECT_EQ(sink.events, std::vector<std::string>{"window-drag-drop"});
+  EXPECT_EQ(run("dialog_message", {{"message", "m"}, {"buttons", "YesNo"}}), "No");
+  run("window_destroy", nlohmann::json::object());
   EXPECT_TRUE(spin_until([&] { return window == nullptr; }));
 }
 
