@@ -69,13 +69,17 @@ Result<OpenRequest> parse_open_request(const json& args) {
   Result<json> options = options_of(args, kCommand);
   if (!options) return Error{options.error()};
   OpenRequest request;
-  Result<std::optional<bool>> multiple = optional_field<bool>(*options, kCommand, "multiple", "true or false");
+  Result<std::optional<bool>> multiple =
+      optional_field<bool>(*options, kCommand, "multiple", "true or false");
   if (!multiple) return Error{multiple.error()};
-  Result<std::optional<bool>> directory = optional_field<bool>(*options, kCommand, "directory", "true or false");
+  Result<std::optional<bool>> directory =
+      optional_field<bool>(*options, kCommand, "directory", "true or false");
   if (!directory) return Error{directory.error()};
-  Result<std::optional<std::string>> path = optional_field<std::string>(*options, kCommand, "defaultPath", "a text");
+  Result<std::optional<std::string>> path =
+      optional_field<std::string>(*options, kCommand, "defaultPath", "a text");
   if (!path) return Error{path.error()};
-  Result<std::optional<std::string>> title = optional_field<std::string>(*options, kCommand, "title", "a text");
+  Result<std::optional<std::string>> title =
+      optional_field<std::string>(*options, kCommand, "title", "a text");
   if (!title) return Error{title.error()};
   Result<std::vector<DialogFilter>> filters = filters_of(*options, kCommand);
   if (!filters) return Error{filters.error()};
@@ -91,9 +95,11 @@ Result<SaveRequest> parse_save_request(const json& args) {
   constexpr std::string_view kCommand = "dialog_save";
   Result<json> options = options_of(args, kCommand);
   if (!options) return Error{options.error()};
-  Result<std::optional<std::string>> path = optional_field<std::string>(*options, kCommand, "defaultPath", "a text");
+  Result<std::optional<std::string>> path =
+      optional_field<std::string>(*options, kCommand, "defaultPath", "a text");
   if (!path) return Error{path.error()};
-  Result<std::optional<std::string>> title = optional_field<std::string>(*options, kCommand, "title", "a text");
+  Result<std::optional<std::string>> title =
+      optional_field<std::string>(*options, kCommand, "title", "a text");
   if (!title) return Error{title.error()};
   Result<std::vector<DialogFilter>> filters = filters_of(*options, kCommand);
   if (!filters) return Error{filters.error()};
@@ -106,10 +112,12 @@ Result<MessageRequest> parse_message_request(const json& args) {
     return invalid(kCommand, "message", "a text");
   MessageRequest request;
   request.message = args["message"].get<std::string>();
-  Result<std::optional<std::string>> title = optional_field<std::string>(args, kCommand, "title", "a text");
+  Result<std::optional<std::string>> title =
+      optional_field<std::string>(args, kCommand, "title", "a text");
   if (!title) return Error{title.error()};
   request.title = *title;
-  Result<std::optional<std::string>> kind = optional_field<std::string>(args, kCommand, "kind", "\"info\", \"warning\" or \"error\"");
+  Result<std::optional<std::string>> kind =
+      optional_field<std::string>(args, kCommand, "kind", "\"info\", \"warning\" or \"error\"");
   if (!kind) return Error{kind.error()};
   if (*kind) {
     bool known = false;
@@ -120,11 +128,14 @@ Result<MessageRequest> parse_message_request(const json& args) {
       }
     if (!known) return invalid(kCommand, "kind", "\"info\", \"warning\" or \"error\"");
   }
-  Result<std::optional<std::string>> buttons = optional_field<std::string>(args, kCommand, "buttons", "\"Ok\" or \"YesNo\"");
+  Result<std::optional<std::string>> buttons =
+      optional_field<std::string>(args, kCommand, "buttons", "\"Ok\" or \"YesNo\"");
   if (!buttons) return Error{buttons.error()};
   if (*buttons) {
-    if (**buttons == "YesNo") request.buttons = MessageButtons::YesNo;
-    else if (**buttons != "Ok") return invalid(kCommand, "buttons", "\"Ok\" or \"YesNo\"");
+    if (**buttons == "YesNo")
+      request.buttons = MessageButtons::YesNo;
+    else if (**buttons != "Ok")
+      return invalid(kCommand, "buttons", "\"Ok\" or \"YesNo\"");
   }
   return request;
 }

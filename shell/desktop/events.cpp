@@ -14,7 +14,8 @@ nlohmann::json position_json(Position p) { return {{"x", p.x}, {"y", p.y}}; }
 std::uint32_t EventListeners::listen(std::string_view event) {
   const std::uint32_t id = next_id_++;
   auto found = listeners_.find(event);
-  if (found == listeners_.end()) found = listeners_.emplace(std::string(event), std::set<std::uint32_t>{}).first;
+  if (found == listeners_.end())
+    found = listeners_.emplace(std::string(event), std::set<std::uint32_t>{}).first;
   found->second.insert(id);
   return id;
 }

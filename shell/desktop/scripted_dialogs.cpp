@@ -11,10 +11,11 @@ std::optional<nlohmann::json> ScriptedDialogs::next() {
 
 void ScriptedDialogs::open(const OpenRequest& request,
                            std::function<void(std::vector<std::string>)> done) {
-  shown_.push_back({{"kind", "open"},
-                    {"multiple", request.multiple},
-                    {"directory", request.directory},
-                    {"defaultPath", request.default_path ? nlohmann::json(*request.default_path) : nullptr}});
+  shown_.push_back(
+      {{"kind", "open"},
+       {"multiple", request.multiple},
+       {"directory", request.directory},
+       {"defaultPath", request.default_path ? nlohmann::json(*request.default_path) : nullptr}});
   std::vector<std::string> paths;
   if (std::optional<nlohmann::json> answer = next()) {
     if (answer->is_string()) paths.push_back(answer->get<std::string>());
@@ -27,8 +28,9 @@ void ScriptedDialogs::open(const OpenRequest& request,
 
 void ScriptedDialogs::save(const SaveRequest& request,
                            std::function<void(std::optional<std::string>)> done) {
-  shown_.push_back({{"kind", "save"},
-                    {"defaultPath", request.default_path ? nlohmann::json(*request.default_path) : nullptr}});
+  shown_.push_back(
+      {{"kind", "save"},
+       {"defaultPath", request.default_path ? nlohmann::json(*request.default_path) : nullptr}});
   std::optional<nlohmann::json> answer = next();
   done(answer && answer->is_string() ? std::optional(answer->get<std::string>()) : std::nullopt);
 }

@@ -21,8 +21,10 @@ class ScriptedDialogs final : public Dialogs {
   /// The requests shown so far, as {"kind", ...} records.
   const std::vector<nlohmann::json>& shown() const { return shown_; }
 
-  void open(const OpenRequest& request, std::function<void(std::vector<std::string>)> done) override;
-  void save(const SaveRequest& request, std::function<void(std::optional<std::string>)> done) override;
+  void open(const OpenRequest& request,
+            std::function<void(std::vector<std::string>)> done) override;
+  void save(const SaveRequest& request,
+            std::function<void(std::optional<std::string>)> done) override;
   void message(const MessageRequest& request, std::function<void(MessageAnswer)> done) override;
 
  private:

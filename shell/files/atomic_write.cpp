@@ -60,16 +60,14 @@ mode_t current_umask() {
 Result<Done> replace_file(const std::string& real_path, std::span<const std::uint8_t> bytes,
                           const BeforeReplace& before_replace) {
   const std::size_t slash = real_path.rfind('/');
-  if (slash == std::string::npos || slash + 1 == real_path.size())
-    return Error{"not a file path"};
+  if (slash == std::string::npos || slash + 1 == real_path.size()) return Error{"not a file path"};
   const std::string folder = slash == 0 ? "/" : real_path.substr(0, slash);
   const std::string name = real_path.substr(slash + 1);
 
   struct stat existing{};
   mode_t mode = 0666 & ~current_umask();
   if (::stat(real_path.c_str(), &existing) == 0) {
-    if (!S_ISREG(existing.st_mode))
-      return Error{"not a regular file"};
+    if (!S_ISREG(existing.st_mode)) return Error{"not a regular file"};
     mode = existing.st_mode & 07777;
   } else if (errno != ENOENT) {
     return failure("cannot read its mode", errno);
@@ -100,8 +98,7 @@ Result<Done> replace_file(const std::string& real_path, std::span<const std::uin
   }
   if (temporary.close() != 0) return failure("close failed", errno);
   if (before_replace) {
-    if (Result<Done> allowed = before_replace(temporary.path()); !allowed)
-      return allowed;
+    if (Result<Done> allowed = before_replace(temporary.path()); !allowed) return allowed;
   }
   if (::rename(temporary.path().c_str(), real_path.c_str()) != 0)
     return failure("rename failed", errno);

@@ -26,7 +26,8 @@ Result<bool> option_flag(const nlohmann::json& args, std::string_view command,
   if (!options->is_object()) return invalid(command, "options", "a record");
   const auto found = options->find(name);
   if (found == options->end() || found->is_null()) return false;
-  if (!found->is_boolean()) return invalid(command, "options." + std::string(name), "true or false");
+  if (!found->is_boolean())
+    return invalid(command, "options." + std::string(name), "true or false");
   return found->get<bool>();
 }
 

@@ -68,8 +68,7 @@ Result<Done> remove_tree_at(int parent, const std::string& name, const std::stri
     if (::fstatat(folder.get(), child.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0)
       return failure("failed to remove", shown + "/" + child, errno);
     if (S_ISDIR(info.st_mode)) {
-      if (Result<Done> removed = remove_tree_at(folder.get(), child, shown + "/" + child);
-          !removed)
+      if (Result<Done> removed = remove_tree_at(folder.get(), child, shown + "/" + child); !removed)
         return removed;
     } else if (::unlinkat(folder.get(), child.c_str(), 0) != 0) {
       return failure("failed to remove", shown + "/" + child, errno);
@@ -94,7 +93,8 @@ Result<std::string> FileSystem::location(std::string_view path) const {
   const std::string_view name = trimmed.substr(slash + 1);
   // "." and ".." name folders, never links; the root has no folder of its own.
   if (name.empty() || name == "." || name == "..") return check_(path);
-  Result<std::string> folder = check_(slash == 0 ? std::string_view("/") : trimmed.substr(0, slash));
+  Result<std::string> folder =
+      check_(slash == 0 ? std::string_view("/") : trimmed.substr(0, slash));
   if (!folder) return folder;
   return (*folder == "/" ? std::string("/") : *folder + "/") + std::string(name);
 }

@@ -19,8 +19,8 @@ namespace {
 constexpr std::size_t kSniffBytes = 4096;
 
 bool unreserved(unsigned char c) {
-  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
-         c == '-' || c == '.' || c == '_' || c == '~';
+  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' ||
+         c == '.' || c == '_' || c == '~';
 }
 
 int hex_value(char c) {
@@ -91,7 +91,8 @@ std::string sniff_type(const std::string& path, int fd) {
   gboolean uncertain = FALSE;
   std::string mime = mime_of(GCharOwner(g_content_type_guess(nullptr, head, size, &uncertain)));
   if (uncertain || mime.empty() || mime == "text/plain" || mime == "application/octet-stream") {
-    std::string named = mime_of(GCharOwner(g_content_type_guess(path.c_str(), head, size, nullptr)));
+    std::string named =
+        mime_of(GCharOwner(g_content_type_guess(path.c_str(), head, size, nullptr)));
     if (!named.empty()) mime = std::move(named);
   }
   return mime.empty() ? "application/octet-stream" : mime;

@@ -20,7 +20,9 @@ class PathService {
  public:
   /// `temp_parent`: where the private folder is made (the system's temporary folder if empty).
   PathService(AppFolders folders, std::string home, std::string temp_parent = {})
-      : folders_(std::move(folders)), home_(std::move(home)), temp_parent_(std::move(temp_parent)) {}
+      : folders_(std::move(folders)),
+        home_(std::move(home)),
+        temp_parent_(std::move(temp_parent)) {}
 
   /// The folder of `kind`: "temp", "home", "appConfig", "appData", "appLocalData", "appCache",
   /// "appLog".

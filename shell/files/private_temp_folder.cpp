@@ -24,7 +24,8 @@ Result<PrivateTempFolder> PrivateTempFolder::create(const std::string& parent) {
 PrivateTempFolder::~PrivateTempFolder() {
   if (path_.empty()) return;
   // Our own folder: no scope applies, and the removal never follows a link out of it.
-  const FileSystem fs([](std::string_view path) -> Result<std::string> { return std::string(path); });
+  const FileSystem fs(
+      [](std::string_view path) -> Result<std::string> { return std::string(path); });
   (void)fs.remove(path_, true);
 }
 

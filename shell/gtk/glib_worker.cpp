@@ -23,8 +23,10 @@ services::BlockingRunner glib_blocking_runner() {
         nullptr, nullptr,
         [](GObject*, GAsyncResult* result, gpointer) {
           auto* j = static_cast<Job*>(g_task_get_task_data(G_TASK(result)));
-          if (j->result) j->done(std::move(*j->result));
-          else j->done(Error{"the work did not finish"});
+          if (j->result)
+            j->done(std::move(*j->result));
+          else
+            j->done(Error{"the work did not finish"});
         },
         nullptr);
     g_task_set_task_data(task, job.release(),

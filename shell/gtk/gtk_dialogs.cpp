@@ -1,6 +1,5 @@
 #include "shell/gtk/gtk_dialogs.hpp"
 
-
 #include <cctype>
 #include <memory>
 
@@ -57,11 +56,11 @@ void on_message_response(GtkDialog* dialog, gint response, gpointer data) {
 bool is_folder(const std::string& path) { return g_file_test(path.c_str(), G_FILE_TEST_IS_DIR); }
 
 // Shows `chooser` without blocking; `on_response` runs once, then the chooser is released.
-void run_chooser(GtkFileChooserNative* chooser, std::function<void(GtkFileChooser*, gint)> on_response) {
+void run_chooser(GtkFileChooserNative* chooser,
+                 std::function<void(GtkFileChooser*, gint)> on_response) {
   auto state = std::make_unique<ChooserState>(ChooserState{std::move(on_response)});
   g_signal_connect_data(
-      chooser, "response",
-      G_CALLBACK(+[](GtkNativeDialog* dialog, gint response, gpointer data) {
+      chooser, "response", G_CALLBACK(+[](GtkNativeDialog* dialog, gint response, gpointer data) {
         auto* s = static_cast<ChooserState*>(data);
         auto handler = std::move(s->on_response);
         if (handler) handler(GTK_FILE_CHOOSER(dialog), response);
@@ -69,7 +68,9 @@ void run_chooser(GtkFileChooserNative* chooser, std::function<void(GtkFileChoose
         g_object_unref(dialog);  // the reference run_chooser kept
       }),
       state.release(),
-      [](gpointer data, GClosure*) { std::unique_ptr<ChooserState>(static_cast<ChooserState*>(data)); },
+      [](gpointer data, GClosure*) {
+        std::unique_ptr<ChooserState>(static_cast<ChooserState*>(data));
+      },
       GConnectFlags(0));
   gtk_native_dialog_set_modal(GTK_NATIVE_DIALOG(chooser), TRUE);
   gtk_native_dialog_show(GTK_NATIVE_DIALOG(chooser));
@@ -103,7 +104,8 @@ GtkDialogs::GtkDialogs(GtkWindow* parent) : parent_(parent) {
 }
 
 GtkDialogs::~GtkDialogs() {
-  if (parent_) g_object_remove_weak_pointer(G_OBJECT(parent_), reinterpret_cast<gpointer*>(&parent_));
+  if (parent_)
+    g_object_remove_weak_pointer(G_OBJECT(parent_), reinterpret_cast<gpointer*>(&parent_));
 }
 
 void GtkDialogs::open(const desktop::OpenRequest& request,
@@ -151,8 +153,8 @@ void GtkDialogs::save(const desktop::SaveRequest& request,
     }
   }
   run_chooser(chooser, [done = std::move(done)](GtkFileChooser* c, gint response) {
-    std::vector<std::string> paths = response == GTK_RESPONSE_ACCEPT ? chosen_paths(c)
-                                                                     : std::vector<std::string>{};
+    std::vector<std::string> paths =
+        response == GTK_RESPONSE_ACCEPT ? chosen_paths(c) : std::vector<std::string>{};
     done(paths.empty() ? std::nullopt : std::optional(paths.front()));
   });
 }
@@ -161,17 +163,19 @@ void GtkDialogs::message(const desktop::MessageRequest& request,
                          std::function<void(desktop::MessageAnswer)> done) {
   const GtkMessageType type = request.kind == desktop::MessageKind::Error     ? GTK_MESSAGE_ERROR
                               : request.kind == desktop::MessageKind::Warning ? GTK_MESSAGE_WARNING
-                                                                             : GTK_MESSAGE_INFO;
+                                                                              : GTK_MESSAGE_INFO;
   const bool question = request.buttons == desktop::MessageButtons::YesNo;
   // "%s": the message is the page's text, never a format.
-  GtkWidget* dialog = gtk_message_dialog_new(parent_, GtkDialogFlags(GTK_DIALOG_MODAL | GTK_DIALOG_DESTROY_WITH_PARENT),
-                                             type, question ? GTK_BUTTONS_YES_NO : GTK_BUTTONS_OK,
-                                             "%s", request.message.c_str());
+  GtkWidget* dialog = gtk_message_dialog_new(
+      parent_, GtkDialogFlags(GTK_DIALOG_MODAL | GTK_DIALOG_DESTROY_WITH_PARENT), type,
+      question ? GTK_BUTTONS_YES_NO : GTK_BUTTONS_OK, "%s", request.message.c_str());
   if (request.title) gtk_window_set_title(GTK_WINDOW(dialog), request.title->c_str());
   auto state = std::make_unique<MessageState>(MessageState{std::move(done), question});
   g_signal_connect_data(
       dialog, "response", G_CALLBACK(on_message_response), state.release(),
-      [](gpointer data, GClosure*) { std::unique_ptr<MessageState>(static_cast<MessageState*>(data)); },
+      [](gpointer data, GClosure*) {
+        std::unique_ptr<MessageState>(static_cast<MessageState*>(data));
+      },
       GConnectFlags(0));
   gtk_widget_show(dialog);
 }

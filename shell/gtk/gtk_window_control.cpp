@@ -18,7 +18,8 @@ GtkWindowControl::GtkWindowControl(GtkWindow* window) : window_(window) {
 }
 
 GtkWindowControl::~GtkWindowControl() {
-  if (window_) g_object_remove_weak_pointer(G_OBJECT(window_), reinterpret_cast<gpointer*>(&window_));
+  if (window_)
+    g_object_remove_weak_pointer(G_OBJECT(window_), reinterpret_cast<gpointer*>(&window_));
 }
 
 void GtkWindowControl::set_title(std::string_view title) {
@@ -26,7 +27,8 @@ void GtkWindowControl::set_title(std::string_view title) {
 }
 
 void GtkWindowControl::set_theme(std::optional<desktop::Theme> theme) {
-  GtkSettings* settings = window_ ? gtk_widget_get_settings(GTK_WIDGET(window_)) : gtk_settings_get_default();
+  GtkSettings* settings =
+      window_ ? gtk_widget_get_settings(GTK_WIDGET(window_)) : gtk_settings_get_default();
   if (!settings) return;
   // Start from the desktop's values each time, so "light" after "dark" is not stuck on a
   // dark theme name chosen for us earlier.
@@ -43,7 +45,8 @@ void GtkWindowControl::set_theme(std::optional<desktop::Theme> theme) {
     const std::string_view current = name ? name.get() : "";
     if (current.size() > kDarkSuffix.size() && current.ends_with(kDarkSuffix))
       g_object_set(settings, kThemeName,
-                   std::string(current.substr(0, current.size() - kDarkSuffix.size())).c_str(), nullptr);
+                   std::string(current.substr(0, current.size() - kDarkSuffix.size())).c_str(),
+                   nullptr);
   }
 }
 

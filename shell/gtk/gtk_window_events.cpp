@@ -21,13 +21,16 @@ GtkWindowEventSource::GtkWindowEventSource(GtkWindow* window, WebKitWebView* vie
     : window_(window), view_(view), events_(events), listeners_(listeners) {
   g_object_add_weak_pointer(G_OBJECT(window_), reinterpret_cast<gpointer*>(&window_));
   g_object_add_weak_pointer(G_OBJECT(view_), reinterpret_cast<gpointer*>(&view_));
-  window_handlers_.push_back(g_signal_connect(window_, "delete-event", G_CALLBACK(on_delete), this));
+  window_handlers_.push_back(
+      g_signal_connect(window_, "delete-event", G_CALLBACK(on_delete), this));
   // Connected without AFTER, so these run before WebKit's own handlers and can keep a drag
   // from outside away from the page.
-  view_handlers_.push_back(g_signal_connect(view_, "drag-motion", G_CALLBACK(on_drag_motion), this));
+  view_handlers_.push_back(
+      g_signal_connect(view_, "drag-motion", G_CALLBACK(on_drag_motion), this));
   view_handlers_.push_back(g_signal_connect(view_, "drag-leave", G_CALLBACK(on_drag_leave), this));
   view_handlers_.push_back(g_signal_connect(view_, "drag-drop", G_CALLBACK(on_drag_drop), this));
-  view_handlers_.push_back(g_signal_connect(view_, "drag-data-received", G_CALLBACK(on_drag_data), this));
+  view_handlers_.push_back(
+      g_signal_connect(view_, "drag-data-received", G_CALLBACK(on_drag_data), this));
   view_handlers_.push_back(
       g_signal_connect(view_, "web-process-terminated", G_CALLBACK(on_web_process_gone), this));
 }
@@ -129,8 +132,9 @@ void GtkWindowEventSource::on_drag_data(GtkWidget* widget, GdkDragContext* conte
   std::vector<std::string> paths;
   if (gtk_selection_data_get_length(selection) > 0) {
     const auto* bytes = gtk_selection_data_get_data(selection);
-    paths = desktop::paths_from_uri_list(std::string_view(
-        reinterpret_cast<const char*>(bytes), static_cast<std::size_t>(gtk_selection_data_get_length(selection))));
+    paths = desktop::paths_from_uri_list(
+        std::string_view(reinterpret_cast<const char*>(bytes),
+                         static_cast<std::size_t>(gtk_selection_data_get_length(selection))));
   }
   if (self->dropping_) {
     if (!self->entered_) self->events_.drag_enter(paths, self->position_);

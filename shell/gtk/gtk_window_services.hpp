@@ -19,7 +19,8 @@ class GtkWindowServices {
  public:
   /// `dialogs`: the native dialogs when null; the test build passes its scripted answers.
   GtkWindowServices(GtkWindow* window, WebKitWebView* view, desktop::EventSink& sink,
-                    const desktop::AppInfo& app, std::unique_ptr<desktop::Dialogs> dialogs = nullptr);
+                    const desktop::AppInfo& app,
+                    std::unique_ptr<desktop::Dialogs> dialogs = nullptr);
 
   /// What the commands act on.
   desktop::DesktopServices services() { return {*dialogs_, control_, listeners_, app_}; }

@@ -72,8 +72,8 @@ void finish(GObject*, GAsyncResult* result, gpointer user_data) {
     // The GBytes takes over the slice and releases it when WebKit is done.
     Bytes* owned = std::make_unique<Bytes>(std::move(*job->slice)).release();
     GBytesPtr bytes(g_bytes_new_with_free_func(
-        owned->data(), owned->size(), [](gpointer p) { std::unique_ptr<Bytes>(static_cast<Bytes*>(p)); },
-        owned));
+        owned->data(), owned->size(),
+        [](gpointer p) { std::unique_ptr<Bytes>(static_cast<Bytes*>(p)); }, owned));
     stream = adopt(g_memory_input_stream_new_from_bytes(bytes.get()));
   }
   if (!stream) {
@@ -91,8 +91,9 @@ void finish(GObject*, GAsyncResult* result, gpointer user_data) {
   SoupMessageHeaders* headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
   for (const auto& [name, value] : answer.headers)
     soup_message_headers_append(headers, name.c_str(), value.c_str());
-  soup_message_headers_append(headers, "Content-Type",
-                              answer.content_type.empty() ? "text/plain" : answer.content_type.c_str());
+  soup_message_headers_append(
+      headers, "Content-Type",
+      answer.content_type.empty() ? "text/plain" : answer.content_type.c_str());
   webkit_uri_scheme_response_set_http_headers(response.get(), headers);  // takes the headers
   webkit_uri_scheme_request_finish_with_response(request.get(), response.get());
 }

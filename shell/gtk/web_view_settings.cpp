@@ -37,7 +37,8 @@ void strip_context_menu(WebKitContextMenu* menu) {
   // Collected first: removing while walking the list would skip items.
   std::vector<WebKitContextMenuItem*> drop;
   for (GList* item = webkit_context_menu_get_items(menu); item; item = item->next)
-    if (refused(WEBKIT_CONTEXT_MENU_ITEM(item->data))) drop.push_back(WEBKIT_CONTEXT_MENU_ITEM(item->data));
+    if (refused(WEBKIT_CONTEXT_MENU_ITEM(item->data)))
+      drop.push_back(WEBKIT_CONTEXT_MENU_ITEM(item->data));
   for (WebKitContextMenuItem* item : drop) webkit_context_menu_remove(menu, item);
   // No separator at either end or twice in a row once items are gone.
   bool previous_separator = true;

@@ -18,8 +18,8 @@ using CommandReply = std::function<void(Result<files::CommandOutput>)>;
 
 /// Runs blocking `work` on a bounded worker pool and hands its result to `done` on the main
 /// loop.
-using BlockingRunner = std::function<void(std::function<Result<files::CommandOutput>()> work,
-                                          CommandReply done)>;
+using BlockingRunner =
+    std::function<void(std::function<Result<files::CommandOutput>()> work, CommandReply done)>;
 
 /// Routes the services' commands. Called on the main thread, after the access check; the
 /// file-system commands go to the worker pool, the others run at once on the main thread.

@@ -45,7 +45,8 @@ class DesktopCommandsTest : public ::testing::Test {
 };
 
 TEST_F(DesktopCommandsTest, DialogAnswersArriveInThePagesForm) {
-  const json md_filter = {{"filters", {{{"name", "Markdown"}, {"extensions", {"md", "markdown"}}}}}};
+  const json md_filter = {
+      {"filters", {{{"name", "Markdown"}, {"extensions", {"md", "markdown"}}}}}};
   dialogs.push_answer("/docs/a.md");
   EXPECT_EQ(call("dialog_open", {{"options", md_filter}}), "/docs/a.md");
   dialogs.push_answer(json::array({"/a.md", "/b.md"}));
@@ -53,12 +54,17 @@ TEST_F(DesktopCommandsTest, DialogAnswersArriveInThePagesForm) {
   dialogs.push_answer(nullptr);
   EXPECT_EQ(call("dialog_open", {{"options", {{"directory", true}}}}), json(nullptr));
   dialogs.push_answer("/out/export.html");
-  EXPECT_EQ(call("dialog_save", {{"options", {{"defaultPath", "export.html"}}}}), "/out/export.html");
+  EXPECT_EQ(call("dialog_save", {{"options", {{"defaultPath", "export.html"}}}}),
+            "/out/export.html");
   EXPECT_EQ(call("dialog_save", {{"options", json::object()}}), json(nullptr)) << "cancelled";
 
-  EXPECT_EQ(call("dialog_message", {{"message", "HTML 已导出"}, {"title", "导出成功"}, {"kind", "info"}}), "Ok");
+  EXPECT_EQ(
+      call("dialog_message", {{"message", "HTML 已导出"}, {"title", "导出成功"}, {"kind", "info"}}),
+      "Ok");
   dialogs.push_answer("Yes");
-  EXPECT_EQ(call("dialog_message", {{"message", "丢弃？"}, {"kind", "warning"}, {"buttons", "YesNo"}}), "Yes");
+  EXPECT_EQ(
+      call("dialog_message", {{"message", "丢弃？"}, {"kind", "warning"}, {"buttons", "YesNo"}}),
+      "Yes");
   EXPECT_EQ(call("dialog_message", {{"message", "丢弃？"}, {"buttons", "YesNo"}}), "No")
       << "closed without an answer";
   ASSERT_EQ(dialogs.shown().size(), 8u);
@@ -91,13 +97,15 @@ TEST_F(DesktopCommandsTest, WindowCommands) {
   EXPECT_EQ(call("window_set_theme", {{"value", "dark"}}), json(nullptr));
   EXPECT_EQ(call("window_set_theme", {{"value", "light"}}), json(nullptr));
   EXPECT_EQ(call("window_set_theme", {{"value", "Dark"}}),
-            "error: invalid args `value` for command `window_set_theme`: expected null, \"light\" or \"dark\"");
+            "error: invalid args `value` for command `window_set_theme`: expected null, \"light\" "
+            "or \"dark\"");
   EXPECT_EQ(call("window_set_title", {{"value", 1}}),
             "error: invalid args `value` for command `window_set_title`: expected a text");
   EXPECT_EQ(call("window_destroy", json::object()), json(nullptr));
-  EXPECT_EQ(window.log, (std::vector<std::string>{"title • a.md — Dreva Markdown", "reply", "theme follow",
-                                                  "reply", "theme dark", "reply", "theme light", "reply",
-                                                  "reply", "reply", "reply", "destroy"}))
+  EXPECT_EQ(window.log,
+            (std::vector<std::string>{"title • a.md — Dreva Markdown", "reply", "theme follow",
+                                      "reply", "theme dark", "reply", "theme light", "reply",
+                                      "reply", "reply", "reply", "destroy"}))
       << "the destroy answers the page before the window goes";
 }
 
@@ -105,9 +113,12 @@ TEST_F(DesktopCommandsTest, EventAndAppCommands) {
   const json id = call("event_listen", {{"event", "window-close-requested"}});
   ASSERT_TRUE(id.is_number_unsigned());
   EXPECT_TRUE(listeners.listening("window-close-requested"));
-  EXPECT_EQ(call("event_unlisten", {{"event", "window-close-requested"}, {"eventId", id}}), json(nullptr));
+  EXPECT_EQ(call("event_unlisten", {{"event", "window-close-requested"}, {"eventId", id}}),
+            json(nullptr));
   EXPECT_FALSE(listeners.listening("window-close-requested"));
-  EXPECT_TRUE(call("event_listen", {{"event", ""}}).get<std::string>().starts_with("error: invalid args `event`"));
+  EXPECT_TRUE(call("event_listen", {{"event", ""}})
+                  .get<std::string>()
+                  .starts_with("error: invalid args `event`"));
   EXPECT_TRUE(call("event_unlisten", {{"event", "x"}, {"eventId", -1}})
                   .get<std::string>()
                   .starts_with("error: invalid args `eventId`"));

@@ -62,13 +62,15 @@ TEST(WindowEvents, DragEventsCarryPathsAndPositionOnlyToListeners) {
   events.drag_drop({"/a.md"}, {1, 2});
   EXPECT_TRUE(sink.sent.empty());
 
-  for (std::string_view name : {kDragEnter, kDragOver, kDragDrop, kDragLeave}) listeners.listen(name);
+  for (std::string_view name : {kDragEnter, kDragOver, kDragDrop, kDragLeave})
+    listeners.listen(name);
   events.drag_enter({"/x/a.md", "/x/b"}, {10, 20.5});
   events.drag_over({11, 21});
   events.drag_drop({"/x/a.md", "/x/b"}, {12, 22});
   events.drag_leave();
   const std::vector<std::pair<std::string, json>> expected{
-      {"window-drag-enter", {{"paths", {"/x/a.md", "/x/b"}}, {"position", {{"x", 10}, {"y", 20.5}}}}},
+      {"window-drag-enter",
+       {{"paths", {"/x/a.md", "/x/b"}}, {"position", {{"x", 10}, {"y", 20.5}}}}},
       {"window-drag-over", {{"position", {{"x", 11}, {"y", 21}}}}},
       {"window-drag-drop", {{"paths", {"/x/a.md", "/x/b"}}, {"position", {{"x", 12}, {"y", 22}}}}},
       {"window-drag-leave", nullptr},

@@ -43,7 +43,9 @@ struct RecordingSink final : EventSink {
 
 class GtkBackendsTest : public ::testing::Test {
  protected:
-  static void SetUpTestSuite() { ASSERT_TRUE(gtk_init_check(nullptr, nullptr)) << "needs a display"; }
+  static void SetUpTestSuite() {
+    ASSERT_TRUE(gtk_init_check(nullptr, nullptr)) << "needs a display";
+  }
 
   GtkBackendsTest() {
     window = GTK_WINDOW(gtk_window_new(GTK_WINDOW_TOPLEVEL));
@@ -61,7 +63,8 @@ class GtkBackendsTest : public ::testing::Test {
     webkit_web_view_evaluate_javascript(
         view, script, -1, nullptr, nullptr, nullptr,
         [](GObject* source, GAsyncResult* result, gpointer data) {
-          JSCValue* value = webkit_web_view_evaluate_javascript_finish(WEBKIT_WEB_VIEW(source), result, nullptr);
+          JSCValue* value =
+              webkit_web_view_evaluate_javascript_finish(WEBKIT_WEB_VIEW(source), result, nullptr);
           auto* out = static_cast<std::optional<std::string>*>(data);
           gchar* json = value ? jsc_value_to_json(value, 0) : nullptr;
           *out = json ? json : "(failed)";
@@ -75,11 +78,11 @@ class GtkBackendsTest : public ::testing::Test {
 
   void load_blank() {
     bool loaded = false;
-    const gulong id = g_signal_connect(view, "load-changed",
-                                       G_CALLBACK(+[](WebKitWebView*, WebKitLoadEvent event, gpointer d) {
-                                         if (event == WEBKIT_LOAD_FINISHED) *static_cast<bool*>(d) = true;
-                                       }),
-                                       &loaded);
+    const gulong id = g_signal_connect(
+        view, "load-changed", G_CALLBACK(+[](WebKitWebView*, WebKitLoadEvent event, gpointer d) {
+          if (event == WEBKIT_LOAD_FINISHED) *static_cast<bool*>(d) = true;
+        }),
+        &loaded);
     webkit_web_view_load_html(view, "<!doctype html><p>probe</p>", "about:blank");
     ASSERT_TRUE(spin_until([&] { return loaded; }));
     g_signal_handler_disconnect(view, id);
@@ -99,7 +102,8 @@ TEST_F(GtkBackendsTest, ThemeReachesThePagesColourScheme) {
   control.set_theme(Theme::Light);
   EXPECT_TRUE(spin_until([&] { return evaluate(query) == "false"; }));
   control.set_theme(std::nullopt);
-  EXPECT_TRUE(spin_until([&] { return evaluate(query) == desktop; })) << "follows the desktop again";
+  EXPECT_TRUE(spin_until([&] { return evaluate(query) == desktop; }))
+      << "follows the desktop again";
   control.set_title("• a.md — Dreva Markdown");
   EXPECT_STREQ(gtk_window_get_title(window), "• a.md — Dreva Markdown");
 }
@@ -130,7 +134,9 @@ TEST_F(GtkBackendsTest, AssembledServicesRouteTheWindowsCommands) {
     nlohmann::json out;
     for (const auto& command : desktop_commands())
       if (command.key == key)
-        command.run(services, args, [&](shell::Result<nlohmann::json> r) { out = r.ok() ? *r : nlohmann::json(r.error()); });
+        command.run(services, args, [&](shell::Result<nlohmann::json> r) {
+          out = r.ok() ? *r : nlohmann::json(r.error());
+        });
     return out;
   };
   run("window_set_title", {{"value", "b.md — Dreva Markdown"}});
@@ -156,15 +162,17 @@ TEST_F(GtkBackendsTest, MessageBoxAnswersWithoutBlockingTheLoop) {
                         {MessageButtons::Ok, GTK_RESPONSE_DELETE_EVENT, MessageAnswer::Ok}};
   for (const Case& c : cases) {
     std::optional<MessageAnswer> answer;
-    dialogs.message({"当前文档尚未保存，是否丢弃修改？ %s %n", "未保存的更改", MessageKind::Warning, c.buttons},
-                    [&](MessageAnswer a) { answer = a; });
+    dialogs.message(
+        {"当前文档尚未保存，是否丢弃修改？ %s %n", "未保存的更改", MessageKind::Warning, c.buttons},
+        [&](MessageAnswer a) { answer = a; });
     EXPECT_FALSE(answer.has_value()) << "the call returns while the box is open";
     // The box is open and the loop runs on: find it and press the button.
     GtkWidget* box = nullptr;
     spin_until([&] {
       GList* windows = gtk_window_list_toplevels();
       for (GList* w = windows; w; w = w->next)
-        if (GTK_IS_MESSAGE_DIALOG(w->data) && gtk_widget_get_visible(GTK_WIDGET(w->data))) box = GTK_WIDGET(w->data);
+        if (GTK_IS_MESSAGE_DIALOG(w->data) && gtk_widget_get_visible(GTK_WIDGET(w->data)))
+          box = GTK_WIDGET(w->data);
       g_list_free(windows);
       return box != nullptr;
     });
@@ -181,11 +189,11 @@ TEST_F(GtkBackendsTest, MessageBoxAnswersWithoutBlockingTheLoop) {
 TEST(ContextMenu, LosesNavigationAndNewWindowsAndTidiesSeparators) {
   WebKitContextMenu* menu = webkit_context_menu_new();
   const WebKitContextMenuAction actions[] = {
-      WEBKIT_CONTEXT_MENU_ACTION_GO_BACK,    WEBKIT_CONTEXT_MENU_ACTION_GO_FORWARD,
-      WEBKIT_CONTEXT_MENU_ACTION_RELOAD,     WEBKIT_CONTEXT_MENU_ACTION_NO_ACTION,
-      WEBKIT_CONTEXT_MENU_ACTION_COPY,       WEBKIT_CONTEXT_MENU_ACTION_OPEN_LINK_IN_NEW_WINDOW,
-      WEBKIT_CONTEXT_MENU_ACTION_NO_ACTION,  WEBKIT_CONTEXT_MENU_ACTION_NO_ACTION,
-      WEBKIT_CONTEXT_MENU_ACTION_PASTE,      WEBKIT_CONTEXT_MENU_ACTION_OPEN_IMAGE_IN_NEW_WINDOW,
+      WEBKIT_CONTEXT_MENU_ACTION_GO_BACK,   WEBKIT_CONTEXT_MENU_ACTION_GO_FORWARD,
+      WEBKIT_CONTEXT_MENU_ACTION_RELOAD,    WEBKIT_CONTEXT_MENU_ACTION_NO_ACTION,
+      WEBKIT_CONTEXT_MENU_ACTION_COPY,      WEBKIT_CONTEXT_MENU_ACTION_OPEN_LINK_IN_NEW_WINDOW,
+      WEBKIT_CONTEXT_MENU_ACTION_NO_ACTION, WEBKIT_CONTEXT_MENU_ACTION_NO_ACTION,
+      WEBKIT_CONTEXT_MENU_ACTION_PASTE,     WEBKIT_CONTEXT_MENU_ACTION_OPEN_IMAGE_IN_NEW_WINDOW,
       WEBKIT_CONTEXT_MENU_ACTION_NO_ACTION,
   };
   for (WebKitContextMenuAction action : actions)

@@ -64,7 +64,8 @@ TEST_F(FileSystemCommandsTest, AnswersTheRecordsThePageReads) {
   EXPECT_EQ(info["size"], 8);
   EXPECT_TRUE(info["mtime"].is_number_integer());
   EXPECT_EQ(answer("fs_exists", {{"path", dir + "/a.md"}}), json(true));
-  EXPECT_EQ(answer("fs_remove", {{"path", dir}, {"options", {{"recursive", true}}}}), json(nullptr));
+  EXPECT_EQ(answer("fs_remove", {{"path", dir}, {"options", {{"recursive", true}}}}),
+            json(nullptr));
   EXPECT_EQ(answer("fs_exists", {{"path", dir}}), json(false));
 }
 
@@ -77,10 +78,13 @@ TEST_F(FileSystemCommandsTest, RefusesMalformedArgumentsWithAClearText) {
   const Case cases[] = {
       {"fs_exists", json::object(), "invalid args `path` for command `fs_exists`: expected a text"},
       {"fs_stat", {{"path", 7}}, "invalid args `path` for command `fs_stat`: expected a text"},
-      {"fs_read_dir", json::array(), "invalid args `path` for command `fs_read_dir`: expected a text"},
-      {"fs_remove", {{"path", "/tmp/x"}, {"options", {{"recursive", "yes"}}}},
+      {"fs_read_dir", json::array(),
+       "invalid args `path` for command `fs_read_dir`: expected a text"},
+      {"fs_remove",
+       {{"path", "/tmp/x"}, {"options", {{"recursive", "yes"}}}},
        "invalid args `options.recursive` for command `fs_remove`: expected true or false"},
-      {"fs_mkdir", {{"path", "/tmp/x"}, {"options", 1}},
+      {"fs_mkdir",
+       {{"path", "/tmp/x"}, {"options", 1}},
        "invalid args `options` for command `fs_mkdir`: expected a record"},
   };
   for (const Case& c : cases) {

@@ -43,8 +43,8 @@ class FileSystemTest : public ::testing::Test {
 };
 
 TEST_F(FileSystemTest, TextRoundTripsByteForByte) {
-  const std::string samples[] = {"plain ascii\n", "中文 ünïcödé\r\nline two", "\xEF\xBB\xBFwith BOM\n",
-                                 std::string("nul\0inside", 10), ""};
+  const std::string samples[] = {"plain ascii\n", "中文 ünïcödé\r\nline two",
+                                 "\xEF\xBB\xBFwith BOM\n", std::string("nul\0inside", 10), ""};
   for (const std::string& sample : samples) {
     const std::string path = scratch.at("docs/note.md");
     ASSERT_TRUE(fs.write_file(path, bytes_of(sample)).ok());
@@ -107,8 +107,8 @@ TEST_F(FileSystemTest, ReadDirSeesLinksAsLinksAndFinishesOnALoop) {
   const std::string w = scratch.at("docs/ws");
   std::filesystem::create_directories(w + "/sub");
   write_all(w + "/a.md", "a");
-  std::filesystem::create_directory_symlink(w, w + "/up");             // a loop back up
-  std::filesystem::create_symlink(w + "/loop2", w + "/loop1");         // two links naming each other
+  std::filesystem::create_directory_symlink(w, w + "/up");      // a loop back up
+  std::filesystem::create_symlink(w + "/loop2", w + "/loop1");  // two links naming each other
   std::filesystem::create_symlink(w + "/loop1", w + "/loop2");
   std::filesystem::create_symlink(w + "/gone", w + "/dangling");
 
@@ -120,9 +120,10 @@ TEST_F(FileSystemTest, ReadDirSeesLinksAsLinksAndFinishesOnALoop) {
     std::string name;
     bool dir, file, link;
   };
-  const std::vector<Expected> expected{{"a.md", false, true, false},   {"dangling", false, false, true},
-                                       {"loop1", false, false, true},  {"loop2", false, false, true},
-                                       {"sub", true, false, false},    {"up", false, false, true}};
+  const std::vector<Expected> expected{
+      {"a.md", false, true, false},  {"dangling", false, false, true},
+      {"loop1", false, false, true}, {"loop2", false, false, true},
+      {"sub", true, false, false},   {"up", false, false, true}};
   ASSERT_EQ(entries->size(), expected.size());
   for (std::size_t i = 0; i < expected.size(); ++i) {
     SCOPED_TRACE(expected[i].name);
@@ -194,7 +195,8 @@ TEST_F(FileSystemTest, PlainRemoveAndFolderCreation) {
 }
 
 TEST_F(FileSystemTest, PathsIntoTheWebViewDataAreRefusedEveryWay) {
-  std::filesystem::create_directory_symlink(scratch.at("data/webview"), scratch.at("docs/shortcut"));
+  std::filesystem::create_directory_symlink(scratch.at("data/webview"),
+                                            scratch.at("docs/shortcut"));
   const std::string secret = scratch.at("data/webview/localstorage/secret");
   const std::string refused[] = {
       secret,

@@ -28,7 +28,8 @@ TEST(LocalFileUrl, EncodesEverySegmentAndKeepsTheSlashes) {
   };
   for (const Case& c : cases) {
     EXPECT_EQ(shell::files::local_file_url(c.path), c.url);
-    const std::string_view url_path = c.url.substr(std::string_view("dreva-file://localhost").size());
+    const std::string_view url_path =
+        c.url.substr(std::string_view("dreva-file://localhost").size());
     shell::Result<std::string> back = shell::files::local_file_path(url_path);
     ASSERT_TRUE(back.ok()) << c.path;
     EXPECT_EQ(*back, c.path);
@@ -36,11 +37,19 @@ TEST(LocalFileUrl, EncodesEverySegmentAndKeepsTheSlashes) {
 }
 
 TEST(LocalFileUrl, RefusesParentStepsAndTricks) {
-  const std::string_view refused[] = {"/a/../etc/passwd", "/a/%2E%2E/b", "/a/%2e%2E/b", "/..",
-                                      "/a/b%2F..%2Fc",    "/a%00b",      "relative", "",
+  const std::string_view refused[] = {"/a/../etc/passwd",
+                                      "/a/%2E%2E/b",
+                                      "/a/%2e%2E/b",
+                                      "/..",
+                                      "/a/b%2F..%2Fc",
+                                      "/a%00b",
+                                      "relative",
+                                      "",
                                       "/a/%zz"};
-  for (std::string_view path : refused) EXPECT_FALSE(shell::files::local_file_path(path).ok()) << path;
-  EXPECT_TRUE(shell::files::local_file_path("/a/..b/.../c.").ok()) << "only a whole \"..\" is a step";
+  for (std::string_view path : refused)
+    EXPECT_FALSE(shell::files::local_file_path(path).ok()) << path;
+  EXPECT_TRUE(shell::files::local_file_path("/a/..b/.../c.").ok())
+      << "only a whole \"..\" is a step";
 }
 
 TEST(LocalFileRange, DecidesWhichBytesAnswer) {
@@ -91,7 +100,8 @@ class LocalFileAnswerTest : public ::testing::Test {
     std::filesystem::create_directories(scratch.at("docs/img"));
     std::filesystem::create_directories(scratch.at("data/webview"));
     // A PNG signature under a misleading name: the content decides the type.
-    write_all(scratch.at("docs/img/picture.txt"), std::string("\x89PNG\r\n\x1a\n", 8) + "0123456789");
+    write_all(scratch.at("docs/img/picture.txt"),
+              std::string("\x89PNG\r\n\x1a\n", 8) + "0123456789");
     write_all(scratch.at("data/webview/cookies"), "secret");
   }
   LocalFileResponse get(const std::string& path, std::optional<std::string_view> range = {}) {
@@ -127,7 +137,8 @@ TEST_F(LocalFileAnswerTest, TypeComesFromTheContentAndTheNameOnlyWhereItSaysNoth
   };
   const Case cases[] = {
       {"photo.png", std::string("\xFF\xD8\xFF\xE0\0\x10JFIF\0", 11), "image/jpeg"},
-      {"chart.svg", "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"4\" height=\"4\"></svg>", "image/svg+xml"},
+      {"chart.svg", "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"4\" height=\"4\"></svg>",
+       "image/svg+xml"},
       {"anim", "GIF89a\x01\0\x01\0", "image/gif"},
       {"clip.webm", std::string("\x1A\x45\xDF\xA3", 4) + "\x9F\x42\x86\x81\x01webm", "video/webm"},
       {"style.css", "body { color: red }", "text/css"},

@@ -69,8 +69,8 @@ inline shell::AppFolders folders_in(const std::string& root) {
 
 /// The program's own scope check over the access table, as the host hands it to the services.
 inline shell::files::PathCheck program_check(const std::string& root) {
-  auto check = std::make_shared<context::PathScopeCheck>(
-      context::access_table().file_system_scope, folders_in(root));
+  auto check = std::make_shared<context::PathScopeCheck>(context::access_table().file_system_scope,
+                                                         folders_in(root));
   return [check](std::string_view path) { return check->check(path); };
 }
 

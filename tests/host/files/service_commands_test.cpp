@@ -27,8 +27,9 @@ class ServiceCommandsTest : public ::testing::Test {
   ServiceCommandsTest()
       : fs(program_check(scratch.path())),
         paths(folders_in(scratch.path()), "/home/u", scratch.path()),
-        commands(fs, paths, {dialogs, window, listeners, app},
-                 [this](auto work, auto done) { queued.emplace_back(std::move(work), std::move(done)); }) {}
+        commands(fs, paths, {dialogs, window, listeners, app}, [this](auto work, auto done) {
+          queued.emplace_back(std::move(work), std::move(done));
+        }) {}
 
   // Runs the queued blocking work, as the pool and then the main loop would.
   void drain() {
@@ -46,13 +47,17 @@ class ServiceCommandsTest : public ::testing::Test {
   NoWindow window;
   shell::desktop::EventListeners listeners;
   shell::desktop::AppInfo app{"0.1.7", nullptr};
-  std::deque<std::pair<std::function<shell::Result<CommandOutput>()>, shell::services::CommandReply>> queued;
+  std::deque<
+      std::pair<std::function<shell::Result<CommandOutput>()>, shell::services::CommandReply>>
+      queued;
   shell::services::ServiceCommands commands;
 };
 
 TEST_F(ServiceCommandsTest, FileCommandsRunOnTheWorkerWithTheirOwnCopy) {
   std::vector<shell::Result<CommandOutput>> answers;
-  const auto keep = [&](shell::Result<CommandOutput> answer) { answers.push_back(std::move(answer)); };
+  const auto keep = [&](shell::Result<CommandOutput> answer) {
+    answers.push_back(std::move(answer));
+  };
   {
     std::string body = "# kept after the request is gone";
     commands.call("fs_write_text_file", {{"path", scratch.at("a.md")}},
