@@ -9,8 +9,10 @@
 #include <vector>
 
 #include "shell/bridge.hpp"
+#include "shell/desktop/desktop_commands.hpp"
 #include "shell/file_table.hpp"
 #include "shell/host_runtime.hpp"
+#include "shell/files/path_check.hpp"
 #include "shell/result.hpp"
 #include "shell/service.hpp"
 #include "shell/settings.hpp"
@@ -37,6 +39,13 @@ struct AppDescription {
   HostRuntime* runtime = nullptr;
   /// Test runs: WebDriver drives the window's web view.
   bool automation = false;
+  /// The one file-system scope check; the local-file scheme serves only what it allows.
+  files::PathCheck path_check;
+  /// What the app service answers; the window gets no dialog, window and event services
+  /// without it.
+  const desktop::AppInfo* app_info = nullptr;
+  /// The dialogs the windows show; the native ones when unset (the test build scripts them).
+  std::function<std::unique_ptr<desktop::Dialogs>()> make_dialogs;
 };
 
 /// Observers of the application's life, for diagnostics and checks; each may stop start-up

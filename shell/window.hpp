@@ -2,9 +2,11 @@
 // A window of the shell with its web view, as the rest of the program sees it.
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 
+#include "shell/desktop/desktop_commands.hpp"
 #include "shell/result.hpp"
 
 namespace dreva::shell {
@@ -44,6 +46,8 @@ class Window {
   virtual Result<Done> print_page() = 0;
   /// Test builds: print into this PDF file instead of showing the modal print dialog.
   virtual void print_to_file(std::string path) = 0;
+  /// The dialog, window and app services acting on this window; none when it has none.
+  virtual std::optional<desktop::DesktopServices> desktop_services() { return std::nullopt; }
 };
 
 }  // namespace dreva::shell

@@ -13,6 +13,7 @@
 #include "shell/gtk/app_scheme.hpp"
 #include "shell/gtk/gobject_ptr.hpp"
 #include "shell/gtk/gtk_window.hpp"
+#include "shell/gtk/local_file_scheme.hpp"
 
 namespace dreva::shell::gtk {
 namespace {
@@ -40,7 +41,8 @@ class GtkShellApplication final : public Application {
         endpoint_{new_bridge_token(), description.dispatcher,
                   [this](WebKitWebView* view) { return window_of(view); }},
         scheme_source_{description.files, description.security.content_policy,
-                       description.dispatcher ? &endpoint_ : nullptr} {
+                       description.dispatcher ? &endpoint_ : nullptr},
+        local_file_source_{description.path_check} {
     // Non-ephemeral: local storage and the other website data persist across starts.
     auto manager = adopt(webkit_website_data_manager_new(
         "base-data-directory", folders_.webview_data.c_str(), "base-cache-directory",
@@ -48,6 +50,8 @@ class GtkShellApplication final : public Application {
     context_ = adopt(webkit_web_context_new_with_website_data_manager(manager.get()));
     register_app_scheme(context_.get(), scheme_source_);
     if (description.automation) connect_automation();
+    if (description.security.local_files.enabled && local_file_source_.check)
+      register_local_file_scheme(context_.get(), local_file_source_);
   }
 
   ~GtkShellApplication() override {
@@ -91,6 +95,9 @@ class GtkShellApplication final : public Application {
     setup.automation = description_.automation;
     HostRuntime* runtime = description_.runtime;
     if (runtime) setup.page_replaced = [runtime] { runtime->page_replaced(); };
+    if (runtime) setup.events = &runtime->events;
+    setup.app = description_.app_info;
+    setup.make_dialogs = description_.make_dialogs;
     auto window = std::make_unique<GtkShellWindow>(settings, context_.get(), setup);
     g_signal_connect(window->widget(), "destroy", G_CALLBACK(+[](GtkWidget*, gpointer self) {
                        static_cast<GtkShellApplication*>(self)->window_destroyed();
@@ -155,6 +162,7 @@ class GtkShellApplication final : public Application {
   LifecycleHooks hooks_;
   BridgeEndpoint endpoint_;
   AppSchemeSource scheme_source_;
+  LocalFileSource local_file_source_;
   GObjectPtr<WebKitWebContext> context_;
   std::vector<std::unique_ptr<GtkShellWindow>> windows_;
   int open_windows_ = 0;

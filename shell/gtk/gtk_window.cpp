@@ -7,6 +7,7 @@
 
 #include "shell/gtk/gobject_ptr.hpp"
 #include "shell/bridge_protocol.hpp"
+#include "shell/gtk/web_view_settings.hpp"
 #include "shell/schemes.hpp"
 
 namespace dreva::shell::gtk {
@@ -94,12 +95,22 @@ GtkShellWindow::GtkShellWindow(const WindowSettings& settings, WebKitWebContext*
   WebKitSettings* view_settings = webkit_web_view_get_settings(view_);
   webkit_settings_set_enable_developer_extras(view_settings, TRUE);
   webkit_settings_set_javascript_can_open_windows_automatically(view_settings, FALSE);
+  apply_web_view_settings(view_);
   gtk_container_add(GTK_CONTAINER(window_), GTK_WIDGET(view_));
   // GTK clears these pointers when it destroys the widgets.
   g_object_add_weak_pointer(G_OBJECT(window_), reinterpret_cast<gpointer*>(&window_));
   g_object_add_weak_pointer(G_OBJECT(view_), reinterpret_cast<gpointer*>(&view_));
   connect_view_signals();
   connect_inspector_signals();
+  if (setup.events && setup.app)
+    services_ = std::make_unique<GtkWindowServices>(
+        window_, view_, *setup.events, *setup.app,
+        setup.make_dialogs ? setup.make_dialogs() : nullptr);
+}
+
+std::optional<desktop::DesktopServices> GtkShellWindow::desktop_services() {
+  if (!services_ || !window_) return std::nullopt;
+  return services_->services();
 }
 
 void GtkShellWindow::connect_view_signals() {
@@ -192,6 +203,8 @@ gboolean GtkShellWindow::on_print(WebKitPrintOperation* operation) {
 }
 
 GtkShellWindow::~GtkShellWindow() {
+  // Its signal handlers go before the widgets do.
+  services_.reset();
   if (view_) g_object_remove_weak_pointer(G_OBJECT(view_), reinterpret_cast<gpointer*>(&view_));
   if (window_) {
     g_object_remove_weak_pointer(G_OBJECT(window_), reinterpret_cast<gpointer*>(&window_));

@@ -5,10 +5,13 @@
 #include <webkit2/webkit2.h>
 
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 
 #include "shell/callback_channels.hpp"
+#include "shell/event_registry.hpp"
+#include "shell/gtk/gtk_window_services.hpp"
 #include "shell/settings.hpp"
 #include "shell/window.hpp"
 
@@ -22,6 +25,12 @@ struct WebViewSetup {
   bool automation = false;
   /// Called when the page was lost with its web process, before the one reload.
   std::function<void()> page_replaced;
+  /// The page's event listeners; with `app`, the window gets its dialog, window and event
+  /// services (none without them).
+  EventRegistry* events = nullptr;
+  const desktop::AppInfo* app = nullptr;
+  /// The dialogs the window shows; the native ones when unset (the test build scripts them).
+  std::function<std::unique_ptr<desktop::Dialogs>()> make_dialogs;
 };
 
 /// The GTK implementation of Window; GTK owns the widgets, destroyed with the window.
@@ -50,6 +59,7 @@ class GtkShellWindow final : public Window, public PageSink {
   void deliver(const nlohmann::json& message) override;
 
   GtkWindow* widget() const { return window_; }
+  /// The web view, for the services that connect to its signals; null once destroyed.
   WebKitWebView* view() const { return view_; }
   /// Starts loading the app URL of `page`; the one main-frame load the window admits.
   void load_app_page(std::string_view page);
@@ -57,6 +67,9 @@ class GtkShellWindow final : public Window, public PageSink {
   /// Shows the window as its settings say.
   void present(const WindowSettings& settings);
   void print_to_file(std::string path) override { print_file_ = std::move(path); }
+  std::optional<desktop::DesktopServices> desktop_services() override;
+  /// The window's events, for the test build's synthetic file drop; null without services.
+  desktop::WindowEvents* window_events() { return services_ ? &services_->events() : nullptr; }
 
  private:
   void connect_view_signals();
@@ -75,6 +88,7 @@ class GtkShellWindow final : public Window, public PageSink {
   bool reloaded_after_crash_ = false;
   bool devtools_open_ = false;
   std::optional<std::string> print_file_;
+  std::unique_ptr<GtkWindowServices> services_;
 };
 
 }  // namespace dreva::shell::gtk

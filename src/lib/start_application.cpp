@@ -1,11 +1,18 @@
 #include "src/lib/start_application.hpp"
 
+#include <glib.h>
+
 #include <cstdio>
 #include <optional>
 #include <string>
 
 #include "context/application_context.hpp"
 #include "context/embedded_file_table.hpp"
+#include "context/path_scope_check.hpp"
+#include "shell/app_folders.hpp"
+#include "shell/files/file_system.hpp"
+#include "shell/files/path_service.hpp"
+#include "shell/services/service_commands.hpp"
 #include "src/lib/host_services.hpp"
 #include "src/lib/own_commands.hpp"
 #include "src/lib/runtime_commands.hpp"
@@ -23,6 +30,22 @@ namespace {
 
 // WebDriver starts the browser binary with this argument.
 constexpr std::string_view kAutomationSwitch = "--automation";
+// The one path scope check of every file service, over the folders of this user.
+shell::files::PathCheck path_check_for(const context::ApplicationContext& app) {
+  auto check = std::make_shared<const context::PathScopeCheck>(
+      app.access->file_system_scope, shell::app_folders_for(app.config.identifier));
+  return [check](std::string_view path) { return check->check(path); };
+}
+
+// The default window icon as the page holds it (the menu's About item names it).
+class IconImage final : public shell::Resource {
+ public:
+  IconImage(std::span<const std::uint8_t> rgba, int size) : rgba_(rgba.begin(), rgba.end()), size_(size) {}
+
+ private:
+  std::vector<std::uint8_t> rgba_;
+  int size_;
+};
 
 shell::AppDescription describe(const context::ApplicationContext& app) {
   return shell::AppDescription{
@@ -31,6 +54,7 @@ shell::AppDescription describe(const context::ApplicationContext& app) {
       .security = app.config.security,
       .files = &app.files,
       .default_icon = {.pixels = app.icon.rgba, .size = app.icon.size},
+      .path_check = path_check_for(app),
   };
 }
 
@@ -79,12 +103,34 @@ int start_application(StartupSeams seams, std::vector<std::string> argv) {
   });
   install_runtime_commands(router, runtime);
   const shell::AppFolders folders = shell::app_folders_for(app_context.config.identifier);
+
+  // The file, path, dialog, window and app services; the file commands on the blocking pool.
+  const shell::files::FileSystem file_system(path_check_for(app_context));
+  shell::files::PathService paths(folders, g_get_home_dir());
+  shell::services::ServiceCommands service_commands(
+      file_system, paths, [&runtime](auto work, shell::services::CommandReply done) {
+        runtime.pool.submit(
+            [work = std::move(work), done = std::move(done)] { done(work()); });
+      });
+  service_commands.install(router, [](shell::Window* window) {
+    return window ? window->desktop_services() : std::nullopt;
+  });
+  const shell::desktop::AppInfo app_info{
+      .version = std::string(app_context.config.version),
+      .default_icon_resource = [&runtime, &app_context]() -> std::optional<std::uint64_t> {
+        if (app_context.icon.rgba.empty()) return std::nullopt;
+        return runtime.resources.add(
+            std::make_shared<IconImage>(app_context.icon.rgba, app_context.icon.size));
+      },
+  };
   shell::ServiceContext services{router, runtime, folders};
   for (const auto& service : builder.services()) service->install(services);
 
   shell::AppDescription description = describe(app_context);
   description.dispatcher = &router;
   description.runtime = &runtime;
+  description.app_info = &app_info;
+  description.make_dialogs = seams.make_dialogs;
   description.automation = seams.automation_allowed && automation;
   shell::Result<std::unique_ptr<shell::Application>> app =
       std::move(builder).build(description);

@@ -1,6 +1,8 @@
 #pragma once
 // Points where a test build steers start-up. A release build has none and refuses the switches.
 
+#include <functional>
+#include <memory>
 #include <optional>
 #include <string_view>
 
@@ -25,6 +27,8 @@ struct StartupSeams {
   shell::ExternalOpener external_opener;
   /// The "--automation" argument may hand the web view to WebDriver (test build only).
   bool automation_allowed = false;
+  /// Replaces the native dialogs (the test build answers them from a script).
+  std::function<std::unique_ptr<shell::desktop::Dialogs>()> make_dialogs;
 };
 
 /// The seams the environment asks for. The test build reads its DREVA_TEST_* switches; the

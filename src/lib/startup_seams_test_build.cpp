@@ -2,6 +2,7 @@
 //   DREVA_TEST_FAIL=thread|context|application|window  injects that start-up failure
 //   DREVA_TEST_CONTROL=FIFO                             opens the control channel (test_control.hpp)
 //   DREVA_TEST_PRINT_TO=PDF                             prints into PDF instead of the print dialog
+//   DREVA_TEST_DIALOGS=JSON-ARRAY                       answers the dialogs in turn from the array
 // External open only records: "dreva-test: external-open URL" on standard output. The
 // "--automation" argument hands the web view to WebDriver.
 // Every test start also copies the page's console to standard output.
@@ -12,6 +13,7 @@
 #include <memory>
 #include <string>
 
+#include "shell/desktop/scripted_dialogs.hpp"
 #include "src/lib/startup_seams.hpp"
 #include "src/lib/test_control.hpp"
 
@@ -21,6 +23,7 @@ namespace {
 constexpr std::string_view kFailSwitch = "DREVA_TEST_FAIL";
 constexpr std::string_view kControlSwitch = "DREVA_TEST_CONTROL";
 constexpr std::string_view kPrintSwitch = "DREVA_TEST_PRINT_TO";
+constexpr std::string_view kDialogsSwitch = "DREVA_TEST_DIALOGS";
 // A version text that does not parse makes the context build fail for real.
 constexpr std::string_view kUnparsableVersion = "not-a-version";
 
@@ -63,6 +66,17 @@ shell::Result<StartupSeams> startup_seams_from_environment() {
     test_reply("external-open", true, url);
     return shell::done;
   };
+
+  if (const char* answers = get(kDialogsSwitch)) {
+    nlohmann::json script = nlohmann::json::parse(answers, nullptr, false);
+    if (!script.is_array())
+      return shell::Error{std::string(kDialogsSwitch) + ": not a JSON array of answers"};
+    seams.make_dialogs = [script] {
+      auto dialogs = std::make_unique<shell::desktop::ScriptedDialogs>();
+      for (const auto& answer : script) dialogs->push_answer(answer);
+      return std::unique_ptr<shell::desktop::Dialogs>(std::move(dialogs));
+    };
+  }
 
   std::optional<std::string> print_file;
   if (const char* path = get(kPrintSwitch)) print_file = path;

@@ -9,16 +9,10 @@
 // A record's `data` bytes travel as the raw request body (file writes); a `Channel` travels as its id.
 import type { Channel } from './channel';
 
-/** Handle of a host object (an opened settings store, a response body, a menu), as the host numbers it. */
+/** Handle of a host object (an opened settings store, an image, a response body, a menu), as the host numbers it. */
 export type ResourceId = number;
 
-/** Options of a file write. */
-export interface WriteFileOptions {
-  append?: boolean;
-  create?: boolean;
-}
-
-/** One entry of a folder listing (lstat: a symlink is neither folder nor file). */
+/** One entry of a folder, seen without following links: a link is neither folder nor file. */
 export interface DirEntry {
   name: string;
   isDirectory: boolean;
@@ -26,7 +20,7 @@ export interface DirEntry {
   isSymlink: boolean;
 }
 
-/** File information, following a symlink; `isSymlink` from lstat. */
+/** What `fs_stat` answers: links followed, `isSymlink` of the path itself, `mtime` in ms since 1970. */
 export interface FileInfo {
   isFile: boolean;
   isDirectory: boolean;
@@ -35,11 +29,68 @@ export interface FileInfo {
   mtime: number | null;
 }
 
-/** A name pattern of a file dialog. */
+/** The `recursive` option of folder creation and removal. */
+export interface RecursiveOption {
+  recursive?: boolean;
+}
+
+/** A file-type filter of the open and save dialogs. */
 export interface DialogFilter {
   name: string;
   extensions: string[];
 }
+
+/** Options of the open dialog: one file (or folder), or several. */
+export interface OpenDialogOptions {
+  multiple?: boolean;
+  directory?: boolean;
+  defaultPath?: string;
+  filters?: DialogFilter[];
+  title?: string;
+}
+
+/** Options of the save dialog. */
+export interface SaveDialogOptions {
+  defaultPath?: string;
+  filters?: DialogFilter[];
+  title?: string;
+}
+
+/** The icon of a message box. */
+export type MessageKind = 'info' | 'warning' | 'error';
+
+/** Buttons of a message box: one "Ok", or the yes/no pair. */
+export type MessageButtons = 'Ok' | 'YesNo';
+
+/** The window's theme: null follows the desktop. */
+export type WindowTheme = 'light' | 'dark' | null;
+
+/** The base folders the path service resolves; "temp" is this run's private folder. */
+export type BaseDirectory =
+  'temp' | 'home' | 'appConfig' | 'appData' | 'appLocalData' | 'appCache' | 'appLog';
+
+/** A position in the window's logical pixels. */
+export interface WindowPosition {
+  x: number;
+  y: number;
+}
+
+/** The events the host sends to the page, with their payloads. */
+export interface HostEvents {
+  /** The close button was pressed while the page listens: the page destroys the window or not. */
+  'window-close-requested': null;
+  /** Files dragged in from outside entered the window. */
+  'window-drag-enter': { paths: string[]; position: WindowPosition };
+  /** Files dragged from outside move over the window. */
+  'window-drag-over': { position: WindowPosition };
+  /** Files dragged from outside were dropped on the window. */
+  'window-drag-drop': { paths: string[]; position: WindowPosition };
+  /** The drag from outside left the window or was cancelled. */
+  'window-drag-leave': null;
+}
+
+/** Any event name the host sends. */
+export type HostEventName = keyof HostEvents;
 
 /** The answer of a child process that ended by itself. */
 export interface CommandOutput {
@@ -82,57 +133,54 @@ export interface HostCommands {
   };
 
   /** Starts calling `handler` for the named host event; answers the listener's id. */
-  event_listen: { args: { event: string; handler: Channel<never> }; result: number };
-  /** Stops a listener. */
-  event_unlisten: { args: { event: string; eventId: number }; result: null };
+  event_listen: { args: { event: HostEventName; handler: Channel<never> }; result: number };
+  /** Stops one listener of the event. */
+  event_unlisten: { args: { event: HostEventName; eventId: number }; result: null };
   /** Releases a host object. */
   resources_close: { args: { rid: ResourceId }; result: null };
   /** Opens an http, https, mailto or tel address with the desktop's handler. */
   opener_open_url: { args: { path: string }; result: null };
 
-  /** Whether the path exists. */
+  /** Whether something exists at the path (links followed). */
   fs_exists: { args: { path: string }; result: boolean };
-  /** Creates a folder. */
-  fs_mkdir: { args: { path: string; options?: { recursive?: boolean } }; result: null };
-  /** The folder's entries. */
+  /** Makes a folder; `recursive` makes missing parents and accepts an existing folder. */
+  fs_mkdir: { args: { path: string; options?: RecursiveOption }; result: null };
+  /** The folder's entries, one level deep. */
   fs_read_dir: { args: { path: string }; result: DirEntry[] };
   /** The file's bytes. */
   fs_read_file: { args: { path: string }; result: Uint8Array };
-  /** The text file's bytes (the caller decodes them). */
+  /** The text file's raw bytes; the page decodes them as UTF-8. */
   fs_read_text_file: { args: { path: string }; result: Uint8Array };
-  /** File information. */
+  /** Kind, size and modification time of what the path names. */
   fs_stat: { args: { path: string }; result: FileInfo };
-  /** Writes the bytes atomically. */
-  fs_write_file: { args: { path: string; data: Uint8Array; options?: WriteFileOptions }; result: null };
-  /** Writes UTF-8 text bytes atomically. */
-  fs_write_text_file: { args: { path: string; data: Uint8Array; options?: WriteFileOptions }; result: null };
-  /** Removes a file or folder, never following a symlink out of it. */
-  fs_remove: { args: { path: string; options?: { recursive?: boolean } }; result: null };
-  /** A base folder ("temp" is this run's private folder). */
-  path_resolve_directory: { args: { directory: string; path?: string }; result: string };
+  /** Replaces the file atomically with the bytes (sent as the request body, the path in a header). */
+  fs_write_file: { args: { path: string; data: Uint8Array }; result: null };
+  /** Replaces the file atomically with the text's UTF-8 bytes (the body; the path in a header). */
+  fs_write_text_file: { args: { path: string; data: Uint8Array }; result: null };
+  /** Removes a file, a link or a folder (`recursive`: with its content, never following a link). */
+  fs_remove: { args: { path: string; options?: RecursiveOption }; result: null };
+  /** The path of a base folder. */
+  path_resolve_directory: { args: { directory: BaseDirectory }; result: string };
 
-  /** Open dialog: a path, a list of paths when `multiple`, or null when cancelled. */
-  dialog_open: {
-    args: { multiple?: boolean; directory?: boolean; defaultPath?: string; filters?: DialogFilter[] };
-    result: string | string[] | null;
-  };
-  /** Save dialog: a path or null. */
-  dialog_save: { args: { defaultPath?: string; filters?: DialogFilter[] }; result: string | null };
-  /** Message box ("Ok"), or the yes/no question when `buttons` is "YesNo" ("Yes" or "No"). */
+  /** The native open dialog: the chosen path, the paths when `multiple`, or null when cancelled. */
+  dialog_open: { args: { options: OpenDialogOptions }; result: string | string[] | null };
+  /** The native save dialog: the chosen path, or null when cancelled. */
+  dialog_save: { args: { options: SaveDialogOptions }; result: string | null };
+  /** A native message box: "Ok" when closed; with "YesNo" the answer "Yes" or "No" (also on Escape). */
   dialog_message: {
-    args: { message: string; title?: string; kind?: 'info' | 'warning' | 'error'; buttons?: 'Ok' | 'YesNo' };
+    args: { message: string; title?: string; kind?: MessageKind; buttons?: MessageButtons };
     result: 'Ok' | 'Yes' | 'No';
   };
 
-  /** Sets the window title. */
+  /** Sets the window title (the page's own title never reaches the window). */
   window_set_title: { args: { value: string }; result: null };
-  /** Sets the window theme; null follows the desktop. */
-  window_set_theme: { args: { value: 'light' | 'dark' | null }; result: null };
-  /** Destroys the window (after the page allowed a close request). */
+  /** Sets the window's theme; the page's prefers-color-scheme follows it. */
+  window_set_theme: { args: { value: WindowTheme }; result: null };
+  /** Destroys the window; the program ends. */
   window_destroy: { args: Empty; result: null };
-  /** The program's version. */
+  /** The application's version. */
   app_version: { args: Empty; result: string };
-  /** The default window icon as an image resource, or null. */
+  /** The default window icon as an image resource, or null when there is none. */
   app_default_window_icon: { args: Empty; result: ResourceId | null };
 
   /** Opens (or finds) the store persisted in the named file of the program's data folder. */

@@ -1,5 +1,16 @@
-import type { HostArgs, HostCommand, HostResult } from './commands';
+import type {
+  DirEntry,
+  HostArgs,
+  HostCommand,
+  HostEventName,
+  HostEvents,
+  HostResult,
+  OpenDialogOptions,
+  SaveDialogOptions,
+  WindowTheme,
+} from './commands';
 import type { Channel } from './channel';
+import type { HostEvent } from './events';
 import type { HostTransport } from './invoke';
 
 /** One call the fake host received. */
@@ -8,7 +19,34 @@ export interface RecordedCall {
   args: Record<string, unknown>;
 }
 
+// The services the tests need; a command without a handler is refused as the host's access check would.
 type Handlers = { [K in HostCommand]?: (args: HostArgs<K>) => HostResult<K> };
+
+interface DialogAnswers {
+  open: HostResult<'dialog_open'>;
+  save: HostResult<'dialog_save'>;
+  message: HostResult<'dialog_message'>;
+}
+
+/** A scripted dialog answer: what the next dialog of that kind answers. */
+export type DialogAnswer = {
+  [K in keyof DialogAnswers]: { kind: K; answer: DialogAnswers[K] };
+}[keyof DialogAnswers];
+
+/** A dialog the fake host showed, with its options. */
+export type ShownDialog =
+  | { kind: 'open'; options: OpenDialogOptions }
+  | { kind: 'save'; options: SaveDialogOptions }
+  | { kind: 'message'; options: HostArgs<'dialog_message'> };
+
+function parentOf(path: string): string {
+  const i = path.lastIndexOf('/');
+  return i <= 0 ? '/' : path.slice(0, i);
+}
+
+function nameOf(path: string): string {
+  return path.slice(path.lastIndexOf('/') + 1);
+}
 
 /** In-memory host for tests: implements the command table, records every call, fails on request. */
 export class FakeHost {
@@ -24,8 +62,26 @@ export class FakeHost {
   startupFiles: string[] = [];
   /** Every address handed to external open. */
   readonly opened: string[] = [];
-  private readonly listeners = new Map<number, { event: string; channel: Channel<unknown> }>();
+  /** The fake disk: file contents by absolute path. */
+  readonly disk = new Map<string, Uint8Array>();
+  /** The fake disk's folders ("/" always exists). */
+  readonly folders = new Set<string>(['/']);
+  /** Modification times of the fake files in ms, set on every write. */
+  readonly mtimes = new Map<string, number>();
+  /** The answers the next dialogs give, in order; a dialog without one is cancelled ("No" for yes/no). */
+  readonly dialogAnswers: DialogAnswer[] = [];
+  /** Every dialog shown, in order. */
+  readonly dialogs: ShownDialog[] = [];
+  /** The window's title, theme and whether it was destroyed. */
+  readonly window: { title: string; theme: WindowTheme; destroyed: boolean } = {
+    title: 'Dreva Markdown',
+    theme: null,
+    destroyed: false,
+  };
+  /** The page's listeners by id: the event and the callback the page sent. */
+  private readonly listeners = new Map<number, { event: HostEventName; channel: Channel<unknown> }>();
   private nextListener = 1;
+  private clock = 1_700_000_000_000;
   private readonly failures = new Map<string, string>();
   private readonly rids: string[] = [];
 
@@ -35,16 +91,36 @@ export class FakeHost {
     this.files.set(path, { ...values });
   }
 
+  /** Puts a file (and its folders) on the fake disk. */
+  seedFile(path: string, contents: string | Uint8Array): void {
+    this.writeFile(path, typeof contents === 'string' ? new TextEncoder().encode(contents) : contents, true);
+  }
+
+  /** The fake file's text, or undefined when there is none. */
+  fileText(path: string): string | undefined {
+    const bytes = this.disk.get(path);
+    return bytes && new TextDecoder().decode(bytes);
+  }
+
+  /** Whether the page listens to the event. */
+  isListening(event: HostEventName): boolean {
+    return [...this.listeners.values()].some((l) => l.event === event);
+  }
+
+  /** Sends an event to the page's listeners, as the host does; false when nobody listens. */
+  emit<E extends HostEventName>(event: E, payload: HostEvents[E]): boolean {
+    const listening = [...this.listeners].filter(([, l]) => l.event === event);
+    for (const [id, listener] of listening) {
+      const message: HostEvent<HostEvents[E]> = { event, id, payload };
+      listener.channel.onmessage(message);
+    }
+    return listening.length > 0;
+  }
+
   /** Makes every later call of the command reject with the text; `null` lets it pass again. */
   failOn(command: HostCommand, message: string | null): void {
     if (message === null) this.failures.delete(command);
     else this.failures.set(command, message);
-  }
-
-  /** Sends a host event to the page's listeners of `event`, as the host would. */
-  emit(event: string, payload: unknown): void {
-    for (const [id, listener] of [...this.listeners])
-      if (listener.event === event) listener.channel.onmessage({ event, id, payload });
   }
 
   /** The command names received, in order. */
@@ -61,6 +137,40 @@ export class FakeHost {
     if (!handler) throw `Command ${command} not allowed by ACL`;
     return handler(args);
   };
+
+  private writeFile(path: string, bytes: Uint8Array, makeFolders: boolean): void {
+    const folder = parentOf(path);
+    if (!this.folders.has(folder)) {
+      if (!makeFolders) throw `failed to write ${path}: No such file or directory`;
+      this.makeFolder(folder);
+    }
+    if (this.folders.has(path)) throw `failed to write ${path}: not a regular file`;
+    this.disk.set(path, bytes.slice());
+    this.mtimes.set(path, (this.clock += 1000));
+  }
+
+  private readFile(path: string): Uint8Array {
+    const bytes = this.disk.get(path);
+    if (!bytes) throw `failed to open the file ${path}: No such file or directory`;
+    return bytes.slice();
+  }
+
+  private makeFolder(path: string): void {
+    for (let p = path; p !== '/' && !this.folders.has(p); p = parentOf(p)) this.folders.add(p);
+  }
+
+  private answer<K extends keyof DialogAnswers>(kind: K): DialogAnswers[K] | undefined {
+    const next = this.dialogAnswers[0];
+    if (!next || next.kind !== kind) return undefined;
+    this.dialogAnswers.shift();
+    return next.answer as DialogAnswers[K];
+  }
+
+  private children(folder: string): string[] {
+    const prefix = folder === '/' ? '/' : folder + '/';
+    const all = [...this.folders, ...this.disk.keys()];
+    return all.filter((p) => p !== folder && p.startsWith(prefix) && !p.slice(prefix.length).includes('/'));
+  }
 
   private store(rid: number): Map<string, unknown> {
     const path = this.rids[rid];
@@ -92,15 +202,6 @@ export class FakeHost {
       this.opened.push(path);
       return null;
     },
-    event_listen: ({ event, handler }) => {
-      const id = this.nextListener++;
-      this.listeners.set(id, { event, channel: handler as Channel<unknown> });
-      return id;
-    },
-    event_unlisten: ({ eventId }) => {
-      this.listeners.delete(eventId);
-      return null;
-    },
     credential_read: () => this.credential,
     credential_write: ({ value }) => {
       this.credential = value;
@@ -110,5 +211,102 @@ export class FakeHost {
       this.credential = null;
       return null;
     },
+    fs_exists: ({ path }) => this.disk.has(path) || this.folders.has(path),
+    fs_mkdir: ({ path, options }) => {
+      if (options?.recursive) {
+        if (this.disk.has(path)) throw `failed to create the folder ${path}: File exists`;
+        this.makeFolder(path);
+        return null;
+      }
+      if (this.disk.has(path) || this.folders.has(path))
+        throw `failed to create the folder ${path}: File exists`;
+      if (!this.folders.has(parentOf(path)))
+        throw `failed to create the folder ${path}: No such file or directory`;
+      this.folders.add(path);
+      return null;
+    },
+    fs_read_dir: ({ path }) => {
+      if (!this.folders.has(path)) throw `failed to read the folder ${path}: No such file or directory`;
+      return this.children(path).map((p): DirEntry => ({
+        name: nameOf(p),
+        isDirectory: this.folders.has(p),
+        isFile: this.disk.has(p),
+        isSymlink: false,
+      }));
+    },
+    fs_read_file: ({ path }) => this.readFile(path),
+    fs_read_text_file: (args) => this.readFile(args.path),
+    fs_stat: ({ path }) => {
+      const bytes = this.disk.get(path);
+      if (!bytes && !this.folders.has(path)) throw `failed to stat ${path}: No such file or directory`;
+      return {
+        isFile: !!bytes,
+        isDirectory: !bytes,
+        isSymlink: false,
+        size: bytes?.length ?? 0,
+        mtime: this.mtimes.get(path) ?? null,
+      };
+    },
+    fs_write_file: ({ path, data }) => {
+      this.writeFile(path, data, false);
+      return null;
+    },
+    fs_write_text_file: ({ path, data }) => {
+      this.writeFile(path, data, false);
+      return null;
+    },
+    fs_remove: ({ path, options }) => {
+      if (this.disk.delete(path)) return null;
+      if (!this.folders.has(path) || path === '/')
+        throw `failed to remove ${path}: No such file or directory`;
+      const inside = [...this.folders, ...this.disk.keys()].filter((p) => p.startsWith(path + '/'));
+      if (inside.length > 0 && !options?.recursive) throw `failed to remove ${path}: Directory not empty`;
+      for (const p of inside) {
+        this.disk.delete(p);
+        this.folders.delete(p);
+      }
+      this.folders.delete(path);
+      return null;
+    },
+    path_resolve_directory: ({ directory }) => {
+      if (directory === 'temp') return '/tmp/dreva-markdown-fake';
+      if (directory === 'home') return '/home/user';
+      return `/home/user/.local/share/dreva-markdown/${directory}`;
+    },
+    dialog_open: ({ options }) => {
+      this.dialogs.push({ kind: 'open', options });
+      return this.answer('open') ?? null;
+    },
+    dialog_save: ({ options }) => {
+      this.dialogs.push({ kind: 'save', options });
+      return this.answer('save') ?? null;
+    },
+    dialog_message: (args) => {
+      this.dialogs.push({ kind: 'message', options: args });
+      return this.answer('message') ?? (args.buttons === 'YesNo' ? 'No' : 'Ok');
+    },
+    window_set_title: ({ value }) => {
+      this.window.title = value;
+      return null;
+    },
+    window_set_theme: ({ value }) => {
+      this.window.theme = value;
+      return null;
+    },
+    window_destroy: () => {
+      this.window.destroyed = true;
+      return null;
+    },
+    event_listen: ({ event, handler }) => {
+      const id = this.nextListener++;
+      this.listeners.set(id, { event, channel: handler as Channel<unknown> });
+      return id;
+    },
+    event_unlisten: ({ event, eventId }) => {
+      if (this.listeners.get(eventId)?.event === event) this.listeners.delete(eventId);
+      return null;
+    },
+    app_version: () => '0.1.7',
+    app_default_window_icon: () => null,
   };
 }
