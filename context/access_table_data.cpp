@@ -166,6 +166,24 @@ constexpr std::array kCommands{
     CommandEntry{"credential.read", kLocalMain},
     CommandEntry{"credential.write", kLocalMain},
     CommandEntry{"credential.delete", kLocalMain},
+    // The names under which the page calls the settings store and the credential store.
+    CommandEntry{"settings_store_load", kLocalMain},
+    CommandEntry{"settings_store_get_store", kLocalMain},
+    CommandEntry{"settings_store_get", kLocalMain},
+    CommandEntry{"settings_store_set", kLocalMain},
+    CommandEntry{"settings_store_has", kLocalMain},
+    CommandEntry{"settings_store_delete", kLocalMain},
+    CommandEntry{"settings_store_clear", kLocalMain},
+    CommandEntry{"settings_store_reset", kLocalMain},
+    CommandEntry{"settings_store_keys", kLocalMain},
+    CommandEntry{"settings_store_values", kLocalMain},
+    CommandEntry{"settings_store_entries", kLocalMain},
+    CommandEntry{"settings_store_length", kLocalMain},
+    CommandEntry{"settings_store_reload", kLocalMain},
+    CommandEntry{"settings_store_save", kLocalMain},
+    CommandEntry{"credential_read", kLocalMain},
+    CommandEntry{"credential_write", kLocalMain},
+    CommandEntry{"credential_delete", kLocalMain},
 };
 
 // HTTPS anywhere; plain HTTP only to the loopback host, by name or IPv4 address, on any port.

@@ -1,0 +1,21 @@
+#pragma once
+// The page's commands of the settings-store service, as data.
+
+#include <span>
+#include <string_view>
+
+#include "shell/result.hpp"
+#include "shell/store/settings_store_service.hpp"
+
+namespace dreva::shell {
+
+/// One command: its key and what it does with the call's JSON arguments.
+struct StoreCommand {
+  std::string_view key;
+  Result<JsonValue> (*run)(SettingsStoreService& service, const JsonValue& args);
+};
+
+/// Every command of the service ("settings_store_load" ... "settings_store_save").
+std::span<const StoreCommand> settings_store_commands();
+
+}  // namespace dreva::shell
