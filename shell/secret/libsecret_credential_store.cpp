@@ -1,0 +1,158 @@
+#include "shell/secret/libsecret_credential_store.hpp"
+
+#include <libsecret/secret.h>
+
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+
+#include "shell/gtk/gobject_ptr.hpp"
+
+namespace dreva::shell::secret {
+namespace {
+
+using gtk::GErrorPtr;
+using gtk::GObjectPtr;
+
+const SecretSchema* schema() {
+  // The schema name is not matched, so an entry made with secret-tool under the same two
+  // attributes is the same entry.
+  static const SecretSchema kSchema = {
+      "org.dreva.Credential",
+      SECRET_SCHEMA_DONT_MATCH_NAME,
+      {{"service", SECRET_SCHEMA_ATTRIBUTE_STRING},
+       {"account", SECRET_SCHEMA_ATTRIBUTE_STRING},
+       {nullptr, SECRET_SCHEMA_ATTRIBUTE_STRING}},
+      0, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr};
+  return &kSchema;
+}
+
+struct SecretFree {
+  void operator()(gchar* secret) const { secret_password_free(secret); }
+};
+// Wipes the secret's memory when it is released.
+using SecretText = std::unique_ptr<gchar, SecretFree>;
+
+// Cancels the call it guards when the time limit passes first.
+class Deadline {
+ public:
+  Deadline(GCancellable* cancellable, std::chrono::milliseconds limit)
+      : watcher_([this, cancellable, limit] {
+          std::unique_lock lock(mutex_);
+          if (!done_cv_.wait_for(lock, limit, [this] { return finished_; }))
+            g_cancellable_cancel(cancellable);
+        }) {}
+  ~Deadline() {
+    {
+      std::lock_guard lock(mutex_);
+      finished_ = true;
+    }
+    done_cv_.notify_one();
+    watcher_.join();
+  }
+  Deadline(const Deadline&) = delete;
+  Deadline& operator=(const Deadline&) = delete;
+
+ private:
+  std::mutex mutex_;
+  std::condition_variable done_cv_;
+  bool finished_ = false;
+  std::thread watcher_;
+};
+
+// No session bus, or nobody owns the Secret Service's name on it.
+bool no_service(const GError* error) {
+  if (error->domain == G_DBUS_ERROR)
+    return error->code == G_DBUS_ERROR_SERVICE_UNKNOWN ||
+           error->code == G_DBUS_ERROR_NAME_HAS_NO_OWNER || error->code == G_DBUS_ERROR_NO_SERVER ||
+           error->code == G_DBUS_ERROR_SPAWN_SERVICE_NOT_FOUND ||
+           error->code == G_DBUS_ERROR_SPAWN_EXEC_FAILED ||
+           error->code == G_DBUS_ERROR_SPAWN_CHILD_EXITED;
+  return error->domain == G_IO_ERROR && error->code != G_IO_ERROR_CANCELLED;
+}
+
+class LibsecretCredentialStore final : public CredentialStore {
+ public:
+  explicit LibsecretCredentialStore(SecretEntryName name) : name_(std::move(name)) {}
+
+  Result<std::optional<std::string>> read() override {
+    GError* raw = nullptr;
+    SecretText secret;
+    {
+      Call call(*this);
+      secret.reset(secret_password_lookup_sync(schema(), call.cancellable(), &raw, "service",
+                                               name_.service.c_str(), "account",
+                                               name_.account.c_str(), nullptr));
+    }
+    GErrorPtr error(raw);
+    if (error) {
+      if (no_service(error.get())) return std::optional<std::string>();
+      return failure("could not read", error.get());
+    }
+    if (!secret) return std::optional<std::string>();
+    return std::optional<std::string>(secret.get());
+  }
+
+  Result<Done> write(std::string_view value) override {
+    const std::string label = name_.service + " " + name_.account;
+    const std::string text(value);
+    GError* raw = nullptr;
+    {
+      Call call(*this);
+      secret_password_store_sync(schema(), SECRET_COLLECTION_DEFAULT, label.c_str(), text.c_str(),
+                                 call.cancellable(), &raw, "service", name_.service.c_str(),
+                                 "account", name_.account.c_str(), nullptr);
+    }
+    GErrorPtr error(raw);
+    if (!error) return done;
+    if (no_service(error.get()))
+      return Error{"the desktop's credential store (Secret Service) is not available, so the " +
+                   name_.account + " entry was not saved"};
+    return failure("could not save", error.get());
+  }
+
+  Result<Done> remove() override {
+    GError* raw = nullptr;
+    {
+      Call call(*this);
+      secret_password_clear_sync(schema(), call.cancellable(), &raw, "service",
+                                 name_.service.c_str(), "account", name_.account.c_str(), nullptr);
+    }
+    GErrorPtr error(raw);
+    // Without a credential store there is nothing to delete.
+    if (!error || no_service(error.get())) return done;
+    return failure("could not delete", error.get());
+  }
+
+ private:
+  // One bounded call: its cancellable and the deadline that cancels it.
+  class Call {
+   public:
+    explicit Call(const LibsecretCredentialStore& store)
+        : cancellable_(g_cancellable_new()), deadline_(cancellable_.get(), store.name_.time_limit) {}
+    GCancellable* cancellable() const { return cancellable_.get(); }
+
+   private:
+    GObjectPtr<GCancellable> cancellable_;
+    Deadline deadline_;
+  };
+
+  // The text names the entry and the service's answer; the secret never reaches an error.
+  Error failure(std::string_view what, const GError* error) const {
+    if (error->domain == G_IO_ERROR && error->code == G_IO_ERROR_CANCELLED)
+      return Error{"credential store " + std::string(what) + " the " + name_.account +
+                   " entry: no answer within " + std::to_string(name_.time_limit.count()) + " ms"};
+    return Error{"credential store " + std::string(what) + " the " + name_.account +
+                 " entry: " + error->message};
+  }
+
+  SecretEntryName name_;
+};
+
+}  // namespace
+
+std::unique_ptr<CredentialStore> make_libsecret_credential_store(SecretEntryName name) {
+  return std::make_unique<LibsecretCredentialStore>(std::move(name));
+}
+
+}  // namespace dreva::shell::secret
