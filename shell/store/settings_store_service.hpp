@@ -27,7 +27,7 @@ struct SettingsStoreServiceOptions {
   /// Delay of the auto-save of a store opened without options.
   std::chrono::milliseconds auto_save_delay{100};
   /// Handed to every store's atomic write (tests simulate a crash there).
-  BeforeRename before_rename;
+  BeforeRename before_rename{};
 };
 
 /// The stores the page has opened, their ids and their pending auto-saves.

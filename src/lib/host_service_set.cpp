@@ -1,0 +1,78 @@
+#include "src/lib/host_service_set.hpp"
+
+#include "context/url_scope_check.hpp"
+#include "shell/app_folders.hpp"
+#include "shell/credential_commands.hpp"
+#include "shell/gtk/gio_blocking_runner.hpp"
+#include "shell/gtk/glib_scheduler.hpp"
+#include "shell/http_commands.hpp"
+#include "shell/secret/libsecret_credential_store.hpp"
+#include "shell/soup/soup_http_client.hpp"
+#include "shell/store/settings_store_commands.hpp"
+
+namespace dreva::startup {
+namespace {
+
+// A URL passes when a scope of the grant allows it and none denies it.
+shell::UrlPolicy policy_of(const context::AccessTable& table, const context::Grant& grant) {
+  std::vector<const context::UrlScope*> scopes;
+  for (std::uint64_t id : grant.command_scope_ids)
+    for (const context::CommandScopeEntry& entry : table.command_scopes)
+      if (entry.id == id) scopes.push_back(&entry.scope);
+  return [scopes](std::string_view url) {
+    bool allowed = false;
+    for (const context::UrlScope* scope : scopes) {
+      if (context::url_allowed({scope->deny, {}}, url)) return false;
+      allowed = allowed || context::url_allowed({scope->allow, {}}, url);
+    }
+    return allowed;
+  };
+}
+
+}  // namespace
+
+HostServiceSet make_host_service_set(const context::ApplicationContext& app) {
+  HostServiceSet services;
+  services.scheduler = std::make_unique<shell::gtk::GlibScheduler>();
+  services.blocking = std::make_unique<shell::gtk::GioBlockingRunner>();
+  services.settings = std::make_unique<shell::SettingsStoreService>(shell::SettingsStoreServiceOptions{
+      .data_folder = shell::app_folders_for(app.config.identifier).data,
+      .scheduler = services.scheduler.get(),
+  });
+  services.credentials = shell::secret::make_libsecret_credential_store(
+      {.service = std::string(app.config.identifier), .account = std::string(shell::kAiKeyAccount)});
+  services.http = shell::soup::make_soup_http_client();
+  return services;
+}
+
+void add_service_commands(HostServiceSet& services, const context::AccessTable& table,
+                          context::CommandRouter& router, context::AsyncCommandRouter& async_router) {
+  for (const shell::StoreCommand& command : shell::settings_store_commands()) {
+    router.add(command.key, [&settings = *services.settings, run = command.run](
+                                const nlohmann::json& args, const context::Grant&) {
+      return run(settings, args);
+    });
+  }
+  for (const shell::CredentialCommand& command : shell::credential_commands()) {
+    async_router.add(command.key, [&services, run = command.run](const nlohmann::json& args,
+                                                                 const context::Grant&,
+                                                                 context::AnswerCallback answer) {
+      services.blocking->run(
+          [&store = *services.credentials, run, args]() -> shell::Result<shell::CommandAnswer> {
+            shell::Result<nlohmann::json> result = run(store, args);
+            if (!result) return shell::Error{result.error()};
+            return shell::CommandAnswer(std::move(*result));
+          },
+          std::move(answer));
+    });
+  }
+  for (const shell::HttpCommand& command : shell::http_commands()) {
+    async_router.add(command.key, [&client = *services.http, &table, run = command.run](
+                                      const nlohmann::json& args, const context::Grant& grant,
+                                      context::AnswerCallback answer) {
+      run(client, args, policy_of(table, grant), std::move(answer));
+    });
+  }
+}
+
+}  // namespace dreva::startup

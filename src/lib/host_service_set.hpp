@@ -1,0 +1,39 @@
+#pragma once
+// The page's settings store, credential store and HTTP client, and their commands behind the
+// access table.
+
+#include <memory>
+
+#include "context/application_context.hpp"
+#include "context/async_command_router.hpp"
+#include "context/command_router.hpp"
+#include "shell/blocking_runner.hpp"
+#include "shell/credential_store.hpp"
+#include "shell/http_client.hpp"
+#include "shell/scheduler.hpp"
+#include "shell/store/settings_store_service.hpp"
+
+namespace dreva::startup {
+
+/// The services of the page's stores and requests. Destroying it saves pending settings, so
+/// it must outlive the event loop and be destroyed before the process exits.
+struct HostServiceSet {
+  std::unique_ptr<shell::Scheduler> scheduler;
+  std::unique_ptr<shell::BlockingRunner> blocking;
+  std::unique_ptr<shell::SettingsStoreService> settings;
+  std::unique_ptr<shell::CredentialStore> credentials;
+  std::unique_ptr<shell::HttpClient> http;
+};
+
+/// The real services for the program `app`: stores in its data folder, the AI key under its
+/// identifier, libsoup for HTTP. Call on the main thread.
+HostServiceSet make_host_service_set(const context::ApplicationContext& app);
+
+/// Installs the services' commands: the settings store's (answered at once) into `router`,
+/// the credential store's (on the blocking pool) and the HTTP client's (on the main loop)
+/// into `async_router`; HTTP requests get the URL scope of their grant in `table`. The
+/// services and the table outlive both routers.
+void add_service_commands(HostServiceSet& services, const context::AccessTable& table,
+                          context::CommandRouter& router, context::AsyncCommandRouter& async_router);
+
+}  // namespace dreva::startup

@@ -1,0 +1,131 @@
+// The services' commands behind the access table: every key granted to "main" only, refused
+// before any handler, blocking credential calls off the main thread, HTTP under its scope.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <optional>
+#include <thread>
+
+#include "shell/credential_commands.hpp"
+#include "shell/gtk/gio_blocking_runner.hpp"
+#include "shell/gtk/glib_scheduler.hpp"
+#include "shell/http_commands.hpp"
+#include "shell/soup/soup_http_client.hpp"
+#include "shell/store/settings_store_commands.hpp"
+#include "src/lib/host_service_set.hpp"
+#include "tests/host/services/temp_folder.hpp"
+
+namespace dreva::startup {
+namespace {
+
+using Json = nlohmann::json;
+constexpr std::string_view kApp = "dreva://app";
+
+// Remembers the secret in memory and the thread each call ran on.
+class MemoryCredentials final : public shell::CredentialStore {
+ public:
+  shell::Result<std::optional<std::string>> read() override {
+    thread = std::this_thread::get_id();
+    return secret;
+  }
+  shell::Result<shell::Done> write(std::string_view value) override {
+    ++writes;
+    thread = std::this_thread::get_id();
+    secret = std::string(value);
+    return shell::done;
+  }
+  shell::Result<shell::Done> remove() override {
+    secret.reset();
+    return shell::done;
+  }
+  std::optional<std::string> secret;
+  std::atomic<int> writes{0};
+  std::atomic<std::thread::id> thread;
+};
+
+class ServiceCommandsTest : public testing::Test {
+ protected:
+  ServiceCommandsTest() {
+    services_.scheduler = std::make_unique<shell::gtk::GlibScheduler>();
+    services_.blocking = std::make_unique<shell::gtk::GioBlockingRunner>();
+    services_.settings = std::make_unique<shell::SettingsStoreService>(
+        shell::SettingsStoreServiceOptions{.data_folder = folder_.path(),
+                                           .scheduler = services_.scheduler.get()});
+    auto credentials = std::make_unique<MemoryCredentials>();
+    credentials_ = credentials.get();
+    services_.credentials = std::move(credentials);
+    services_.http = shell::soup::make_soup_http_client();
+    add_service_commands(services_, context::access_table(), router_, async_router_);
+  }
+
+  shell::Result<shell::CommandAnswer> call_async(std::string_view command, std::string_view window,
+                                                 const Json& args) {
+    std::optional<shell::Result<shell::CommandAnswer>> answer;
+    async_router_.dispatch(command, {window, kApp}, args, [&](shell::Result<shell::CommandAnswer> a) {
+      answered_on_ = std::this_thread::get_id();
+      answer.emplace(std::move(a));
+    });
+    const gint64 give_up = g_get_monotonic_time() + 10 * G_USEC_PER_SEC;
+    while (!answer && g_get_monotonic_time() < give_up) g_main_context_iteration(nullptr, FALSE);
+    if (!answer) return shell::Error{"no answer"};
+    return std::move(*answer);
+  }
+
+  testing_support::TempFolder folder_;
+  HostServiceSet services_;
+  MemoryCredentials* credentials_ = nullptr;
+  context::CommandRouter router_{context::access_table()};
+  context::AsyncCommandRouter async_router_{context::access_table()};
+  std::thread::id answered_on_;
+};
+
+TEST_F(ServiceCommandsTest, EveryServiceCommandIsGrantedToMainAndHandledOnce) {
+  std::vector<std::string_view> keys;
+  for (const auto& c : shell::settings_store_commands()) keys.push_back(c.key);
+  for (const auto& c : shell::credential_commands()) keys.push_back(c.key);
+  for (const auto& c : shell::http_commands()) keys.push_back(c.key);
+  for (std::string_view key : keys) {
+    EXPECT_TRUE(context::check_command(context::access_table(), key, {"main", kApp}).ok()) << key;
+    EXPECT_FALSE(context::check_command(context::access_table(), key, {"other", kApp}).ok()) << key;
+    const bool sync = router_.dispatch(key, {"main", kApp}, nullptr).error().find("not found") ==
+                      std::string::npos;
+    EXPECT_NE(sync, async_router_.handles(key)) << key << " has exactly one handler";
+  }
+}
+
+TEST_F(ServiceCommandsTest, RefusesOtherWindowsBeforeAnyHandlerRuns) {
+  shell::Result<shell::CommandAnswer> refused =
+      call_async("credential_write", "settings", {{"value", "sk-1"}});
+  ASSERT_FALSE(refused.ok());
+  EXPECT_EQ(refused.error(), "Command credential_write not allowed by ACL");
+  EXPECT_EQ(credentials_->writes, 0);
+
+  shell::Result<Json> load = router_.dispatch("settings_store_load", {"main", "https://evil.example"},
+                                              {{"path", "dreva-config.json"}});
+  EXPECT_EQ(load.error(), "Command settings_store_load not allowed by ACL");
+  ASSERT_TRUE(router_.dispatch("settings_store_load", {"main", kApp}, {{"path", "dreva-config.json"}}).ok());
+}
+
+TEST_F(ServiceCommandsTest, RunsCredentialCallsOnAWorkerAndAnswersOnTheMainThread) {
+  ASSERT_TRUE(call_async("credential_write", "main", {{"value", "sk-1"}}).ok());
+  EXPECT_NE(credentials_->thread.load(), std::this_thread::get_id());
+  EXPECT_EQ(answered_on_, std::this_thread::get_id());
+  shell::Result<shell::CommandAnswer> read = call_async("credential_read", "main", Json::object());
+  ASSERT_TRUE(read.ok()) << read.error();
+  EXPECT_EQ(std::get<Json>(*read), "sk-1");
+}
+
+TEST_F(ServiceCommandsTest, AppliesTheGrantsUrlScopeToHttpRequests) {
+  const Json args = {{"method", "GET"}, {"headers", Json::array()}, {"body", nullptr}};
+  Json outside = args;
+  outside["url"] = "http://example.com/";
+  shell::Result<shell::CommandAnswer> refused = call_async("http.fetch", "main", outside);
+  ASSERT_FALSE(refused.ok());
+  EXPECT_EQ(refused.error(), "url not allowed on the configured scope: http://example.com/");
+  Json loopback = args;
+  loopback["url"] = "http://127.0.0.1:11434/v1/chat/completions";
+  EXPECT_TRUE(call_async("http.fetch", "main", loopback).ok());
+}
+
+}  // namespace
+}  // namespace dreva::startup
