@@ -9,7 +9,8 @@ npm run --silent typecheck
 npx eslint .
 
 echo "== unit tests (Vitest)"
-npx vitest run
+# A branch without UI tests yet still runs the host layers.
+npx vitest run --passWithNoTests
 
 if [[ -d tests/conformance ]]; then
   echo "== CommonMark conformance"

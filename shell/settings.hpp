@@ -2,8 +2,6 @@
 // Settings the shell is built with. Every field starts at the shell's default; the
 // application context overrides what it sets.
 
-#include <array>
-#include <cstdint>
 #include <optional>
 #include <span>
 #include <string_view>

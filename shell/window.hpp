@@ -32,7 +32,8 @@ class Window {
                                std::function<void(Result<std::string>)> done) = 0;
   /// Writes a PNG picture of the web view's visible area to `path`.
   virtual void save_snapshot(std::string path, std::function<void(Result<Done>)> done) = 0;
-  /// Copies the page's console messages to standard output (diagnostics of test runs).
+  /// Copies the page's console messages to the process's output (WebKit writes them to
+  /// standard error); a diagnostic of test runs.
   virtual void set_console_to_stdout(bool on) = 0;
 };
 

@@ -143,7 +143,9 @@ void GtkShellWindow::set_icon(GdkPixbuf* icon) { gtk_window_set_icon(window_, ic
 void GtkShellWindow::present(const WindowSettings& settings) {
   if (settings.maximised) gtk_window_maximize(window_);
   if (settings.fullscreen) gtk_window_fullscreen(window_);
-  if (settings.visible) gtk_widget_show_all(GTK_WIDGET(window_));
+  if (!settings.visible) return;
+  gtk_widget_show_all(GTK_WIDGET(window_));
+  if (settings.focus) gtk_window_present(window_);
 }
 
 }  // namespace dreva::shell::gtk

@@ -10,13 +10,14 @@
 #include "src/lib/startup_messages.hpp"
 
 namespace dreva::startup {
-namespace {
 
 int fail(std::string_view what, std::string_view error) {
   std::fprintf(stderr, "%.*s: %.*s\n", static_cast<int>(what.size()), what.data(),
                static_cast<int>(error.size()), error.data());
   return kFatalExitStatus;
 }
+
+namespace {
 
 shell::AppDescription describe(const context::ApplicationContext& app) {
   return shell::AppDescription{
@@ -65,14 +66,6 @@ int start_application(StartupSeams seams) {
   if (!app) return fail(kBuildFailed, app.error());
   if (shell::Result<shell::Done> ran = (*app)->run(); !ran) return fail(kSetupFailed, ran.error());
   return kNormalExitStatus;
-}
-
-int process_entry(int /*argc*/, char** /*argv*/) {
-  // The command line is the page's business (it asks for start-up files); the main thread
-  // keeps its OS name, which is the process name that ps and top show.
-  shell::Result<StartupSeams> seams = startup_seams_from_environment();
-  if (!seams) return fail("refusing to start", seams.error());
-  return start_application(std::move(*seams));
 }
 
 }  // namespace dreva::startup

@@ -13,6 +13,9 @@ int process_entry(int argc, char** argv);
 /// then the event loop until the last window closes. Answers the exit status.
 int start_application(StartupSeams seams);
 
+/// Writes "WHAT: ERROR" to standard error and answers the fatal exit status.
+int fail(std::string_view what, std::string_view error);
+
 /// The application builder with the host's services and hooks, before it is built.
 shell::ApplicationBuilder make_application_builder();
 

@@ -1,0 +1,113 @@
+# Helpers of the end-to-end run: a virtual display, isolated homes, starting the program and
+# talking to it over its test control channel. Sourced by run.sh.
+
+E2E_TIMEOUT=${E2E_TIMEOUT:-30}
+
+fail() {
+  echo "e2e FAIL: $*" >&2
+  exit 1
+}
+
+pass() { echo "e2e ok: $*"; }
+
+# Starts Xvfb on a free display number and exports DISPLAY.
+start_display() {
+  local display_file="$work/display"
+  Xvfb -displayfd 3 -screen 0 1600x1000x24 -nolisten tcp 3>"$display_file" >"$work/xvfb.log" 2>&1 &
+  xvfb_pid=$!
+  for _ in $(seq 100); do
+    [[ -s "$display_file" ]] && break
+    sleep 0.1
+  done
+  [[ -s "$display_file" ]] || fail "Xvfb did not start: $(cat "$work/xvfb.log")"
+  export DISPLAY=":$(head -n1 "$display_file")"
+}
+
+# Points HOME and the XDG folders at $work/home-NAME, so no run sees another's data.
+use_home() {
+  local home="$work/home-$1"
+  mkdir -p "$home/runtime"
+  chmod 700 "$home/runtime"
+  export HOME="$home" XDG_CONFIG_HOME="$home/config" XDG_DATA_HOME="$home/data"
+  export XDG_CACHE_HOME="$home/cache" XDG_STATE_HOME="$home/state" XDG_RUNTIME_DIR="$home/runtime"
+}
+
+# Starts EXE in the background with its own session bus; the rest of the arguments are
+# VAR=value pairs. Sets app_pid, app_out, app_err, app_control.
+start_app() {
+  local exe=$1 name=$2
+  shift 2
+  app_out="$work/$name.out" app_err="$work/$name.err" app_control="$work/$name.control"
+  rm -f "$app_control"
+  mkfifo "$app_control"
+  setsid env "$@" DREVA_TEST_CONTROL="$app_control" \
+    dbus-run-session -- "$exe" >"$app_out" 2>"$app_err" &
+  app_pid=$!
+}
+
+# Waits until FILE holds a line matching the extended regular expression PATTERN.
+wait_for_line() {
+  local file=$1 pattern=$2
+  for _ in $(seq $((E2E_TIMEOUT * 10))); do
+    grep -Eq -- "$pattern" "$file" 2>/dev/null && return 0
+    kill -0 "$app_pid" 2>/dev/null || break
+    sleep 0.1
+  done
+  grep -Eq -- "$pattern" "$file" 2>/dev/null && return 0
+  echo "--- stdout"; cat "$app_out"; echo "--- stderr"; tail -n 40 "$app_err"
+  fail "no line matching '$pattern' in $file"
+}
+
+# Sends the command NAME with its argument over the control channel and prints the detail
+# of its answer; an answer other than ok fails the run.
+command_app() {
+  local name=$1 line="$1${2:+ $2}" before
+  before=$(grep -c "^dreva-test: $name " "$app_out" || true)
+  timeout 10 bash -c 'printf "%s\n" "$1" >"$2"' _ "$line" "$app_control" ||
+    fail "cannot send '$name' to the program"
+  for _ in $(seq $((E2E_TIMEOUT * 10))); do
+    if (($(grep -c "^dreva-test: $name " "$app_out" || true) > before)); then
+      local answer
+      answer=$(grep "^dreva-test: $name " "$app_out" | tail -n1)
+      [[ "$answer" == "dreva-test: $name ok"* ]] || fail "$name answered: $answer"
+      printf '%s' "${answer#"dreva-test: $name ok "}"
+      return 0
+    fi
+    sleep 0.1
+  done
+  fail "no answer to '$name'"
+}
+
+# Waits for the program to end and checks its exit status.
+expect_exit() {
+  local want=$1 what=$2 status=0
+  for _ in $(seq $((E2E_TIMEOUT * 10))); do
+    kill -0 "$app_pid" 2>/dev/null || break
+    sleep 0.1
+  done
+  if kill -0 "$app_pid" 2>/dev/null; then
+    kill -- "-$app_pid"
+    fail "$what: the program did not end"
+  fi
+  wait "$app_pid" || status=$?
+  ((status == want)) || { tail -n 20 "$app_err"; fail "$what: exit status $status, expected $want"; }
+}
+
+# Runs EXE to its end (no control channel) and checks exit status and a line of stderr.
+expect_start_failure() {
+  local what=$1 exe=$2 message=$3
+  shift 3
+  local err="$work/fail-$what.err" out="$work/fail-$what.out" status=0
+  timeout "$E2E_TIMEOUT" env "$@" dbus-run-session -- "$exe" </dev/null >"$out" 2>"$err" || status=$?
+  ((status == 101)) || { cat "$err"; fail "$what: exit status $status, expected 101"; }
+  grep -Fq -- "$message" "$err" || { cat "$err"; fail "$what: no '$message' on stderr"; }
+  ! grep -q "page loaded" "$out" "$err" || fail "$what: the page loaded"
+  pass "$what: exit 101 with \"$message\""
+}
+
+# Checks a JSON value with a JavaScript expression over `v`.
+json_check() {
+  local json=$1 expression=$2 what=$3
+  node -e 'const v = JSON.parse(process.argv[1]); if (!(eval(process.argv[2]))) process.exit(1);' \
+    "$json" "$expression" || fail "$what: $json does not satisfy $expression"
+}
