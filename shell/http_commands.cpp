@@ -1,5 +1,7 @@
 #include "shell/http_commands.hpp"
 
+#include <glib.h>
+
 #include <array>
 
 namespace dreva::shell {
@@ -54,9 +56,18 @@ Result<HttpRequest> request_arg(const Json& args) {
   return request;
 }
 
+// Servers may send any bytes in a header; JSON texts must be UTF-8.
+std::string valid_text(const std::string& bytes) {
+  if (g_utf8_validate(bytes.data(), static_cast<gssize>(bytes.size()), nullptr)) return bytes;
+  gchar* valid = g_utf8_make_valid(bytes.data(), static_cast<gssize>(bytes.size()));
+  std::string text(valid);
+  g_free(valid);
+  return text;
+}
+
 Json headers_json(const HttpHeaders& headers) {
   Json list = Json::array();
-  for (const auto& [name, value] : headers) list.push_back({name, value});
+  for (const auto& [name, value] : headers) list.push_back({valid_text(name), valid_text(value)});
   return list;
 }
 
@@ -74,7 +85,7 @@ void send(HttpClient& client, const Json& args, const UrlPolicy&, AnswerCallback
   client.send(*id, [answer = std::move(answer)](Result<HttpResponse> response) {
     if (!response) return answer(Error{response.error()});
     answer(CommandAnswer(Json{{"status", response->status},
-                              {"statusText", response->status_text},
+                              {"statusText", valid_text(response->status_text)},
                               {"url", response->url},
                               {"headers", headers_json(response->headers)},
                               {"rid", response->body}}));

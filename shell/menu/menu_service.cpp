@@ -11,7 +11,8 @@ MenuService::MenuService(MenuHost& host, MenuChannels channels)
     : host_(host), channels_(std::move(channels)) {}
 
 Result<MenuId> MenuService::create(const nlohmann::json& args) {
-  if (!args.is_object() || args.value("kind", std::string()) != "Menu")
+  const auto kind = args.is_object() ? args.find("kind") : args.end();
+  if (!args.is_object() || kind == args.end() || *kind != "Menu")
     return Error{"menu: argument kind must be \"Menu\""};
   const auto options = args.find("options");
   if (options == args.end() || !options->is_object() || !options->contains("items"))

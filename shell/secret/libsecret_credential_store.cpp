@@ -90,6 +90,9 @@ class LibsecretCredentialStore final : public CredentialStore {
       return failure("could not read", error.get());
     }
     if (!secret) return std::optional<std::string>();
+    // The page gets the key as JSON text, which must be UTF-8.
+    if (!g_utf8_validate(secret.get(), -1, nullptr))
+      return Error{"the credential store's " + name_.account + " entry is not UTF-8 text"};
     return std::optional<std::string>(secret.get());
   }
 

@@ -49,16 +49,14 @@ class TemporaryFile {
 
 Result<Done> write_file_atomically(const std::string& path, std::string_view contents,
                                    const BeforeRename& before_rename) {
-  const std::string folder = [&] {
-    const auto slash = path.rfind('/');
-    return slash == std::string::npos ? std::string(".") : path.substr(0, slash ? slash : 1);
-  }();
+  // Same folder as the target, so the rename stays on one file system and is atomic.
+  const auto slash = path.rfind('/');
+  const std::string folder =
+      slash == std::string::npos ? std::string(".") : path.substr(0, slash ? slash : 1);
+  const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
   if (g_mkdir_with_parents(folder.c_str(), 0700) != 0)
     return failure(path, "cannot create its folder", errno);
 
-  // Same folder as the target, so the rename stays on one file system and is atomic.
-  const auto slash = path.rfind('/');
-  const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
   TemporaryFile temporary(folder + "/." + name + ".XXXXXX");
   if (temporary.fd() < 0) return failure(path, "cannot create a temporary file", errno);
 

@@ -29,6 +29,17 @@ shell::UrlPolicy policy_of(const context::AccessTable& table, const context::Gra
   };
 }
 
+// Handlers run under the main loop and on pool threads, where no exception may escape: a
+// throw (a JSON type error, memory) becomes the call's error.
+template <typename Run>
+auto guarded(Run&& run) -> decltype(run()) {
+  try {
+    return run();
+  } catch (const std::exception& error) {
+    return shell::Error{std::string("internal error: ") + error.what()};
+  }
+}
+
 }  // namespace
 
 HostServiceSet make_host_service_set(const context::ApplicationContext& app) {
@@ -50,7 +61,7 @@ void add_service_commands(HostServiceSet& services, const context::AccessTable& 
   for (const shell::StoreCommand& command : shell::settings_store_commands()) {
     router.add(command.key, [&settings = *services.settings, run = command.run](
                                 const nlohmann::json& args, const context::Grant&) {
-      return run(settings, args);
+      return guarded([&] { return run(settings, args); });
     });
   }
   for (const shell::CredentialCommand& command : shell::credential_commands()) {
@@ -58,10 +69,12 @@ void add_service_commands(HostServiceSet& services, const context::AccessTable& 
                                                                  const context::Grant&,
                                                                  context::AnswerCallback answer) {
       services.blocking->run(
-          [&store = *services.credentials, run, args]() -> shell::Result<shell::CommandAnswer> {
-            shell::Result<nlohmann::json> result = run(store, args);
-            if (!result) return shell::Error{result.error()};
-            return shell::CommandAnswer(std::move(*result));
+          [&store = *services.credentials, run, args]() {
+            return guarded([&]() -> shell::Result<shell::CommandAnswer> {
+              shell::Result<nlohmann::json> result = run(store, args);
+              if (!result) return shell::Error{result.error()};
+              return shell::CommandAnswer(std::move(*result));
+            });
           },
           std::move(answer));
     });
@@ -70,7 +83,12 @@ void add_service_commands(HostServiceSet& services, const context::AccessTable& 
     async_router.add(command.key, [&client = *services.http, &table, run = command.run](
                                       const nlohmann::json& args, const context::Grant& grant,
                                       context::AnswerCallback answer) {
-      run(client, args, policy_of(table, grant), std::move(answer));
+      // A throw can only come before the command has handed `answer` on.
+      auto failed = guarded([&]() -> shell::Result<shell::Done> {
+        run(client, args, policy_of(table, grant), answer);
+        return shell::done;
+      });
+      if (!failed) answer(shell::Error{failed.error()});
     });
   }
 }

@@ -356,6 +356,18 @@ TEST_F(HttpClientTest, SpeaksTlsForHttps) {
   EXPECT_EQ(plain.connections(), 2);
 }
 
+TEST_F(HttpClientTest, HandsOverHeadersThatAreNotUtf8AsValidText) {
+  RawListener latin1("HTTP/1.1 200 Caf\xe9\r\nX-Name: caf\xe9\r\nContent-Length: 0\r\n\r\n");
+  Result<CommandAnswer> sent = send(fetch(latin1.origin("http") + "/"));
+  ASSERT_TRUE(sent.ok()) << sent.error();
+  const Json& head = std::get<Json>(*sent);
+  EXPECT_EQ(head["statusText"], "Caf\uFFFD");
+  EXPECT_NE(std::find(head["headers"].begin(), head["headers"].end(), Json{"X-Name", "caf\uFFFD"}),
+            head["headers"].end())
+      << head["headers"];
+  EXPECT_NO_THROW(head.dump());
+}
+
 TEST(HttpClientProxy, LoopbackRequestsNeverGoThroughTheProxy) {
   // A "proxy" that only counts who connects to it.
   RawListener proxy("");

@@ -167,6 +167,7 @@ TEST_F(MenuServiceTest, AnswersThePagesCreateAndInstallCalls) {
 
 TEST_F(MenuServiceTest, RefusesMalformedCreateCalls) {
   for (const Json& args : {Json{{"kind", "Tray"}, {"options", {{"items", Json::array()}}}},
+                           Json{{"kind", 5}, {"options", {{"items", Json::array()}}}}, Json("Menu"),
                            Json{{"kind", "Menu"}}, Json{{"kind", "Menu"}, {"options", {{"items", 3}}}}}) {
     EXPECT_FALSE(service_.create(args).ok()) << args;
   }
