@@ -42,13 +42,15 @@ auto guarded(Run&& run) -> decltype(run()) {
 
 }  // namespace
 
-HostServiceSet make_host_service_set(const context::ApplicationContext& app) {
+HostServiceSet make_host_service_set(const context::ApplicationContext& app,
+                                     HostServiceSeams seams) {
   HostServiceSet services;
   services.scheduler = std::make_unique<shell::gtk::GlibScheduler>();
   services.blocking = std::make_unique<shell::gtk::GioBlockingRunner>();
   services.settings = std::make_unique<shell::SettingsStoreService>(shell::SettingsStoreServiceOptions{
       .data_folder = shell::app_folders_for(app.config.identifier).data,
       .scheduler = services.scheduler.get(),
+      .before_rename = std::move(seams.before_settings_rename),
   });
   services.credentials = shell::secret::make_libsecret_credential_store(
       {.service = std::string(app.config.identifier), .account = std::string(shell::kAiKeyAccount)});

@@ -25,9 +25,17 @@ struct HostServiceSet {
   std::unique_ptr<shell::HttpClient> http;
 };
 
+/// What a test build may change in the services; a default value changes nothing.
+struct HostServiceSeams {
+  /// Runs between writing a settings file's new contents and putting them in place; an
+  /// error there stands for a crash mid-write.
+  shell::BeforeRename before_settings_rename{};
+};
+
 /// The real services for the program `app`: stores in its data folder, the AI key under its
 /// identifier, libsoup for HTTP. Call on the main thread.
-HostServiceSet make_host_service_set(const context::ApplicationContext& app);
+HostServiceSet make_host_service_set(const context::ApplicationContext& app,
+                                     HostServiceSeams seams = {});
 
 /// Installs the services' commands: the settings store's (answered at once) into `router`,
 /// the credential store's (on the blocking pool) and the HTTP client's (on the main loop)

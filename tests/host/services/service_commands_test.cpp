@@ -127,5 +127,43 @@ TEST_F(ServiceCommandsTest, AppliesTheGrantsUrlScopeToHttpRequests) {
   EXPECT_TRUE(call_async("http.fetch", "main", loopback).ok());
 }
 
+TEST(HostServiceSet, KeepsTheSettingsInTheProgramsDataFolderAndFlushesAtTheEnd) {
+  testing_support::TempFolder home;
+  const char* before = g_getenv("XDG_DATA_HOME");
+  const std::optional<std::string> saved = before ? std::optional<std::string>(before) : std::nullopt;
+  g_setenv("XDG_DATA_HOME", home.path().c_str(), TRUE);
+  shell::Result<context::ApplicationContext> app =
+      context::build_generated_context(context::make_embedded_file_table());
+  ASSERT_TRUE(app.ok()) << app.error();
+  int interrupted = 0;
+  {
+    HostServiceSet services = make_host_service_set(
+        *app, {.before_settings_rename = [&](const std::string&) -> shell::Result<shell::Done> {
+          return ++interrupted == 1 ? shell::Result<shell::Done>(shell::Error{"crash"})
+                                    : shell::Result<shell::Done>(shell::done);
+        }});
+    context::CommandRouter router(context::access_table());
+    context::AsyncCommandRouter async_router(context::access_table());
+    add_service_commands(services, context::access_table(), router, async_router);
+    shell::Result<Json> rid =
+        router.dispatch("settings_store_load", {"main", kApp}, {{"path", "dreva-config.json"}});
+    ASSERT_TRUE(rid.ok()) << rid.error();
+    ASSERT_TRUE(router.dispatch("settings_store_set", {"main", kApp},
+                                {{"rid", *rid}, {"key", "ui.theme"}, {"value", "vue"}}).ok());
+    EXPECT_FALSE(router.dispatch("settings_store_save", {"main", kApp}, {{"rid", *rid}}).ok())
+        << "the injected crash fails the write";
+    ASSERT_TRUE(router.dispatch("settings_store_set", {"main", kApp},
+                                {{"rid", *rid}, {"key", "ui.layout"}, {"value", "edit"}}).ok());
+  }
+  const std::string file =
+      home.path() + "/" + std::string(app->config.identifier) + "/dreva-config.json";
+  EXPECT_EQ(Json::parse(testing_support::read_text(file)),
+            (Json{{"ui.theme", "vue"}, {"ui.layout", "edit"}}));
+  if (saved)
+    g_setenv("XDG_DATA_HOME", saved->c_str(), TRUE);
+  else
+    g_unsetenv("XDG_DATA_HOME");
+}
+
 }  // namespace
 }  // namespace dreva::startup
