@@ -2,6 +2,7 @@
 // accelerator only when the content left it, items fire once, Edit items send keystrokes.
 #include <gtest/gtest.h>
 #include <gtk/gtk.h>
+#include <webkit2/webkit2.h>
 
 #include <optional>
 
@@ -174,6 +175,82 @@ TEST_F(MenuBarTest, ANewMenuReplacesTheOldItemsAndTheirAccelerators) {
   EXPECT_TRUE(fired_.empty()) << "the old accelerator is gone";
   press(GDK_KEY_n, GDK_CONTROL_MASK);
   EXPECT_EQ(fired_, (std::vector<MenuChannel>{9}));
+}
+
+// With a real web view the page's keymap decides: WebKit hands a key the page left back to
+// the window, and only then may the menu run it.
+TEST(MenuBarOverWebView, AShortcutThePageHandlesRunsOnceAndEditUndoReachesThePage) {
+  GtkWindow* window = GTK_WINDOW(gtk_window_new(GTK_WINDOW_TOPLEVEL));
+  GtkWidget* view = webkit_web_view_new();
+  gtk_container_add(GTK_CONTAINER(window), view);
+  std::vector<MenuChannel> fired;
+  std::optional<GtkMenuBarHost> host(std::in_place, window, MenuBarActions{.quit = {}, .about_icon = {}});
+  Result<std::vector<MenuItem>> items = parse_menu_items(kItems);
+  ASSERT_TRUE(items.ok());
+  host->show(*items, [&](MenuChannel channel) { fired.push_back(channel); });
+  gtk_widget_show_all(GTK_WIDGET(window));
+
+  bool loaded = false;
+  g_signal_connect(view, "load-changed",
+                   G_CALLBACK(+[](WebKitWebView*, WebKitLoadEvent event, gpointer done) {
+                     if (event == WEBKIT_LOAD_FINISHED) *static_cast<bool*>(done) = true;
+                   }),
+                   &loaded);
+  // The page's own keymap takes Ctrl+B and Ctrl+Z, like the editor's; it counts every key.
+  webkit_web_view_load_html(WEBKIT_WEB_VIEW(view), R"(<body><script>
+    let seen = [];
+    document.addEventListener('keydown', (e) => {
+      seen.push(e.key);
+      document.title = seen.join(',');
+      if (e.ctrlKey && (e.key === 'b' || e.key === 'z')) e.preventDefault();
+    });
+  </script></body>)", "about:blank");
+  const auto spin_until = [](const std::function<bool()>& done) {
+    const gint64 give_up = g_get_monotonic_time() + 20 * G_USEC_PER_SEC;
+    while (!done() && g_get_monotonic_time() < give_up) g_main_context_iteration(nullptr, FALSE);
+    return done();
+  };
+  ASSERT_TRUE(spin_until([&] { return loaded; }));
+  gtk_widget_grab_focus(view);
+  const auto title = [&] {
+    const char* text = webkit_web_view_get_title(WEBKIT_WEB_VIEW(view));
+    return std::string(text ? text : "");
+  };
+  const auto press = [&](guint keyval) {
+    GdkEvent* event = gdk_event_new(GDK_KEY_PRESS);
+    event->key.window = GDK_WINDOW(g_object_ref(gtk_widget_get_window(GTK_WIDGET(window))));
+    event->key.state = GDK_CONTROL_MASK;
+    event->key.keyval = keyval;
+    GdkKeymapKey* keys = nullptr;
+    gint count = 0;
+    gdk_keymap_get_entries_for_keyval(gdk_keymap_get_for_display(gdk_display_get_default()), keyval,
+                                      &keys, &count);
+    if (count > 0) event->key.hardware_keycode = static_cast<guint16>(keys[0].keycode);
+    g_free(keys);
+    gdk_event_set_device(event, gdk_seat_get_keyboard(gdk_display_get_default_seat(gdk_display_get_default())));
+    gtk_main_do_event(event);
+    gdk_event_free(event);
+  };
+
+  press(GDK_KEY_b);
+  press(GDK_KEY_i);
+  // Keys come back in order, so once Ctrl+I has reached the menu, Ctrl+B has been decided.
+  ASSERT_TRUE(spin_until([&] { return !fired.empty(); })) << "page saw: " << title();
+  EXPECT_TRUE(spin_until([&] { return title() == "b,i"; })) << "page saw: " << title();
+  EXPECT_EQ(fired, (std::vector<MenuChannel>{2})) << "Ctrl+B ran in the page only";
+
+  GtkWidget* edit = nullptr;
+  GList* top = gtk_container_get_children(GTK_CONTAINER(host->menu_bar()));
+  edit = gtk_menu_item_get_submenu(GTK_MENU_ITEM(top->data));
+  g_list_free(top);
+  GList* entries = gtk_container_get_children(GTK_CONTAINER(edit));
+  gtk_menu_item_activate(GTK_MENU_ITEM(entries->data));  // 撤销
+  g_list_free(entries);
+  EXPECT_TRUE(spin_until([&] { return title() == "b,i,z"; })) << "page saw: " << title();
+  EXPECT_EQ(fired.size(), 1u);
+
+  host.reset();
+  gtk_widget_destroy(GTK_WIDGET(window));
 }
 
 }  // namespace
