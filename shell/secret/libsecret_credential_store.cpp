@@ -27,11 +27,16 @@ const SecretSchema* schema() {
   return &kSchema;
 }
 
-struct SecretFree {
-  void operator()(gchar* secret) const { secret_password_free(secret); }
+struct SecretValueUnref {
+  void operator()(SecretValue* value) const { secret_value_unref(value); }
 };
 // Wipes the secret's memory when it is released.
-using SecretText = std::unique_ptr<gchar, SecretFree>;
+using SecretValuePtr = std::unique_ptr<SecretValue, SecretValueUnref>;
+
+struct HashTableUnref {
+  void operator()(GHashTable* table) const { g_hash_table_unref(table); }
+};
+using AttributesPtr = std::unique_ptr<GHashTable, HashTableUnref>;
 
 // Cancels the call it guards when the time limit passes first.
 class Deadline {
@@ -71,40 +76,48 @@ bool no_service(const GError* error) {
   return error->domain == G_IO_ERROR && error->code != G_IO_ERROR_CANCELLED;
 }
 
+// Talks to the Secret Service over D-Bus itself: libsecret's simple password calls may pick its
+// file backend (inside a sandbox, or when the environment asks for it), and the key must
+// never end up in a file.
 class LibsecretCredentialStore final : public CredentialStore {
  public:
   explicit LibsecretCredentialStore(SecretEntryName name) : name_(std::move(name)) {}
 
   Result<std::optional<std::string>> read() override {
+    Call call(*this);
     GError* raw = nullptr;
-    SecretText secret;
-    {
-      Call call(*this);
-      secret.reset(secret_password_lookup_sync(schema(), call.cancellable(), &raw, "service",
-                                               name_.service.c_str(), "account",
-                                               name_.account.c_str(), nullptr));
+    GObjectPtr<SecretService> service = connect(call, &raw);
+    SecretValuePtr value;
+    if (service) {
+      AttributesPtr attributes = this->attributes();
+      value.reset(secret_service_lookup_sync(service.get(), schema(), attributes.get(),
+                                             call.cancellable(), &raw));
     }
     GErrorPtr error(raw);
     if (error) {
       if (no_service(error.get())) return std::optional<std::string>();
       return failure("could not read", error.get());
     }
-    if (!secret) return std::optional<std::string>();
+    if (!value) return std::optional<std::string>();
+    gsize length = 0;
+    const gchar* text = secret_value_get(value.get(), &length);
     // The page gets the key as JSON text, which must be UTF-8.
-    if (!g_utf8_validate(secret.get(), -1, nullptr))
+    if (!g_utf8_validate(text, static_cast<gssize>(length), nullptr))
       return Error{"the credential store's " + name_.account + " entry is not UTF-8 text"};
-    return std::optional<std::string>(secret.get());
+    return std::optional<std::string>(std::string(text, length));
   }
 
-  Result<Done> write(std::string_view value) override {
-    const std::string label = name_.service + " " + name_.account;
-    const std::string text(value);
+  Result<Done> write(std::string_view secret) override {
+    Call call(*this);
     GError* raw = nullptr;
-    {
-      Call call(*this);
-      secret_password_store_sync(schema(), SECRET_COLLECTION_DEFAULT, label.c_str(), text.c_str(),
-                                 call.cancellable(), &raw, "service", name_.service.c_str(),
-                                 "account", name_.account.c_str(), nullptr);
+    GObjectPtr<SecretService> service = connect(call, &raw);
+    if (service) {
+      const std::string label = name_.service + " " + name_.account;
+      AttributesPtr attributes = this->attributes();
+      SecretValuePtr value(secret_value_new(secret.data(), static_cast<gssize>(secret.size()),
+                                            "text/plain"));
+      secret_service_store_sync(service.get(), schema(), attributes.get(), SECRET_COLLECTION_DEFAULT,
+                                label.c_str(), value.get(), call.cancellable(), &raw);
     }
     GErrorPtr error(raw);
     if (!error) return done;
@@ -115,11 +128,12 @@ class LibsecretCredentialStore final : public CredentialStore {
   }
 
   Result<Done> remove() override {
+    Call call(*this);
     GError* raw = nullptr;
-    {
-      Call call(*this);
-      secret_password_clear_sync(schema(), call.cancellable(), &raw, "service",
-                                 name_.service.c_str(), "account", name_.account.c_str(), nullptr);
+    GObjectPtr<SecretService> service = connect(call, &raw);
+    if (service) {
+      AttributesPtr attributes = this->attributes();
+      secret_service_clear_sync(service.get(), schema(), attributes.get(), call.cancellable(), &raw);
     }
     GErrorPtr error(raw);
     // Without a credential store there is nothing to delete.
@@ -139,6 +153,16 @@ class LibsecretCredentialStore final : public CredentialStore {
     GObjectPtr<GCancellable> cancellable_;
     Deadline deadline_;
   };
+
+  GObjectPtr<SecretService> connect(const Call& call, GError** error) const {
+    return GObjectPtr<SecretService>(
+        secret_service_get_sync(SECRET_SERVICE_OPEN_SESSION, call.cancellable(), error));
+  }
+
+  AttributesPtr attributes() const {
+    return AttributesPtr(secret_attributes_build(schema(), "service", name_.service.c_str(),
+                                                 "account", name_.account.c_str(), nullptr));
+  }
 
   // The text names the entry and the service's answer; the secret never reaches an error.
   Error failure(std::string_view what, const GError* error) const {

@@ -1,5 +1,6 @@
 // The AI key's entry in the desktop's credential store, checked from outside with secret-tool.
 // Run by CTest on a private session bus (Keyring.*) and with no session bus (NoSecretService.*).
+#include <glib.h>
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -28,7 +29,10 @@ struct ToolRun {
 
 // secret-tool, bounded like every other call of the credential store here.
 ToolRun secret_tool(const std::string& arguments, const std::string& input = "") {
-  std::string command = "timeout 10 secret-tool " + arguments + " 2>/dev/null";
+  // secret-tool itself would follow a file-backend switch; it must ask the service.
+  std::string command =
+      "env -u SECRET_BACKEND -u SECRET_FILE_TEST_PATH -u SECRET_FILE_TEST_PASSWORD timeout 10 "
+      "secret-tool " + arguments + " 2>/dev/null";
   if (!input.empty()) command = "printf %s '" + input + "' | " + command;
   FILE* pipe = popen(command.c_str(), "r");
   if (!pipe) return {-1, ""};
@@ -84,6 +88,20 @@ TEST(Keyring, ReadsAnEntryStoredByAnotherProgram) {
   Result<std::optional<std::string>> read = store->read();
   ASSERT_TRUE(read.ok()) << read.error();
   EXPECT_EQ(read->value_or(""), "from-outside");
+  EXPECT_TRUE(store->remove().ok());
+}
+
+// Run on its own, with the environment switching libsecret to its file backend.
+TEST(KeyringFileSwitch, NeverWritesTheKeyIntoAFile) {
+  const char* file = std::getenv("SECRET_FILE_TEST_PATH");
+  const char* backend = std::getenv("SECRET_BACKEND");
+  ASSERT_TRUE(file && backend && std::string(backend) == "file") << "runs with SECRET_BACKEND=file";
+  std::remove(file);
+  auto store = make_store();
+  Result<Done> written = store->write("in-the-service");
+  ASSERT_TRUE(written.ok()) << written.error();
+  EXPECT_FALSE(g_file_test(file, G_FILE_TEST_EXISTS));
+  EXPECT_EQ(secret_tool("lookup " + kAttributes).output, "in-the-service");
   EXPECT_TRUE(store->remove().ok());
 }
 
