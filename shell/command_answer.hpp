@@ -1,9 +1,8 @@
 #pragma once
 // What a command of the page answers.
 
-#include <variant>
-
 #include <nlohmann/json.hpp>
+#include <variant>
 
 #include "shell/file_table.hpp"
 

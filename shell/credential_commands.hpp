@@ -1,10 +1,9 @@
 #pragma once
 // The page's commands of the credential store, as data.
 
+#include <nlohmann/json.hpp>
 #include <span>
 #include <string_view>
-
-#include <nlohmann/json.hpp>
 
 #include "shell/credential_store.hpp"
 

@@ -48,7 +48,8 @@ Result<HttpRequest> request_arg(const Json& args) {
     if (!body->is_array()) return invalid("body", "a list of bytes");
     request.body.reserve(body->size());
     for (const Json& byte : *body) {
-      if (!byte.is_number_integer() || byte.get<std::int64_t>() < 0 || byte.get<std::int64_t>() > 255)
+      if (!byte.is_number_integer() || byte.get<std::int64_t>() < 0 ||
+          byte.get<std::int64_t>() > 255)
         return invalid("body", "a list of bytes");
       request.body.push_back(byte.get<std::uint8_t>());
     }

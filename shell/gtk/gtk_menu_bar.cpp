@@ -14,16 +14,27 @@ struct KeyName {
 };
 
 constexpr std::array kKeyNames{
-    KeyName{"Space", "space"},       KeyName{"Tab", "Tab"},         KeyName{"Enter", "Return"},
-    KeyName{"Escape", "Escape"},     KeyName{"Backspace", "BackSpace"}, KeyName{"Delete", "Delete"},
-    KeyName{"Insert", "Insert"},     KeyName{"Home", "Home"},       KeyName{"End", "End"},
-    KeyName{"PageUp", "Page_Up"},    KeyName{"PageDown", "Page_Down"}, KeyName{"Up", "Up"},
-    KeyName{"Down", "Down"},         KeyName{"Left", "Left"},       KeyName{"Right", "Right"},
+    KeyName{"Space", "space"},
+    KeyName{"Tab", "Tab"},
+    KeyName{"Enter", "Return"},
+    KeyName{"Escape", "Escape"},
+    KeyName{"Backspace", "BackSpace"},
+    KeyName{"Delete", "Delete"},
+    KeyName{"Insert", "Insert"},
+    KeyName{"Home", "Home"},
+    KeyName{"End", "End"},
+    KeyName{"PageUp", "Page_Up"},
+    KeyName{"PageDown", "Page_Down"},
+    KeyName{"Up", "Up"},
+    KeyName{"Down", "Down"},
+    KeyName{"Left", "Left"},
+    KeyName{"Right", "Right"},
     KeyName{"Plus", "plus"},
 };
 
 guint keyval_of(const std::string& key) {
-  if (key.size() == 1) return gdk_unicode_to_keyval(g_unichar_tolower(static_cast<unsigned char>(key[0])));
+  if (key.size() == 1)
+    return gdk_unicode_to_keyval(g_unichar_tolower(static_cast<unsigned char>(key[0])));
   for (const KeyName& name : kKeyNames)
     if (name.key == key) return gdk_keyval_from_name(name.keysym);
   return gdk_keyval_from_name(key.c_str());  // F1 to F24
@@ -136,7 +147,8 @@ void GtkMenuBarHost::clear() {
   // The items go before their accelerator group and their slots: their labels still refer to
   // the group while they are disposed, and no signal may reach a freed slot.
   GList* children = gtk_container_get_children(GTK_CONTAINER(menu_bar_));
-  for (GList* child = children; child; child = child->next) gtk_widget_destroy(GTK_WIDGET(child->data));
+  for (GList* child = children; child; child = child->next)
+    gtk_widget_destroy(GTK_WIDGET(child->data));
   g_list_free(children);
   if (accel_group_) {
     gtk_window_remove_accel_group(window_, accel_group_);
@@ -152,7 +164,8 @@ void GtkMenuBarHost::show(const std::vector<MenuItem>& items,
   activated_ = std::move(activated);
   accel_group_ = gtk_accel_group_new();
   gtk_window_add_accel_group(window_, accel_group_);
-  for (const MenuItem& item : items) gtk_menu_shell_append(GTK_MENU_SHELL(menu_bar_), build_item(item));
+  for (const MenuItem& item : items)
+    gtk_menu_shell_append(GTK_MENU_SHELL(menu_bar_), build_item(item));
   gtk_widget_set_visible(menu_bar_, !items.empty());
   gtk_widget_show_all(menu_bar_);
 }

@@ -30,7 +30,8 @@ class GtkMenuBarHost final : public MenuHost {
   GtkMenuBarHost(const GtkMenuBarHost&) = delete;
   GtkMenuBarHost& operator=(const GtkMenuBarHost&) = delete;
 
-  void show(const std::vector<MenuItem>& items, std::function<void(MenuChannel)> activated) override;
+  void show(const std::vector<MenuItem>& items,
+            std::function<void(MenuChannel)> activated) override;
 
   GtkMenuShell* menu_bar() const { return GTK_MENU_SHELL(menu_bar_); }
 

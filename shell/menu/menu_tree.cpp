@@ -15,19 +15,19 @@ struct NamedModifier {
 };
 
 constexpr std::array kModifiers{
-    NamedModifier{"cmdorctrl", kModCtrl},   NamedModifier{"commandorcontrol", kModCtrl},
-    NamedModifier{"ctrl", kModCtrl},        NamedModifier{"control", kModCtrl},
-    NamedModifier{"cmd", kModSuper},        NamedModifier{"command", kModSuper},
-    NamedModifier{"super", kModSuper},      NamedModifier{"meta", kModSuper},
-    NamedModifier{"alt", kModAlt},          NamedModifier{"option", kModAlt},
+    NamedModifier{"cmdorctrl", kModCtrl}, NamedModifier{"commandorcontrol", kModCtrl},
+    NamedModifier{"ctrl", kModCtrl},      NamedModifier{"control", kModCtrl},
+    NamedModifier{"cmd", kModSuper},      NamedModifier{"command", kModSuper},
+    NamedModifier{"super", kModSuper},    NamedModifier{"meta", kModSuper},
+    NamedModifier{"alt", kModAlt},        NamedModifier{"option", kModAlt},
     NamedModifier{"shift", kModShift},
 };
 
 // Key names as written in accelerators, with the spelling kept for the platform.
 // Function keys are read apart ("F1" to "F24").
 constexpr std::array<std::string_view, 16> kNamedKeys{
-    "Space", "Tab", "Enter",    "Escape", "Backspace", "Delete", "Insert", "Home",
-    "End",   "PageUp", "PageDown", "Up",   "Down",      "Left",   "Right",  "Plus"};
+    "Space", "Tab",    "Enter",    "Escape", "Backspace", "Delete", "Insert", "Home",
+    "End",   "PageUp", "PageDown", "Up",     "Down",      "Left",   "Right",  "Plus"};
 
 struct NamedKind {
   std::string_view name;
@@ -104,7 +104,8 @@ Result<MenuItem> parse_item(const Json& record, int depth) {
     if (!kind->is_object() || about == kind->end() || !about->is_object())
       return Error{"menu item field item must be a kind or {About}"};
     AboutItem item;
-    for (auto [field, target] : {std::pair{"name", &item.name}, std::pair{"version", &item.version}}) {
+    for (auto [field, target] :
+         {std::pair{"name", &item.name}, std::pair{"version", &item.version}}) {
       Result<std::string> value = text_of(*about, field, false);
       if (!value) return Error{value.error()};
       *target = std::move(*value);
@@ -139,8 +140,10 @@ Result<MenuItem> parse_item(const Json& record, int depth) {
 
 void collect(const std::vector<MenuItem>& items, std::vector<MenuChannel>& channels) {
   for (const MenuItem& item : items) {
-    if (const auto* action = std::get_if<ActionItem>(&item.value)) channels.push_back(action->channel);
-    if (const auto* submenu = std::get_if<SubmenuItem>(&item.value)) collect(submenu->items, channels);
+    if (const auto* action = std::get_if<ActionItem>(&item.value))
+      channels.push_back(action->channel);
+    if (const auto* submenu = std::get_if<SubmenuItem>(&item.value))
+      collect(submenu->items, channels);
   }
 }
 
@@ -170,7 +173,8 @@ Result<Accelerator> parse_accelerator(std::string_view text) {
   }
   const std::string_view key = parts.back();
   if (key.size() == 1) {
-    accelerator.key = std::string(1, static_cast<char>(std::toupper(static_cast<unsigned char>(key[0]))));
+    accelerator.key =
+        std::string(1, static_cast<char>(std::toupper(static_cast<unsigned char>(key[0]))));
     return accelerator;
   }
   const std::string wanted = lower(key);
@@ -181,9 +185,11 @@ Result<Accelerator> parse_accelerator(std::string_view text) {
     }
   if (wanted == "return") return Accelerator{accelerator.modifiers, "Enter"};
   if (wanted == "esc") return Accelerator{accelerator.modifiers, "Escape"};
-  if (wanted.size() <= 3 && wanted[0] == 'f' && std::isdigit(static_cast<unsigned char>(wanted[1]))) {
+  if (wanted.size() <= 3 && wanted[0] == 'f' &&
+      std::isdigit(static_cast<unsigned char>(wanted[1]))) {
     const int number = std::stoi(wanted.substr(1));
-    if (number >= 1 && number <= 24) return Accelerator{accelerator.modifiers, "F" + std::to_string(number)};
+    if (number >= 1 && number <= 24)
+      return Accelerator{accelerator.modifiers, "F" + std::to_string(number)};
   }
   return bad_accelerator(text, "unknown key " + std::string(key));
 }

@@ -3,13 +3,12 @@
 // and the about item.
 
 #include <cstdint>
+#include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <variant>
 #include <vector>
-
-#include <nlohmann/json.hpp>
 
 #include "shell/result.hpp"
 
@@ -30,8 +29,20 @@ Result<Accelerator> parse_accelerator(std::string_view text);
 
 /// The items whose effect the platform supplies.
 enum class PredefinedKind {
-  Undo, Redo, Cut, Copy, Paste, SelectAll,
-  Minimize, Maximize, Fullscreen, Hide, HideOthers, ShowAll, CloseWindow, Quit,
+  Undo,
+  Redo,
+  Cut,
+  Copy,
+  Paste,
+  SelectAll,
+  Minimize,
+  Maximize,
+  Fullscreen,
+  Hide,
+  HideOthers,
+  ShowAll,
+  CloseWindow,
+  Quit,
 };
 
 /// The callback channel through which the page hears that an action item was activated.

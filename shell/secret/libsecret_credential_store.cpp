@@ -17,13 +17,19 @@ using gtk::GObjectPtr;
 const SecretSchema* schema() {
   // The schema name is not matched, so an entry made with secret-tool under the same two
   // attributes is the same entry.
-  static const SecretSchema kSchema = {
-      "org.dreva.Credential",
-      SECRET_SCHEMA_DONT_MATCH_NAME,
-      {{"service", SECRET_SCHEMA_ATTRIBUTE_STRING},
-       {"account", SECRET_SCHEMA_ATTRIBUTE_STRING},
-       {nullptr, SECRET_SCHEMA_ATTRIBUTE_STRING}},
-      0, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr};
+  static const SecretSchema kSchema = {"org.dreva.Credential",
+                                       SECRET_SCHEMA_DONT_MATCH_NAME,
+                                       {{"service", SECRET_SCHEMA_ATTRIBUTE_STRING},
+                                        {"account", SECRET_SCHEMA_ATTRIBUTE_STRING},
+                                        {nullptr, SECRET_SCHEMA_ATTRIBUTE_STRING}},
+                                       0,
+                                       nullptr,
+                                       nullptr,
+                                       nullptr,
+                                       nullptr,
+                                       nullptr,
+                                       nullptr,
+                                       nullptr};
   return &kSchema;
 }
 
@@ -114,10 +120,11 @@ class LibsecretCredentialStore final : public CredentialStore {
     if (service) {
       const std::string label = name_.service + " " + name_.account;
       AttributesPtr attributes = this->attributes();
-      SecretValuePtr value(secret_value_new(secret.data(), static_cast<gssize>(secret.size()),
-                                            "text/plain"));
-      secret_service_store_sync(service.get(), schema(), attributes.get(), SECRET_COLLECTION_DEFAULT,
-                                label.c_str(), value.get(), call.cancellable(), &raw);
+      SecretValuePtr value(
+          secret_value_new(secret.data(), static_cast<gssize>(secret.size()), "text/plain"));
+      secret_service_store_sync(service.get(), schema(), attributes.get(),
+                                SECRET_COLLECTION_DEFAULT, label.c_str(), value.get(),
+                                call.cancellable(), &raw);
     }
     GErrorPtr error(raw);
     if (!error) return done;
@@ -133,7 +140,8 @@ class LibsecretCredentialStore final : public CredentialStore {
     GObjectPtr<SecretService> service = connect(call, &raw);
     if (service) {
       AttributesPtr attributes = this->attributes();
-      secret_service_clear_sync(service.get(), schema(), attributes.get(), call.cancellable(), &raw);
+      secret_service_clear_sync(service.get(), schema(), attributes.get(), call.cancellable(),
+                                &raw);
     }
     GErrorPtr error(raw);
     // Without a credential store there is nothing to delete.
@@ -146,7 +154,8 @@ class LibsecretCredentialStore final : public CredentialStore {
   class Call {
    public:
     explicit Call(const LibsecretCredentialStore& store)
-        : cancellable_(g_cancellable_new()), deadline_(cancellable_.get(), store.name_.time_limit) {}
+        : cancellable_(g_cancellable_new()),
+          deadline_(cancellable_.get(), store.name_.time_limit) {}
     GCancellable* cancellable() const { return cancellable_.get(); }
 
    private:

@@ -28,9 +28,9 @@ GUriPtr parse_uri(const std::string& url) {
 }
 
 bool same_text_ignoring_case(std::string_view a, std::string_view b) {
-  return a.size() == b.size() &&
-         std::equal(a.begin(), a.end(), b.begin(),
-                    [](char x, char y) { return g_ascii_tolower(x) == g_ascii_tolower(y); });
+  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+           return g_ascii_tolower(x) == g_ascii_tolower(y);
+         });
 }
 
 bool is_loopback_host(const char* host) {
@@ -46,7 +46,8 @@ std::string origin_of(GUri* uri) {
   const char* host = g_uri_get_host(uri);
   int port = g_uri_get_port(uri);
   if (port < 0) port = g_ascii_strcasecmp(scheme, "https") == 0 ? 443 : 80;
-  std::string origin = std::string(scheme) + "://" + (host ? host : "") + ":" + std::to_string(port);
+  std::string origin =
+      std::string(scheme) + "://" + (host ? host : "") + ":" + std::to_string(port);
   for (char& c : origin) c = g_ascii_tolower(c);
   return origin;
 }
@@ -60,9 +61,8 @@ bool is_redirect(guint status) {
 }
 
 void erase_headers(HttpHeaders& headers, std::string_view name) {
-  std::erase_if(headers, [&](const auto& header) {
-    return same_text_ignoring_case(header.first, name);
-  });
+  std::erase_if(headers,
+                [&](const auto& header) { return same_text_ignoring_case(header.first, name); });
 }
 
 bool cancelled(const GError* error) {
@@ -125,15 +125,14 @@ void start_hop(std::unique_ptr<Hop> hop);
 void on_sent(GObject* source, GAsyncResult* result, gpointer data) {
   std::unique_ptr<Hop> hop(static_cast<Hop*>(data));
   GError* raw = nullptr;
-  GObjectPtr<GInputStream> stream(
-      soup_session_send_finish(SOUP_SESSION(source), result, &raw));
+  GObjectPtr<GInputStream> stream(soup_session_send_finish(SOUP_SESSION(source), result, &raw));
   GErrorPtr error(raw);
   auto state = hop->state.lock();
   if (!state) return hop->done(Error{"the HTTP client has shut down"});
   if (error) {
     if (cancelled(error.get())) return finish_send(*hop, Error{"request cancelled"});
-    return finish_send(*hop, Error{"error sending request for url (" + hop->request.url +
-                                   "): " + error->message});
+    return finish_send(
+        *hop, Error{"error sending request for url (" + hop->request.url + "): " + error->message});
   }
 
   SoupMessage* message = hop->message.get();
@@ -143,12 +142,14 @@ void on_sent(GObject* source, GAsyncResult* result, gpointer data) {
   if (is_redirect(status) && location) {
     // Followed here rather than by libsoup, so every hop passes the scope and the
     // credentials can be dropped before they leave their origin.
-    if (++hop->redirects > state->max_redirects) return finish_send(*hop, Error{"too many redirects"});
+    if (++hop->redirects > state->max_redirects)
+      return finish_send(*hop, Error{"too many redirects"});
     GUri* from = soup_message_get_uri(message);
     GUriPtr to(g_uri_parse_relative(from, location, G_URI_FLAGS_ENCODED, nullptr));
     if (!to) return finish_send(*hop, Error{"redirect to an invalid location"});
     GCharPtr next(g_uri_to_string(to.get()));
-    if (!hop->policy(next.get())) return finish_send(*hop, Error{url_not_allowed_message(next.get())});
+    if (!hop->policy(next.get()))
+      return finish_send(*hop, Error{url_not_allowed_message(next.get())});
     if (origin_of(from) != origin_of(to.get()) ||
         g_ascii_strcasecmp(g_uri_get_scheme(to.get()), "https") != 0)
       erase_headers(hop->request.headers, "Authorization");
@@ -168,9 +169,8 @@ void on_sent(GObject* source, GAsyncResult* result, gpointer data) {
 
   HttpResponse response;
   response.status = status;
-  response.status_text = soup_message_get_reason_phrase(message)
-                             ? soup_message_get_reason_phrase(message)
-                             : "";
+  response.status_text =
+      soup_message_get_reason_phrase(message) ? soup_message_get_reason_phrase(message) : "";
   GCharPtr final_url(g_uri_to_string(soup_message_get_uri(message)));
   response.url = final_url.get();
   soup_message_headers_foreach(
@@ -231,7 +231,8 @@ void on_read(GObject* source, GAsyncResult* result, gpointer data) {
 
 class SoupHttpClient final : public HttpClient {
  public:
-  explicit SoupHttpClient(const SoupHttpClientOptions& options) : state_(std::make_shared<State>()) {
+  explicit SoupHttpClient(const SoupHttpClientOptions& options)
+      : state_(std::make_shared<State>()) {
     state_->session.reset(soup_session_new());
     if (options.proxy_resolver)
       soup_session_set_proxy_resolver(state_->session.get(), options.proxy_resolver);
@@ -268,16 +269,17 @@ class SoupHttpClient final : public HttpClient {
     if (found == state_->requests.end())
       return done(Error{"HTTP request " + std::to_string(id) + " not found"});
     PendingRequest& pending = found->second;
-    if (pending.sending) return done(Error{"HTTP request " + std::to_string(id) + " is already sent"});
+    if (pending.sending)
+      return done(Error{"HTTP request " + std::to_string(id) + " is already sent"});
     if (g_cancellable_is_cancelled(pending.cancellable.get())) {
       state_->requests.erase(found);
       return done(Error{"request cancelled"});
     }
     pending.sending = true;
-    auto hop = std::make_unique<Hop>(Hop{state_, id, pending.request, pending.policy,
-                                         GObjectPtr<GCancellable>(G_CANCELLABLE(
-                                             g_object_ref(pending.cancellable.get()))),
-                                         0, nullptr, std::move(done)});
+    auto hop = std::make_unique<Hop>(
+        Hop{state_, id, pending.request, pending.policy,
+            GObjectPtr<GCancellable>(G_CANCELLABLE(g_object_ref(pending.cancellable.get()))), 0,
+            nullptr, std::move(done)});
     start_hop(std::move(hop));
   }
 
@@ -286,11 +288,12 @@ class SoupHttpClient final : public HttpClient {
     if (found == state_->bodies.end())
       return done(Error{"response body " + std::to_string(id) + " not found (ended or cancelled)"});
     OpenBody& body = found->second;
-    if (body.reading) return done(Error{"a read of response body " + std::to_string(id) + " is pending"});
+    if (body.reading)
+      return done(Error{"a read of response body " + std::to_string(id) + " is pending"});
     body.reading = true;
-    auto read = std::make_unique<Read>(Read{
-        state_, id, GObjectPtr<GInputStream>(G_INPUT_STREAM(g_object_ref(body.stream.get()))),
-        std::move(done)});
+    auto read = std::make_unique<Read>(
+        Read{state_, id, GObjectPtr<GInputStream>(G_INPUT_STREAM(g_object_ref(body.stream.get()))),
+             std::move(done)});
     GInputStream* stream = read->stream.get();
     g_input_stream_read_bytes_async(stream, kChunkSize, G_PRIORITY_DEFAULT, body.cancellable.get(),
                                     on_read, read.release());

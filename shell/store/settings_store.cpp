@@ -36,8 +36,10 @@ Result<std::unique_ptr<SettingsStore>> SettingsStore::open(std::string path,
                                          std::move(*document));
 }
 
-SettingsStore::SettingsStore(const Private&, std::string path, BeforeRename before_rename, Document document)
-    : path_(std::move(path)), before_rename_(std::move(before_rename)),
+SettingsStore::SettingsStore(const Private&, std::string path, BeforeRename before_rename,
+                             Document document)
+    : path_(std::move(path)),
+      before_rename_(std::move(before_rename)),
       document_(std::move(document)) {}
 
 std::optional<JsonValue> SettingsStore::get(const std::string& key) const {

@@ -146,13 +146,20 @@ Result<JsonValue> save(SettingsStoreService& service, const JsonValue& args) {
 }
 
 constexpr std::array kCommands{
-    StoreCommand{"settings_store_load", load},       StoreCommand{"settings_store_get_store", get_store},
-    StoreCommand{"settings_store_get", get},         StoreCommand{"settings_store_set", set},
-    StoreCommand{"settings_store_has", has},         StoreCommand{"settings_store_delete", erase},
-    StoreCommand{"settings_store_clear", clear},     StoreCommand{"settings_store_reset", clear},
-    StoreCommand{"settings_store_keys", keys},       StoreCommand{"settings_store_values", values},
-    StoreCommand{"settings_store_entries", entries}, StoreCommand{"settings_store_length", length},
-    StoreCommand{"settings_store_reload", reload},   StoreCommand{"settings_store_save", save},
+    StoreCommand{"settings_store_load", load},
+    StoreCommand{"settings_store_get_store", get_store},
+    StoreCommand{"settings_store_get", get},
+    StoreCommand{"settings_store_set", set},
+    StoreCommand{"settings_store_has", has},
+    StoreCommand{"settings_store_delete", erase},
+    StoreCommand{"settings_store_clear", clear},
+    StoreCommand{"settings_store_reset", clear},
+    StoreCommand{"settings_store_keys", keys},
+    StoreCommand{"settings_store_values", values},
+    StoreCommand{"settings_store_entries", entries},
+    StoreCommand{"settings_store_length", length},
+    StoreCommand{"settings_store_reload", reload},
+    StoreCommand{"settings_store_save", save},
 };
 
 }  // namespace

@@ -10,8 +10,8 @@ Error path_error(std::string_view path, std::string_view why) {
   return Error{"settings store path \"" + std::string(path) + "\" " + std::string(why)};
 }
 
-Result<std::optional<std::chrono::milliseconds>> auto_save_from(const JsonValue& options,
-                                                               std::chrono::milliseconds fallback) {
+Result<std::optional<std::chrono::milliseconds>> auto_save_from(
+    const JsonValue& options, std::chrono::milliseconds fallback) {
   if (options.is_null()) return std::optional(fallback);
   if (!options.is_object()) return Error{"settings store options must be an object"};
   const auto found = options.find("autoSave");
@@ -44,7 +44,8 @@ Result<std::string> SettingsStoreService::resolve(std::string_view relative_path
     const std::string_view segment = rest.substr(0, slash);
     rest = slash == std::string_view::npos ? std::string_view() : rest.substr(slash + 1);
     if (segment.empty() || segment == ".") continue;
-    if (segment == "..") return path_error(relative_path, "must not leave the program's data folder");
+    if (segment == "..")
+      return path_error(relative_path, "must not leave the program's data folder");
     segments.push_back(segment);
   }
   if (segments.empty()) return path_error(relative_path, "names no file");

@@ -47,19 +47,22 @@ HostServiceSet make_host_service_set(const context::ApplicationContext& app,
   HostServiceSet services;
   services.scheduler = std::make_unique<shell::gtk::GlibScheduler>();
   services.blocking = std::make_unique<shell::gtk::GioBlockingRunner>();
-  services.settings = std::make_unique<shell::SettingsStoreService>(shell::SettingsStoreServiceOptions{
-      .data_folder = shell::app_folders_for(app.config.identifier).data,
-      .scheduler = services.scheduler.get(),
-      .before_rename = std::move(seams.before_settings_rename),
-  });
+  services.settings =
+      std::make_unique<shell::SettingsStoreService>(shell::SettingsStoreServiceOptions{
+          .data_folder = shell::app_folders_for(app.config.identifier).data,
+          .scheduler = services.scheduler.get(),
+          .before_rename = std::move(seams.before_settings_rename),
+      });
   services.credentials = shell::secret::make_libsecret_credential_store(
-      {.service = std::string(app.config.identifier), .account = std::string(shell::kAiKeyAccount)});
+      {.service = std::string(app.config.identifier),
+       .account = std::string(shell::kAiKeyAccount)});
   services.http = shell::soup::make_soup_http_client();
   return services;
 }
 
 void add_service_commands(HostServiceSet& services, const context::AccessTable& table,
-                          context::CommandRouter& router, context::AsyncCommandRouter& async_router) {
+                          context::CommandRouter& router,
+                          context::AsyncCommandRouter& async_router) {
   for (const shell::StoreCommand& command : shell::settings_store_commands()) {
     router.add(command.key, [&settings = *services.settings, run = command.run](
                                 const nlohmann::json& args, const context::Grant&) {

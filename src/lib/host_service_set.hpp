@@ -42,6 +42,7 @@ HostServiceSet make_host_service_set(const context::ApplicationContext& app,
 /// into `async_router`; HTTP requests get the URL scope of their grant in `table`. The
 /// services and the table outlive both routers.
 void add_service_commands(HostServiceSet& services, const context::AccessTable& table,
-                          context::CommandRouter& router, context::AsyncCommandRouter& async_router);
+                          context::CommandRouter& router,
+                          context::AsyncCommandRouter& async_router);
 
 }  // namespace dreva::startup

@@ -17,9 +17,9 @@ constexpr const char* kService = "app.dreva.markdown.test";
 constexpr std::string_view kSecret = "sk-test 密钥 \"quoted\" $HOME";
 
 std::unique_ptr<CredentialStore> make_store() {
-  return secret::make_libsecret_credential_store(
-      {.service = kService, .account = std::string(kAiKeyAccount),
-       .time_limit = std::chrono::seconds(10)});
+  return secret::make_libsecret_credential_store({.service = kService,
+                                                  .account = std::string(kAiKeyAccount),
+                                                  .time_limit = std::chrono::seconds(10)});
 }
 
 struct ToolRun {
@@ -32,7 +32,8 @@ ToolRun secret_tool(const std::string& arguments, const std::string& input = "")
   // secret-tool itself would follow a file-backend switch; it must ask the service.
   std::string command =
       "env -u SECRET_BACKEND -u SECRET_FILE_TEST_PATH -u SECRET_FILE_TEST_PASSWORD timeout 10 "
-      "secret-tool " + arguments + " 2>/dev/null";
+      "secret-tool " +
+      arguments + " 2>/dev/null";
   if (!input.empty()) command = "printf %s '" + input + "' | " + command;
   FILE* pipe = popen(command.c_str(), "r");
   if (!pipe) return {-1, ""};

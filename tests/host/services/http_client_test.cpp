@@ -123,7 +123,8 @@ Json pairs(std::initializer_list<std::vector<std::string>> list) {
 // is and closes it.
 class RawListener {
  public:
-  explicit RawListener(std::string reply) : service_(g_socket_service_new()), reply_(std::move(reply)) {
+  explicit RawListener(std::string reply)
+      : service_(g_socket_service_new()), reply_(std::move(reply)) {
     GError* error = nullptr;
     GObjectPtr<GInetAddress> loopback(g_inet_address_new_loopback(G_SOCKET_FAMILY_IPV4));
     GObjectPtr<GSocketAddress> address(g_inet_socket_address_new(loopback.get(), 0));
@@ -143,11 +144,13 @@ class RawListener {
   }
 
  private:
-  static gboolean incoming(GSocketService*, GSocketConnection* connection, GObject*, gpointer data) {
+  static gboolean incoming(GSocketService*, GSocketConnection* connection, GObject*,
+                           gpointer data) {
     auto* self = static_cast<RawListener*>(data);
     ++self->connections_;
     GOutputStream* out = g_io_stream_get_output_stream(G_IO_STREAM(connection));
-    g_output_stream_write_all(out, self->reply_.data(), self->reply_.size(), nullptr, nullptr, nullptr);
+    g_output_stream_write_all(out, self->reply_.data(), self->reply_.size(), nullptr, nullptr,
+                              nullptr);
     g_io_stream_close(G_IO_STREAM(connection), nullptr, nullptr);
     return TRUE;
   }
@@ -168,7 +171,8 @@ class HttpClientTest : public testing::Test {
     std::optional<Result<CommandAnswer>> answer;
     for (const HttpCommand& c : http_commands())
       if (c.key == command)
-        c.run(*client_, args, kScope, [&](Result<CommandAnswer> a) { answer.emplace(std::move(a)); });
+        c.run(*client_, args, kScope,
+              [&](Result<CommandAnswer> a) { answer.emplace(std::move(a)); });
     spin_until([&] { return answer.has_value(); });
     return answer ? std::move(*answer) : Result<CommandAnswer>(Error{"no answer"});
   }
@@ -191,7 +195,9 @@ class HttpClientTest : public testing::Test {
     return json_of("http.fetch",
                    {{"method", method}, {"url", url}, {"headers", headers}, {"body", bytes}});
   }
-  Result<CommandAnswer> send(const Json& request) { return run("http.fetch_send", {{"rid", request}}); }
+  Result<CommandAnswer> send(const Json& request) {
+    return run("http.fetch_send", {{"rid", request}});
+  }
 
   std::unique_ptr<HttpClient> client_ = soup::make_soup_http_client();
   TestServer server_;
@@ -213,14 +219,15 @@ TEST_F(HttpClientTest, BuildsOnlyRequestsInsideTheScopeWithCleanHeaders) {
            BuildCase{"http://127.0.0.1@evil.com/", Json::array(), "GET", "not allowed"},
            BuildCase{"ftp://127.0.0.1/", Json::array(), "GET", "not allowed"},
            BuildCase{"not a url", Json::array(), "GET", "not allowed"},
-           BuildCase{server_.url("/"), pairs({{"Authorization", "Bearer sk-1\r\nX-Evil: 1"}}), "GET",
-                     "invalid value of HTTP header Authorization"},
+           BuildCase{server_.url("/"), pairs({{"Authorization", "Bearer sk-1\r\nX-Evil: 1"}}),
+                     "GET", "invalid value of HTTP header Authorization"},
            BuildCase{server_.url("/"), pairs({{"X-A: b", "c"}}), "GET", "invalid HTTP header name"},
            BuildCase{server_.url("/"), pairs({{"X-A", "c", "d"}}), "GET", "headers"},
            BuildCase{server_.url("/"), Json::array(), "GET /x", "invalid HTTP method"},
        }) {
-    Result<CommandAnswer> built = run(
-        "http.fetch", {{"method", c.method}, {"url", c.url}, {"headers", c.headers}, {"body", nullptr}});
+    Result<CommandAnswer> built =
+        run("http.fetch",
+            {{"method", c.method}, {"url", c.url}, {"headers", c.headers}, {"body", nullptr}});
     if (c.says.empty()) {
       EXPECT_TRUE(built.ok()) << c.url << ": " << (built.ok() ? "" : built.error());
     } else {
@@ -319,12 +326,13 @@ TEST_F(HttpClientTest, FollowsRedirectsWithinTheScopeAndKeepsCredentialsAtHome) 
     gchar* escaped = g_uri_escape_string(c.to.c_str(), nullptr, TRUE);
     const std::string from = server_.url("/redirect?status=" + c.status + "&to=" + escaped);
     g_free(escaped);
-    Result<CommandAnswer> sent =
-        send(fetch(from, pairs({{"Authorization", "Bearer sk-secret"}, {"X-Keep", "kept"}}), "POST", "{}"));
+    Result<CommandAnswer> sent = send(fetch(
+        from, pairs({{"Authorization", "Bearer sk-secret"}, {"X-Keep", "kept"}}), "POST", "{}"));
     ASSERT_TRUE(sent.ok()) << sent.error();
     EXPECT_EQ(std::get<Json>(*sent)["url"], c.to);
 
-    EXPECT_EQ(server_.seen()[before_here].authorization, "Bearer sk-secret") << "the first hop has it";
+    EXPECT_EQ(server_.seen()[before_here].authorization, "Bearer sk-secret")
+        << "the first hop has it";
     const Seen& last = server_.seen().size() > before_here + 1 ? server_.seen().back()
                                                                : other.seen().at(before_there);
     EXPECT_EQ(last.path, "/echo");
@@ -336,7 +344,8 @@ TEST_F(HttpClientTest, FollowsRedirectsWithinTheScopeAndKeepsCredentialsAtHome) 
 }
 
 TEST_F(HttpClientTest, RefusesARedirectOutOfTheScopeAndEndlessRedirects) {
-  Result<CommandAnswer> out = send(fetch(server_.url("/redirect?to=http%3A%2F%2Fexample.com%2Fsteal")));
+  Result<CommandAnswer> out =
+      send(fetch(server_.url("/redirect?to=http%3A%2F%2Fexample.com%2Fsteal")));
   ASSERT_FALSE(out.ok());
   EXPECT_EQ(out.error(), "url not allowed on the configured scope: http://example.com/steal");
 

@@ -22,13 +22,15 @@ struct Content {
 
 gboolean content_key(GtkWidget*, GdkEventKey* event, gpointer data) {
   auto* content = static_cast<Content*>(data);
-  const auto mods = static_cast<GdkModifierType>(event->state & gtk_accelerator_get_default_mod_mask());
+  const auto mods =
+      static_cast<GdkModifierType>(event->state & gtk_accelerator_get_default_mod_mask());
   content->keys.emplace_back(gdk_keyval_to_lower(event->keyval), mods);
   return event->keyval == GDK_KEY_b && (mods & GDK_CONTROL_MASK);
 }
 
 void spin() {
-  for (int i = 0; i < 50 && g_main_context_pending(nullptr); ++i) g_main_context_iteration(nullptr, FALSE);
+  for (int i = 0; i < 50 && g_main_context_pending(nullptr); ++i)
+    g_main_context_iteration(nullptr, FALSE);
 }
 
 const Json kItems = Json::parse(R"([
@@ -78,7 +80,8 @@ class MenuBarTest : public testing::Test {
       GList* children = gtk_container_get_children(GTK_CONTAINER(shell));
       for (GList* child = children; child; child = child->next) {
         if (!GTK_IS_MENU_ITEM(child->data) || GTK_IS_SEPARATOR_MENU_ITEM(child->data)) continue;
-        if (label == gtk_menu_item_get_label(GTK_MENU_ITEM(child->data))) found = GTK_MENU_ITEM(child->data);
+        if (label == gtk_menu_item_get_label(GTK_MENU_ITEM(child->data)))
+          found = GTK_MENU_ITEM(child->data);
       }
       g_list_free(children);
       if (!found) return nullptr;
@@ -94,10 +97,12 @@ class MenuBarTest : public testing::Test {
     event->key.keyval = keyval;
     GdkKeymapKey* keys = nullptr;
     gint count = 0;
-    gdk_keymap_get_entries_for_keyval(gdk_keymap_get_for_display(gdk_display_get_default()), keyval, &keys, &count);
+    gdk_keymap_get_entries_for_keyval(gdk_keymap_get_for_display(gdk_display_get_default()), keyval,
+                                      &keys, &count);
     if (count > 0) event->key.hardware_keycode = static_cast<guint16>(keys[0].keycode);
     g_free(keys);
-    gdk_event_set_device(event, gdk_seat_get_keyboard(gdk_display_get_default_seat(gdk_display_get_default())));
+    gdk_event_set_device(
+        event, gdk_seat_get_keyboard(gdk_display_get_default_seat(gdk_display_get_default())));
     gtk_main_do_event(event);
     gdk_event_free(event);
     spin();
@@ -120,8 +125,9 @@ TEST_F(MenuBarTest, PutsTheMenuBarAboveTheContentWithAcceleratorsShown) {
   EXPECT_EQ(children->next->data, content_.widget);
   g_list_free(children);
 
-  for (const auto& [path, keyval] : {std::pair{std::vector<std::string>{"格式", "加粗"}, GDK_KEY_b},
-                                     std::pair{std::vector<std::string>{"编辑", "撤销"}, GDK_KEY_z}}) {
+  for (const auto& [path, keyval] :
+       {std::pair{std::vector<std::string>{"格式", "加粗"}, GDK_KEY_b},
+        std::pair{std::vector<std::string>{"编辑", "撤销"}, GDK_KEY_z}}) {
     GtkMenuItem* entry = item(path);
     ASSERT_NE(entry, nullptr) << path.back();
     guint key = 0;
@@ -168,7 +174,8 @@ TEST_F(MenuBarTest, CloseGoesThroughTheCloseRequestAndQuitDoesNot) {
 }
 
 TEST_F(MenuBarTest, ANewMenuReplacesTheOldItemsAndTheirAccelerators) {
-  show(Json::parse(R"([{"text": "文件", "items": [{"text": "新建", "accelerator": "CmdOrCtrl+N", "action": 9}]}])"));
+  show(Json::parse(
+      R"([{"text": "文件", "items": [{"text": "新建", "accelerator": "CmdOrCtrl+N", "action": 9}]}])"));
   spin();
   EXPECT_EQ(item({"格式"}), nullptr);
   press(GDK_KEY_i, GDK_CONTROL_MASK);
@@ -184,7 +191,8 @@ TEST(MenuBarOverWebView, AShortcutThePageHandlesRunsOnceAndEditUndoReachesThePag
   GtkWidget* view = webkit_web_view_new();
   gtk_container_add(GTK_CONTAINER(window), view);
   std::vector<MenuChannel> fired;
-  std::optional<GtkMenuBarHost> host(std::in_place, window, MenuBarActions{.quit = {}, .about_icon = {}});
+  std::optional<GtkMenuBarHost> host(std::in_place, window,
+                                     MenuBarActions{.quit = {}, .about_icon = {}});
   Result<std::vector<MenuItem>> items = parse_menu_items(kItems);
   ASSERT_TRUE(items.ok());
   host->show(*items, [&](MenuChannel channel) { fired.push_back(channel); });
@@ -204,7 +212,8 @@ TEST(MenuBarOverWebView, AShortcutThePageHandlesRunsOnceAndEditUndoReachesThePag
       document.title = seen.join(',');
       if (e.ctrlKey && (e.key === 'b' || e.key === 'z')) e.preventDefault();
     });
-  </script></body>)", "about:blank");
+  </script></body>)",
+                            "about:blank");
   const auto spin_until = [](const std::function<bool()>& done) {
     const gint64 give_up = g_get_monotonic_time() + 20 * G_USEC_PER_SEC;
     while (!done() && g_get_monotonic_time() < give_up) g_main_context_iteration(nullptr, FALSE);
@@ -227,7 +236,8 @@ TEST(MenuBarOverWebView, AShortcutThePageHandlesRunsOnceAndEditUndoReachesThePag
                                       &keys, &count);
     if (count > 0) event->key.hardware_keycode = static_cast<guint16>(keys[0].keycode);
     g_free(keys);
-    gdk_event_set_device(event, gdk_seat_get_keyboard(gdk_display_get_default_seat(gdk_display_get_default())));
+    gdk_event_set_device(
+        event, gdk_seat_get_keyboard(gdk_display_get_default_seat(gdk_display_get_default())));
     gtk_main_do_event(event);
     gdk_event_free(event);
   };

@@ -89,7 +89,8 @@ TEST(MenuTree, RefusesAMalformedRecordWithItsReason) {
   for (const Case& c : {
            Case{Json::parse(R"([{"item": "Services"}])"), "unknown predefined menu item Services"},
            Case{Json::parse(R"([{"text": "加粗"}])"), "needs an action channel"},
-           Case{Json::parse(R"([{"text": "加粗", "action": 1, "accelerator": "Hyper+B"}])"), "Hyper"},
+           Case{Json::parse(R"([{"text": "加粗", "action": 1, "accelerator": "Hyper+B"}])"),
+                "Hyper"},
            Case{Json::parse(R"([{"action": 1}])"), "needs a text"},
            Case{Json::parse(R"(["Separator"])"), "must be a record"},
            Case{Json::parse(R"({"text": "x"})"), "must be a list"},
@@ -104,7 +105,8 @@ TEST(MenuTree, RefusesAMalformedRecordWithItsReason) {
 // Records what the platform would show.
 class RecordingHost final : public MenuHost {
  public:
-  void show(const std::vector<MenuItem>& items, std::function<void(MenuChannel)> activated) override {
+  void show(const std::vector<MenuItem>& items,
+            std::function<void(MenuChannel)> activated) override {
     shown = items;
     click = std::move(activated);
     ++shows;
@@ -124,8 +126,9 @@ class MenuServiceTest : public testing::Test {
   RecordingHost host_;
   std::vector<MenuChannel> fired_;
   std::vector<MenuChannel> released_;
-  MenuService service_{host_, {[this](MenuChannel c) { fired_.push_back(c); },
-                               [this](MenuChannel c) { released_.push_back(c); }}};
+  MenuService service_{host_,
+                       {[this](MenuChannel c) { fired_.push_back(c); },
+                        [this](MenuChannel c) { released_.push_back(c); }}};
 };
 
 TEST_F(MenuServiceTest, FiresEachItemsCallbackOnceWhenActivated) {
@@ -144,7 +147,8 @@ TEST_F(MenuServiceTest, ReplacingTheMenuReleasesTheOldOnesCallbacks) {
   const MenuId first = make(kMenu);
   ASSERT_TRUE(service_.set_as_app_menu(first).ok());
   auto old_click = host_.click;
-  const MenuId second = make(Json::parse(R"([{"text": "文件", "items": [{"text": "新建", "action": 9}]}])"));
+  const MenuId second =
+      make(Json::parse(R"([{"text": "文件", "items": [{"text": "新建", "action": 9}]}])"));
   ASSERT_TRUE(service_.set_as_app_menu(second).ok());
   EXPECT_EQ(released_, (std::vector<MenuChannel>{1, 2, 3}));
   old_click(2);
@@ -166,9 +170,10 @@ TEST_F(MenuServiceTest, AnswersThePagesCreateAndInstallCalls) {
 }
 
 TEST_F(MenuServiceTest, RefusesMalformedCreateCalls) {
-  for (const Json& args : {Json{{"kind", "Tray"}, {"options", {{"items", Json::array()}}}},
-                           Json{{"kind", 5}, {"options", {{"items", Json::array()}}}}, Json("Menu"),
-                           Json{{"kind", "Menu"}}, Json{{"kind", "Menu"}, {"options", {{"items", 3}}}}}) {
+  for (const Json& args :
+       {Json{{"kind", "Tray"}, {"options", {{"items", Json::array()}}}},
+        Json{{"kind", 5}, {"options", {{"items", Json::array()}}}}, Json("Menu"),
+        Json{{"kind", "Menu"}}, Json{{"kind", "Menu"}, {"options", {{"items", 3}}}}}) {
     EXPECT_FALSE(service_.create(args).ok()) << args;
   }
   EXPECT_FALSE(service_.set_as_app_menu(42).ok());

@@ -1,6 +1,6 @@
 // The main loop's scheduler: work runs once, later, and never after its task is dropped.
-#include <gtest/gtest.h>
 #include <glib.h>
+#include <gtest/gtest.h>
 
 #include "shell/gtk/glib_scheduler.hpp"
 

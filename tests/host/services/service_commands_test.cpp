@@ -48,9 +48,9 @@ class ServiceCommandsTest : public testing::Test {
   ServiceCommandsTest() {
     services_.scheduler = std::make_unique<shell::gtk::GlibScheduler>();
     services_.blocking = std::make_unique<shell::gtk::GioBlockingRunner>();
-    services_.settings = std::make_unique<shell::SettingsStoreService>(
-        shell::SettingsStoreServiceOptions{.data_folder = folder_.path(),
-                                           .scheduler = services_.scheduler.get()});
+    services_.settings =
+        std::make_unique<shell::SettingsStoreService>(shell::SettingsStoreServiceOptions{
+            .data_folder = folder_.path(), .scheduler = services_.scheduler.get()});
     auto credentials = std::make_unique<MemoryCredentials>();
     credentials_ = credentials.get();
     services_.credentials = std::move(credentials);
@@ -61,10 +61,11 @@ class ServiceCommandsTest : public testing::Test {
   shell::Result<shell::CommandAnswer> call_async(std::string_view command, std::string_view window,
                                                  const Json& args) {
     std::optional<shell::Result<shell::CommandAnswer>> answer;
-    async_router_.dispatch(command, {window, kApp}, args, [&](shell::Result<shell::CommandAnswer> a) {
-      answered_on_ = std::this_thread::get_id();
-      answer.emplace(std::move(a));
-    });
+    async_router_.dispatch(command, {window, kApp}, args,
+                           [&](shell::Result<shell::CommandAnswer> a) {
+                             answered_on_ = std::this_thread::get_id();
+                             answer.emplace(std::move(a));
+                           });
     const gint64 give_up = g_get_monotonic_time() + 10 * G_USEC_PER_SEC;
     while (!answer && g_get_monotonic_time() < give_up) g_main_context_iteration(nullptr, FALSE);
     if (!answer) return shell::Error{"no answer"};
@@ -100,10 +101,12 @@ TEST_F(ServiceCommandsTest, RefusesOtherWindowsBeforeAnyHandlerRuns) {
   EXPECT_EQ(refused.error(), "Command credential_write not allowed by ACL");
   EXPECT_EQ(credentials_->writes, 0);
 
-  shell::Result<Json> load = router_.dispatch("settings_store_load", {"main", "https://evil.example"},
-                                              {{"path", "dreva-config.json"}});
+  shell::Result<Json> load = router_.dispatch(
+      "settings_store_load", {"main", "https://evil.example"}, {{"path", "dreva-config.json"}});
   EXPECT_EQ(load.error(), "Command settings_store_load not allowed by ACL");
-  ASSERT_TRUE(router_.dispatch("settings_store_load", {"main", kApp}, {{"path", "dreva-config.json"}}).ok());
+  ASSERT_TRUE(
+      router_.dispatch("settings_store_load", {"main", kApp}, {{"path", "dreva-config.json"}})
+          .ok());
 }
 
 TEST_F(ServiceCommandsTest, RunsCredentialCallsOnAWorkerAndAnswersOnTheMainThread) {
@@ -130,7 +133,8 @@ TEST_F(ServiceCommandsTest, AppliesTheGrantsUrlScopeToHttpRequests) {
 TEST(HostServiceSet, KeepsTheSettingsInTheProgramsDataFolderAndFlushesAtTheEnd) {
   testing_support::TempFolder home;
   const char* before = g_getenv("XDG_DATA_HOME");
-  const std::optional<std::string> saved = before ? std::optional<std::string>(before) : std::nullopt;
+  const std::optional<std::string> saved =
+      before ? std::optional<std::string>(before) : std::nullopt;
   g_setenv("XDG_DATA_HOME", home.path().c_str(), TRUE);
   shell::Result<context::ApplicationContext> app =
       context::build_generated_context(context::make_embedded_file_table());
@@ -148,12 +152,16 @@ TEST(HostServiceSet, KeepsTheSettingsInTheProgramsDataFolderAndFlushesAtTheEnd) 
     shell::Result<Json> rid =
         router.dispatch("settings_store_load", {"main", kApp}, {{"path", "dreva-config.json"}});
     ASSERT_TRUE(rid.ok()) << rid.error();
-    ASSERT_TRUE(router.dispatch("settings_store_set", {"main", kApp},
-                                {{"rid", *rid}, {"key", "ui.theme"}, {"value", "vue"}}).ok());
+    ASSERT_TRUE(router
+                    .dispatch("settings_store_set", {"main", kApp},
+                              {{"rid", *rid}, {"key", "ui.theme"}, {"value", "vue"}})
+                    .ok());
     EXPECT_FALSE(router.dispatch("settings_store_save", {"main", kApp}, {{"rid", *rid}}).ok())
         << "the injected crash fails the write";
-    ASSERT_TRUE(router.dispatch("settings_store_set", {"main", kApp},
-                                {{"rid", *rid}, {"key", "ui.layout"}, {"value", "edit"}}).ok());
+    ASSERT_TRUE(router
+                    .dispatch("settings_store_set", {"main", kApp},
+                              {{"rid", *rid}, {"key", "ui.layout"}, {"value", "edit"}})
+                    .ok());
   }
   const std::string file =
       home.path() + "/" + std::string(app->config.identifier) + "/dreva-config.json";

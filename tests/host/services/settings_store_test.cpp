@@ -90,17 +90,12 @@ TEST_F(SettingsStoreTest, ResolvesOnlyPathsInsideTheDataFolder) {
     std::string_view inside;  // empty: refused
   };
   SettingsStoreService& s = service();
-  for (const PathCase& c : {PathCase{"dreva-config.json", "dreva-config.json"},
-                            PathCase{"./dreva-config.json", "dreva-config.json"},
-                            PathCase{"sub//a.json", "sub/a.json"},
-                            PathCase{"/etc/passwd", ""},
-                            PathCase{"/dreva-config.json", ""},
-                            PathCase{"../dreva-config.json", ""},
-                            PathCase{"sub/../../x.json", ""},
-                            PathCase{"sub/..", ""},
-                            PathCase{"..", ""},
-                            PathCase{".", ""},
-                            PathCase{"", ""}}) {
+  for (const PathCase& c :
+       {PathCase{"dreva-config.json", "dreva-config.json"},
+        PathCase{"./dreva-config.json", "dreva-config.json"}, PathCase{"sub//a.json", "sub/a.json"},
+        PathCase{"/etc/passwd", ""}, PathCase{"/dreva-config.json", ""},
+        PathCase{"../dreva-config.json", ""}, PathCase{"sub/../../x.json", ""},
+        PathCase{"sub/..", ""}, PathCase{"..", ""}, PathCase{".", ""}, PathCase{"", ""}}) {
     Result<std::string> resolved = s.resolve(c.path);
     if (c.inside.empty()) {
       EXPECT_FALSE(resolved.ok()) << c.path;
@@ -177,8 +172,9 @@ TEST_F(SettingsStoreTest, WritesOneObjectIndentedByTwoSpacesInInsertionOrder) {
   ok("settings_store_set", {{"rid", rid}, {"key", "ui.theme"}, {"value", "默认"}});
   ok("settings_store_set", {{"rid", rid}, {"key", "a"}, {"value", {{"x", {1, 2}}}}});
   ok("settings_store_save", {{"rid", rid}});
-  EXPECT_EQ(read_text(config_path()),
-            "{\n  \"ui.theme\": \"默认\",\n  \"a\": {\n    \"x\": [\n      1,\n      2\n    ]\n  }\n}\n");
+  EXPECT_EQ(
+      read_text(config_path()),
+      "{\n  \"ui.theme\": \"默认\",\n  \"a\": {\n    \"x\": [\n      1,\n      2\n    ]\n  }\n}\n");
   EXPECT_EQ(std::filesystem::status(config_path()).permissions() & std::filesystem::perms::all,
             std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
 
@@ -226,7 +222,8 @@ TEST_F(SettingsStoreTest, FlushesAPendingSaveWhenTheProgramEnds) {
 
 TEST_F(SettingsStoreTest, ACorruptFileFailsTheLoadAndStaysAsItWas) {
   std::filesystem::create_directories(folder_.file("data"));
-  for (const std::string corrupt : {"{\"ui.theme\": \"github\",", "[1, 2]", "\"text\"", "\xff\xfe{}"}) {
+  for (const std::string corrupt :
+       {"{\"ui.theme\": \"github\",", "[1, 2]", "\"text\"", "\xff\xfe{}"}) {
     write_text(config_path(), corrupt);
     service();
     Result<JsonValue> load = call("settings_store_load", {{"path", "dreva-config.json"}});
