@@ -224,6 +224,34 @@ GtkWidget* GtkMenuBarHost::build_item(const MenuItem& item) {
   return gtk_separator_menu_item_new();
 }
 
+GtkMenuItem* GtkMenuBarHost::find(std::span<const std::string> path) const {
+  GtkMenuShell* shell = GTK_MENU_SHELL(menu_bar_);
+  GtkMenuItem* found = nullptr;
+  for (const std::string& label : path) {
+    if (!shell) return nullptr;
+    found = nullptr;
+    GList* children = gtk_container_get_children(GTK_CONTAINER(shell));
+    for (GList* child = children; child && !found; child = child->next) {
+      if (!GTK_IS_MENU_ITEM(child->data) || GTK_IS_SEPARATOR_MENU_ITEM(child->data)) continue;
+      const char* text = gtk_menu_item_get_label(GTK_MENU_ITEM(child->data));
+      if (text && label == text) found = GTK_MENU_ITEM(child->data);
+    }
+    g_list_free(children);
+    if (!found) return nullptr;
+    GtkWidget* submenu = gtk_menu_item_get_submenu(found);
+    shell = submenu ? GTK_MENU_SHELL(submenu) : nullptr;
+  }
+  return found;
+}
+
+Result<Done> GtkMenuBarHost::activate(std::span<const std::string> path) {
+  GtkMenuItem* item = find(path);
+  if (!item) return Error{"no such menu item"};
+  if (gtk_menu_item_get_submenu(item)) return Error{"the path names a submenu, not an item"};
+  gtk_menu_item_activate(item);
+  return done;
+}
+
 void GtkMenuBarHost::run_predefined(PredefinedKind kind) {
   if (const EditKey* key = edit_key(kind)) {
     // After the menu has closed and released its grab, so the keys reach the content.

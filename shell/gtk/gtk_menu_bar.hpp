@@ -5,6 +5,8 @@
 
 #include <functional>
 #include <memory>
+#include <span>
+#include <string>
 #include <vector>
 
 #include "shell/application.hpp"
@@ -34,6 +36,10 @@ class GtkMenuBarHost final : public MenuHost {
             std::function<void(MenuChannel)> activated) override;
 
   GtkMenuShell* menu_bar() const { return GTK_MENU_SHELL(menu_bar_); }
+  /// The item reached through the labels of `path` (menus, then the item), or null.
+  GtkMenuItem* find(std::span<const std::string> path) const;
+  /// Test hook: activates that item as a click on it would.
+  Result<Done> activate(std::span<const std::string> path);
 
   // One activatable entry: what it does when chosen.
   struct Slot {

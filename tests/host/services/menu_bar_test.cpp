@@ -71,24 +71,13 @@ class MenuBarTest : public testing::Test {
     ASSERT_TRUE(parsed.ok()) << parsed.error();
     host_->show(*parsed, [this](MenuChannel channel) { fired_.push_back(channel); });
   }
-  // The menu item reached through these labels.
-  GtkMenuItem* item(std::vector<std::string> path) {
-    GtkMenuShell* shell = host_->menu_bar();
-    GtkMenuItem* found = nullptr;
-    for (const std::string& label : path) {
-      found = nullptr;
-      GList* children = gtk_container_get_children(GTK_CONTAINER(shell));
-      for (GList* child = children; child; child = child->next) {
-        if (!GTK_IS_MENU_ITEM(child->data) || GTK_IS_SEPARATOR_MENU_ITEM(child->data)) continue;
-        if (label == gtk_menu_item_get_label(GTK_MENU_ITEM(child->data)))
-          found = GTK_MENU_ITEM(child->data);
-      }
-      g_list_free(children);
-      if (!found) return nullptr;
-      if (GtkWidget* submenu = gtk_menu_item_get_submenu(found)) shell = GTK_MENU_SHELL(submenu);
-    }
-    return found;
+  GtkMenuItem* item(std::vector<std::string> path) { return host_->find(path); }
+  void activate(std::vector<std::string> path) {
+    Result<Done> activated = host_->activate(path);
+    EXPECT_TRUE(activated.ok()) << path.back() << ": " << (activated.ok() ? "" : activated.error());
+    spin();
   }
+
   // A key press as the display would deliver it to the window.
   void press(guint keyval, GdkModifierType mods) {
     GdkEvent* event = gdk_event_new(GDK_KEY_PRESS);
@@ -139,8 +128,8 @@ TEST_F(MenuBarTest, PutsTheMenuBarAboveTheContentWithAcceleratorsShown) {
 }
 
 TEST_F(MenuBarTest, ActivatingAnItemFiresItsCallbackOnce) {
-  gtk_menu_item_activate(item({"格式", "斜体"}));
-  spin();
+  activate({"格式", "斜体"});
+  EXPECT_FALSE(host_->activate(std::vector<std::string>{"格式"}).ok()) << "a submenu is no item";
   EXPECT_EQ(fired_, (std::vector<MenuChannel>{2}));
 }
 
@@ -154,8 +143,7 @@ TEST_F(MenuBarTest, AShortcutTheContentHandlesRunsOnceAndOthersReachTheMenu) {
 }
 
 TEST_F(MenuBarTest, EditItemsSendTheirKeystrokeToTheContent) {
-  gtk_menu_item_activate(item({"编辑", "撤销"}));
-  spin();
+  activate({"编辑", "撤销"});
   ASSERT_EQ(content_.keys.size(), 1u);
   EXPECT_EQ(content_.keys[0].first, GDK_KEY_z);
   EXPECT_EQ(content_.keys[0].second, GDK_CONTROL_MASK);
@@ -163,12 +151,10 @@ TEST_F(MenuBarTest, EditItemsSendTheirKeystrokeToTheContent) {
 }
 
 TEST_F(MenuBarTest, CloseGoesThroughTheCloseRequestAndQuitDoesNot) {
-  gtk_menu_item_activate(item({"编辑", "关闭窗口"}));
-  spin();
+  activate({"编辑", "关闭窗口"});
   EXPECT_EQ(close_requests_, 1);
   EXPECT_EQ(quits_, 0);
-  gtk_menu_item_activate(item({"编辑", "退出"}));
-  spin();
+  activate({"编辑", "退出"});
   EXPECT_EQ(quits_, 1);
   EXPECT_EQ(close_requests_, 1);
 }
@@ -249,13 +235,7 @@ TEST(MenuBarOverWebView, AShortcutThePageHandlesRunsOnceAndEditUndoReachesThePag
   EXPECT_TRUE(spin_until([&] { return title() == "b,i"; })) << "page saw: " << title();
   EXPECT_EQ(fired, (std::vector<MenuChannel>{2})) << "Ctrl+B ran in the page only";
 
-  GtkWidget* edit = nullptr;
-  GList* top = gtk_container_get_children(GTK_CONTAINER(host->menu_bar()));
-  edit = gtk_menu_item_get_submenu(GTK_MENU_ITEM(top->data));
-  g_list_free(top);
-  GList* entries = gtk_container_get_children(GTK_CONTAINER(edit));
-  gtk_menu_item_activate(GTK_MENU_ITEM(entries->data));  // 撤销
-  g_list_free(entries);
+  ASSERT_TRUE(host->activate(std::vector<std::string>{"编辑", "撤销"}).ok());
   EXPECT_TRUE(spin_until([&] { return title() == "b,i,z"; })) << "page saw: " << title();
   EXPECT_EQ(fired.size(), 1u);
 
