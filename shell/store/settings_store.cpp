@@ -20,6 +20,9 @@ Result<SettingsStore::Document> SettingsStore::read(const std::string& path) {
   std::ostringstream text;
   text << file.rdbuf();
   if (file.bad()) return Error{"could not read settings file " + path};
+  // An empty file holds no settings, so nothing is lost by reading it as an empty store
+  // (and a start is not refused over it).
+  if (text.str().find_first_not_of(" \t\r\n") == std::string::npos) return Document::object();
   Document document = Document::parse(text.str(), nullptr, /*allow_exceptions=*/false);
   if (document.is_discarded())
     return Error{"settings file " + path + " is not valid JSON; it was left unchanged"};

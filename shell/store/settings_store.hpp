@@ -20,8 +20,8 @@ using JsonValue = nlohmann::json;
 /// The keys and values of one store, in their insertion order; safe to use from any thread.
 class SettingsStore {
  public:
-  /// Reads `path`: a missing file is an empty store; a file that is not a JSON object fails
-  /// with a message naming the file, which stays untouched.
+  /// Reads `path`: a missing or empty file is an empty store; a file that is not a JSON object
+  /// fails with a message naming the file, which stays untouched.
   static Result<std::unique_ptr<SettingsStore>> open(std::string path, BeforeRename before_rename);
 
   const std::string& path() const { return path_; }

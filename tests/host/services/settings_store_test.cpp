@@ -235,6 +235,14 @@ TEST_F(SettingsStoreTest, ACorruptFileFailsTheLoadAndStaysAsItWas) {
   }
 }
 
+TEST_F(SettingsStoreTest, AnEmptyFileIsAnEmptyStore) {
+  std::filesystem::create_directories(folder_.file("data"));
+  write_text(config_path(), "\n");
+  service();
+  const JsonValue rid = ok("settings_store_load", {{"path", "dreva-config.json"}});
+  EXPECT_EQ(ok("settings_store_length", {{"rid", rid}}), 0);
+}
+
 TEST_F(SettingsStoreTest, AFailedReloadKeepsWhatIsInMemory) {
   service();
   const JsonValue rid = ok("settings_store_load", {{"path", "dreva-config.json"}});
