@@ -74,9 +74,9 @@ void add_service_commands(HostServiceSet& services, const context::AccessTable& 
                                                                  const context::Grant&,
                                                                  context::AnswerCallback answer) {
       services.blocking->run(
-          [&store = *services.credentials, run, args]() {
+          [store = services.credentials, run, args]() {
             return guarded([&]() -> shell::Result<shell::CommandAnswer> {
-              shell::Result<nlohmann::json> result = run(store, args);
+              shell::Result<nlohmann::json> result = run(*store, args);
               if (!result) return shell::Error{result.error()};
               return shell::CommandAnswer(std::move(*result));
             });

@@ -21,7 +21,8 @@ struct HostServiceSet {
   std::unique_ptr<shell::Scheduler> scheduler;
   std::unique_ptr<shell::BlockingRunner> blocking;
   std::unique_ptr<shell::SettingsStoreService> settings;
-  std::unique_ptr<shell::CredentialStore> credentials;
+  /// Shared with calls still running on the pool when the set goes away.
+  std::shared_ptr<shell::CredentialStore> credentials;
   std::unique_ptr<shell::HttpClient> http;
 };
 
