@@ -10,6 +10,10 @@ Error unknown_menu(MenuId id) { return Error{"menu " + std::to_string(id) + " no
 MenuService::MenuService(MenuHost& host, MenuChannels channels)
     : host_(host), channels_(std::move(channels)) {}
 
+MenuService::~MenuService() {
+  if (installed_) host_.show({}, {});
+}
+
 Result<MenuId> MenuService::create(const nlohmann::json& args) {
   const auto kind = args.is_object() ? args.find("kind") : args.end();
   if (!args.is_object() || kind == args.end() || *kind != "Menu")

@@ -27,6 +27,10 @@ struct MenuChannels {
 class MenuService {
  public:
   MenuService(MenuHost& host, MenuChannels channels);
+  /// Empties the host's menu, whose items would otherwise call back into a gone service.
+  ~MenuService();
+  MenuService(const MenuService&) = delete;
+  MenuService& operator=(const MenuService&) = delete;
 
   /// Creates a menu from {kind "Menu", options {items}}.
   Result<MenuId> create(const nlohmann::json& args);

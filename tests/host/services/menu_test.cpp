@@ -159,6 +159,18 @@ TEST_F(MenuServiceTest, ReplacingTheMenuReleasesTheOldOnesCallbacks) {
   EXPECT_FALSE(service_.release(second).ok()) << "the installed menu stays";
 }
 
+TEST(MenuServiceLifetime, LeavesNoItemBehindThatCouldCallAGoneService) {
+  RecordingHost host;
+  {
+    MenuService service(host, {[](MenuChannel) {}, {}});
+    Result<MenuId> id = service.create({{"kind", "Menu"}, {"options", {{"items", kMenu}}}});
+    ASSERT_TRUE(id.ok());
+    ASSERT_TRUE(service.set_as_app_menu(*id).ok());
+  }
+  EXPECT_TRUE(host.shown.empty());
+  EXPECT_FALSE(host.click);
+}
+
 TEST_F(MenuServiceTest, AnswersThePagesCreateAndInstallCalls) {
   const MenuCommand& create = menu_commands()[0];
   const MenuCommand& install = menu_commands()[1];
