@@ -4,6 +4,7 @@
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
 
+#include <array>
 #include <optional>
 
 #include "shell/gtk/gtk_menu_bar.hpp"
@@ -38,8 +39,14 @@ const Json kItems = Json::parse(R"([
                              {"item": "CloseWindow", "text": "关闭窗口"}]},
   {"text": "格式", "items": [
     {"text": "加粗", "accelerator": "CmdOrCtrl+B", "action": 1},
-    {"text": "斜体", "accelerator": "CmdOrCtrl+I", "action": 2}]}
+    {"text": "斜体", "accelerator": "CmdOrCtrl+I", "action": 2}]},
+  {"text": "Dreva Markdown", "items": [
+    {"item": {"About": {"name": "Dreva Markdown", "version": "0.1.7", "icon": 1}}, "text": "关于 Dreva Markdown"}]}
 ])");
+
+// A 2 by 2 picture for the about box.
+constexpr std::array<std::uint8_t, 16> kIcon{255, 0, 0,   255, 0,   255, 0,   255,
+                                             0,   0, 255, 255, 255, 255, 255, 255};
 
 class MenuBarTest : public testing::Test {
  protected:
@@ -55,7 +62,8 @@ class MenuBarTest : public testing::Test {
                        return TRUE;  // the page decides; here it keeps the window
                      }),
                      &close_requests_);
-    host_.emplace(window_, MenuBarActions{.quit = [this] { ++quits_; }, .about_icon = {}});
+    host_.emplace(window_, MenuBarActions{.quit = [this] { ++quits_; },
+                                          .about_icon = {.pixels = kIcon, .size = 2}});
     show(kItems);
     gtk_widget_show_all(GTK_WIDGET(window_));
     gtk_widget_grab_focus(content_.widget);
@@ -157,6 +165,23 @@ TEST_F(MenuBarTest, CloseGoesThroughTheCloseRequestAndQuitDoesNot) {
   activate({"编辑", "退出"});
   EXPECT_EQ(quits_, 1);
   EXPECT_EQ(close_requests_, 1);
+}
+
+TEST_F(MenuBarTest, TheAboutItemShowsTheAboutBoxWithNameVersionAndIcon) {
+  activate({"Dreva Markdown", "关于 Dreva Markdown"});
+  GtkAboutDialog* about = nullptr;
+  GList* windows = gtk_window_list_toplevels();
+  for (GList* w = windows; w; w = w->next)
+    if (GTK_IS_ABOUT_DIALOG(w->data)) about = GTK_ABOUT_DIALOG(w->data);
+  g_list_free(windows);
+  ASSERT_NE(about, nullptr);
+  EXPECT_STREQ(gtk_about_dialog_get_program_name(about), "Dreva Markdown");
+  EXPECT_STREQ(gtk_about_dialog_get_version(about), "0.1.7");
+  GdkPixbuf* logo = gtk_about_dialog_get_logo(about);
+  ASSERT_NE(logo, nullptr);
+  EXPECT_EQ(gdk_pixbuf_get_width(logo), 2);
+  EXPECT_EQ(gtk_window_get_transient_for(GTK_WINDOW(about)), window_);
+  gtk_widget_destroy(GTK_WIDGET(about));
 }
 
 TEST_F(MenuBarTest, ANewMenuReplacesTheOldItemsAndTheirAccelerators) {
