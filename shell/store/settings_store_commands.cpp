@@ -159,11 +159,13 @@ constexpr std::array kCommands{
     StoreCommand{"settings_store_entries", entries},
     StoreCommand{"settings_store_length", length},
     StoreCommand{"settings_store_reload", reload},
-    StoreCommand{"settings_store_save", save},
+    StoreCommand{kSettingsStoreSave, save},
 };
 
 }  // namespace
 
 std::span<const StoreCommand> settings_store_commands() { return kCommands; }
+
+Result<StoreId> settings_store_id(const JsonValue& args) { return id_arg(args); }
 
 }  // namespace dreva::shell

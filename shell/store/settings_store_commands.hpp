@@ -18,4 +18,10 @@ struct StoreCommand {
 /// Every command of the service ("settings_store_load" ... "settings_store_save").
 std::span<const StoreCommand> settings_store_commands();
 
+/// The command that writes a file: the host runs its write on the worker pool.
+inline constexpr std::string_view kSettingsStoreSave = "settings_store_save";
+
+/// The store id argument {rid} of a call.
+Result<StoreId> settings_store_id(const JsonValue& args);
+
 }  // namespace dreva::shell

@@ -96,26 +96,46 @@ void SettingsStoreService::changed(StoreId id) {
 }
 
 Result<Done> SettingsStoreService::save(StoreId id) {
+  Result<std::shared_ptr<SettingsStore>> store = store_to_save(id);
+  if (!store) return Error{store.error()};
+  return (*store)->save();
+}
+
+Result<std::shared_ptr<SettingsStore>> SettingsStoreService::store_to_save(StoreId id) {
   const auto found = opened_.find(id);
   if (found == opened_.end())
     return Error{"settings store " + std::to_string(id) + " is not loaded"};
   found->second.pending.reset();
-  return found->second.store->save();
+  return found->second.store;
 }
 
-void SettingsStoreService::auto_save(StoreId id) {
-  const auto found = opened_.find(id);
-  if (found == opened_.end()) return;
-  found->second.pending.reset();
-  // Nobody waits for an auto-save; its failure is reported here (the text holds the path and
-  // the system's error, never a value).
-  if (Result<Done> saved = found->second.store->save(); !saved)
+namespace {
+
+// Nobody waits for an auto-save; its failure is reported here (the text holds the path and the
+// system's error, never a value).
+void save_unattended(SettingsStore& store) {
+  if (Result<Done> saved = store.save(); !saved)
     std::fprintf(stderr, "settings store: auto-save failed: %s\n", saved.error().c_str());
 }
 
+}  // namespace
+
+void SettingsStoreService::auto_save(StoreId id) {
+  Result<std::shared_ptr<SettingsStore>> store = store_to_save(id);
+  if (!store) return;
+  if (options_.in_background)
+    options_.in_background([store = std::move(*store)] { save_unattended(*store); });
+  else
+    save_unattended(**store);
+}
+
 void SettingsStoreService::flush() {
+  // In place, whatever `in_background` says: the program is about to end.
   for (auto& [id, opened] : opened_)
-    if (opened.pending) auto_save(id);
+    if (opened.pending) {
+      opened.pending.reset();
+      save_unattended(*opened.store);
+    }
 }
 
 }  // namespace dreva::shell

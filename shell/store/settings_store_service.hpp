@@ -3,6 +3,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -28,6 +29,8 @@ struct SettingsStoreServiceOptions {
   std::chrono::milliseconds auto_save_delay{100};
   /// Handed to every store's atomic write (tests simulate a crash there).
   BeforeRename before_rename{};
+  /// Runs an auto-save's file write off the main thread; unset: in place.
+  std::function<void(std::function<void()>)> in_background{};
 };
 
 /// The stores the page has opened, their ids and their pending auto-saves.
@@ -53,12 +56,15 @@ class SettingsStoreService {
   void changed(StoreId id);
   /// Saves store `id` now; a pending auto-save is no longer needed.
   Result<Done> save(StoreId id);
+  /// Store `id` for a save that the caller runs elsewhere (on a worker); its pending
+  /// auto-save is no longer needed. The store stays valid as long as it is held.
+  Result<std::shared_ptr<SettingsStore>> store_to_save(StoreId id);
   /// Runs every pending auto-save now (at the end of the program).
   void flush();
 
  private:
   struct Opened {
-    std::unique_ptr<SettingsStore> store;
+    std::shared_ptr<SettingsStore> store;
     std::optional<std::chrono::milliseconds> auto_save;
     std::unique_ptr<ScheduledTask> pending;
   };

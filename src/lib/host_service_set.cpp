@@ -42,6 +42,17 @@ auto guarded(Run&& run) -> decltype(run()) {
 
 }  // namespace
 
+std::function<void(std::function<void()>)> run_in_background(shell::BlockingRunner& pool) {
+  return [&pool](std::function<void()> work) {
+    pool.run(
+        [work = std::move(work)]() -> shell::Result<shell::CommandAnswer> {
+          work();
+          return shell::CommandAnswer(nlohmann::json(nullptr));
+        },
+        [](shell::Result<shell::CommandAnswer>) {});
+  };
+}
+
 HostServiceSet make_host_service_set(const context::ApplicationContext& app,
                                      HostServiceSeams seams) {
   HostServiceSet services;
@@ -52,6 +63,7 @@ HostServiceSet make_host_service_set(const context::ApplicationContext& app,
           .data_folder = shell::app_folders_for(app.config.identifier).data,
           .scheduler = services.scheduler.get(),
           .before_rename = std::move(seams.before_settings_rename),
+          .in_background = run_in_background(*services.blocking),
       });
   services.credentials = shell::secret::make_libsecret_credential_store(
       {.service = std::string(app.config.identifier),
@@ -64,11 +76,34 @@ void add_service_commands(HostServiceSet& services, const context::AccessTable& 
                           context::CommandRouter& router,
                           context::AsyncCommandRouter& async_router) {
   for (const shell::StoreCommand& command : shell::settings_store_commands()) {
+    if (command.key == shell::kSettingsStoreSave) continue;
     router.add(command.key, [&settings = *services.settings, run = command.run](
                                 const nlohmann::json& args, const context::Grant&) {
       return guarded([&] { return run(settings, args); });
     });
   }
+  // The store's contents are taken on the worker, under the store's own lock, so a save
+  // writes everything set before it was asked for.
+  async_router.add(shell::kSettingsStoreSave,
+                   [&services](const nlohmann::json& args, const context::Grant&,
+                               context::AnswerCallback answer) {
+                     shell::Result<std::shared_ptr<shell::SettingsStore>> store =
+                         guarded([&]() -> shell::Result<std::shared_ptr<shell::SettingsStore>> {
+                           shell::Result<shell::StoreId> id = shell::settings_store_id(args);
+                           if (!id) return shell::Error{id.error()};
+                           return services.settings->store_to_save(*id);
+                         });
+                     if (!store) return answer(shell::Error{store.error()});
+                     services.blocking->run(
+                         [store = std::move(*store)]() {
+                           return guarded([&]() -> shell::Result<shell::CommandAnswer> {
+                             shell::Result<shell::Done> saved = store->save();
+                             if (!saved) return shell::Error{saved.error()};
+                             return shell::CommandAnswer(nlohmann::json(nullptr));
+                           });
+                         },
+                         std::move(answer));
+                   });
   for (const shell::CredentialCommand& command : shell::credential_commands()) {
     async_router.add(command.key, [&services, run = command.run](const nlohmann::json& args,
                                                                  const context::Grant&,

@@ -2,6 +2,7 @@
 // The page's settings store, credential store and HTTP client, and their commands behind the
 // access table.
 
+#include <functional>
 #include <memory>
 
 #include "context/application_context.hpp"
@@ -38,10 +39,13 @@ struct HostServiceSeams {
 HostServiceSet make_host_service_set(const context::ApplicationContext& app,
                                      HostServiceSeams seams = {});
 
-/// Installs the services' commands: the settings store's (answered at once) into `router`,
-/// the credential store's (on the blocking pool) and the HTTP client's (on the main loop)
-/// into `async_router`; HTTP requests get the URL scope of their grant in `table`. The
-/// services and the table outlive both routers.
+/// Hands work to `pool`, unanswered (the settings store's auto-saves).
+std::function<void(std::function<void()>)> run_in_background(shell::BlockingRunner& pool);
+
+/// Installs the services' commands: the settings store's memory operations (answered at
+/// once) into `router`; its save and the credential store's calls (on the blocking pool) and
+/// the HTTP client's (on the main loop) into `async_router`; HTTP requests get the URL scope of
+/// their grant in `table`. The services and the table outlive both routers.
 void add_service_commands(HostServiceSet& services, const context::AccessTable& table,
                           context::CommandRouter& router,
                           context::AsyncCommandRouter& async_router);

@@ -50,7 +50,14 @@ class ServiceCommandsTest : public testing::Test {
     services_.blocking = std::make_unique<shell::gtk::GioBlockingRunner>();
     services_.settings =
         std::make_unique<shell::SettingsStoreService>(shell::SettingsStoreServiceOptions{
-            .data_folder = folder_.path(), .scheduler = services_.scheduler.get()});
+            .data_folder = folder_.path(),
+            .scheduler = services_.scheduler.get(),
+            .before_rename = [this](const std::string&) -> shell::Result<shell::Done> {
+              written_on_ = std::this_thread::get_id();
+              return shell::done;
+            },
+            .in_background = run_in_background(*services_.blocking),
+        });
     auto credentials = std::make_unique<MemoryCredentials>();
     credentials_ = credentials.get();
     services_.credentials = std::move(credentials);
@@ -78,6 +85,7 @@ class ServiceCommandsTest : public testing::Test {
   context::CommandRouter router_{context::access_table()};
   context::AsyncCommandRouter async_router_{context::access_table()};
   std::thread::id answered_on_;
+  std::atomic<std::thread::id> written_on_;
 };
 
 TEST_F(ServiceCommandsTest, EveryServiceCommandIsGrantedToMainAndHandledOnce) {
@@ -118,6 +126,36 @@ TEST_F(ServiceCommandsTest, RunsCredentialCallsOnAWorkerAndAnswersOnTheMainThrea
   EXPECT_EQ(std::get<Json>(*read), "sk-1");
 }
 
+TEST_F(ServiceCommandsTest, WritesSettingsFilesOnAWorker) {
+  shell::Result<Json> rid =
+      router_.dispatch("settings_store_load", {"main", kApp}, {{"path", "dreva-config.json"}});
+  ASSERT_TRUE(rid.ok()) << rid.error();
+  const std::string file = folder_.file("dreva-config.json");
+  ASSERT_TRUE(router_
+                  .dispatch("settings_store_set", {"main", kApp},
+                            {{"rid", *rid}, {"key", "a"}, {"value", 1}})
+                  .ok());
+  shell::Result<shell::CommandAnswer> saved =
+      call_async("settings_store_save", "main", {{"rid", *rid}});
+  ASSERT_TRUE(saved.ok()) << saved.error();
+  EXPECT_NE(written_on_.load(), std::this_thread::get_id());
+  EXPECT_EQ(answered_on_, std::this_thread::get_id());
+  EXPECT_EQ(Json::parse(testing_support::read_text(file)), (Json{{"a", 1}}));
+  EXPECT_FALSE(call_async("settings_store_save", "main", {{"rid", 99}}).ok());
+
+  // The auto-save after a change writes there too.
+  written_on_ = std::thread::id();
+  ASSERT_TRUE(router_
+                  .dispatch("settings_store_set", {"main", kApp},
+                            {{"rid", *rid}, {"key", "b"}, {"value", 2}})
+                  .ok());
+  const gint64 give_up = g_get_monotonic_time() + 10 * G_USEC_PER_SEC;
+  while (written_on_.load() == std::thread::id() && g_get_monotonic_time() < give_up)
+    g_main_context_iteration(nullptr, FALSE);
+  EXPECT_NE(written_on_.load(), std::thread::id());
+  EXPECT_NE(written_on_.load(), std::this_thread::get_id());
+}
+
 TEST_F(ServiceCommandsTest, AppliesTheGrantsUrlScopeToHttpRequests) {
   const Json args = {{"method", "GET"}, {"headers", Json::array()}, {"body", nullptr}};
   Json outside = args;
@@ -156,8 +194,14 @@ TEST(HostServiceSet, KeepsTheSettingsInTheProgramsDataFolderAndFlushesAtTheEnd) 
                     .dispatch("settings_store_set", {"main", kApp},
                               {{"rid", *rid}, {"key", "ui.theme"}, {"value", "vue"}})
                     .ok());
-    EXPECT_FALSE(router.dispatch("settings_store_save", {"main", kApp}, {{"rid", *rid}}).ok())
-        << "the injected crash fails the write";
+    std::optional<shell::Result<shell::CommandAnswer>> saved;
+    async_router.dispatch(
+        "settings_store_save", {"main", kApp}, {{"rid", *rid}},
+        [&](shell::Result<shell::CommandAnswer> a) { saved.emplace(std::move(a)); });
+    const gint64 give_up = g_get_monotonic_time() + 10 * G_USEC_PER_SEC;
+    while (!saved && g_get_monotonic_time() < give_up) g_main_context_iteration(nullptr, FALSE);
+    ASSERT_TRUE(saved.has_value());
+    EXPECT_FALSE(saved->ok()) << "the injected crash fails the write";
     ASSERT_TRUE(router
                     .dispatch("settings_store_set", {"main", kApp},
                               {{"rid", *rid}, {"key", "ui.layout"}, {"value", "edit"}})
