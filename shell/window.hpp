@@ -11,6 +11,8 @@
 
 namespace dreva::shell {
 
+class MenuService;
+
 /// Inner size of a window in logical pixels.
 struct WindowSize {
   int width = 0;
@@ -48,6 +50,8 @@ class Window {
   virtual void print_to_file(std::string path) = 0;
   /// The dialog, window and app services acting on this window; none when it has none.
   virtual std::optional<desktop::DesktopServices> desktop_services() { return std::nullopt; }
+  /// The menu service of this window's menu bar; null when it has none.
+  virtual MenuService* menu_service() { return nullptr; }
 };
 
 }  // namespace dreva::shell

@@ -98,6 +98,13 @@ class GtkShellApplication final : public Application {
     if (runtime) setup.events = &runtime->events;
     setup.app = description_.app_info;
     setup.make_dialogs = description_.make_dialogs;
+    if (runtime) setup.channels = &runtime->channels;
+    setup.menu_actions = MenuBarActions{
+        .quit = [] {
+          if (gtk_main_level() > 0) gtk_main_quit();
+        },
+        .about_icon = description_.default_icon,
+    };
     auto window = std::make_unique<GtkShellWindow>(settings, context_.get(), setup);
     g_signal_connect(window->widget(), "destroy", G_CALLBACK(+[](GtkWidget*, gpointer self) {
                        static_cast<GtkShellApplication*>(self)->window_destroyed();

@@ -106,6 +106,23 @@ GtkShellWindow::GtkShellWindow(const WindowSettings& settings, WebKitWebContext*
     services_ = std::make_unique<GtkWindowServices>(
         window_, view_, *setup.events, *setup.app,
         setup.make_dialogs ? setup.make_dialogs() : nullptr);
+  if (CallbackChannels* channels = setup.channels) {
+    menu_bar_ = std::make_unique<GtkMenuBarHost>(window_, setup.menu_actions);
+    // An activated item calls its page action once; a replaced menu releases its actions.
+    menu_ = std::make_unique<MenuService>(
+        *menu_bar_, MenuChannels{
+                        .fire =
+                            [channels](MenuChannel id) {
+                              if (auto channel = channels->take(nlohmann::json(id)))
+                                channel->send(nullptr);
+                            },
+                        .release =
+                            [channels](MenuChannel id) {
+                              if (auto channel = channels->take(nlohmann::json(id)))
+                                channel->close();
+                            },
+                    });
+  }
 }
 
 std::optional<desktop::DesktopServices> GtkShellWindow::desktop_services() {
@@ -203,7 +220,9 @@ gboolean GtkShellWindow::on_print(WebKitPrintOperation* operation) {
 }
 
 GtkShellWindow::~GtkShellWindow() {
-  // Its signal handlers go before the widgets do.
+  // Its signal handlers and menu go before the widgets do; the menu before its bar.
+  menu_.reset();
+  menu_bar_.reset();
   services_.reset();
   if (view_) g_object_remove_weak_pointer(G_OBJECT(view_), reinterpret_cast<gpointer*>(&view_));
   if (window_) {

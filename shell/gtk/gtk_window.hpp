@@ -11,7 +11,9 @@
 
 #include "shell/callback_channels.hpp"
 #include "shell/event_registry.hpp"
+#include "shell/gtk/gtk_menu_bar.hpp"
 #include "shell/gtk/gtk_window_services.hpp"
+#include "shell/menu/menu_service.hpp"
 #include "shell/settings.hpp"
 #include "shell/window.hpp"
 
@@ -31,6 +33,10 @@ struct WebViewSetup {
   const desktop::AppInfo* app = nullptr;
   /// The dialogs the window shows; the native ones when unset (the test build scripts them).
   std::function<std::unique_ptr<desktop::Dialogs>()> make_dialogs;
+  /// The page's callbacks; with them the window gets its menu bar and menu service.
+  CallbackChannels* channels = nullptr;
+  /// What the menu's Quit and About items use.
+  MenuBarActions menu_actions;
 };
 
 /// The GTK implementation of Window; GTK owns the widgets, destroyed with the window.
@@ -68,6 +74,7 @@ class GtkShellWindow final : public Window, public PageSink {
   void present(const WindowSettings& settings);
   void print_to_file(std::string path) override { print_file_ = std::move(path); }
   std::optional<desktop::DesktopServices> desktop_services() override;
+  MenuService* menu_service() override { return menu_.get(); }
   /// The window's events, for the test build's synthetic file drop; null without services.
   desktop::WindowEvents* window_events() { return services_ ? &services_->events() : nullptr; }
 
@@ -89,6 +96,8 @@ class GtkShellWindow final : public Window, public PageSink {
   bool devtools_open_ = false;
   std::optional<std::string> print_file_;
   std::unique_ptr<GtkWindowServices> services_;
+  std::unique_ptr<GtkMenuBarHost> menu_bar_;
+  std::unique_ptr<MenuService> menu_;
 };
 
 }  // namespace dreva::shell::gtk

@@ -13,6 +13,7 @@
 #include "shell/files/file_system.hpp"
 #include "shell/files/path_service.hpp"
 #include "shell/services/service_commands.hpp"
+#include "src/lib/host_service_set.hpp"
 #include "src/lib/host_services.hpp"
 #include "src/lib/own_commands.hpp"
 #include "src/lib/runtime_commands.hpp"
@@ -115,6 +116,11 @@ int start_application(StartupSeams seams, std::vector<std::string> argv) {
   service_commands.install(router, [](shell::Window* window) {
     return window ? window->desktop_services() : std::nullopt;
   });
+  // The settings store, credential store and HTTP client (the pending settings are saved when
+  // the set goes, after the loop), and the menu commands of the calling window.
+  HostServiceSet service_set = make_host_service_set(app_context, runtime.pool);
+  add_service_commands(service_set, *app_context.access, router);
+  add_menu_commands(router);
   const shell::desktop::AppInfo app_info{
       .version = std::string(app_context.config.version),
       .default_icon_resource = [&runtime, &app_context]() -> std::optional<std::uint64_t> {

@@ -99,21 +99,38 @@ export interface CommandOutput {
   code: number | null;
 }
 
-/** A native menu item as the page describes it. */
-export type MenuItemSpec =
-  | { kind: 'submenu'; text: string; items: MenuItemSpec[] }
-  | { kind: 'action'; text: string; action: Channel<null>; accelerator?: string }
-  | { kind: 'separator' }
-  | { kind: 'predefined'; item: string; text?: string }
-  | { kind: 'about'; text?: string; name: string; version: string; icon: ResourceId | null };
+/** The items whose effect the platform supplies. */
+export type PredefinedMenuItem =
+  | 'Separator'
+  | 'Undo'
+  | 'Redo'
+  | 'Cut'
+  | 'Copy'
+  | 'Paste'
+  | 'SelectAll'
+  | 'Minimize'
+  | 'Maximize'
+  | 'Fullscreen'
+  | 'Hide'
+  | 'HideOthers'
+  | 'ShowAll'
+  | 'CloseWindow'
+  | 'Quit';
 
-/** The head of an HTTP response; the body is read through `body`. */
+/** A native menu item as the page describes it: a submenu, an action, a predefined item or the About item. */
+export type MenuItemSpec =
+  | { text: string; items: MenuItemSpec[] }
+  | { text: string; action: Channel<null>; accelerator?: string }
+  | { item: PredefinedMenuItem; text?: string }
+  | { item: { About: { name?: string; version?: string; icon?: ResourceId | null } }; text?: string };
+
+/** The head of an HTTP response; the body is read through its id `rid`. */
 export interface HttpResponseHead {
   status: number;
   statusText: string;
   url: string;
   headers: [string, string][];
-  body: ResourceId;
+  rid: ResourceId;
 }
 
 type Empty = Record<string, never>;
@@ -185,6 +202,24 @@ export interface HostCommands {
 
   /** Opens (or finds) the store persisted in the named file of the program's data folder. */
   store_load: { args: { path: string; options?: Record<string, unknown> }; result: ResourceId };
+  /** The id of the already opened store of the file, or null. */
+  store_get_store: { args: { path: string }; result: ResourceId | null };
+  /** One key's value, or null when the store has none. */
+  store_get: { args: { rid: ResourceId; key: string }; result: unknown };
+  /** Whether the store has the key. */
+  store_has: { args: { rid: ResourceId; key: string }; result: boolean };
+  /** Empties the store's memory. */
+  store_clear: { args: { rid: ResourceId }; result: null };
+  /** Empties the store's memory (it has no defaults). */
+  store_reset: { args: { rid: ResourceId }; result: null };
+  /** The store's keys, in its order. */
+  store_keys: { args: { rid: ResourceId }; result: string[] };
+  /** The store's values, in its order. */
+  store_values: { args: { rid: ResourceId }; result: unknown[] };
+  /** The number of keys. */
+  store_length: { args: { rid: ResourceId }; result: number };
+  /** Reads the store's file again. */
+  store_reload: { args: { rid: ResourceId }; result: null };
   /** Every [key, value] pair of an opened store, in the store's order. */
   store_entries: { args: { rid: ResourceId }; result: [string, unknown][] };
   /** Sets one key in the store's memory. */
@@ -202,7 +237,7 @@ export interface HostCommands {
 
   /** Builds a request; answers its id. */
   http_fetch: {
-    args: { method: string; url: string; headers: [string, string][]; data: number[] | null };
+    args: { method: string; url: string; headers: [string, string][]; body: number[] | null };
     result: ResourceId;
   };
   /** Sends a built request; answers the response head. */
@@ -214,10 +249,10 @@ export interface HostCommands {
   /** Cancels reading a response body. */
   http_fetch_cancel_body: { args: { rid: ResourceId }; result: null };
 
-  /** Builds a native menu from the page's tree; answers its resource id. */
-  menu_new: { args: { items: MenuItemSpec[] }; result: ResourceId };
-  /** Sets a menu as the window's menu bar, releasing the one it replaces. */
-  menu_set_as_window_menu: { args: { rid: ResourceId }; result: null };
+  /** Builds a native menu from the page's tree; answers its id. */
+  menu_new: { args: { kind: 'Menu'; options: { items: MenuItemSpec[] } }; result: ResourceId };
+  /** Sets a menu as the application's menu (the window's menu bar), releasing the one it replaces. */
+  menu_set_as_app_menu: { args: { rid: ResourceId }; result: null };
 }
 
 /** Any command name of the table. */
