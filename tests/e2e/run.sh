@@ -99,6 +99,9 @@ command_app close >/dev/null
 expect_exit 0 "first instance"
 pass "two starts ran side by side and each ended with exit status 0"
 
+# shellcheck source=tests/e2e/bridge.sh
+source "$here/bridge.sh"
+
 echo "== failed starts"
 use_home failures
 expect_start_failure thread "$exe" "unable to create thread with 8MiB stack: " DREVA_TEST_FAIL=thread
