@@ -99,3 +99,23 @@ pass "a _blank link reaches the recording opener once"
 command_app close >/dev/null
 expect_exit 0 "bridge run"
 kill "$other_pid" 2>/dev/null || true
+other_pid=""
+
+echo "== through WebDriver"
+use_home webdriver
+driver_port=$(node -e 'const s = require("net").createServer().listen(0, "127.0.0.1", () => { console.log(s.address().port); s.close(); })')
+driver_log="$work/webdriver.err"
+setsid dbus-run-session -- WebKitWebDriver --port="$driver_port" >"$driver_log" 2>&1 &
+driver_pid=$!
+for _ in $(seq 50); do
+  node -e 'fetch(process.argv[1]).then(() => process.exit(0), () => process.exit(1))' \
+    "http://127.0.0.1:$driver_port/status" 2>/dev/null && break
+  sleep 0.1
+done
+timeout 60 node "$here/webdriver.mjs" "$driver_port" "$exe" "$here/webdriver-checks.mjs" \
+  "$output/webdriver.png" || { tail -n 20 "$driver_log"; fail "the WebDriver checks failed"; }
+# The driver owns the program's standard output: the page's console arrives there.
+grep -q 'CONSOLE .*\[dreva-desktop\] page loaded' "$driver_log" || fail "no console line through the driver"
+kill -- "-$driver_pid" 2>/dev/null || true
+driver_pid=""
+pass "WebKitWebDriver started the program, ran scripts, sent keys, took a screenshot"
