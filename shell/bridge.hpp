@@ -18,8 +18,13 @@ class Window;
 /// Raw bytes of a request body or of an answer.
 using ByteVector = std::vector<std::uint8_t>;
 
-/// What a command answers: a JSON value, or raw bytes (file contents).
-using Answer = std::variant<nlohmann::json, ByteVector>;
+/// JSON text written by the command itself, sent as it is (keys in the command's order).
+struct JsonText {
+  std::string text;
+};
+
+/// What a command answers: a JSON value, JSON text, or raw bytes (file contents).
+using Answer = std::variant<nlohmann::json, ByteVector, JsonText>;
 
 /// Delivers a command's answer; called exactly once, from any thread (the bridge hands the
 /// answer to the main loop itself).

@@ -34,6 +34,10 @@ class Window {
   /// Runs `script` in the page and hands back its value as JSON text.
   virtual void evaluate_script(std::string_view script,
                                std::function<void(Result<std::string>)> done) = 0;
+  /// Runs `body` as the body of an async function in the page and hands back the value its
+  /// promise settles with, as JSON text; a rejection is an error.
+  virtual void call_async_script(std::string_view body,
+                                 std::function<void(Result<std::string>)> done) = 0;
   /// Writes a PNG picture of the web view's visible area to `path`.
   virtual void save_snapshot(std::string path, std::function<void(Result<Done>)> done) = 0;
   /// Copies the page's console messages to the process's output (WebKit writes them to

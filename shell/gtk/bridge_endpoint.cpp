@@ -76,6 +76,10 @@ void finish_answer(WebKitURISchemeRequest* request, const Result<Answer>& answer
     finish(request, 200, kBytesType, *bytes);
     return;
   }
+  if (const auto* text = std::get_if<JsonText>(&answer.value())) {
+    finish(request, 200, kJsonType, text_bytes(text->text));
+    return;
+  }
   finish(request, 200, kJsonType, text_bytes(std::get<nlohmann::json>(answer.value()).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace)));
 }
 

@@ -42,6 +42,21 @@ void on_script_finished(GObject* source, GAsyncResult* result, gpointer user_dat
   (*done)(std::string(json ? json.get() : "null"));
 }
 
+void on_async_script_finished(GObject* source, GAsyncResult* result, gpointer user_data) {
+  auto done = take<ScriptDone>(user_data);
+  GError* raw_error = nullptr;
+  JSCValue* value = webkit_web_view_call_async_javascript_function_finish(WEBKIT_WEB_VIEW(source),
+                                                                          result, &raw_error);
+  if (!value) {
+    GErrorPtr error(raw_error);
+    (*done)(Error{error ? error->message : "script failed"});
+    return;
+  }
+  auto owned_value = adopt(value);
+  GCharPtr json(jsc_value_is_undefined(value) ? nullptr : jsc_value_to_json(value, 0));
+  (*done)(std::string(json ? json.get() : "null"));
+}
+
 void on_snapshot_finished(GObject* source, GAsyncResult* result, gpointer user_data) {
   auto request = take<SnapshotDone>(user_data);
   GError* raw_error = nullptr;
@@ -258,6 +273,16 @@ void GtkShellWindow::evaluate_script(std::string_view script, ScriptDone done) {
   webkit_web_view_evaluate_javascript(view_, script.data(), static_cast<gssize>(script.size()),
                                       nullptr, nullptr, nullptr, on_script_finished,
                                       pass(std::move(done)));
+}
+
+void GtkShellWindow::call_async_script(std::string_view body, ScriptDone done) {
+  if (!view_) {
+    done(Error{"the window is closed"});
+    return;
+  }
+  webkit_web_view_call_async_javascript_function(view_, body.data(), static_cast<gssize>(body.size()),
+                                                 nullptr, nullptr, nullptr, nullptr,
+                                                 on_async_script_finished, pass(std::move(done)));
 }
 
 void GtkShellWindow::save_snapshot(std::string path, std::function<void(Result<Done>)> done) {

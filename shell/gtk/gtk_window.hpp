@@ -55,6 +55,8 @@ class GtkShellWindow final : public Window, public PageSink {
   void close() override;
   void evaluate_script(std::string_view script,
                        std::function<void(Result<std::string>)> done) override;
+  void call_async_script(std::string_view body,
+                         std::function<void(Result<std::string>)> done) override;
   void save_snapshot(std::string path, std::function<void(Result<Done>)> done) override;
   void set_console_to_stdout(bool on) override;
   void toggle_devtools() override;

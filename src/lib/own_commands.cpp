@@ -67,7 +67,7 @@ bool OwnCommands::own_invoke_handler(const context::Call& call, shell::Responder
       pool_.submit([request = std::move(*decoded), respond = std::move(respond)]() mutable {
         shell::Result<CommandOutput> output = run_command_worker(std::move(request));
         if (output)
-          respond(shell::Answer{nlohmann::json::parse(serialize_command_output(*output))});
+          respond(shell::Answer{shell::JsonText{serialize_command_output(*output)}});
         else
           respond(shell::Error{output.error()});
       });

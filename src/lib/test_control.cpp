@@ -52,6 +52,16 @@ constexpr std::array kCommands{
                 reply_result("eval", value);
               });
             }},
+    Command{"async",
+            [](shell::Window& window, const std::string& body) {
+              window.call_async_script(body, [](shell::Result<std::string> value) {
+                reply_result("async", value);
+              });
+            }},
+    Command{"devtools",
+            [](shell::Window& window, const std::string&) {
+              test_reply("devtools", true, window.devtools_open() ? "open" : "closed");
+            }},
 };
 
 }  // namespace

@@ -7,6 +7,8 @@
 //   window           {"label","title","width","height"} of the window as JSON
 //   snapshot PATH    writes a PNG of the web view
 //   eval SCRIPT      runs SCRIPT in the page; DETAIL is its value as JSON
+//   async BODY       runs BODY as an async function's body; DETAIL is what its promise gives
+//   devtools         "open" or "closed", as the inspector's signals last said
 // New commands are rows of the table in test_control.cpp.
 
 #include <glib.h>
