@@ -1,6 +1,6 @@
 // A small WebDriver client for the end-to-end runs: a session on our own executable through
-/* global Buffer, fetch */
 // WebKitWebDriver, script execution, keys and screenshots.
+/* global Buffer, fetch */
 //   node webdriver.mjs PORT EXE SCRIPT.mjs   runs SCRIPT's default export with a session
 import { writeFileSync } from 'node:fs';
 import { pathToFileURL } from 'node:url';
