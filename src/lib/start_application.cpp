@@ -70,6 +70,7 @@ int start_application(StartupSeams seams, std::vector<std::string> argv) {
   // The bridge: the access table's router, the own commands, the shared state, and every
   // service's handlers, registered in the services' order.
   shell::HostRuntime runtime;
+  if (seams.runtime_ready) seams.runtime_ready(runtime);
   context::CommandRouter router(*app_context.access);
   bool automation = false;
   for (std::size_t i = 1; i < argv.size(); ++i) automation = automation || argv[i] == kAutomationSwitch;

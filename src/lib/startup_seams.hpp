@@ -1,6 +1,7 @@
 #pragma once
 // Points where a test build steers start-up. A release build has none and refuses the switches.
 
+#include <functional>
 #include <optional>
 #include <string_view>
 
@@ -25,6 +26,8 @@ struct StartupSeams {
   shell::ExternalOpener external_opener;
   /// The "--automation" argument may hand the web view to WebDriver (test build only).
   bool automation_allowed = false;
+  /// Called once the shared run-time state exists, before any service is installed.
+  std::function<void(shell::HostRuntime&)> runtime_ready;
 };
 
 /// The seams the environment asks for. The test build reads its DREVA_TEST_* switches; the

@@ -68,6 +68,11 @@ shell::Result<StartupSeams> startup_seams_from_environment() {
   if (const char* path = get(kPrintSwitch)) print_file = path;
   std::shared_ptr<TestControl> control;
   if (const char* fifo = get(kControlSwitch)) control = std::make_shared<TestControl>(fifo);
+  seams.runtime_ready = [control](shell::HostRuntime& runtime) {
+    runtime.test.enable();
+    install_default_test_actions(runtime);
+    if (control) control->use_runtime(runtime);
+  };
   const bool fail_window = failure == Failure::Window;
   seams.lifecycle.window_created = [control, fail_window, print_file](
                                        shell::Window& window) -> shell::Result<shell::Done> {
