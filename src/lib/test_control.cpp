@@ -67,6 +67,11 @@ constexpr std::array kCommands{
             [](shell::Window& window, shell::HostRuntime*, const std::string&) {
               test_reply("devtools", true, window.devtools_open() ? "open" : "closed");
             }},
+    Command{"crash",
+            [](shell::Window& window, shell::HostRuntime*, const std::string&) {
+              test_reply("crash", true, "");
+              window.terminate_web_process();
+            }},
     Command{"dialog-answer",
             [](shell::Window&, shell::HostRuntime* runtime, const std::string& answer) {
               nlohmann::json value = nlohmann::json::parse(answer, nullptr, false);

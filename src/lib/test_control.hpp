@@ -9,6 +9,7 @@
 //   eval SCRIPT      runs SCRIPT in the page; DETAIL is its value as JSON
 //   async BODY       runs BODY as an async function's body; DETAIL is what its promise gives
 //   devtools         "open" or "closed", as the inspector's signals last said
+//   crash            ends the web process, as a crash would
 //   dialog-answer J  queues J (JSON) as the answer of the next native dialog
 //   drop J           a synthetic file drop {"paths":[...],"position":{"x":..,"y":..}}
 //   menu ID          activates the menu item ID (the menu service's action)
