@@ -7,6 +7,7 @@
 #include "shell/callback_channels.hpp"
 #include "shell/event_registry.hpp"
 #include "shell/resource_table.hpp"
+#include "shell/test_hooks.hpp"
 #include "shell/worker_pool.hpp"
 
 namespace dreva::shell {
@@ -22,6 +23,8 @@ struct HostRuntime {
   CallbackChannels channels;
   EventRegistry events;
   WorkerPool pool{kBlockingThreads};
+  /// Scripted dialog answers and control-channel actions; enabled only in test builds.
+  TestHooks test;
   /// The window "main" while it exists.
   Window* main_window = nullptr;
 

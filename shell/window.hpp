@@ -50,6 +50,8 @@ class Window {
   /// Runs the page's window.print() from the main loop, after the current call has been
   /// answered, so the page gets its after-print event; fails when the window is gone.
   virtual Result<Done> print_page() = 0;
+  /// Test builds: ends the web process, as a crash would.
+  virtual void terminate_web_process() = 0;
   /// Test builds: print into this PDF file instead of showing the modal print dialog.
   virtual void print_to_file(std::string path) = 0;
   /// The dialog, window and app services acting on this window; none when it has none.

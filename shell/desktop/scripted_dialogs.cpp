@@ -3,6 +3,7 @@
 namespace dreva::shell::desktop {
 
 std::optional<nlohmann::json> ScriptedDialogs::next() {
+  if (source_) return source_();
   if (answers_.empty()) return std::nullopt;
   nlohmann::json answer = std::move(answers_.front());
   answers_.pop_front();

@@ -2,6 +2,8 @@
 // Test builds only: dialogs that answer from a script instead of showing anything.
 
 #include <deque>
+#include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -16,6 +18,14 @@ namespace dreva::shell::desktop {
 /// cancelled (a question answers "No"). Every request is kept for the test to read.
 class ScriptedDialogs final : public Dialogs {
  public:
+  /// Where the next answer comes from; nothing: the dialog is cancelled.
+  using AnswerSource = std::function<std::optional<nlohmann::json>()>;
+
+  /// Answers from the answers pushed here.
+  ScriptedDialogs() = default;
+  /// Answers from `source` (the test build's queue of the shared test hooks).
+  explicit ScriptedDialogs(AnswerSource source) : source_(std::move(source)) {}
+
   /// Queues one answer (JSON as above).
   void push_answer(nlohmann::json answer) { answers_.push_back(std::move(answer)); }
   /// The requests shown so far, as {"kind", ...} records.
@@ -30,6 +40,7 @@ class ScriptedDialogs final : public Dialogs {
  private:
   std::optional<nlohmann::json> next();
 
+  AnswerSource source_;
   std::deque<nlohmann::json> answers_;
   std::vector<nlohmann::json> shown_;
 };

@@ -74,6 +74,9 @@ class GtkShellWindow final : public Window, public PageSink {
   void set_icon(GdkPixbuf* icon);
   /// Shows the window as its settings say.
   void present(const WindowSettings& settings);
+  void terminate_web_process() override {
+    if (view_) webkit_web_view_terminate_web_process(view_);
+  }
   void print_to_file(std::string path) override { print_file_ = std::move(path); }
   std::optional<desktop::DesktopServices> desktop_services() override;
   MenuService* menu_service() override { return menu_.get(); }

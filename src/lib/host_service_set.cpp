@@ -6,11 +6,11 @@
 #include "shell/gtk/glib_scheduler.hpp"
 #include "shell/http_commands.hpp"
 #include "shell/menu/menu_commands.hpp"
-#include "shell/window.hpp"
 #include "shell/pool_blocking_runner.hpp"
 #include "shell/secret/libsecret_credential_store.hpp"
 #include "shell/soup/soup_http_client.hpp"
 #include "shell/store/settings_store_commands.hpp"
+#include "shell/window.hpp"
 
 namespace dreva::startup {
 namespace {
@@ -143,6 +143,25 @@ void add_menu_commands(context::CommandRouter& router) {
       answer(shell::CommandAnswer(std::move(*result)));
     });
   }
+}
+
+void add_menu_test_action(shell::HostRuntime& runtime) {
+  runtime.test.add_action("menu", [&runtime](std::string_view argument) -> shell::Result<std::string> {
+    const nlohmann::json labels = nlohmann::json::parse(argument, nullptr, false);
+    if (!labels.is_array() || labels.empty())
+      return shell::Error{"a menu item is the list of its labels, menus first"};
+    std::vector<std::string> path;
+    for (const nlohmann::json& label : labels) {
+      if (!label.is_string()) return shell::Error{"a menu label is a text"};
+      path.push_back(label.get<std::string>());
+    }
+    shell::MenuService* menus =
+        runtime.main_window ? runtime.main_window->menu_service() : nullptr;
+    if (!menus) return shell::Error{"no window menu"};
+    shell::Result<shell::Done> activated = menus->activate(path);
+    if (!activated) return shell::Error{activated.error()};
+    return std::string("activated");
+  });
 }
 
 }  // namespace dreva::startup

@@ -9,6 +9,7 @@
 #include "context/command_router.hpp"
 #include "shell/blocking_runner.hpp"
 #include "shell/credential_store.hpp"
+#include "shell/host_runtime.hpp"
 #include "shell/http_client.hpp"
 #include "shell/scheduler.hpp"
 #include "shell/store/settings_store_service.hpp"
@@ -53,5 +54,9 @@ void add_service_commands(HostServiceSet& services, const context::AccessTable& 
 /// Installs the menu commands into the bridge's `router`; each acts on the menu service of the
 /// calling window.
 void add_menu_commands(context::CommandRouter& router);
+
+/// Test builds: the control channel's "menu" action activates an item of the main window's
+/// menu by its labels, a JSON list (["文件", "新建"]), as a click on it would.
+void add_menu_test_action(shell::HostRuntime& runtime);
 
 }  // namespace dreva::startup

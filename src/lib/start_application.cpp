@@ -95,6 +95,7 @@ int start_application(StartupSeams seams, std::vector<std::string> argv) {
   // The bridge: the access table's router, the own commands, the shared state, and every
   // service's handlers, registered in the services' order.
   shell::HostRuntime runtime;
+  if (seams.runtime_ready) seams.runtime_ready(runtime);
   context::CommandRouter router(*app_context.access);
   bool automation = false;
   for (std::size_t i = 1; i < argv.size(); ++i) automation = automation || argv[i] == kAutomationSwitch;
@@ -121,6 +122,7 @@ int start_application(StartupSeams seams, std::vector<std::string> argv) {
   HostServiceSet service_set = make_host_service_set(app_context, runtime.pool);
   add_service_commands(service_set, *app_context.access, router);
   add_menu_commands(router);
+  if (runtime.test.enabled()) add_menu_test_action(runtime);
   const shell::desktop::AppInfo app_info{
       .version = std::string(app_context.config.version),
       .default_icon_resource = [&runtime, &app_context]() -> std::optional<std::uint64_t> {
@@ -136,7 +138,8 @@ int start_application(StartupSeams seams, std::vector<std::string> argv) {
   description.dispatcher = &router;
   description.runtime = &runtime;
   description.app_info = &app_info;
-  description.make_dialogs = seams.make_dialogs;
+  if (seams.make_dialogs)
+    description.make_dialogs = [&runtime, make = seams.make_dialogs] { return make(runtime); };
   description.automation = seams.automation_allowed && automation;
   shell::Result<std::unique_ptr<shell::Application>> app =
       std::move(builder).build(description);

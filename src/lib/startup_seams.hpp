@@ -27,8 +27,10 @@ struct StartupSeams {
   shell::ExternalOpener external_opener;
   /// The "--automation" argument may hand the web view to WebDriver (test build only).
   bool automation_allowed = false;
-  /// Replaces the native dialogs (the test build answers them from a script).
-  std::function<std::unique_ptr<shell::desktop::Dialogs>()> make_dialogs;
+  /// Called once the shared run-time state exists, before any service is installed.
+  std::function<void(shell::HostRuntime&)> runtime_ready;
+  /// Replaces the native dialogs (the test build answers them from the test hooks' queue).
+  std::function<std::unique_ptr<shell::desktop::Dialogs>(shell::HostRuntime&)> make_dialogs;
 };
 
 /// The seams the environment asks for. The test build reads its DREVA_TEST_* switches; the

@@ -2,8 +2,8 @@
 //   DREVA_TEST_FAIL=thread|context|application|window  injects that start-up failure
 //   DREVA_TEST_CONTROL=FIFO                             opens the control channel (test_control.hpp)
 //   DREVA_TEST_PRINT_TO=PDF                             prints into PDF instead of the print dialog
-//   DREVA_TEST_DIALOGS=JSON-ARRAY                       answers the dialogs in turn from the array
-// External open only records: "dreva-test: external-open URL" on standard output. The
+// External open only records: "dreva-test: external-open URL" on standard output. Native
+// dialogs answer from the control channel's dialog-answer queue (cancelled when it is empty). The
 // "--automation" argument hands the web view to WebDriver.
 // Every test start also copies the page's console to standard output.
 #include <glib.h>
@@ -23,7 +23,6 @@ namespace {
 constexpr std::string_view kFailSwitch = "DREVA_TEST_FAIL";
 constexpr std::string_view kControlSwitch = "DREVA_TEST_CONTROL";
 constexpr std::string_view kPrintSwitch = "DREVA_TEST_PRINT_TO";
-constexpr std::string_view kDialogsSwitch = "DREVA_TEST_DIALOGS";
 // A version text that does not parse makes the context build fail for real.
 constexpr std::string_view kUnparsableVersion = "not-a-version";
 
@@ -67,21 +66,20 @@ shell::Result<StartupSeams> startup_seams_from_environment() {
     return shell::done;
   };
 
-  if (const char* answers = get(kDialogsSwitch)) {
-    nlohmann::json script = nlohmann::json::parse(answers, nullptr, false);
-    if (!script.is_array())
-      return shell::Error{std::string(kDialogsSwitch) + ": not a JSON array of answers"};
-    seams.make_dialogs = [script] {
-      auto dialogs = std::make_unique<shell::desktop::ScriptedDialogs>();
-      for (const auto& answer : script) dialogs->push_answer(answer);
-      return std::unique_ptr<shell::desktop::Dialogs>(std::move(dialogs));
-    };
-  }
+  seams.make_dialogs = [](shell::HostRuntime& runtime) -> std::unique_ptr<shell::desktop::Dialogs> {
+    return std::make_unique<shell::desktop::ScriptedDialogs>(
+        [&runtime] { return runtime.test.take_dialog_answer(); });
+  };
 
   std::optional<std::string> print_file;
   if (const char* path = get(kPrintSwitch)) print_file = path;
   std::shared_ptr<TestControl> control;
   if (const char* fifo = get(kControlSwitch)) control = std::make_shared<TestControl>(fifo);
+  seams.runtime_ready = [control](shell::HostRuntime& runtime) {
+    runtime.test.enable();
+    install_default_test_actions(runtime);
+    if (control) control->use_runtime(runtime);
+  };
   const bool fail_window = failure == Failure::Window;
   seams.lifecycle.window_created = [control, fail_window, print_file](
                                        shell::Window& window) -> shell::Result<shell::Done> {

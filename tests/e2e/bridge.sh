@@ -96,6 +96,23 @@ sleep 0.3
 (($(grep -c 'external-open ok https://example.com/opened' "$app_out") == 1)) || fail "the link was opened more than once"
 pass "a _blank link reaches the recording opener once"
 
+json_check "$(command_app window)" 'v.title === "Dreva Markdown"' "the GTK title through the hook"
+command_app dialog-answer '"Yes"' >/dev/null
+command_app drop '{"paths":["/tmp/a.md"],"position":{"x":10,"y":20}}' >/dev/null
+pass "test hooks: the GTK title, a scripted dialog answer, a synthetic drop"
+
+# After a crash of the web process the page comes back once, with a new set of callbacks;
+# a second crash leaves it down rather than reloading in a loop.
+command_app crash >/dev/null
+for _ in $(seq 100); do (($(grep -c 'page loaded' "$app_err") >= 2)) && break; sleep 0.1; done
+(($(grep -c 'page loaded' "$app_err") == 2)) || fail "the page did not come back after the web process ended"
+arm_probe
+json_check "$(host_call get_startup_files '{}')" 'v.status === 200' "a call after the reload"
+command_app crash >/dev/null
+sleep 1.5
+(($(grep -c 'page loaded' "$app_err") == 2)) || fail "the page reloaded after a second crash"
+pass "one reload after the web process ended, none after the second"
+
 command_app close >/dev/null
 expect_exit 0 "bridge run"
 kill "$other_pid" 2>/dev/null || true

@@ -39,7 +39,7 @@ host_call() { page_async "return await window.__e2e.call('$1', $2);"; }
 
 docs="$work/docs"
 mkdir -p "$docs"
-start_app "$exe" services 'DREVA_TEST_DIALOGS=["Yes", "/picked/a.md"]'
+start_app "$exe" services
 wait_for_line "$app_err" 'page loaded'
 armed=$(command_app eval "$(grep -v '^//' "$here/bridge-probe.js" | tr '\n' ' ')")
 [[ "$armed" == '"object"' ]] || fail "the bridge's bootstrap object is missing: $armed"
@@ -80,6 +80,8 @@ temp_dir=$(node -e 'console.log(JSON.parse(JSON.parse(process.argv[1]).text))' "
 pass "the temp folder is private to this run ($temp_dir)"
 
 echo "== dialogs and the window"
+command_app dialog-answer '"Yes"' >/dev/null
+command_app dialog-answer '"/picked/a.md"' >/dev/null
 json_check "$(host_call dialog_message "{message: 'Discard?', buttons: 'YesNo'}")" \
   'v.status === 200 && v.text === "\"Yes\""' "scripted question"
 json_check "$(host_call dialog_open "{options: {filters: [{name: 'Markdown', extensions: ['md']}]}}")" \
@@ -107,7 +109,8 @@ menu=$(host_call menu_new "{kind: 'Menu', options: {items: [{text: '文件', ite
 json_check "$menu" 'v.status === 200' "menu_new"
 json_check "$(host_call menu_set_as_app_menu "{rid: $(node -e 'console.log(JSON.parse(process.argv[1]).text)' "$menu")}")" \
   'v.status === 200' "menu_set_as_app_menu"
-pass "a menu from the page is installed as the window's menu bar"
+[[ "$(command_app menu '["文件", "新建"]')" == activated ]] || fail "the menu item was not activated"
+pass "a menu from the page is installed as the window's menu bar; its item activates through GTK"
 
 json_check "$(host_call http_fetch "{method: 'GET', url: 'http://example.com/', headers: [], body: null}")" \
   'v.status === 400 && v.text.includes("not allowed")' "plain http off the loopback"
