@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "shell/desktop/desktop_commands.hpp"
+#include "shell/desktop/events.hpp"
 #include "shell/result.hpp"
 
 namespace dreva::shell {
@@ -56,6 +57,8 @@ class Window {
   virtual void print_to_file(std::string path) = 0;
   /// The dialog, window and app services acting on this window; none when it has none.
   virtual std::optional<desktop::DesktopServices> desktop_services() { return std::nullopt; }
+  /// The window's close-request and drag events; null when it has no services.
+  virtual desktop::WindowEvents* window_events() { return nullptr; }
   /// The menu service of this window's menu bar; null when it has none.
   virtual MenuService* menu_service() { return nullptr; }
 };

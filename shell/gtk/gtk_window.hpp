@@ -81,7 +81,9 @@ class GtkShellWindow final : public Window, public PageSink {
   std::optional<desktop::DesktopServices> desktop_services() override;
   MenuService* menu_service() override { return menu_.get(); }
   /// The window's events, for the test build's synthetic file drop; null without services.
-  desktop::WindowEvents* window_events() { return services_ ? &services_->events() : nullptr; }
+  desktop::WindowEvents* window_events() override {
+    return services_ ? &services_->events() : nullptr;
+  }
 
  private:
   void connect_view_signals();

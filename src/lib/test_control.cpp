@@ -93,9 +93,17 @@ void install_default_test_actions(shell::HostRuntime& runtime) {
     if (!drop.is_object() || !drop.contains("paths"))
       return shell::Error{"a drop is {\"paths\":[...],\"position\":{...}}"};
     const nlohmann::json position = drop.value("position", nlohmann::json{{"x", 0}, {"y", 0}});
-    runtime.events.emit("window-drag-enter", {{"paths", drop["paths"]}, {"position", position}});
-    runtime.events.emit("window-drag-over", {{"position", position}});
-    runtime.events.emit("window-drag-drop", {{"paths", drop["paths"]}, {"position", position}});
+    std::vector<std::string> paths;
+    for (const nlohmann::json& path : drop["paths"])
+      if (path.is_string()) paths.push_back(path.get<std::string>());
+    const shell::desktop::Position at{position.value("x", 0.0), position.value("y", 0.0)};
+    // The window's own drop path, the one a drag from outside takes.
+    shell::desktop::WindowEvents* events =
+        runtime.main_window ? runtime.main_window->window_events() : nullptr;
+    if (!events) return shell::Error{"no window events"};
+    events->drag_enter(paths, at);
+    events->drag_over(at);
+    events->drag_drop(paths, at);
     return std::string("dropped");
   });
 }

@@ -116,6 +116,10 @@ json_check "$(host_call http_fetch "{method: 'GET', url: 'http://example.com/', 
   'v.status === 400 && v.text.includes("not allowed")' "plain http off the loopback"
 pass "a non-loopback http URL is refused"
 
+json_check "$(host_call event_listen "{event: 'window-drag-drop', handler: 778}")" 'v.status === 200' "event_listen drop"
+[[ "$(command_app drop '{"paths":["/tmp/a.md"],"position":{"x":10,"y":20}}')" == dropped ]] || fail "the synthetic drop"
+pass "a synthetic file drop goes through the window's drop path"
+
 echo "== the close request"
 # A listener of the bridge's event registry (its callback id is one the page never made, so
 # the event itself goes nowhere): the close button now asks the page instead of closing.
