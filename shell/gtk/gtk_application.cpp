@@ -99,6 +99,7 @@ class GtkShellApplication final : public Application {
     setup.app = description_.app_info;
     setup.make_dialogs = description_.make_dialogs;
     if (runtime) setup.channels = &runtime->channels;
+    if (runtime) setup.resources = &runtime->resources;
     setup.menu_actions = MenuBarActions{
         .quit = [] {
           if (gtk_main_level() > 0) gtk_main_quit();

@@ -121,7 +121,7 @@ GtkShellWindow::GtkShellWindow(const WindowSettings& settings, WebKitWebContext*
     services_ = std::make_unique<GtkWindowServices>(
         window_, view_, *setup.events, *setup.app,
         setup.make_dialogs ? setup.make_dialogs() : nullptr);
-  if (CallbackChannels* channels = setup.channels) {
+  if (CallbackChannels* channels = setup.channels; channels && setup.resources) {
     menu_bar_ = std::make_unique<GtkMenuBarHost>(window_, setup.menu_actions);
     // An activated item calls its page action once; a replaced menu releases its actions.
     menu_ = std::make_unique<MenuService>(
@@ -136,7 +136,8 @@ GtkShellWindow::GtkShellWindow(const WindowSettings& settings, WebKitWebContext*
                               if (auto channel = channels->take(nlohmann::json(id)))
                                 channel->close();
                             },
-                    });
+                    },
+        *setup.resources);
   }
 }
 

@@ -33,8 +33,10 @@ struct WebViewSetup {
   const desktop::AppInfo* app = nullptr;
   /// The dialogs the window shows; the native ones when unset (the test build scripts them).
   std::function<std::unique_ptr<desktop::Dialogs>()> make_dialogs;
-  /// The page's callbacks; with them the window gets its menu bar and menu service.
+  /// The page's callbacks and resources; with them the window gets its menu bar and menu
+  /// service.
   CallbackChannels* channels = nullptr;
+  ResourceTable* resources = nullptr;
   /// What the menu's Quit and About items use.
   MenuBarActions menu_actions;
 };

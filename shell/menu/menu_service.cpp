@@ -7,8 +7,8 @@ Error unknown_menu(MenuId id) { return Error{"menu " + std::to_string(id) + " no
 
 }  // namespace
 
-MenuService::MenuService(MenuHost& host, MenuChannels channels)
-    : host_(host), channels_(std::move(channels)) {}
+MenuService::MenuService(MenuHost& host, MenuChannels channels, ResourceTable& resources)
+    : host_(host), channels_(std::move(channels)), resources_(resources) {}
 
 MenuService::~MenuService() {
   if (installed_) host_.show({}, {});
@@ -23,41 +23,38 @@ Result<MenuId> MenuService::create(const nlohmann::json& args) {
     return Error{"menu: argument options must hold items"};
   Result<std::vector<MenuItem>> items = parse_menu_items((*options)["items"]);
   if (!items) return Error{items.error()};
-  const MenuId id = next_id_++;
-  menus_.emplace(id, std::move(*items));
-  return id;
+  return resources_.add(std::make_shared<Menu>(std::move(*items)));
 }
 
 Result<Done> MenuService::set_as_app_menu(MenuId id) {
-  const auto menu = menus_.find(id);
-  if (menu == menus_.end()) return unknown_menu(id);
-  host_.show(menu->second, [this, id](MenuChannel channel) {
+  Result<std::shared_ptr<Menu>> menu = resources_.get<Menu>(id);
+  if (!menu) return unknown_menu(id);
+  const Menu* shown = menu->get();
+  host_.show((*menu)->items, [this, shown](MenuChannel channel) {
     // Only channels of the menu still installed reach the page.
-    if (installed_ == id) channels_.fire(channel);
+    if (installed_.get() == shown) channels_.fire(channel);
   });
-  if (installed_ && *installed_ != id) {
-    const auto old = menus_.find(*installed_);
-    if (old != menus_.end()) {
-      release_channels(old->second);
-      menus_.erase(old);
-    }
+  if (installed_ && installed_id_ != id) {
+    release_channels(installed_->items);
+    (void)resources_.close(installed_id_);  // the page may have closed it already
   }
-  installed_ = id;
+  installed_ = std::move(*menu);
+  installed_id_ = id;
   return done;
 }
 
 Result<Done> MenuService::release(MenuId id) {
-  const auto menu = menus_.find(id);
-  if (menu == menus_.end()) return unknown_menu(id);
-  if (installed_ == id) return Error{"menu " + std::to_string(id) + " is installed"};
-  release_channels(menu->second);
-  menus_.erase(menu);
-  return done;
+  Result<std::shared_ptr<Menu>> menu = resources_.get<Menu>(id);
+  if (!menu) return unknown_menu(id);
+  if (installed_ && installed_id_ == id)
+    return Error{"menu " + std::to_string(id) + " is installed"};
+  release_channels((*menu)->items);
+  return resources_.close(id);
 }
 
 Result<Done> MenuService::activate(std::span<const std::string> path) {
   if (!installed_) return Error{"no menu is installed"};
-  const std::vector<MenuItem>* items = &menus_.at(*installed_);
+  const std::vector<MenuItem>* items = &installed_->items;
   for (std::size_t step = 0; step < path.size(); ++step) {
     const MenuItem* found = nullptr;
     for (const MenuItem& item : *items) {

@@ -3,17 +3,18 @@
 
 #include <cstdint>
 #include <functional>
-#include <map>
+#include <memory>
 #include <span>
 #include <string>
 #include <vector>
 
 #include "shell/menu/menu_host.hpp"
+#include "shell/resource_table.hpp"
 
 namespace dreva::shell {
 
-/// The id under which the page refers to a created menu.
-using MenuId = std::uint32_t;
+/// The id under which the page refers to a created menu: its id in the bridge's resource table.
+using MenuId = ResourceId;
 
 /// What the service tells the bridge about callback channels.
 struct MenuChannels {
@@ -26,7 +27,8 @@ struct MenuChannels {
 /// Created menus and the installed one.
 class MenuService {
  public:
-  MenuService(MenuHost& host, MenuChannels channels);
+  /// Created menus are kept in `resources` (the bridge's table, which outlives the service).
+  MenuService(MenuHost& host, MenuChannels channels, ResourceTable& resources);
   /// Empties the host's menu, whose items would otherwise call back into a gone service.
   ~MenuService();
   MenuService(const MenuService&) = delete;
@@ -46,11 +48,18 @@ class MenuService {
  private:
   void release_channels(const std::vector<MenuItem>& items);
 
+  /// A created menu as the resource table holds it.
+  struct Menu final : Resource {
+    explicit Menu(std::vector<MenuItem> items) : items(std::move(items)) {}
+    std::vector<MenuItem> items;
+  };
+
   MenuHost& host_;
   MenuChannels channels_;
-  std::map<MenuId, std::vector<MenuItem>> menus_;
-  std::optional<MenuId> installed_;
-  MenuId next_id_ = 1;
+  ResourceTable& resources_;
+  /// The installed menu, held here too: the page cannot take it away while it is shown.
+  std::shared_ptr<Menu> installed_;
+  MenuId installed_id_ = 0;
 };
 
 }  // namespace dreva::shell

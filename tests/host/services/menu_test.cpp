@@ -126,9 +126,11 @@ class MenuServiceTest : public testing::Test {
   RecordingHost host_;
   std::vector<MenuChannel> fired_;
   std::vector<MenuChannel> released_;
+  ResourceTable resources_;
   MenuService service_{host_,
                        {[this](MenuChannel c) { fired_.push_back(c); },
-                        [this](MenuChannel c) { released_.push_back(c); }}};
+                        [this](MenuChannel c) { released_.push_back(c); }},
+                       resources_};
 };
 
 TEST_F(MenuServiceTest, FiresEachItemsCallbackOnceWhenActivated) {
@@ -159,10 +161,24 @@ TEST_F(MenuServiceTest, ReplacingTheMenuReleasesTheOldOnesCallbacks) {
   EXPECT_FALSE(service_.release(second).ok()) << "the installed menu stays";
 }
 
+TEST_F(MenuServiceTest, MenusAreResourcesOfTheBridgesTable) {
+  const MenuId closed = make(kMenu);
+  ASSERT_TRUE(resources_.get<Resource>(closed).ok());
+  ASSERT_TRUE(resources_.close(closed).ok()) << "the page's resources_close";
+  EXPECT_FALSE(service_.set_as_app_menu(closed).ok());
+  const MenuId shown = make(kMenu);
+  ASSERT_TRUE(service_.set_as_app_menu(shown).ok());
+  resources_.clear();  // the page was replaced
+  ASSERT_TRUE(service_.activate(std::vector<std::string>{"格式", "加粗"}).ok())
+      << "the installed menu stays usable";
+  EXPECT_EQ(fired_, (std::vector<MenuChannel>{2}));
+}
+
 TEST(MenuServiceLifetime, LeavesNoItemBehindThatCouldCallAGoneService) {
   RecordingHost host;
+  ResourceTable resources;
   {
-    MenuService service(host, {[](MenuChannel) {}, {}});
+    MenuService service(host, {[](MenuChannel) {}, {}}, resources);
     Result<MenuId> id = service.create({{"kind", "Menu"}, {"options", {{"items", kMenu}}}});
     ASSERT_TRUE(id.ok());
     ASSERT_TRUE(service.set_as_app_menu(*id).ok());
