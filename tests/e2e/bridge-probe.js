@@ -13,6 +13,15 @@
     });
     return { status: r.status, text: await r.text() };
   };
+  const bytesCall = async (name, args, bytes) => {
+    const headers = {
+      'Dreva-Token': ipc.token,
+      'Content-Type': 'application/octet-stream',
+      'Dreva-Args': args,
+    };
+    const r = await window.fetch(ipc.path + name, { method: 'POST', headers, body: new Uint8Array(bytes) });
+    return { status: r.status, text: await r.text() };
+  };
   const frameCall = (origin, marker) =>
     new Promise((resolve) => {
       const frame = document.createElement('iframe');
@@ -37,6 +46,6 @@
     link.click();
     link.remove();
   };
-  window.__e2e = { state, call, frameCall, clickBlank };
+  window.__e2e = { state, call, bytesCall, frameCall, clickBlank };
   return typeof ipc;
 })();
