@@ -36,10 +36,12 @@ json_check "$(host_call dialog_ask '{}')" 'v.status === 400 && v.text === "Comma
 json_check "$(host_call window_title '{}')" 'v.status === 400 && v.text === "Command window_title not found"' "no handler"
 pass "an ungranted command is refused by the access table"
 
-# A raw-bytes call: the record travels percent-encoded in a header, the bytes as the body. No
-# file service is installed here, so a well-formed call ends at the router's "not found".
-raw=$(page_async "return await window.__e2e.bytesCall('fs_write_file', encodeURIComponent(JSON.stringify({path: '/tmp/é x'})), [0, 255]);")
-json_check "$raw" 'v.status === 400 && v.text === "Command fs_write_file not found"' "a raw-bytes call"
+# A raw-bytes call: the record travels percent-encoded in a header, the bytes as the body; the
+# file service writes exactly those bytes under the path the header names.
+raw_file="$work/é x.bin"
+raw=$(page_async "return await window.__e2e.bytesCall('fs_write_file', encodeURIComponent(JSON.stringify({path: $(node -e 'console.log(JSON.stringify(process.argv[1]))' "$raw_file")})), [0, 255]);")
+json_check "$raw" 'v.status === 200 && v.text === "null"' "a raw-bytes call"
+[[ "$(od -An -tx1 "$raw_file" | tr -d ' ')" == "00ff" ]] || fail "the raw bytes did not arrive unchanged in $raw_file"
 raw=$(page_async "return await window.__e2e.bytesCall('fs_write_file', '%7Bnot json', [1]);")
 json_check "$raw" 'v.status === 400 && v.text === "invalid JSON arguments"' "a raw-bytes call with a broken record"
 pass "raw-bytes calls carry their record in a header"
