@@ -1,6 +1,7 @@
 import type {
   DirEntry,
   HostArgs,
+  MenuItemSpec,
   HostCommand,
   HostEventName,
   HostEvents,
@@ -72,6 +73,12 @@ export class FakeHost {
   readonly dialogAnswers: DialogAnswer[] = [];
   /** Every dialog shown, in order. */
   readonly dialogs: ShownDialog[] = [];
+  /** The menus the page created, by id (the host numbers them in its resource table). */
+  readonly menus = new Map<number, MenuItemSpec[]>();
+  /** The id of the menu installed as the application's menu, or null. */
+  installedMenu: number | null = null;
+  // The installed menu's items, held apart: closing its id does not take the shown menu away.
+  private installedItems: MenuItemSpec[] = [];
   /** The window's title, theme and whether it was destroyed. */
   readonly window: { title: string; theme: WindowTheme; destroyed: boolean } = {
     title: 'Dreva Markdown',
@@ -84,6 +91,7 @@ export class FakeHost {
   private clock = 1_700_000_000_000;
   private readonly failures = new Map<string, string>();
   private readonly rids: string[] = [];
+  private nextMenu = 1;
 
   /** Fills a settings file and its store as if an earlier run had saved them. */
   seedSettings(path: string, values: Record<string, unknown>): void {
@@ -115,6 +123,19 @@ export class FakeHost {
       listener.channel.onmessage(message);
     }
     return listening.length > 0;
+  }
+
+  /** Activates the installed menu's action reached through the labels (menus first), as a click does. */
+  activateMenuItem(...labels: string[]): void {
+    let items = this.installedItems;
+    for (const [i, label] of labels.entries()) {
+      const found = items.find((item) => 'text' in item && item.text === label);
+      if (!found) throw new Error(`no menu item ${label}`);
+      if ('items' in found) items = found.items;
+      else if ('action' in found && i === labels.length - 1) return found.action.onmessage(null);
+      else throw new Error(`${label} is not a submenu`);
+    }
+    throw new Error('the labels name a submenu, not an item');
   }
 
   /** Makes every later call of the command reject with the text; `null` lets it pass again. */
@@ -308,5 +329,22 @@ export class FakeHost {
     },
     app_version: () => '0.1.7',
     app_default_window_icon: () => null,
+    menu_new: ({ kind, options }) => {
+      if (kind !== 'Menu') throw 'menu: argument kind must be "Menu"';
+      const id = this.nextMenu++;
+      this.menus.set(id, options.items);
+      return id;
+    },
+    menu_set_as_app_menu: ({ rid }) => {
+      if (!this.menus.has(rid)) throw `menu ${rid} not found`;
+      this.installedItems = this.menus.get(rid) ?? [];
+      if (this.installedMenu !== null && this.installedMenu !== rid) this.menus.delete(this.installedMenu);
+      this.installedMenu = rid;
+      return null;
+    },
+    resources_close: ({ rid }) => {
+      if (!this.menus.delete(rid)) throw `resource id ${rid} not found`;
+      return null;
+    },
   };
 }
