@@ -7,7 +7,9 @@
 
 #include <deque>
 
+#include "context/access_table.hpp"
 #include "shell/desktop/scripted_dialogs.hpp"
+#include "shell/schemes.hpp"
 #include "tests/host/files/scratch_folder.hpp"
 
 namespace dreva::files_test {
@@ -84,6 +86,36 @@ TEST_F(ServiceCommandsTest, FileCommandsRunOnTheWorkerWithTheirOwnCopy) {
   EXPECT_TRUE(commands.handles("fs.read_dir"));
   EXPECT_FALSE(commands.handles("event.listen"));
   EXPECT_FALSE(commands.handles("fs_read_dir"));
+}
+
+TEST_F(ServiceCommandsTest, InstalledInTheBridgesRouterUnderTheTableKeys) {
+  context::CommandRouter router(context::access_table());
+  int lookups = 0;
+  commands.install(router, [&](shell::Window*) {
+    ++lookups;
+    return desktop;
+  });
+  std::vector<shell::Result<shell::Answer>> answers;
+  const auto call = [&](std::string name, json args) {
+    shell::BridgeRequest request;
+    request.command = std::move(name);
+    request.args = std::move(args);
+    request.window_label = "main";
+    request.origin = std::string(shell::kAppOrigin);
+    router.dispatch(std::move(request),
+                    [&](shell::Result<shell::Answer> answer) { answers.push_back(answer); });
+  };
+  // The page's names reach the handlers registered under the keys.
+  call("path_resolve_directory", {{"directory", "home"}});
+  call("app_version", json::object());
+  call("fs_exists", {{"path", scratch.at("none.md")}});
+  ASSERT_EQ(answers.size(), 2u) << "the file command waits for the worker";
+  drain();
+  ASSERT_EQ(answers.size(), 3u);
+  EXPECT_EQ(std::get<json>(*answers[0]), "/home/u");
+  EXPECT_EQ(std::get<json>(*answers[1]), "0.1.7");
+  EXPECT_EQ(std::get<json>(*answers[2]), false);
+  EXPECT_EQ(lookups, 3) << "each call asks for its window's services";
 }
 
 }  // namespace
