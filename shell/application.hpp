@@ -8,7 +8,11 @@
 #include <string_view>
 #include <vector>
 
+#include "shell/bridge.hpp"
+#include "shell/desktop/desktop_commands.hpp"
 #include "shell/file_table.hpp"
+#include "shell/host_runtime.hpp"
+#include "shell/files/path_check.hpp"
 #include "shell/result.hpp"
 #include "shell/service.hpp"
 #include "shell/settings.hpp"
@@ -29,6 +33,19 @@ struct AppDescription {
   SecuritySettings security;
   const FileTable* files = nullptr;
   RgbaIcon default_icon;
+  /// Receives every checked bridge call; null answers no call.
+  CommandDispatcher* dispatcher = nullptr;
+  /// The state the services share; the application attaches its window's page to it.
+  HostRuntime* runtime = nullptr;
+  /// Test runs: WebDriver drives the window's web view.
+  bool automation = false;
+  /// The one file-system scope check; the local-file scheme serves only what it allows.
+  files::PathCheck path_check;
+  /// What the app service answers; the window gets no dialog, window and event services
+  /// without it.
+  const desktop::AppInfo* app_info = nullptr;
+  /// The dialogs the windows show; the native ones when unset (the test build scripts them).
+  std::function<std::unique_ptr<desktop::Dialogs>()> make_dialogs;
 };
 
 /// Observers of the application's life, for diagnostics and checks; each may stop start-up

@@ -24,6 +24,10 @@ std::string encoded_path_of(const char* uri) {
 
 void answer_request(WebKitURISchemeRequest* request, gpointer user_data) {
   const auto* source = static_cast<const AppSchemeSource*>(user_data);
+  if (source->bridge && is_bridge_request(request)) {
+    answer_bridge_request(request, *source->bridge);
+    return;
+  }
   std::optional<ServedFile> file =
       serve_app_path(*source->files, encoded_path_of(webkit_uri_scheme_request_get_uri(request)));
   if (!file) {

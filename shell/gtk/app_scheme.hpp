@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "shell/file_table.hpp"
+#include "shell/gtk/bridge_endpoint.hpp"
 
 namespace dreva::shell::gtk {
 
@@ -13,6 +14,8 @@ namespace dreva::shell::gtk {
 struct AppSchemeSource {
   const FileTable* files = nullptr;
   std::string_view content_policy;
+  /// Where bridge calls (POST on the IPC path) go; null answers none.
+  const BridgeEndpoint* bridge = nullptr;
 };
 
 /// Registers the app scheme on `context`: secure and CORS-enabled, served from `source`,

@@ -9,15 +9,18 @@
 #include <string>
 
 #include "shell/app_folders.hpp"
+#include "shell/bridge_protocol.hpp"
 #include "shell/gtk/app_scheme.hpp"
 #include "shell/gtk/gobject_ptr.hpp"
 #include "shell/gtk/gtk_window.hpp"
+#include "shell/gtk/local_file_scheme.hpp"
 
 namespace dreva::shell::gtk {
 namespace {
 
 // The web view's data stays private to the user.
 constexpr int kPrivateFolderMode = 0700;
+constexpr std::string_view kMainWindowLabel = "main";
 
 Result<Done> make_private_folder(const std::string& path) {
   if (g_mkdir_with_parents(path.c_str(), kPrivateFolderMode) != 0)
@@ -35,13 +38,20 @@ class GtkShellApplication final : public Application {
         services_(std::move(services)),
         setup_hook_(std::move(setup_hook)),
         hooks_(std::move(hooks)),
-        scheme_source_{description.files, description.security.content_policy} {
+        endpoint_{new_bridge_token(), description.dispatcher,
+                  [this](WebKitWebView* view) { return window_of(view); }},
+        scheme_source_{description.files, description.security.content_policy,
+                       description.dispatcher ? &endpoint_ : nullptr},
+        local_file_source_{description.path_check} {
     // Non-ephemeral: local storage and the other website data persist across starts.
     auto manager = adopt(webkit_website_data_manager_new(
         "base-data-directory", folders_.webview_data.c_str(), "base-cache-directory",
         folders_.webview_cache.c_str(), nullptr));
     context_ = adopt(webkit_web_context_new_with_website_data_manager(manager.get()));
     register_app_scheme(context_.get(), scheme_source_);
+    if (description.automation) connect_automation();
+    if (description.security.local_files.enabled && local_file_source_.check)
+      register_local_file_scheme(context_.get(), local_file_source_);
   }
 
   ~GtkShellApplication() override {
@@ -80,7 +90,23 @@ class GtkShellApplication final : public Application {
     for (const std::string* folder : {&folders_.webview_data, &folders_.webview_cache})
       if (Result<Done> made = make_private_folder(*folder); !made) return made;
 
-    auto window = std::make_unique<GtkShellWindow>(settings, context_.get());
+    WebViewSetup setup;
+    setup.bootstrap_script = bridge_bootstrap_script(endpoint_.token);
+    setup.automation = description_.automation;
+    HostRuntime* runtime = description_.runtime;
+    if (runtime) setup.page_replaced = [runtime] { runtime->page_replaced(); };
+    if (runtime) setup.events = &runtime->events;
+    setup.app = description_.app_info;
+    setup.make_dialogs = description_.make_dialogs;
+    if (runtime) setup.channels = &runtime->channels;
+    if (runtime) setup.resources = &runtime->resources;
+    setup.menu_actions = MenuBarActions{
+        .quit = [] {
+          if (gtk_main_level() > 0) gtk_main_quit();
+        },
+        .about_icon = description_.default_icon,
+    };
+    auto window = std::make_unique<GtkShellWindow>(settings, context_.get(), setup);
     g_signal_connect(window->widget(), "destroy", G_CALLBACK(+[](GtkWidget*, gpointer self) {
                        static_cast<GtkShellApplication*>(self)->window_destroyed();
                      }),
@@ -94,6 +120,10 @@ class GtkShellApplication final : public Application {
     }
     ++open_windows_;
     GtkShellWindow& added = *windows_.emplace_back(std::move(window));
+    if (runtime && settings.label == kMainWindowLabel) {
+      runtime->main_window = &added;
+      runtime->channels.attach(&added);
+    }
     if (hooks_.window_created) {
       if (Result<Done> allowed = hooks_.window_created(added); !allowed) return allowed;
     }
@@ -102,7 +132,34 @@ class GtkShellApplication final : public Application {
     return done;
   }
 
+  GtkShellWindow* window_of(WebKitWebView* view) const {
+    for (const auto& window : windows_)
+      if (window->view() == view) return window.get();
+    return nullptr;
+  }
+
+  // WebDriver's session asks for a browsing context: it gets the window's own web view, so
+  // the test drives the real page rather than a second one.
+  void connect_automation() {
+    webkit_web_context_set_automation_allowed(context_.get(), TRUE);
+    g_signal_connect(context_.get(), "automation-started",
+                     G_CALLBACK(+[](WebKitWebContext*, WebKitAutomationSession* session, gpointer self) {
+                       g_signal_connect(session, "create-web-view",
+                                        G_CALLBACK(+[](WebKitAutomationSession*, gpointer app) -> WebKitWebView* {
+                                          auto* shell = static_cast<GtkShellApplication*>(app);
+                                          return shell->windows_.empty() ? nullptr
+                                                                         : shell->windows_.front()->view();
+                                        }),
+                                        self);
+                     }),
+                     this);
+  }
+
   void window_destroyed() {
+    if (description_.runtime) {
+      description_.runtime->channels.attach(nullptr);
+      description_.runtime->main_window = nullptr;
+    }
     if (--open_windows_ == 0 && !closing_ && gtk_main_level() > 0) gtk_main_quit();
   }
 
@@ -111,7 +168,9 @@ class GtkShellApplication final : public Application {
   std::vector<std::unique_ptr<Service>> services_;
   std::function<void()> setup_hook_;
   LifecycleHooks hooks_;
+  BridgeEndpoint endpoint_;
   AppSchemeSource scheme_source_;
+  LocalFileSource local_file_source_;
   GObjectPtr<WebKitWebContext> context_;
   std::vector<std::unique_ptr<GtkShellWindow>> windows_;
   int open_windows_ = 0;

@@ -2,9 +2,12 @@
 
 #include <cairo.h>
 
+#include <cstdio>
 #include <memory>
 
 #include "shell/gtk/gobject_ptr.hpp"
+#include "shell/bridge_protocol.hpp"
+#include "shell/gtk/web_view_settings.hpp"
 #include "shell/schemes.hpp"
 
 namespace dreva::shell::gtk {
@@ -39,6 +42,21 @@ void on_script_finished(GObject* source, GAsyncResult* result, gpointer user_dat
   (*done)(std::string(json ? json.get() : "null"));
 }
 
+void on_async_script_finished(GObject* source, GAsyncResult* result, gpointer user_data) {
+  auto done = take<ScriptDone>(user_data);
+  GError* raw_error = nullptr;
+  JSCValue* value = webkit_web_view_call_async_javascript_function_finish(WEBKIT_WEB_VIEW(source),
+                                                                          result, &raw_error);
+  if (!value) {
+    GErrorPtr error(raw_error);
+    (*done)(Error{error ? error->message : "script failed"});
+    return;
+  }
+  auto owned_value = adopt(value);
+  GCharPtr json(jsc_value_is_undefined(value) ? nullptr : jsc_value_to_json(value, 0));
+  (*done)(std::string(json ? json.get() : "null"));
+}
+
 void on_snapshot_finished(GObject* source, GAsyncResult* result, gpointer user_data) {
   auto request = take<SnapshotDone>(user_data);
   GError* raw_error = nullptr;
@@ -59,8 +77,9 @@ void on_snapshot_finished(GObject* source, GAsyncResult* result, gpointer user_d
 
 }  // namespace
 
-GtkShellWindow::GtkShellWindow(const WindowSettings& settings, WebKitWebContext* context)
-    : label_(settings.label) {
+GtkShellWindow::GtkShellWindow(const WindowSettings& settings, WebKitWebContext* context,
+                               const WebViewSetup& setup)
+    : label_(settings.label), page_replaced_(setup.page_replaced) {
   window_ = GTK_WINDOW(gtk_window_new(GTK_WINDOW_TOPLEVEL));
   // The title is set here and through set_title only: nothing follows the page's <title>.
   gtk_window_set_title(window_, std::string(settings.title).c_str());
@@ -73,14 +92,154 @@ GtkShellWindow::GtkShellWindow(const WindowSettings& settings, WebKitWebContext*
   gtk_window_set_accept_focus(window_, settings.focus);
   if (settings.centred) gtk_window_set_position(window_, GTK_WIN_POS_CENTER);
 
-  view_ = WEBKIT_WEB_VIEW(webkit_web_view_new_with_context(context));
+  // The bootstrap runs only in the top frame and only on the app origin: no frame of an
+  // embedded page ever sees the token.
+  auto content = adopt(webkit_user_content_manager_new());
+  const std::string allowed = std::string(kAppOrigin) + "/*";
+  const char* allow_list[] = {allowed.c_str(), nullptr};
+  WebKitUserScript* script = webkit_user_script_new(
+      setup.bootstrap_script.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+      WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, allow_list, nullptr);
+  webkit_user_content_manager_add_script(content.get(), script);
+  webkit_user_script_unref(script);
+
+  view_ = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context,
+                                       "user-content-manager", content.get(),
+                                       "is-controlled-by-automation", setup.automation ? TRUE : FALSE,
+                                       nullptr));
+  WebKitSettings* view_settings = webkit_web_view_get_settings(view_);
+  webkit_settings_set_enable_developer_extras(view_settings, TRUE);
+  webkit_settings_set_javascript_can_open_windows_automatically(view_settings, FALSE);
+  apply_web_view_settings(view_);
   gtk_container_add(GTK_CONTAINER(window_), GTK_WIDGET(view_));
   // GTK clears these pointers when it destroys the widgets.
   g_object_add_weak_pointer(G_OBJECT(window_), reinterpret_cast<gpointer*>(&window_));
   g_object_add_weak_pointer(G_OBJECT(view_), reinterpret_cast<gpointer*>(&view_));
+  connect_view_signals();
+  connect_inspector_signals();
+  if (setup.events && setup.app)
+    services_ = std::make_unique<GtkWindowServices>(
+        window_, view_, *setup.events, *setup.app,
+        setup.make_dialogs ? setup.make_dialogs() : nullptr);
+  if (CallbackChannels* channels = setup.channels; channels && setup.resources) {
+    menu_bar_ = std::make_unique<GtkMenuBarHost>(window_, setup.menu_actions);
+    // An activated item calls its page action once; a replaced menu releases its actions.
+    menu_ = std::make_unique<MenuService>(
+        *menu_bar_, MenuChannels{
+                        .fire =
+                            [channels](MenuChannel id) {
+                              if (auto channel = channels->take(nlohmann::json(id)))
+                                channel->send(nullptr);
+                            },
+                        .release =
+                            [channels](MenuChannel id) {
+                              if (auto channel = channels->take(nlohmann::json(id)))
+                                channel->close();
+                            },
+                    },
+        *setup.resources);
+  }
+}
+
+std::optional<desktop::DesktopServices> GtkShellWindow::desktop_services() {
+  if (!services_ || !window_) return std::nullopt;
+  return services_->services();
+}
+
+void GtkShellWindow::connect_view_signals() {
+  // Only the app page may ever be the main frame's document: links and scripts that would
+  // navigate it away, and reloads that would lose unsaved text, are refused here.
+  g_signal_connect(view_, "decide-policy",
+                   G_CALLBACK(+[](WebKitWebView*, WebKitPolicyDecision* decision,
+                                  WebKitPolicyDecisionType type, gpointer self) -> gboolean {
+                     auto* window = static_cast<GtkShellWindow*>(self);
+                     if (type == WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION) {
+                       webkit_policy_decision_ignore(decision);
+                       return TRUE;
+                     }
+                     if (type != WEBKIT_POLICY_DECISION_TYPE_RESPONSE) return FALSE;
+                     auto* response = WEBKIT_RESPONSE_POLICY_DECISION(decision);
+                     if (!webkit_response_policy_decision_is_main_frame_main_resource(response))
+                       return FALSE;
+                     const char* uri = webkit_uri_request_get_uri(
+                         webkit_response_policy_decision_get_request(response));
+                     if (window->admit_main_frame_response(uri ? uri : "")) return FALSE;
+                     std::fprintf(stderr, "shell: refused a main-frame load of %s\n", uri ? uri : "");
+                     webkit_policy_decision_ignore(decision);
+                     return TRUE;
+                   }),
+                   this);
+  // No page may open a window of its own.
+  g_signal_connect(view_, "create",
+                   G_CALLBACK(+[](WebKitWebView*, WebKitNavigationAction*, gpointer) -> GtkWidget* {
+                     return nullptr;
+                   }),
+                   nullptr);
+  // A refused load keeps the page as it was, without an error page in its place.
+  g_signal_connect(view_, "load-failed",
+                   G_CALLBACK(+[](WebKitWebView*, WebKitLoadEvent, gchar*, GError*, gpointer) -> gboolean {
+                     return TRUE;
+                   }),
+                   nullptr);
+  g_signal_connect(view_, "web-process-terminated",
+                   G_CALLBACK(+[](WebKitWebView*, WebKitWebProcessTerminationReason, gpointer self) {
+                     static_cast<GtkShellWindow*>(self)->on_web_process_terminated();
+                   }),
+                   this);
+  g_signal_connect(view_, "print",
+                   G_CALLBACK(+[](WebKitWebView*, WebKitPrintOperation* operation, gpointer self) -> gboolean {
+                     return static_cast<GtkShellWindow*>(self)->on_print(operation);
+                   }),
+                   this);
+}
+
+void GtkShellWindow::connect_inspector_signals() {
+  // The open state follows the inspector's own signals, whichever way it was opened or closed.
+  WebKitWebInspector* inspector = webkit_web_view_get_inspector(view_);
+  auto opened = +[](WebKitWebInspector*, gpointer self) -> gboolean {
+    static_cast<GtkShellWindow*>(self)->devtools_open_ = true;
+    return FALSE;
+  };
+  g_signal_connect(inspector, "open-window", G_CALLBACK(opened), this);
+  g_signal_connect(inspector, "attach", G_CALLBACK(opened), this);
+  g_signal_connect(inspector, "closed", G_CALLBACK(+[](WebKitWebInspector*, gpointer self) {
+                     static_cast<GtkShellWindow*>(self)->devtools_open_ = false;
+                   }),
+                   this);
+}
+
+bool GtkShellWindow::admit_main_frame_response(const std::string& uri) {
+  if (main_loads_allowed_ <= 0 || uri != entry_uri_) return false;
+  --main_loads_allowed_;
+  return true;
+}
+
+void GtkShellWindow::on_web_process_terminated() {
+  if (page_replaced_) page_replaced_();
+  // One reload brings a crashed page back; a page that keeps crashing stays down.
+  if (reloaded_after_crash_ || entry_uri_.empty() || !view_) return;
+  reloaded_after_crash_ = true;
+  main_loads_allowed_ = 1;
+  webkit_web_view_load_uri(view_, entry_uri_.c_str());
+}
+
+gboolean GtkShellWindow::on_print(WebKitPrintOperation* operation) {
+  if (!print_file_) return FALSE;  // the web view's own print dialog
+  auto settings = adopt(gtk_print_settings_new());
+  GCharPtr file_uri(g_filename_to_uri(print_file_->c_str(), nullptr, nullptr));
+  gtk_print_settings_set(settings.get(), GTK_PRINT_SETTINGS_OUTPUT_URI, file_uri.get());
+  gtk_print_settings_set(settings.get(), GTK_PRINT_SETTINGS_OUTPUT_FILE_FORMAT, "pdf");
+  gtk_print_settings_set_printer(settings.get(), "Print to File");
+  webkit_print_operation_set_print_settings(operation, settings.get());
+  webkit_print_operation_print(operation);
+  return TRUE;
 }
 
 GtkShellWindow::~GtkShellWindow() {
+  // Its signal handlers and menu go before the widgets do; the menu before its bar.
+  menu_.reset();
+  menu_bar_.reset();
+  services_.reset();
   if (view_) g_object_remove_weak_pointer(G_OBJECT(view_), reinterpret_cast<gpointer*>(&view_));
   if (window_) {
     g_object_remove_weak_pointer(G_OBJECT(window_), reinterpret_cast<gpointer*>(&window_));
@@ -117,6 +276,16 @@ void GtkShellWindow::evaluate_script(std::string_view script, ScriptDone done) {
                                       pass(std::move(done)));
 }
 
+void GtkShellWindow::call_async_script(std::string_view body, ScriptDone done) {
+  if (!view_) {
+    done(Error{"the window is closed"});
+    return;
+  }
+  webkit_web_view_call_async_javascript_function(view_, body.data(), static_cast<gssize>(body.size()),
+                                                 nullptr, nullptr, nullptr, nullptr,
+                                                 on_async_script_finished, pass(std::move(done)));
+}
+
 void GtkShellWindow::save_snapshot(std::string path, std::function<void(Result<Done>)> done) {
   if (!view_) {
     done(Error{"the window is closed"});
@@ -134,8 +303,44 @@ void GtkShellWindow::set_console_to_stdout(bool on) {
 }
 
 void GtkShellWindow::load_app_page(std::string_view page) {
-  const std::string uri = std::string(kAppOrigin) + "/" + std::string(page);
-  webkit_web_view_load_uri(view_, uri.c_str());
+  entry_uri_ = std::string(kAppOrigin) + "/" + std::string(page);
+  main_loads_allowed_ = 1;
+  webkit_web_view_load_uri(view_, entry_uri_.c_str());
+}
+
+void GtkShellWindow::toggle_devtools() {
+  if (!view_) return;
+  WebKitWebInspector* inspector = webkit_web_view_get_inspector(view_);
+  if (devtools_open_)
+    webkit_web_inspector_close(inspector);
+  else
+    webkit_web_inspector_show(inspector);
+}
+
+Result<Done> GtkShellWindow::print_page() {
+  if (!view_) return Error{"the window is closed"};
+  // After the answer: the call returns at once and the page sees its after-print event.
+  g_idle_add_full(
+      G_PRIORITY_DEFAULT_IDLE,
+      [](gpointer view) -> gboolean {
+        webkit_web_view_evaluate_javascript(WEBKIT_WEB_VIEW(view), "window.print()", -1, nullptr,
+                                            nullptr, nullptr, nullptr, nullptr);
+        return G_SOURCE_REMOVE;
+      },
+      g_object_ref(view_), g_object_unref);
+  return done;
+}
+
+void GtkShellWindow::deliver(const nlohmann::json& message) {
+  if (!view_) return;
+  // The message travels as an argument value, never as script text.
+  GVariantBuilder arguments;
+  g_variant_builder_init(&arguments, G_VARIANT_TYPE("a{sv}"));
+  g_variant_builder_add(&arguments, "{sv}", "message", g_variant_new_string(message.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace).c_str()));
+  const std::string body = "window." + std::string(kPageObject) + ".dispatch(message);";
+  webkit_web_view_call_async_javascript_function(view_, body.c_str(), -1,
+                                                 g_variant_builder_end(&arguments), nullptr,
+                                                 nullptr, nullptr, nullptr, nullptr);
 }
 
 void GtkShellWindow::set_icon(GdkPixbuf* icon) { gtk_window_set_icon(window_, icon); }

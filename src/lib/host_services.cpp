@@ -21,9 +21,14 @@ class NamedService final : public shell::Service {
 
 }  // namespace
 
-std::vector<std::unique_ptr<shell::Service>> host_services() {
+std::vector<std::unique_ptr<shell::Service>> host_services(shell::ExternalOpener opener) {
   std::vector<std::unique_ptr<shell::Service>> services;
-  for (std::string_view name : kServiceOrder) services.push_back(std::make_unique<NamedService>(name));
+  for (std::string_view name : kServiceOrder) {
+    if (name == "opener")
+      services.push_back(std::make_unique<shell::OpenerService>(opener));
+    else
+      services.push_back(std::make_unique<NamedService>(name));
+  }
   return services;
 }
 

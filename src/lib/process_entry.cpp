@@ -3,12 +3,13 @@
 
 namespace dreva::startup {
 
-int process_entry(int /*argc*/, char** /*argv*/) {
-  // The command line is the page's business (it asks for start-up files); the main thread
-  // keeps its OS name, which is the process name that ps and top show.
+int process_entry(int argc, char** argv) {
+  // Copied before the toolkit starts: GTK may take its own options out of argv.
+  std::vector<std::string> arguments(argv, argv + argc);
+  // The main thread keeps its OS name, which is the process name that ps and top show.
   shell::Result<StartupSeams> seams = startup_seams_from_environment();
   if (!seams) return fail("refusing to start", seams.error());
-  return start_application(std::move(*seams));
+  return start_application(std::move(*seams), std::move(arguments));
 }
 
 }  // namespace dreva::startup

@@ -1,6 +1,9 @@
 #pragma once
 // Process entry and start-up of the host.
 
+#include <string>
+#include <vector>
+
 #include "src/lib/startup_seams.hpp"
 
 namespace dreva::startup {
@@ -11,12 +14,13 @@ int process_entry(int argc, char** argv);
 
 /// The start-up sequence: services in order, the context on its own thread, the application,
 /// then the event loop until the last window closes. Answers the exit status.
-int start_application(StartupSeams seams);
+int start_application(StartupSeams seams, std::vector<std::string> argv = {});
 
 /// Writes "WHAT: ERROR" to standard error and answers the fatal exit status.
 int fail(std::string_view what, std::string_view error);
 
 /// The application builder with the host's services and hooks, before it is built.
-shell::ApplicationBuilder make_application_builder();
+shell::ApplicationBuilder make_application_builder(
+    shell::ExternalOpener opener = shell::open_with_default_handler);
 
 }  // namespace dreva::startup

@@ -1,11 +1,14 @@
 #pragma once
 // Points where a test build steers start-up. A release build has none and refuses the switches.
 
+#include <functional>
+#include <memory>
 #include <optional>
 #include <string_view>
 
 #include "context/application_context.hpp"
 #include "shell/application.hpp"
+#include "shell/opener_service.hpp"
 #include "shell/result.hpp"
 #include "src/lib/startup_thread.hpp"
 
@@ -20,6 +23,14 @@ struct StartupSeams {
   /// Replaces the built-in constants parsed while the context is built.
   std::optional<context::ContextInputs> context_inputs;
   shell::LifecycleHooks lifecycle;
+  /// Replaces the desktop's handler of external open (the test build records instead).
+  shell::ExternalOpener external_opener;
+  /// The "--automation" argument may hand the web view to WebDriver (test build only).
+  bool automation_allowed = false;
+  /// Called once the shared run-time state exists, before any service is installed.
+  std::function<void(shell::HostRuntime&)> runtime_ready;
+  /// Replaces the native dialogs (the test build answers them from the test hooks' queue).
+  std::function<std::unique_ptr<shell::desktop::Dialogs>(shell::HostRuntime&)> make_dialogs;
 };
 
 /// The seams the environment asks for. The test build reads its DREVA_TEST_* switches; the

@@ -1,6 +1,10 @@
 // The test build's seams, chosen by environment switches:
 //   DREVA_TEST_FAIL=thread|context|application|window  injects that start-up failure
 //   DREVA_TEST_CONTROL=FIFO                             opens the control channel (test_control.hpp)
+//   DREVA_TEST_PRINT_TO=PDF                             prints into PDF instead of the print dialog
+// External open only records: "dreva-test: external-open URL" on standard output. Native
+// dialogs answer from the control channel's dialog-answer queue (cancelled when it is empty). The
+// "--automation" argument hands the web view to WebDriver.
 // Every test start also copies the page's console to standard output.
 #include <glib.h>
 
@@ -9,6 +13,7 @@
 #include <memory>
 #include <string>
 
+#include "shell/desktop/scripted_dialogs.hpp"
 #include "src/lib/startup_seams.hpp"
 #include "src/lib/test_control.hpp"
 
@@ -17,6 +22,7 @@ namespace {
 
 constexpr std::string_view kFailSwitch = "DREVA_TEST_FAIL";
 constexpr std::string_view kControlSwitch = "DREVA_TEST_CONTROL";
+constexpr std::string_view kPrintSwitch = "DREVA_TEST_PRINT_TO";
 // A version text that does not parse makes the context build fail for real.
 constexpr std::string_view kUnparsableVersion = "not-a-version";
 
@@ -54,13 +60,32 @@ shell::Result<StartupSeams> startup_seams_from_environment() {
       return shell::Error{"injected by DREVA_TEST_FAIL=application"};
     };
 
+  seams.automation_allowed = true;
+  seams.external_opener = [](std::string_view url) -> shell::Result<shell::Done> {
+    test_reply("external-open", true, url);
+    return shell::done;
+  };
+
+  seams.make_dialogs = [](shell::HostRuntime& runtime) -> std::unique_ptr<shell::desktop::Dialogs> {
+    return std::make_unique<shell::desktop::ScriptedDialogs>(
+        [&runtime] { return runtime.test.take_dialog_answer(); });
+  };
+
+  std::optional<std::string> print_file;
+  if (const char* path = get(kPrintSwitch)) print_file = path;
   std::shared_ptr<TestControl> control;
   if (const char* fifo = get(kControlSwitch)) control = std::make_shared<TestControl>(fifo);
+  seams.runtime_ready = [control](shell::HostRuntime& runtime) {
+    runtime.test.enable();
+    install_default_test_actions(runtime);
+    if (control) control->use_runtime(runtime);
+  };
   const bool fail_window = failure == Failure::Window;
-  seams.lifecycle.window_created = [control, fail_window](
+  seams.lifecycle.window_created = [control, fail_window, print_file](
                                        shell::Window& window) -> shell::Result<shell::Done> {
     if (fail_window) return shell::Error{"injected by DREVA_TEST_FAIL=window"};
     window.set_console_to_stdout(true);
+    if (print_file) window.print_to_file(*print_file);
     if (control) return control->attach(window);
     return shell::done;
   };

@@ -33,15 +33,22 @@ use_home() {
 }
 
 # Starts EXE in the background with its own session bus; the rest of the arguments are
-# VAR=value pairs. Sets app_pid, app_out, app_err, app_control.
+# VAR=value pairs, then optionally "--" and the program's own arguments. Sets app_pid,
+# app_out, app_err, app_control.
 start_app() {
   local exe=$1 name=$2
   shift 2
+  local vars=()
+  while (($#)) && [[ "$1" != "--" ]]; do
+    vars+=("$1")
+    shift
+  done
+  (($#)) && shift
   app_out="$work/$name.out" app_err="$work/$name.err" app_control="$work/$name.control"
   rm -f "$app_control"
   mkfifo "$app_control"
-  setsid env "$@" DREVA_TEST_CONTROL="$app_control" \
-    dbus-run-session -- "$exe" >"$app_out" 2>"$app_err" &
+  setsid env ${vars[@]+"${vars[@]}"} DREVA_TEST_CONTROL="$app_control" \
+    dbus-run-session -- "$exe" "$@" >"$app_out" 2>"$app_err" &
   app_pid=$!
 }
 

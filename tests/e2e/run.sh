@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # End-to-end run of the real program under Xvfb: page load from the embedded table, the
-# window, the content-security policy, persistence, closing, and every failed start.
+# window, the content-security policy, persistence, closing, the host bridge (bridge.sh, with
+# the WebDriver client webdriver.mjs), and every failed start.
 #   bash tests/e2e/run.sh BUILD_DIR
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
@@ -14,10 +15,14 @@ mkdir -p "$output"
 work=$(mktemp -d)
 xvfb_pid=""
 app_pid=""
+driver_pid=""
+other_pid=""
 cleanup() {
   set +e
   # Each start runs in its own process group: the program, its bus and its web processes.
   [[ -n "$app_pid" ]] && kill -- "-$app_pid" 2>/dev/null
+  [[ -n "$driver_pid" ]] && kill -- "-$driver_pid" 2>/dev/null
+  [[ -n "$other_pid" ]] && kill "$other_pid" 2>/dev/null
   [[ -n "$xvfb_pid" ]] && kill "$xvfb_pid" 2>/dev/null
   cp "$work"/*.out "$work"/*.err "$output"/ 2>/dev/null
   rm -rf "$work"
@@ -98,6 +103,9 @@ json_check "$(command_app window)" 'v.label === "main"' "first instance after th
 command_app close >/dev/null
 expect_exit 0 "first instance"
 pass "two starts ran side by side and each ended with exit status 0"
+
+# shellcheck source=tests/e2e/bridge.sh
+source "$here/bridge.sh"
 
 echo "== failed starts"
 use_home failures

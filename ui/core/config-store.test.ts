@@ -21,8 +21,7 @@ async function loaded(file: Record<string, unknown>, credential: string | null =
 }
 
 const file = () => host.files.get(SETTINGS_FILE);
-const writes = () =>
-  host.commandNames().filter((c) => !['settings_store_load', 'credential_read'].includes(c));
+const writes = () => host.commandNames().filter((c) => !['store_load', 'credential_read'].includes(c));
 
 describe('ConfigStore reading', () => {
   it('gives defaults before load, cached values after, null kept, unknown keys kept', async () => {
@@ -37,7 +36,7 @@ describe('ConfigStore reading', () => {
   });
 
   it('rejects load with the service text when the entries cannot be read', async () => {
-    host.failOn('settings_store_entries', 'store is corrupt');
+    host.failOn('store_entries', 'store is corrupt');
     await expect(new ConfigStore().load()).rejects.toBe('store is corrupt');
   });
 });
@@ -49,7 +48,7 @@ describe('ConfigStore legacy clean-up', () => {
       const store = await loaded({ [key]: value, 'ui.theme': 'vue' });
       expect(store.getItem(key)).toBe(key === 'ai.temperature' ? -1 : '');
       expect(file()).toEqual({ 'ui.theme': 'vue' });
-      expect(writes()).toEqual(['settings_store_entries', 'settings_store_delete', 'settings_store_save']);
+      expect(writes()).toEqual(['store_entries', 'store_delete', 'store_save']);
     },
   );
 
@@ -63,7 +62,7 @@ describe('ConfigStore legacy clean-up', () => {
   ])('keeps the near-miss %s = %j and writes nothing', async (key, value) => {
     const store = await loaded({ [key]: value });
     expect(store.getItem(key)).toBe(value);
-    expect(writes()).toEqual(['settings_store_entries']);
+    expect(writes()).toEqual(['store_entries']);
   });
 
   it('rejects load when a delete fails, the keys removed before staying removed', async () => {
@@ -75,7 +74,7 @@ describe('ConfigStore legacy clean-up', () => {
     let deletes = 0;
     const transport = host.transport;
     setHostTransport((command, args) => {
-      if (command === 'settings_store_delete' && deletes++ === 1) return Promise.reject('disk full');
+      if (command === 'store_delete' && deletes++ === 1) return Promise.reject('disk full');
       return transport(command, args);
     });
     await expect(store.load()).rejects.toBe('disk full');
@@ -88,13 +87,13 @@ describe('ConfigStore setMany', () => {
     const store = await loaded({});
     host.calls.length = 0;
     await store.setMany({});
-    expect(host.commandNames()).toEqual(['settings_store_save']);
+    expect(host.commandNames()).toEqual(['store_save']);
     host.calls.length = 0;
     await store.setMany({ 'ui.theme': 'latex', 'ui.layout': 'edit' });
     expect(host.calls.map((c) => [c.command, c.args.key])).toEqual([
-      ['settings_store_set', 'ui.theme'],
-      ['settings_store_set', 'ui.layout'],
-      ['settings_store_save', undefined],
+      ['store_set', 'ui.theme'],
+      ['store_set', 'ui.layout'],
+      ['store_save', undefined],
     ]);
     expect(store.getItem('ui.layout')).toBe('edit');
     expect(file()).toEqual({ 'ui.theme': 'latex', 'ui.layout': 'edit' });
@@ -106,10 +105,10 @@ describe('ConfigStore setMany', () => {
     await store.setMany({ 'ui.theme': 'vue', 'ai.apiKey': 'sk-new', 'ai.model': 'm' });
     expect(host.calls.map((c) => [c.command, c.args.key])).toEqual([
       ['credential_write', undefined],
-      ['settings_store_delete', 'ai.apiKey'],
-      ['settings_store_set', 'ui.theme'],
-      ['settings_store_set', 'ai.model'],
-      ['settings_store_save', undefined],
+      ['store_delete', 'ai.apiKey'],
+      ['store_set', 'ui.theme'],
+      ['store_set', 'ai.model'],
+      ['store_save', undefined],
     ]);
     expect(host.credential).toBe('sk-new');
     expect(store.getItem('ai.apiKey')).toBe('sk-new');
@@ -137,7 +136,7 @@ describe('ConfigStore setMany', () => {
     const store = await loaded({}, 'sk-old');
     host.calls.length = 0;
     await store.setMany({ 'ai.apiKey': 'sk-old', 'ui.sidebar': false });
-    expect(host.commandNames()).toEqual(['settings_store_set', 'settings_store_save']);
+    expect(host.commandNames()).toEqual(['store_set', 'store_save']);
   });
 
   it('does not delete the key after a failed read handed the dialog an empty field', async () => {
@@ -151,10 +150,10 @@ describe('ConfigStore setMany', () => {
 
   it('rejects with the first failing operation and skips the save', async () => {
     const store = await loaded({});
-    host.failOn('settings_store_set', 'store closed');
+    host.failOn('store_set', 'store closed');
     host.calls.length = 0;
     await expect(store.setMany({ 'ui.theme': 'vue', 'ui.layout': 'edit' })).rejects.toBe('store closed');
-    expect(host.commandNames()).toEqual(['settings_store_set']);
+    expect(host.commandNames()).toEqual(['store_set']);
     expect(store.getItem('ui.theme')).toBe('vue');
   });
 });
@@ -182,7 +181,7 @@ describe('ConfigStore AI key migration at load', () => {
     host.failOn(command, 'no Secret Service');
     const store = await loaded({ 'ai.apiKey': 'sk-file' });
     expect(file()).toEqual({ 'ai.apiKey': 'sk-file' });
-    expect(host.commandNames()).not.toContain('settings_store_save');
+    expect(host.commandNames()).not.toContain('store_save');
     expect(store.getItem('ai.apiKey')).toBe('sk-file');
     // Saving the dialog unchanged must not drop the only copy of the key.
     await store.setMany({ 'ai.apiKey': 'sk-file' });
@@ -192,7 +191,7 @@ describe('ConfigStore AI key migration at load', () => {
   it('reads the credential key when the file has none and writes nothing', async () => {
     const store = await loaded({ 'ui.theme': 'vue' }, 'sk-vault');
     expect(store.getItem('ai.apiKey')).toBe('sk-vault');
-    expect(writes()).toEqual(['settings_store_entries']);
+    expect(writes()).toEqual(['store_entries']);
   });
 
   it('never sends the key in any settings-store call', async () => {

@@ -20,7 +20,7 @@ export class ConfigStore {
 
   private store(): Promise<ResourceId> {
     if (!this.rid) {
-      this.rid = invoke('settings_store_load', { path: SETTINGS_FILE });
+      this.rid = invoke('store_load', { path: SETTINGS_FILE });
       this.rid.catch(() => {
         this.rid = null;
       });
@@ -31,7 +31,7 @@ export class ConfigStore {
   /** Reads every entry of the settings file, drops legacy values, and reads the AI key. */
   async load(): Promise<void> {
     const rid = await this.store();
-    const entries = await invoke('settings_store_entries', { rid });
+    const entries = await invoke('store_entries', { rid });
     this.cache.clear();
     for (const [key, value] of entries) this.cache.set(key, value);
     await this.dropLegacyAutofilled();
@@ -46,10 +46,10 @@ export class ConfigStore {
     for (const [key, old] of legacyAutofilledSettings) {
       if (!this.cache.has(key) || this.cache.get(key) !== old) continue;
       this.cache.delete(key);
-      await invoke('settings_store_delete', { rid, key });
+      await invoke('store_delete', { rid, key });
       changed = true;
     }
-    if (changed) await invoke('settings_store_save', { rid });
+    if (changed) await invoke('store_save', { rid });
   }
 
   // A key found in the settings file is a secret in the clear: it moves to the credential store, or,
@@ -76,8 +76,8 @@ export class ConfigStore {
       return;
     }
     if (inFile) {
-      await invoke('settings_store_delete', { rid, key: API_KEY_SETTING });
-      await invoke('settings_store_save', { rid });
+      await invoke('store_delete', { rid, key: API_KEY_SETTING });
+      await invoke('store_save', { rid });
     }
   }
 
@@ -94,9 +94,9 @@ export class ConfigStore {
     for (const [key, value] of Object.entries(values)) {
       if (key === API_KEY_SETTING) continue;
       this.cache.set(key, value);
-      await invoke('settings_store_set', { rid, key, value: value as SettingValue });
+      await invoke('store_set', { rid, key, value: value as SettingValue });
     }
-    await invoke('settings_store_save', { rid });
+    await invoke('store_save', { rid });
   }
 
   private async writeApiKey(rid: ResourceId, value: unknown): Promise<void> {
@@ -106,6 +106,6 @@ export class ConfigStore {
     else await invoke('credential_write', { value: text });
     this.cache.set(API_KEY_SETTING, text);
     // A key left in the file by an older version goes at the first save that names the key.
-    await invoke('settings_store_delete', { rid, key: API_KEY_SETTING });
+    await invoke('store_delete', { rid, key: API_KEY_SETTING });
   }
 }

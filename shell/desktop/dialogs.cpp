@@ -1,0 +1,158 @@
+#include "shell/desktop/dialogs.hpp"
+
+#include <array>
+
+namespace dreva::shell::desktop {
+namespace {
+
+using nlohmann::json;
+
+Error invalid(std::string_view command, std::string_view name, std::string_view expected) {
+  return Error{"invalid args `" + std::string(name) + "` for command `" + std::string(command) +
+               "`: expected " + std::string(expected)};
+}
+
+// An optional field: absent or null gives nothing; present it must have the right type.
+template <typename T>
+Result<std::optional<T>> optional_field(const json& record, std::string_view command,
+                                        std::string_view name, std::string_view expected) {
+  const auto found = record.find(name);
+  if (found == record.end() || found->is_null()) return std::optional<T>{};
+  if constexpr (std::is_same_v<T, bool>) {
+    if (!found->is_boolean()) return invalid(command, name, expected);
+  } else {
+    if (!found->is_string()) return invalid(command, name, expected);
+  }
+  return std::optional<T>{found->get<T>()};
+}
+
+Result<json> options_of(const json& args, std::string_view command) {
+  if (!args.is_object()) return invalid(command, "options", "a record");
+  const auto found = args.find("options");
+  if (found == args.end() || found->is_null()) return json::object();
+  if (!found->is_object()) return invalid(command, "options", "a record");
+  return *found;
+}
+
+Result<std::vector<DialogFilter>> filters_of(const json& options, std::string_view command) {
+  std::vector<DialogFilter> filters;
+  const auto found = options.find("filters");
+  if (found == options.end() || found->is_null()) return filters;
+  constexpr std::string_view kExpected = "a list of {name, extensions}";
+  if (!found->is_array()) return invalid(command, "filters", kExpected);
+  for (const json& item : *found) {
+    if (!item.is_object() || !item.contains("name") || !item["name"].is_string() ||
+        !item.contains("extensions") || !item["extensions"].is_array())
+      return invalid(command, "filters", kExpected);
+    DialogFilter filter{item["name"].get<std::string>(), {}};
+    for (const json& extension : item["extensions"]) {
+      if (!extension.is_string()) return invalid(command, "filters", kExpected);
+      filter.extensions.push_back(extension.get<std::string>());
+    }
+    filters.push_back(std::move(filter));
+  }
+  return filters;
+}
+
+struct KindName {
+  std::string_view name;
+  MessageKind kind;
+};
+constexpr std::array kKinds{KindName{"info", MessageKind::Info},
+                            KindName{"warning", MessageKind::Warning},
+                            KindName{"error", MessageKind::Error}};
+
+}  // namespace
+
+Result<OpenRequest> parse_open_request(const json& args) {
+  constexpr std::string_view kCommand = "dialog_open";
+  Result<json> options = options_of(args, kCommand);
+  if (!options) return Error{options.error()};
+  OpenRequest request;
+  Result<std::optional<bool>> multiple =
+      optional_field<bool>(*options, kCommand, "multiple", "true or false");
+  if (!multiple) return Error{multiple.error()};
+  Result<std::optional<bool>> directory =
+      optional_field<bool>(*options, kCommand, "directory", "true or false");
+  if (!directory) return Error{directory.error()};
+  Result<std::optional<std::string>> path =
+      optional_field<std::string>(*options, kCommand, "defaultPath", "a text");
+  if (!path) return Error{path.error()};
+  Result<std::optional<std::string>> title =
+      optional_field<std::string>(*options, kCommand, "title", "a text");
+  if (!title) return Error{title.error()};
+  Result<std::vector<DialogFilter>> filters = filters_of(*options, kCommand);
+  if (!filters) return Error{filters.error()};
+  request.multiple = multiple->value_or(false);
+  request.directory = directory->value_or(false);
+  request.default_path = *path;
+  request.title = *title;
+  request.filters = std::move(*filters);
+  return request;
+}
+
+Result<SaveRequest> parse_save_request(const json& args) {
+  constexpr std::string_view kCommand = "dialog_save";
+  Result<json> options = options_of(args, kCommand);
+  if (!options) return Error{options.error()};
+  Result<std::optional<std::string>> path =
+      optional_field<std::string>(*options, kCommand, "defaultPath", "a text");
+  if (!path) return Error{path.error()};
+  Result<std::optional<std::string>> title =
+      optional_field<std::string>(*options, kCommand, "title", "a text");
+  if (!title) return Error{title.error()};
+  Result<std::vector<DialogFilter>> filters = filters_of(*options, kCommand);
+  if (!filters) return Error{filters.error()};
+  return SaveRequest{*path, std::move(*filters), *title};
+}
+
+Result<MessageRequest> parse_message_request(const json& args) {
+  constexpr std::string_view kCommand = "dialog_message";
+  if (!args.is_object() || !args.contains("message") || !args["message"].is_string())
+    return invalid(kCommand, "message", "a text");
+  MessageRequest request;
+  request.message = args["message"].get<std::string>();
+  Result<std::optional<std::string>> title =
+      optional_field<std::string>(args, kCommand, "title", "a text");
+  if (!title) return Error{title.error()};
+  request.title = *title;
+  Result<std::optional<std::string>> kind =
+      optional_field<std::string>(args, kCommand, "kind", "\"info\", \"warning\" or \"error\"");
+  if (!kind) return Error{kind.error()};
+  if (*kind) {
+    bool known = false;
+    for (const KindName& k : kKinds)
+      if (k.name == **kind) {
+        request.kind = k.kind;
+        known = true;
+      }
+    if (!known) return invalid(kCommand, "kind", "\"info\", \"warning\" or \"error\"");
+  }
+  Result<std::optional<std::string>> buttons =
+      optional_field<std::string>(args, kCommand, "buttons", "\"Ok\" or \"YesNo\"");
+  if (!buttons) return Error{buttons.error()};
+  if (*buttons) {
+    if (**buttons == "YesNo")
+      request.buttons = MessageButtons::YesNo;
+    else if (**buttons != "Ok")
+      return invalid(kCommand, "buttons", "\"Ok\" or \"YesNo\"");
+  }
+  return request;
+}
+
+json open_answer(const OpenRequest& request, const std::vector<std::string>& paths) {
+  if (paths.empty()) return nullptr;
+  if (request.multiple) return paths;
+  return paths.front();
+}
+
+std::string_view message_answer_text(MessageAnswer answer) {
+  switch (answer) {
+    case MessageAnswer::Yes: return "Yes";
+    case MessageAnswer::No: return "No";
+    case MessageAnswer::Ok: break;
+  }
+  return "Ok";
+}
+
+}  // namespace dreva::shell::desktop

@@ -1,0 +1,66 @@
+#pragma once
+// The window's GTK menu bar: the MenuHost of this platform.
+
+#include <gtk/gtk.h>
+
+#include <functional>
+#include <memory>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "shell/application.hpp"
+#include "shell/menu/menu_host.hpp"
+
+namespace dreva::shell::gtk {
+
+/// What the predefined items act on besides the window.
+struct MenuBarActions {
+  /// Ends the event loop at once, without the window's close request.
+  std::function<void()> quit;
+  /// The logo of the about box when the page names an icon (the default window icon).
+  RgbaIcon about_icon;
+};
+
+/// A menu bar above the window's content. Keys go to the focused content first; menu
+/// accelerators run only for keys it did not handle, so a shortcut runs once.
+class GtkMenuBarHost final : public MenuHost {
+ public:
+  /// `window` holds exactly one child (the web view) and outlives this host.
+  GtkMenuBarHost(GtkWindow* window, MenuBarActions actions);
+  ~GtkMenuBarHost() override;
+  GtkMenuBarHost(const GtkMenuBarHost&) = delete;
+  GtkMenuBarHost& operator=(const GtkMenuBarHost&) = delete;
+
+  void show(const std::vector<MenuItem>& items,
+            std::function<void(MenuChannel)> activated) override;
+
+  GtkMenuShell* menu_bar() const { return GTK_MENU_SHELL(menu_bar_); }
+  /// The item reached through the labels of `path` (menus, then the item), or null.
+  GtkMenuItem* find(std::span<const std::string> path) const;
+  /// Test hook: activates that item as a click on it would.
+  Result<Done> activate(std::span<const std::string> path);
+
+  // One activatable entry: what it does when chosen.
+  struct Slot {
+    GtkMenuBarHost* host;
+    std::function<void()> run;
+  };
+
+ private:
+  void clear();
+  GtkWidget* build_item(const MenuItem& item);
+  GtkWidget* build_submenu(const std::vector<MenuItem>& items);
+  void run_predefined(PredefinedKind kind);
+  void show_about(const AboutItem& about);
+
+  GtkWindow* window_;
+  MenuBarActions actions_;
+  GtkWidget* menu_bar_ = nullptr;
+  GtkAccelGroup* accel_group_ = nullptr;
+  gulong key_handler_ = 0;
+  std::function<void(MenuChannel)> activated_;
+  std::vector<std::unique_ptr<Slot>> slots_;
+};
+
+}  // namespace dreva::shell::gtk

@@ -1,0 +1,16 @@
+#include "shell/gtk/gtk_window_services.hpp"
+
+#include "shell/gtk/gtk_dialogs.hpp"
+
+namespace dreva::shell::gtk {
+
+GtkWindowServices::GtkWindowServices(GtkWindow* window, WebKitWebView* view,
+                                     EventRegistry& events, const desktop::AppInfo& app,
+                                     std::unique_ptr<desktop::Dialogs> dialogs)
+    : dialogs_(dialogs ? std::move(dialogs) : std::make_unique<GtkDialogs>(window)),
+      control_(window),
+      events_(events),
+      app_(app),
+      source_(window, view, events_, events) {}
+
+}  // namespace dreva::shell::gtk

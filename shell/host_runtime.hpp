@@ -1,0 +1,39 @@
+#pragma once
+// What the host's services share at run time: the resource table, the page's callbacks and
+// events, the blocking pool, and the main window once it exists.
+
+#include <cstddef>
+
+#include "shell/callback_channels.hpp"
+#include "shell/event_registry.hpp"
+#include "shell/resource_table.hpp"
+#include "shell/test_hooks.hpp"
+#include "shell/worker_pool.hpp"
+
+namespace dreva::shell {
+
+class Window;
+
+/// Threads of the blocking pool: enough for a few upload tools and file reads at once.
+inline constexpr std::size_t kBlockingThreads = 8;
+
+/// The run-time state behind the bridge; main thread only, except `pool`.
+struct HostRuntime {
+  ResourceTable resources;
+  CallbackChannels channels;
+  EventRegistry events;
+  WorkerPool pool{kBlockingThreads};
+  /// Scripted dialog answers and control-channel actions; enabled only in test builds.
+  TestHooks test;
+  /// The window "main" while it exists.
+  Window* main_window = nullptr;
+
+  /// The page was replaced (its web process died): its ids, callbacks and listeners are void.
+  void page_replaced() {
+    events.clear();
+    resources.clear();
+    channels.page_replaced();
+  }
+};
+
+}  // namespace dreva::shell

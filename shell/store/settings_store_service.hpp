@@ -1,0 +1,78 @@
+#pragma once
+// The settings-store service: stores opened by the page, each a file in the data folder.
+
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "shell/result.hpp"
+#include "shell/scheduler.hpp"
+#include "shell/store/settings_store.hpp"
+
+namespace dreva::shell {
+
+/// The id under which the page refers to an opened store.
+using StoreId = std::uint32_t;
+
+/// How the service is set up.
+struct SettingsStoreServiceOptions {
+  /// The program's data folder; every store file lies inside it.
+  std::string data_folder;
+  /// Runs the auto-saves; must outlive the service.
+  Scheduler* scheduler = nullptr;
+  /// Delay of the auto-save of a store opened without options.
+  std::chrono::milliseconds auto_save_delay{100};
+  /// Handed to every store's atomic write (tests simulate a crash there).
+  BeforeRename before_rename{};
+  /// Runs an auto-save's file write off the main thread; unset: in place.
+  std::function<void(std::function<void()>)> in_background{};
+};
+
+/// The stores the page has opened, their ids and their pending auto-saves.
+class SettingsStoreService {
+ public:
+  explicit SettingsStoreService(SettingsStoreServiceOptions options);
+  /// Saves what is still pending, so a change made just before the end is not lost.
+  ~SettingsStoreService();
+  SettingsStoreService(const SettingsStoreService&) = delete;
+  SettingsStoreService& operator=(const SettingsStoreService&) = delete;
+
+  /// The file of `relative_path` inside the data folder; absolute paths and ".." are refused.
+  Result<std::string> resolve(std::string_view relative_path) const;
+  /// Opens the store of `relative_path`, or answers the id it already has. `options` is null
+  /// or an object whose `autoSave` (false, true or a delay in milliseconds) replaces the
+  /// default auto-save after 100 ms.
+  Result<StoreId> load(std::string_view relative_path, const JsonValue& options);
+  /// The id of the already opened store of `relative_path`.
+  std::optional<StoreId> find(std::string_view relative_path) const;
+  /// The opened store `id`.
+  Result<SettingsStore*> store(StoreId id) const;
+  /// Called after a change of store `id`: (re)starts its auto-save, if it has one.
+  void changed(StoreId id);
+  /// Saves store `id` now; a pending auto-save is no longer needed.
+  Result<Done> save(StoreId id);
+  /// Store `id` for a save that the caller runs elsewhere (on a worker); its pending
+  /// auto-save is no longer needed. The store stays valid as long as it is held.
+  Result<std::shared_ptr<SettingsStore>> store_to_save(StoreId id);
+  /// Runs every pending auto-save now (at the end of the program).
+  void flush();
+
+ private:
+  struct Opened {
+    std::shared_ptr<SettingsStore> store;
+    std::optional<std::chrono::milliseconds> auto_save;
+    std::unique_ptr<ScheduledTask> pending;
+  };
+  void auto_save(StoreId id);
+
+  SettingsStoreServiceOptions options_;
+  std::map<StoreId, Opened> opened_;
+  StoreId next_id_ = 1;
+};
+
+}  // namespace dreva::shell

@@ -1,0 +1,80 @@
+#include "src/lib/own_commands.hpp"
+
+#include <array>
+
+#include "shell/window.hpp"
+#include "src/lib/run_command.hpp"
+#include "src/lib/startup_files.hpp"
+
+namespace dreva::startup {
+namespace {
+
+enum class Own { GetStartupFiles, OpenDevtools, PrintWindow, RunCommand };
+
+struct OwnName {
+  std::string_view name;
+  Own command;
+};
+
+constexpr std::array kOwnNames{
+    OwnName{"run_command", Own::RunCommand},
+    OwnName{"print_window", Own::PrintWindow},
+    OwnName{"open_devtools", Own::OpenDevtools},
+    OwnName{"get_startup_files", Own::GetStartupFiles},
+};
+
+constexpr std::string_view kNoWindow = "the current webview is not the webview of a window";
+
+}  // namespace
+
+bool OwnCommands::own_invoke_handler(const context::Call& call, shell::Responder& respond) {
+  const OwnName* match = nullptr;
+  for (const OwnName& own : kOwnNames)
+    if (own.name == call.key) match = &own;
+  if (!match) return false;
+
+  switch (match->command) {
+    case Own::GetStartupFiles:
+      respond(shell::Answer{nlohmann::json(collect_startup_files(argv_))});
+      return true;
+    case Own::OpenDevtools:
+      if (!call.window) {
+        respond(shell::Error{std::string(kNoWindow)});
+        return true;
+      }
+      call.window->toggle_devtools();
+      respond(shell::Answer{nlohmann::json(nullptr)});
+      return true;
+    case Own::PrintWindow: {
+      if (!call.window) {
+        respond(shell::Error{std::string(kNoWindow)});
+        return true;
+      }
+      shell::Result<shell::Done> queued = call.window->print_page();
+      if (queued)
+        respond(shell::Answer{nlohmann::json(nullptr)});
+      else
+        respond(shell::Error{queued.error()});
+      return true;
+    }
+    case Own::RunCommand: {
+      shell::Result<RunCommandArgs> decoded = decode_run_command_args(call.args);
+      if (!decoded) {
+        respond(shell::Error{decoded.error()});
+        return true;
+      }
+      // The responder hands the answer back to the main loop itself.
+      pool_.submit([request = std::move(*decoded), respond = std::move(respond)]() mutable {
+        shell::Result<CommandOutput> output = run_command_worker(std::move(request));
+        if (output)
+          respond(shell::Answer{shell::JsonText{serialize_command_output(*output)}});
+        else
+          respond(shell::Error{output.error()});
+      });
+      return true;
+    }
+  }
+  return false;
+}
+
+}  // namespace dreva::startup

@@ -1,0 +1,148 @@
+# The host bridge through the real program: the own commands, the access table, the token and
+# origin checks, the main frame's loads, new windows, printing and external open. Sourced by
+# run.sh after its helpers and display are set up.
+
+# Runs BODY (an async function body) in the page and prints the JSON value it settles with.
+page_async() { command_app async "$1"; }
+
+# Calls a host command on the wire with NAME and the JSON ARGS; prints {status, text}.
+host_call() { page_async "return await window.__e2e.call('$1', $2);"; }
+
+arm_probe() {
+  local armed
+  armed=$(command_app eval "$(grep -v '^//' "$here/bridge-probe.js" | tr '\n' ' ')")
+  [[ "$armed" == '"object"' ]] || fail "the bridge's bootstrap object is missing: $armed"
+}
+
+echo "== the host bridge"
+node "$here/other-origin.mjs" >"$work/other-origin.port" &
+other_pid=$!
+for _ in $(seq 50); do [[ -s "$work/other-origin.port" ]] && break; sleep 0.1; done
+other_origin="http://127.0.0.1:$(cat "$work/other-origin.port")"
+
+use_home bridge
+print_file="$work/print.pdf"
+start_app "$exe" bridge DREVA_TEST_PRINT_TO="$print_file" -- \
+  notes.md -v README.MARKDOWN a.txt notes.md -x.md .md archive.md.bak C:/Docs/plan.markdown
+wait_for_line "$app_err" 'page loaded'
+arm_probe
+
+json_check "$(host_call get_startup_files '{}')" \
+  'v.status === 200 && v.text === JSON.stringify(["notes.md", "README.MARKDOWN", "notes.md", "C:/Docs/plan.markdown"])' \
+  "get_startup_files"
+pass "get_startup_files answers the Markdown arguments in order"
+
+json_check "$(host_call dialog_ask '{}')" 'v.status === 400 && v.text === "Command dialog_ask not allowed by ACL"' "ungranted"
+json_check "$(host_call window_title '{}')" 'v.status === 400 && v.text === "Command window_title not found"' "no handler"
+pass "an ungranted command is refused by the access table"
+
+# A raw-bytes call: the record travels percent-encoded in a header, the bytes as the body; the
+# file service writes exactly those bytes under the path the header names.
+raw_file="$work/é x.bin"
+raw=$(page_async "return await window.__e2e.bytesCall('fs_write_file', encodeURIComponent(JSON.stringify({path: $(node -e 'console.log(JSON.stringify(process.argv[1]))' "$raw_file")})), [0, 255]);")
+json_check "$raw" 'v.status === 200 && v.text === "null"' "a raw-bytes call"
+[[ "$(od -An -tx1 "$raw_file" | tr -d ' ')" == "00ff" ]] || fail "the raw bytes did not arrive unchanged in $raw_file"
+raw=$(page_async "return await window.__e2e.bytesCall('fs_write_file', '%7Bnot json', [1]);")
+json_check "$raw" 'v.status === 400 && v.text === "invalid JSON arguments"' "a raw-bytes call with a broken record"
+pass "raw-bytes calls carry their record in a header"
+
+json_check "$(page_async "return await window.__e2e.call('get_startup_files', {}, {'Dreva-Token': 'guess'});")" \
+  'v.status === 400 && v.text.includes("token")' "a call without the token"
+pass "a call without the page's token is refused"
+
+marker="$work/frame-marker"
+results=$(page_async "return await window.__e2e.frameCall('$other_origin', '$marker');")
+json_check "$results" 'v.length === 2 && v.every((r) => !r.startsWith("status 200"))' "calls from a framed page"
+[[ ! -e "$marker" ]] || fail "a framed page of another origin ran a command"
+# Both reached the host and met its checks: the first lacks the token, the second (given the
+# token, as if it had leaked) betrays its origin.
+wait_for_line "$app_err" 'bridge: refused run_command: the call does not carry the page.s token'
+wait_for_line "$app_err" 'bridge: refused run_command: the call comes from another origin'
+pass "calls from a frame of another origin are refused, with or without the token ($results)"
+
+run=$(host_call run_command '{command: "sh", args: ["-c", "printf \"%s|\" \"$@\"", "sh", "a b", "say \"hi\""], cwd: "", timeoutMs: 5000}')
+json_check "$run" 'v.status === 200 && v.text === JSON.stringify({stdout: "a b|say \"hi\"|", stderr: "", code: 0})' "run_command"
+pass "run_command answers through the blocking pool ($run)"
+
+page_async "location.href = '$other_origin/elsewhere.html'; return 1;" >/dev/null
+wait_for_line "$app_err" "refused a main-frame load of $other_origin/elsewhere.html"
+page_async "location.reload(); return 1;" >/dev/null
+wait_for_line "$app_err" 'refused a main-frame load of dreva://app/index.html'
+sleep 0.5
+json_check "$(page_async 'return [location.href, window.__e2e.state.marker];')" \
+  'v[0] === "dreva://app/index.html" && v[1] === "kept"' "the page after a navigation and a reload"
+pass "a navigation and a reload of the main frame are refused; the page lives on"
+
+json_check "$(page_async "return window.open('$other_origin/popup.html') === null;")" 'v === true' "window.open"
+page_async "window.__e2e.clickBlank('ftp://example.com/file'); return 1;" >/dev/null
+pass "no new window opens"
+
+devtools_state() {
+  local want=$1
+  for _ in $(seq 50); do
+    [[ "$(command_app devtools)" == "$want" ]] && return 0
+    sleep 0.1
+  done
+  fail "the developer tools are not $want"
+}
+json_check "$(host_call open_devtools '{}')" 'v.status === 200 && v.text === "null"' "open_devtools"
+devtools_state open
+host_call open_devtools '{}' >/dev/null
+devtools_state closed
+pass "open_devtools opens the developer tools and closes them again"
+
+json_check "$(page_async 'const r = await window.__e2e.call("print_window", {}); return [r, window.__e2e.state.afterprint];')" \
+  'v[0].status === 200 && v[0].text === "null" && v[1] === 0' "print_window"
+for _ in $(seq 100); do
+  [[ -s "$print_file" ]] && [[ "$(page_async 'return window.__e2e.state.afterprint;')" == 1 ]] && break
+  sleep 0.1
+done
+[[ "$(head -c 4 "$print_file" 2>/dev/null)" == "%PDF" ]] || fail "no PDF printed to $print_file"
+pass "print_window answers before printing, which ends in a PDF and the page's afterprint"
+
+page_async "window.__e2e.clickBlank('https://example.com/opened'); return 1;" >/dev/null
+wait_for_line "$app_out" 'external-open ok https://example.com/opened'
+sleep 0.3
+(($(grep -c 'external-open ok https://example.com/opened' "$app_out") == 1)) || fail "the link was opened more than once"
+pass "a _blank link reaches the recording opener once"
+
+json_check "$(command_app window)" 'v.title === "Dreva Markdown"' "the GTK title through the hook"
+command_app dialog-answer '"Yes"' >/dev/null
+command_app drop '{"paths":["/tmp/a.md"],"position":{"x":10,"y":20}}' >/dev/null
+pass "test hooks: the GTK title, a scripted dialog answer, a synthetic drop"
+
+# After a crash of the web process the page comes back once, with a new set of callbacks;
+# a second crash leaves it down rather than reloading in a loop.
+command_app crash >/dev/null
+for _ in $(seq 100); do (($(grep -c 'page loaded' "$app_err") >= 2)) && break; sleep 0.1; done
+(($(grep -c 'page loaded' "$app_err") == 2)) || fail "the page did not come back after the web process ended"
+arm_probe
+json_check "$(host_call get_startup_files '{}')" 'v.status === 200' "a call after the reload"
+command_app crash >/dev/null
+sleep 1.5
+(($(grep -c 'page loaded' "$app_err") == 2)) || fail "the page reloaded after a second crash"
+pass "one reload after the web process ended, none after the second"
+
+command_app close >/dev/null
+expect_exit 0 "bridge run"
+kill "$other_pid" 2>/dev/null || true
+other_pid=""
+
+echo "== through WebDriver"
+use_home webdriver
+driver_port=$(node -e 'const s = require("net").createServer().listen(0, "127.0.0.1", () => { console.log(s.address().port); s.close(); })')
+driver_log="$work/webdriver.err"
+setsid dbus-run-session -- WebKitWebDriver --port="$driver_port" >"$driver_log" 2>&1 &
+driver_pid=$!
+for _ in $(seq 50); do
+  node -e 'fetch(process.argv[1]).then(() => process.exit(0), () => process.exit(1))' \
+    "http://127.0.0.1:$driver_port/status" 2>/dev/null && break
+  sleep 0.1
+done
+timeout 60 node "$here/webdriver.mjs" "$driver_port" "$exe" "$here/webdriver-checks.mjs" \
+  "$output/webdriver.png" || { tail -n 20 "$driver_log"; fail "the WebDriver checks failed"; }
+# The driver owns the program's standard output: the page's console arrives there.
+grep -q 'CONSOLE .*\[dreva-desktop\] page loaded' "$driver_log" || fail "no console line through the driver"
+kill -- "-$driver_pid" 2>/dev/null || true
+driver_pid=""
+pass "WebKitWebDriver started the program, ran scripts, sent keys, took a screenshot"

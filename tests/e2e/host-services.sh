@@ -1,0 +1,135 @@
+#!/usr/bin/env bash
+# End-to-end run of the host services behind the bridge, called on the wire as the page's
+# transport calls them: files (raw-bytes writes and reads), paths, the private temporary
+# folder, scripted dialogs, the window title, the settings store, the menu and the HTTP scope.
+#   bash tests/e2e/host-services.sh BUILD_DIR
+set -euo pipefail
+here=$(cd "$(dirname "$0")" && pwd)
+root=$(cd "$here/../.." && pwd)
+build_dir=$(cd "${1:-build}" && pwd)
+exe="$build_dir/dreva-markdown-test"
+output="$root/test-output/e2e-host-services"
+rm -rf "$output"
+mkdir -p "$output"
+work=$(mktemp -d)
+xvfb_pid=""
+app_pid=""
+cleanup() {
+  set +e
+  [[ -n "$app_pid" ]] && kill -- "-$app_pid" 2>/dev/null
+  [[ -n "$xvfb_pid" ]] && kill "$xvfb_pid" 2>/dev/null
+  cp "$work"/*.out "$work"/*.err "$output"/ 2>/dev/null
+  rm -rf "$work"
+}
+trap cleanup EXIT
+# shellcheck source=tests/e2e/lib.sh
+source "$here/lib.sh"
+
+export WEBKIT_DISABLE_DMABUF_RENDERER=1
+if ! bwrap --ro-bind / / --unshare-all true 2>/dev/null; then
+  export WEBKIT_DISABLE_SANDBOX_THIS_IS_DANGEROUS=1
+fi
+export NO_AT_BRIDGE=1
+start_display
+use_home services
+
+# The control channel takes one line per command.
+page_async() { command_app async "$(printf '%s' "$1" | tr '\n' ' ')"; }
+host_call() { page_async "return await window.__e2e.call('$1', $2);"; }
+
+docs="$work/docs"
+mkdir -p "$docs"
+start_app "$exe" services
+wait_for_line "$app_err" 'page loaded'
+armed=$(command_app eval "$(grep -v '^//' "$here/bridge-probe.js" | tr '\n' ' ')")
+[[ "$armed" == '"object"' ]] || fail "the bridge's bootstrap object is missing: $armed"
+# A raw-bytes call: the bytes as the body, the rest of the record in the args header; the
+# answer's bytes come back as a list of numbers.
+page_async "window.__e2e.raw = async (name, args, bytes) => {
+  const ipc = window.__DREVA_IPC__;
+  const r = await fetch(ipc.path + name, { method: 'POST', body: bytes, headers: {
+    'Dreva-Token': ipc.token, 'Content-Type': 'application/octet-stream',
+    'Dreva-Args': encodeURIComponent(JSON.stringify(args)) } });
+  return { status: r.status, type: r.headers.get('Content-Type'),
+           bytes: Array.from(new Uint8Array(await r.arrayBuffer())) };
+}; return 'armed';" >/dev/null
+
+echo "== files through the bridge"
+doc="$docs/笔记 #1.md"
+doc_js=$(node -e 'console.log(JSON.stringify(process.argv[1]))' "$doc")
+written=$(page_async "const bytes = new Uint8Array([0xEF, 0xBB, 0xBF, ...new TextEncoder().encode('# 标题\n')]);
+  const w = await window.__e2e.raw('fs_write_text_file', { path: $doc_js }, bytes);
+  const r = await window.__e2e.raw('fs_read_text_file', { path: $doc_js }, new Uint8Array());
+  return { w: w.status, r: r.status, type: r.type, same: JSON.stringify(r.bytes) === JSON.stringify(Array.from(bytes)) };")
+json_check "$written" 'v.w === 200 && v.r === 200 && v.same && v.type.startsWith("application/octet-stream")' "write and read back"
+[[ "$(head -c 3 "$doc" | od -An -tx1 | tr -d ' ')" == "efbbbf" ]] || fail "the file on disk lost its BOM"
+pass "a text file with a BOM is written and read back byte for byte ($written)"
+
+json_check "$(host_call fs_stat "{path: $doc_js}")" \
+  'v.status === 200 && JSON.parse(v.text).isFile && JSON.parse(v.text).size === 12' "fs_stat"
+webview_data=$(find "$XDG_DATA_HOME" -maxdepth 2 -type d -name webview | head -n1)
+[[ -n "$webview_data" ]] || fail "no web view data folder under $XDG_DATA_HOME"
+json_check "$(host_call fs_read_dir "{path: $(node -e 'console.log(JSON.stringify(process.argv[1]))' "$webview_data")}")" \
+  'v.status === 400' "a listing of the web view's data"
+pass "fs_stat answers; the web view's data folder is refused"
+
+temp=$(host_call path_resolve_directory "{directory: 'temp'}")
+json_check "$temp" 'v.status === 200' "path_resolve_directory temp"
+temp_dir=$(node -e 'console.log(JSON.parse(JSON.parse(process.argv[1]).text))' "$temp")
+[[ "$(stat -c %a "$temp_dir")" == 700 ]] || fail "the private temporary folder $temp_dir is not 0700"
+pass "the temp folder is private to this run ($temp_dir)"
+
+echo "== dialogs and the window"
+command_app dialog-answer '"Yes"' >/dev/null
+command_app dialog-answer '"/picked/a.md"' >/dev/null
+json_check "$(host_call dialog_message "{message: 'Discard?', buttons: 'YesNo'}")" \
+  'v.status === 200 && v.text === "\"Yes\""' "scripted question"
+json_check "$(host_call dialog_open "{options: {filters: [{name: 'Markdown', extensions: ['md']}]}}")" \
+  'v.status === 200 && v.text === "\"/picked/a.md\""' "scripted open dialog"
+json_check "$(host_call dialog_save "{options: {}}")" 'v.status === 200 && v.text === "null"' "cancelled save"
+pass "scripted dialog answers arrive in the page"
+
+json_check "$(host_call window_set_title "{value: '• 笔记 #1.md — Dreva Markdown'}")" 'v.status === 200' "window_set_title"
+json_check "$(command_app window)" 'v.title === "• 笔记 #1.md — Dreva Markdown"' "the GTK title"
+json_check "$(host_call app_version '{}')" 'v.status === 200 && v.text === "\"0.1.7\""' "app_version"
+json_check "$(host_call app_default_window_icon '{}')" 'v.status === 200 && Number.isInteger(JSON.parse(v.text))' "the icon resource"
+pass "the page sets the GTK window title; version and icon resource answer"
+
+echo "== settings store, menu and HTTP scope"
+rid=$(host_call store_load "{path: 'dreva-config.json'}")
+json_check "$rid" 'v.status === 200' "store_load"
+rid=$(node -e 'console.log(JSON.parse(process.argv[1]).text)' "$rid")
+json_check "$(host_call store_set "{rid: $rid, key: 'ui.theme', value: 'github'}")" 'v.status === 200' "store_set"
+json_check "$(host_call store_save "{rid: $rid}")" 'v.status === 200' "store_save"
+settings="$XDG_DATA_HOME/app.dreva.markdown/dreva-config.json"
+[[ "$(cat "$settings")" == $'{\n  "ui.theme": "github"\n}' ]] || fail "settings file: $(cat "$settings" 2>&1)"
+pass "the settings file is 2-space JSON after a set and a save"
+
+menu=$(host_call menu_new "{kind: 'Menu', options: {items: [{text: '文件', items: [{text: '新建', action: 901, accelerator: 'CmdOrCtrl+N'}, {item: 'Separator'}, {item: 'Quit'}]}, {text: '编辑', items: [{item: 'Undo'}]}]}}")
+json_check "$menu" 'v.status === 200' "menu_new"
+json_check "$(host_call menu_set_as_app_menu "{rid: $(node -e 'console.log(JSON.parse(process.argv[1]).text)' "$menu")}")" \
+  'v.status === 200' "menu_set_as_app_menu"
+[[ "$(command_app menu '["文件", "新建"]')" == activated ]] || fail "the menu item was not activated"
+pass "a menu from the page is installed as the window's menu bar; its item activates through GTK"
+
+json_check "$(host_call http_fetch "{method: 'GET', url: 'http://example.com/', headers: [], body: null}")" \
+  'v.status === 400 && v.text.includes("not allowed")' "plain http off the loopback"
+pass "a non-loopback http URL is refused"
+
+json_check "$(host_call event_listen "{event: 'window-drag-drop', handler: 778}")" 'v.status === 200' "event_listen drop"
+[[ "$(command_app drop '{"paths":["/tmp/a.md"],"position":{"x":10,"y":20}}')" == dropped ]] || fail "the synthetic drop"
+pass "a synthetic file drop goes through the window's drop path"
+
+echo "== the close request"
+# A listener of the bridge's event registry (its callback id is one the page never made, so
+# the event itself goes nowhere): the close button now asks the page instead of closing.
+json_check "$(host_call event_listen "{event: 'window-close-requested', handler: 777}")" 'v.status === 200' "event_listen"
+command_app close >/dev/null
+sleep 1
+kill -0 "$app_pid" 2>/dev/null || fail "the window closed although the page listens to the close request"
+json_check "$(command_app window)" 'v.label === "main"' "the window after a vetoed close"
+# The page and its window go with the call, so nothing waits for its answer.
+command_app eval "setTimeout(() => window.__e2e.call('window_destroy', {}), 300); 'sent'" >/dev/null
+expect_exit 0 "window_destroy"
+[[ ! -e "$temp_dir" ]] || fail "the private temporary folder outlived the run"
+pass "a close request is vetoed while the page listens; window_destroy ends the run with status 0"

@@ -1,0 +1,121 @@
+// The own commands' dispatch, the start-up files and the router's name mapping.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "context/access_table.hpp"
+#include "context/command_router.hpp"
+#include "src/lib/own_commands.hpp"
+#include "src/lib/startup_files.hpp"
+
+namespace dreva::startup {
+namespace {
+
+using nlohmann::json;
+
+TEST(StartupFiles, KeepsMarkdownArgumentsInOrderExactlyAsWritten) {
+  struct Case {
+    std::vector<std::string> argv;
+    std::vector<std::string> files;
+  };
+  const Case cases[] = {
+      {{"prog", "notes.md", "-v", "README.MARKDOWN", "a.txt", "notes.md"},
+       {"notes.md", "README.MARKDOWN", "notes.md"}},
+      {{"x.md", "-x.md", "--open=x.md", "-"}, {}},
+      {{"prog", ".md", "archive.md.bak", "name.", "", "dir/", "dir/..", "C:", "/"}, {}},
+      {{"prog", "C:\\Docs\\Plan.Md", "C:/Docs/plan.markdown", "missing/doc.mD", "a.md/"},
+       {"C:\\Docs\\Plan.Md", "C:/Docs/plan.markdown", "missing/doc.mD", "a.md/"}},
+      {{"prog"}, {}},
+      {{}, {}},
+      // Not valid UTF-8: cannot be answered as JSON text, so it is left out.
+      {{"prog", "bad\xFF.md", "\xC3\xA9t\xC3\xA9.md"}, {"\xC3\xA9t\xC3\xA9.md"}},
+  };
+  for (const Case& c : cases) EXPECT_EQ(collect_startup_files(c.argv), c.files) << testing::PrintToString(c.argv);
+}
+
+TEST(StartupFiles, MarkdownPathTest) {
+  EXPECT_TRUE(is_markdown_path("a.MD"));
+  EXPECT_TRUE(is_markdown_path("x/y.markdown"));
+  EXPECT_FALSE(is_markdown_path("a.mdx"));
+  EXPECT_FALSE(is_markdown_path("a.\xC4\xB0md"));
+  EXPECT_FALSE(is_markdown_path("a.m\xC4\x8F"));
+}
+
+struct Answered {
+  bool called = false;
+  shell::Result<shell::Answer> value = shell::Error{"unanswered"};
+};
+
+Answered call(context::CommandRouter& router, std::string name, json args = json::object()) {
+  Answered answered;
+  router.dispatch(shell::BridgeRequest{name, std::move(args), {}, "main", "dreva://app", nullptr},
+                  [&](shell::Result<shell::Answer> a) {
+                    answered.called = true;
+                    answered.value = std::move(a);
+                  });
+  return answered;
+}
+
+TEST(OwnCommands, MatchesTheFourNamesExactlyBehindTheAccessTable) {
+  shell::WorkerPool pool(1);
+  OwnCommands own({"prog", "a.md", "b.txt"}, pool);
+  context::CommandRouter router(context::access_table());
+  router.set_app_handler([&](const context::Call& c, shell::Responder& r) { return own.own_invoke_handler(c, r); });
+
+  auto files = call(router, "get_startup_files", {{"ignored", 1}});
+  ASSERT_TRUE(files.value.ok());
+  EXPECT_EQ(std::get<json>(*files.value), json({"a.md"}));
+  EXPECT_EQ(call(router, "get_startup_files").value.ok(), true);  // same list every call
+
+  struct Refusal {
+    std::string name, message;
+  };
+  const Refusal refusals[] = {
+      {"Get_startup_files", "Command Get_startup_files not allowed by ACL"},
+      {"get_startup_file", "Command get_startup_file not allowed by ACL"},
+      {"fs_bogus", "Command fs_bogus not allowed by ACL"},
+      // Granted, but nothing handles it in this router.
+      {"fs_read_file", "Command fs_read_file not found"},
+      // Without a window the window commands cannot act.
+      {"print_window", "the current webview is not the webview of a window"},
+      {"open_devtools", "the current webview is not the webview of a window"},
+  };
+  for (const Refusal& r : refusals) {
+    auto answer = call(router, r.name);
+    ASSERT_TRUE(answer.called) << r.name;
+    ASSERT_FALSE(answer.value.ok()) << r.name;
+    EXPECT_EQ(answer.value.error(), r.message);
+  }
+  auto bad = call(router, "run_command", {{"command", "x"}});
+  ASSERT_FALSE(bad.value.ok());
+  EXPECT_EQ(bad.value.error(),
+            "invalid args `args` for command `run_command`: command run_command missing required key args");
+}
+
+TEST(CommandRouter, MapsPageNamesToTableKeysAndNeverLogsArguments) {
+  EXPECT_EQ(context::command_key_for(context::access_table(), "run_command"), "run_command");
+  EXPECT_EQ(context::command_key_for(context::access_table(), "fs_read_text_file"), "fs.read_text_file");
+  EXPECT_EQ(context::command_key_for(context::access_table(), "store_load"), "store.load");
+  EXPECT_EQ(context::command_key_for(context::access_table(), "fs.read_file"), "fs.read_file");
+
+  context::CommandRouter router(context::access_table());
+  std::string log;
+  router.set_log([&](std::string_view line) { log += std::string(line) + "\n"; });
+  json seen;
+  router.add("store.set", [&](const json& args, const context::Grant&) -> shell::Result<json> {
+    seen = args;
+    return json(nullptr);
+  });
+  EXPECT_TRUE(call(router, "store_set", {{"key", "ai.apiKey"}, {"value", "sk-secret"}}).value.ok());
+  EXPECT_EQ(seen["value"], "sk-secret");
+  Answered refused;
+  router.dispatch(shell::BridgeRequest{"credential_write", {{"value", "sk-secret"}}, {}, "other", "dreva://app", nullptr},
+                  [&](shell::Result<shell::Answer> a) { refused.value = std::move(a); });
+  EXPECT_FALSE(refused.value.ok());
+  EXPECT_NE(log.find("credential_write"), std::string::npos);
+  EXPECT_EQ(log.find("sk-secret"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace dreva::startup
