@@ -65,12 +65,46 @@ json_check "$written" 'v.w === 200 && v.r === 200 && v.same && v.type.startsWith
 [[ "$(head -c 3 "$doc" | od -An -tx1 | tr -d ' ')" == "efbbbf" ]] || fail "the file on disk lost its BOM"
 pass "a text file with a BOM is written and read back byte for byte ($written)"
 
+plain="$docs/plain.md"
+plain_js=$(node -e 'console.log(JSON.stringify(process.argv[1]))' "$plain")
+written=$(page_async "const bytes = new TextEncoder().encode('plain 文本\\n');
+  const w = await window.__e2e.raw('fs_write_text_file', { path: $plain_js }, bytes);
+  const r = await window.__e2e.raw('fs_read_text_file', { path: $plain_js }, new Uint8Array());
+  return { w: w.status, r: r.status, same: JSON.stringify(r.bytes) === JSON.stringify(Array.from(bytes)) };")
+json_check "$written" 'v.w === 200 && v.r === 200 && v.same' "write and read back without a BOM"
+[[ "$(head -c 5 "$plain")" == "plain" ]] || fail "the file without a BOM changed on disk"
+pass "a text file without a BOM is written and read back byte for byte"
+
+# Saving through a symlinked document replaces the target and keeps the link.
+mkdir -p "$docs/real"
+printf 'old\n' > "$docs/real/target.md"
+ln -s real/target.md "$docs/linked.md"
+linked_js=$(node -e 'console.log(JSON.stringify(process.argv[1]))' "$docs/linked.md")
+json_check "$(page_async "const w = await window.__e2e.raw('fs_write_text_file', { path: $linked_js },
+  new TextEncoder().encode('new\\n')); return { status: w.status };")" 'v.status === 200' "write through a link"
+[[ -L "$docs/linked.md" ]] || fail "the write replaced the symlinked document with a file"
+[[ "$(cat "$docs/real/target.md")" == "new" ]] || fail "the link's target did not get the new text"
+pass "a write through a symlinked document keeps the link and writes its target"
+
+# A folder holding a link to itself: the listing ends and shows the link as a link.
+mkdir -p "$docs/loop"
+ln -s . "$docs/loop/self"
+json_check "$(host_call fs_read_dir "{path: $(node -e 'console.log(JSON.stringify(process.argv[1]))' "$docs/loop")}")" \
+  'v.status === 200 && JSON.parse(v.text).some((e) => e.name === "self" && e.isSymlink && !e.isDirectory)' \
+  "a listing over a symlink loop"
+pass "a folder listing finishes on a symlink loop"
+
 json_check "$(host_call fs_stat "{path: $doc_js}")" \
   'v.status === 200 && JSON.parse(v.text).isFile && JSON.parse(v.text).size === 12' "fs_stat"
 webview_data=$(find "$XDG_DATA_HOME" -maxdepth 2 -type d -name webview | head -n1)
 [[ -n "$webview_data" ]] || fail "no web view data folder under $XDG_DATA_HOME"
 json_check "$(host_call fs_read_dir "{path: $(node -e 'console.log(JSON.stringify(process.argv[1]))' "$webview_data")}")" \
   'v.status === 400' "a listing of the web view's data"
+ln -s "$webview_data" "$docs/into-webview"
+for sneaky in "$docs/../$(basename "$docs")/into-webview" "$webview_data/../webview" "$docs/into-webview"; do
+  json_check "$(host_call fs_read_dir "{path: $(node -e 'console.log(JSON.stringify(process.argv[1]))' "$sneaky")}")" \
+    'v.status === 400' "a listing of the web view's data through $sneaky"
+done
 pass "fs_stat answers; the web view's data folder is refused"
 
 temp=$(host_call path_resolve_directory "{directory: 'temp'}")
