@@ -14,8 +14,10 @@ mkdir -p "$output"
 work=$(mktemp -d)
 xvfb_pid=""
 app_pid=""
+http_pid=""
 cleanup() {
   set +e
+  [[ -n "$http_pid" ]] && kill "$http_pid" 2>/dev/null
   [[ -n "$app_pid" ]] && kill -- "-$app_pid" 2>/dev/null
   [[ -n "$xvfb_pid" ]] && kill "$xvfb_pid" 2>/dev/null
   cp "$work"/*.out "$work"/*.err "$output"/ 2>/dev/null
@@ -149,6 +151,88 @@ pass "a menu from the page is installed as the window's menu bar; its item activ
 json_check "$(host_call http_fetch "{method: 'GET', url: 'http://example.com/', headers: [], body: null}")" \
   'v.status === 400 && v.text.includes("not allowed")' "plain http off the loopback"
 pass "a non-loopback http URL is refused"
+
+echo "== streaming HTTP through the program"
+http_ports="$work/http.ports" http_log="$work/http.log"
+: >"$http_log"
+node "$here/http-server.mjs" "$http_ports" "$http_log" >"$work/http-server.out" 2>"$work/http-server.err" &
+http_pid=$!
+for _ in $(seq 100); do
+  [[ -s "$http_ports" ]] && break
+  sleep 0.1
+done
+[[ -s "$http_ports" ]] || fail "the test's HTTP server did not start: $(cat "$work/http-server.err")"
+read -r port other_port <"$http_ports"
+release() { node -e 'fetch(process.argv[1]).then((r) => r.text()).then(console.log)' "http://127.0.0.1:$port/release/$1"; }
+# Polls the server's log for a line, with a generous bound.
+wait_for_server() {
+  for _ in $(seq $((E2E_TIMEOUT * 10))); do
+    grep -Fxq -- "$1" "$http_log" && return 0
+    sleep 0.1
+  done
+  fail "the test's HTTP server never logged '$1': $(cat "$http_log")"
+}
+# Builds and sends a request from the page; the answer's head, with its body's id, stays in
+# window.__e2e.head.
+send_from_page() {
+  page_async "const call = window.__e2e.call;
+    const built = await call('http_fetch', { method: 'GET', url: '$1', headers: $2, body: null });
+    if (built.status !== 200) return { built };
+    const sent = await call('http_fetch_send', { rid: JSON.parse(built.text) });
+    window.__e2e.head = sent.status === 200 ? JSON.parse(sent.text) : null;
+    return { built: built.status, sent: sent.status, head: window.__e2e.head, error: sent.status === 200 ? '' : sent.text };"
+}
+# Reads chunks until the text read so far has the length of WANT (a chunk may come in parts),
+# or the body ends or fails.
+read_from_page() {
+  page_async "let text = ''; let status = 200;
+    while (status === 200 && text.length < $(printf '%s' "$1" | wc -c)) {
+      const r = await window.__e2e.call('http_fetch_read_body', { rid: window.__e2e.head.rid });
+      status = r.status; if (r.status !== 200 || r.text === '') break; text += r.text; }
+    return { status, text };"
+}
+read_once() { page_async "return await window.__e2e.call('http_fetch_read_body', { rid: window.__e2e.head.rid });"; }
+
+json_check "$(send_from_page "http://127.0.0.1:$port/stream?name=one" '[]')" \
+  'v.built === 200 && v.sent === 200 && v.head.status === 200 && Number.isInteger(v.head.rid)' "a streamed request"
+json_check "$(read_from_page 'first chunk;')" 'v.status === 200 && v.text === "first chunk;"' "the first chunk"
+# The page holds the first chunk while the server still holds the second.
+! grep -Fxq 'one sending second' "$http_log" || fail "the server sent its second chunk before the page read the first"
+release one >/dev/null
+wait_for_server 'one sending second'
+json_check "$(read_from_page 'second chunk')" 'v.status === 200 && v.text === "second chunk"' "the second chunk"
+json_check "$(read_once)" 'v.status === 200 && v.text === ""' "the end of the body"
+pass "the page reads the first chunk before the server sends the second, then the second and the end"
+
+json_check "$(send_from_page "http://127.0.0.1:$port/stream?name=two" '[]')" 'v.sent === 200' "a second streamed request"
+json_check "$(read_from_page 'first chunk;')" 'v.status === 200 && v.text === "first chunk;"' "the first chunk of the second request"
+# A read waits on the held chunk; cancelling the body ends it, and later reads find no body.
+cancelled=$(page_async "const call = window.__e2e.call; const rid = window.__e2e.head.rid;
+  const pending = call('http_fetch_read_body', { rid });
+  await new Promise((r) => setTimeout(r, 300));
+  const cancel = await call('http_fetch_cancel_body', { rid });
+  const during = await pending;
+  const after = await call('http_fetch_read_body', { rid });
+  return { cancel: cancel.status, during, after };")
+json_check "$cancelled" 'v.cancel === 200 && v.during.status === 400 && v.after.status === 400' "reads after a cancel"
+wait_for_server 'two closed early'
+pass "cancelling the body ends the pending read, later reads fail, and the connection is closed ($cancelled)"
+
+echo "== redirects through the program"
+json_check "$(send_from_page "http://127.0.0.1:$port/to-web" '[]')" \
+  'v.built === 200 && v.sent === 400 && v.error.includes("not allowed") && v.error.includes("example.com")' \
+  "a loopback redirect to plain http off the loopback"
+pass "a redirect from the loopback to a non-loopback http URL is refused"
+redirected=$(send_from_page "http://127.0.0.1:$port/to-other-origin" "[['Authorization', 'Bearer e2e-secret-token'], ['X-Kept', 'yes']]")
+json_check "$redirected" "v.sent === 200 && v.head.status === 200 && v.head.url === 'http://127.0.0.1:$other_port/echo'" \
+  "a redirect to another loopback origin"
+echoed=$(page_async "const r = await window.__e2e.call('http_fetch_read_body', { rid: window.__e2e.head.rid }); return JSON.parse(r.text);")
+json_check "$echoed" 'v.origin === "second" && v.headers["x-kept"] === "yes" && !("authorization" in v.headers)' \
+  "the headers the other origin received"
+! grep -q 'e2e-secret-token' "$http_log" || fail "the Authorization header reached the other origin: $(cat "$http_log")"
+pass "a redirect to another loopback origin arrives without the Authorization header ($echoed)"
+kill "$http_pid" 2>/dev/null || true
+http_pid=""
 
 json_check "$(host_call event_listen "{event: 'window-drag-drop', handler: 778}")" 'v.status === 200' "event_listen drop"
 [[ "$(command_app drop '{"paths":["/tmp/a.md"],"position":{"x":10,"y":20}}')" == dropped ]] || fail "the synthetic drop"

@@ -1,0 +1,65 @@
+// A small HTTP server on 127.0.0.1 for the HTTP client's end-to-end checks. Two listeners
+// (two origins); their ports go to PORTS_FILE as "first second". Each event of a response goes
+// to LOG_FILE as one line, so the test sees what the server sent and when the peer left.
+//   node tests/e2e/http-server.mjs PORTS_FILE LOG_FILE
+import fs from 'node:fs';
+import http from 'node:http';
+
+const [portsFile, logFile] = process.argv.slice(2);
+const log = (line) => fs.appendFileSync(logFile, line + '\n');
+// Responses held open until the test releases them by name (GET /release/NAME).
+const held = new Map();
+let ports = [];
+
+const handler = (origin) => (req, res) => {
+  const url = new URL(req.url, 'http://127.0.0.1');
+  if (url.pathname.startsWith('/release/')) {
+    const name = url.pathname.slice('/release/'.length);
+    const release = held.get(name);
+    held.delete(name);
+    res.end(release ? 'released' : 'nothing held');
+    if (release) release();
+    return;
+  }
+  switch (url.pathname) {
+    case '/stream': {
+      // A first chunk now; the second only once the test releases it.
+      const name = url.searchParams.get('name');
+      res.writeHead(200, { 'Content-Type': 'text/plain' });
+      res.write('first chunk;');
+      log(`${name} sent first`);
+      res.on('close', () => log(`${name} closed${res.writableEnded ? ' after end' : ' early'}`));
+      held.set(name, () => {
+        log(`${name} sending second`);
+        res.end('second chunk');
+      });
+      return;
+    }
+    case '/to-web':
+      res.writeHead(302, { Location: 'http://example.com/' });
+      res.end();
+      return;
+    case '/to-other-origin':
+      res.writeHead(302, { Location: `http://127.0.0.1:${ports[1]}/echo` });
+      res.end();
+      return;
+    case '/echo':
+      log(`echo on ${origin} ${JSON.stringify(req.headers)}`);
+      res.writeHead(200, { 'Content-Type': 'application/json' });
+      res.end(JSON.stringify({ origin, headers: req.headers }));
+      return;
+    default:
+      res.writeHead(404);
+      res.end();
+  }
+};
+
+const listen = (origin) =>
+  new Promise((resolve) => {
+    const server = http.createServer(handler(origin));
+    server.listen(0, '127.0.0.1', () => resolve(server.address().port));
+  });
+
+ports = [await listen('first'), await listen('second')];
+fs.writeFileSync(portsFile + '.tmp', ports.join(' ') + '\n');
+fs.renameSync(portsFile + '.tmp', portsFile);
