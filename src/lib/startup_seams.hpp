@@ -10,6 +10,7 @@
 #include "shell/application.hpp"
 #include "shell/opener_service.hpp"
 #include "shell/result.hpp"
+#include "src/lib/host_service_set.hpp"
 #include "src/lib/startup_thread.hpp"
 
 namespace dreva::startup {
@@ -31,6 +32,8 @@ struct StartupSeams {
   std::function<void(shell::HostRuntime&)> runtime_ready;
   /// Replaces the native dialogs (the test build answers them from the test hooks' queue).
   std::function<std::unique_ptr<shell::desktop::Dialogs>(shell::HostRuntime&)> make_dialogs;
+  /// Handed to the settings store, credential store and HTTP client.
+  HostServiceSeams services;
 };
 
 /// The seams the environment asks for. The test build reads its DREVA_TEST_* switches; the

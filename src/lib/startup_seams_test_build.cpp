@@ -2,6 +2,8 @@
 //   DREVA_TEST_FAIL=thread|context|application|window  injects that start-up failure
 //   DREVA_TEST_CONTROL=FIFO                             opens the control channel (test_control.hpp)
 //   DREVA_TEST_PRINT_TO=PDF                             prints into PDF instead of the print dialog
+//   DREVA_TEST_FAIL_SETTINGS_WRITE=1                    every settings write fails between its
+//                                                       write and its rename (a crash mid-write)
 // External open only records: "dreva-test: external-open URL" on standard output. Native
 // dialogs answer from the control channel's dialog-answer queue (cancelled when it is empty). The
 // "--automation" argument hands the web view to WebDriver.
@@ -23,6 +25,7 @@ namespace {
 constexpr std::string_view kFailSwitch = "DREVA_TEST_FAIL";
 constexpr std::string_view kControlSwitch = "DREVA_TEST_CONTROL";
 constexpr std::string_view kPrintSwitch = "DREVA_TEST_PRINT_TO";
+constexpr std::string_view kFailSettingsWriteSwitch = "DREVA_TEST_FAIL_SETTINGS_WRITE";
 // A version text that does not parse makes the context build fail for real.
 constexpr std::string_view kUnparsableVersion = "not-a-version";
 
@@ -70,6 +73,14 @@ shell::Result<StartupSeams> startup_seams_from_environment() {
     return std::make_unique<shell::desktop::ScriptedDialogs>(
         [&runtime] { return runtime.test.take_dialog_answer(); });
   };
+
+  if (const char* value = get(kFailSettingsWriteSwitch)) {
+    if (std::string_view(value) != "1")
+      return shell::Error{std::string(kFailSettingsWriteSwitch) + ": expected 1, not " + value};
+    seams.services.before_settings_rename = [](const std::string&) -> shell::Result<shell::Done> {
+      return shell::Error{"injected by DREVA_TEST_FAIL_SETTINGS_WRITE before the rename"};
+    };
+  }
 
   std::optional<std::string> print_file;
   if (const char* path = get(kPrintSwitch)) print_file = path;

@@ -251,3 +251,39 @@ command_app eval "setTimeout(() => window.__e2e.call('window_destroy', {}), 300)
 expect_exit 0 "window_destroy"
 [[ ! -e "$temp_dir" ]] || fail "the private temporary folder outlived the run"
 pass "a close request is vetoed while the page listens; window_destroy ends the run with status 0"
+
+echo "== a corrupt settings file and a failed settings write"
+# A run of its own, whose every settings write fails between its write and its rename.
+use_home settings
+settings="$XDG_DATA_HOME/app.dreva.markdown/dreva-config.json"
+mkdir -p "$(dirname "$settings")"
+printf '{\n  "ui.theme": "github",\n  "editor.fontSize": 1' >"$settings"
+cp "$settings" "$work/corrupt.json"
+start_app "$exe" settings DREVA_TEST_FAIL_SETTINGS_WRITE=1
+wait_for_line "$app_err" 'page loaded'
+armed=$(command_app eval "$(grep -v '^//' "$here/bridge-probe.js" | tr '\n' ' ')")
+[[ "$armed" == '"object"' ]] || fail "the bridge's bootstrap object is missing: $armed"
+corrupt=$(host_call store_load "{path: 'dreva-config.json'}")
+json_check "$corrupt" 'v.status === 400 && v.text.includes("dreva-config.json") && v.text.includes("not valid JSON")' \
+  "store_load of a corrupt file"
+cmp -s "$settings" "$work/corrupt.json" || fail "the corrupt settings file changed on disk"
+pass "a corrupt settings file fails the load with a clear message and stays byte for byte ($corrupt)"
+
+printf '{\n  "ui.theme": "github"\n}' >"$settings"
+cp "$settings" "$work/old.json"
+rid=$(host_call store_load "{path: 'dreva-config.json'}")
+json_check "$rid" 'v.status === 200' "store_load of the old file"
+rid=$(node -e 'console.log(JSON.parse(process.argv[1]).text)' "$rid")
+json_check "$(host_call store_set "{rid: $rid, key: 'ui.theme', value: 'night'}")" 'v.status === 200' "store_set"
+saved=$(host_call store_save "{rid: $rid}")
+json_check "$saved" 'v.status === 400 && v.text.includes("DREVA_TEST_FAIL_SETTINGS_WRITE")' "a save that fails before its rename"
+cmp -s "$settings" "$work/old.json" || fail "the old settings file changed after a failed write: $(cat "$settings")"
+json_check "$(host_call store_get "{rid: $rid, key: 'ui.theme'}")" 'v.status === 200 && JSON.parse(v.text) === "night"' \
+  "the store after a failed save"
+# The pending save flushed at the end fails the same way.
+command_app eval "setTimeout(() => window.__e2e.call('window_destroy', {}), 300); 'sent'" >/dev/null
+expect_exit 0 "window_destroy after a failed save"
+cmp -s "$settings" "$work/old.json" || fail "the old settings file changed at the end: $(cat "$settings")"
+leftover=$(find "$(dirname "$settings")" -maxdepth 1 -type f ! -name dreva-config.json)
+[[ -z "$leftover" ]] || fail "a failed write left files behind: $leftover"
+pass "after failed writes the old settings file is intact and no temporary file is left ($saved)"
