@@ -287,3 +287,35 @@ cmp -s "$settings" "$work/old.json" || fail "the old settings file changed at th
 leftover=$(find "$(dirname "$settings")" -maxdepth 1 -type f ! -name dreva-config.json)
 [[ -z "$leftover" ]] || fail "a failed write left files behind: $leftover"
 pass "after failed writes the old settings file is intact and no temporary file is left ($saved)"
+
+echo "== the credential store with no Secret Service reachable"
+# No session bus at all (an address where nothing listens, so nothing is autolaunched): no
+# keyring can answer or prompt.
+use_home no-bus
+app_out="$work/no-bus.out" app_err="$work/no-bus.err" app_control="$work/no-bus.control"
+mkfifo "$app_control"
+setsid env DBUS_SESSION_BUS_ADDRESS="unix:path=$work/no-bus-here" DREVA_TEST_CONTROL="$app_control" \
+  "$exe" >"$app_out" 2>"$app_err" &
+app_pid=$!
+wait_for_line "$app_err" 'page loaded'
+armed=$(command_app eval "$(grep -v '^//' "$here/bridge-probe.js" | tr '\n' ' ')")
+[[ "$armed" == '"object"' ]] || fail "the bridge's bootstrap object is missing: $armed"
+# The value is put together in the page, so it never crosses the control channel whole.
+key_parts="'sk', 'e2e', 'never', 'echoed'"
+key='sk-e2e-never-echoed'
+credentials=$(page_async "const call = window.__e2e.call; const value = [$key_parts].join('-');
+  const deleted = await call('credential_delete', {});
+  const read = await call('credential_read', {});
+  const written = await call('credential_write', { value });
+  const after = await call('credential_read', {});
+  return { deleted, read, written, after, leaked: written.text.includes(value) };")
+json_check "$credentials" 'v.deleted.status === 200 && v.deleted.text === "null"' "credential_delete with no service"
+json_check "$credentials" 'v.read.status === 200 && v.read.text === "null"' "credential_read with no service"
+json_check "$credentials" 'v.written.status === 400 && v.written.text.length > 10 && !v.leaked' \
+  "credential_write with no service"
+json_check "$credentials" 'v.after.status === 200 && v.after.text === "null"' "credential_read after a failed write"
+command_app eval "setTimeout(() => window.__e2e.call('window_destroy', {}), 300); 'sent'" >/dev/null
+expect_exit 0 "window_destroy with no session bus"
+! grep -rqF -- "$key" "$app_out" "$app_err" || fail "the key appears in the program's output"
+! grep -rqF -- "$key" "$HOME" || fail "the key was written to a file under $HOME: $(grep -rlF -- "$key" "$HOME")"
+pass "with no Secret Service, a delete succeeds, a read answers null, a write fails without the key ($credentials); the key is in no output and no file"
