@@ -120,5 +120,9 @@ expect_start_failure data-folder "$release" "failed to set up the application: c
   XDG_DATA_HOME="$work/not-a-folder"
 expect_start_failure release-refuses-test-switches "$release" "is a switch of the test build" \
   DREVA_TEST_FAIL=window
+expect_start_failure release-refuses-settings-fault "$release" \
+  "DREVA_TEST_FAIL_SETTINGS_WRITE is a switch of the test build" DREVA_TEST_FAIL_SETTINGS_WRITE=1
+expect_start_failure unknown-settings-fault "$exe" "DREVA_TEST_FAIL_SETTINGS_WRITE: expected 1" \
+  DREVA_TEST_FAIL_SETTINGS_WRITE=yes
 
 echo "e2e: all passed"
