@@ -107,15 +107,9 @@ export interface BlockParseContext {
   previousLine(lines: readonly string[], index: number): string | undefined;
 }
 
-/** Base of every inline parser: one construct that recognises, parses and renders itself. */
-export class InlineParser {
+/** The option set both parser kinds share, merged and cleared through the registry. */
+abstract class OptionHolder {
   protected options: ParserOptions = {};
-
-  /** strongBreak makes the construct an atom that emphasis and delimited marks skip over. */
-  constructor(
-    readonly type: string,
-    readonly strongBreak = true,
-  ) {}
 
   /** Shallow-merges options; the given entries win. */
   setOptions(partial: ParserOptions): void {
@@ -130,6 +124,17 @@ export class InlineParser {
   /** The current options. */
   getOptions(): ParserOptions {
     return this.options;
+  }
+}
+
+/** Base of every inline parser: one construct that recognises, parses and renders itself. */
+export class InlineParser extends OptionHolder {
+  /** strongBreak makes the construct an atom that emphasis and delimited marks skip over. */
+  constructor(
+    readonly type: string,
+    readonly strongBreak = true,
+  ) {
+    super();
   }
 
   /** A quick test whether the construct may start at index; no effect on tree or store. */
@@ -149,29 +154,14 @@ export class InlineParser {
 }
 
 /** Base of every block parser: one construct over a list of lines. */
-export class BlockParser {
-  protected options: ParserOptions = {};
-
+export class BlockParser extends OptionHolder {
   /** strongBreak lets the construct interrupt a paragraph; syntaxKey names its option entry. */
   constructor(
     readonly type: string,
     readonly strongBreak = true,
     readonly syntaxKey: string = type,
-  ) {}
-
-  /** Shallow-merges options; the given entries win. */
-  setOptions(partial: ParserOptions): void {
-    this.options = { ...this.options, ...partial };
-  }
-
-  /** Forgets every option. */
-  clearOptions(): void {
-    this.options = {};
-  }
-
-  /** The current options. */
-  getOptions(): ParserOptions {
-    return this.options;
+  ) {
+    super();
   }
 
   /** A cheap test on a line or a few; no effect on tree or store. */
