@@ -38,8 +38,7 @@ class GtkMenuBarHost final : public MenuHost {
   GtkMenuShell* menu_bar() const { return GTK_MENU_SHELL(menu_bar_); }
   /// The item reached through the labels of `path` (menus, then the item), or null.
   GtkMenuItem* find(std::span<const std::string> path) const;
-  /// Test hook: activates that item as a click on it would.
-  Result<Done> activate(std::span<const std::string> path);
+  Result<Done> activate(std::span<const std::string> path) override;
 
   // One activatable entry: what it does when chosen.
   struct Slot {

@@ -2,9 +2,12 @@
 // Where a menu is shown: the window's menu bar on this platform.
 
 #include <functional>
+#include <span>
+#include <string>
 #include <vector>
 
 #include "shell/menu/menu_tree.hpp"
+#include "shell/result.hpp"
 
 namespace dreva::shell {
 
@@ -16,6 +19,9 @@ class MenuHost {
   /// the user activates, until the next `show`.
   virtual void show(const std::vector<MenuItem>& items,
                     std::function<void(MenuChannel)> activated) = 0;
+  /// Test hook: activates the shown item reached through the labels of `path` (menus, then
+  /// the item) as a click on it would, predefined items included.
+  virtual Result<Done> activate(std::span<const std::string> path) = 0;
 };
 
 }  // namespace dreva::shell

@@ -54,27 +54,7 @@ Result<Done> MenuService::release(MenuId id) {
 
 Result<Done> MenuService::activate(std::span<const std::string> path) {
   if (!installed_) return Error{"no menu is installed"};
-  const std::vector<MenuItem>* items = &installed_->items;
-  for (std::size_t step = 0; step < path.size(); ++step) {
-    const MenuItem* found = nullptr;
-    for (const MenuItem& item : *items) {
-      const auto* submenu = std::get_if<SubmenuItem>(&item.value);
-      const auto* action = std::get_if<ActionItem>(&item.value);
-      if ((submenu && submenu->text == path[step]) || (action && action->text == path[step])) {
-        found = &item;
-        break;
-      }
-    }
-    if (!found) return Error{"no menu item " + path[step]};
-    if (const auto* submenu = std::get_if<SubmenuItem>(&found->value)) {
-      items = &submenu->items;
-      continue;
-    }
-    if (step + 1 != path.size()) return Error{path[step] + " is not a submenu"};
-    channels_.fire(std::get<ActionItem>(found->value).channel);
-    return done;
-  }
-  return Error{"the path names a submenu, not an item"};
+  return host_.activate(path);
 }
 
 void MenuService::release_channels(const std::vector<MenuItem>& items) {

@@ -41,8 +41,8 @@ class MenuService {
   Result<Done> set_as_app_menu(MenuId id);
   /// Releases a menu that is not installed, with its channels.
   Result<Done> release(MenuId id);
-  /// Test hook: activates the installed action item reached through the texts of `path`,
-  /// as a click on it would.
+  /// Test hook: activates the installed menu's item reached through the labels of `path`, as
+  /// a click on it would.
   Result<Done> activate(std::span<const std::string> path);
 
  private:

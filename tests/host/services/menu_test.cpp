@@ -111,6 +111,28 @@ class RecordingHost final : public MenuHost {
     click = std::move(activated);
     ++shows;
   }
+  // A click on the action item at the end of `path`, as the platform's menu would make.
+  Result<Done> activate(std::span<const std::string> path) override {
+    const std::vector<MenuItem>* items = &shown;
+    for (std::size_t step = 0; step < path.size(); ++step) {
+      const MenuItem* found = nullptr;
+      for (const MenuItem& item : *items) {
+        const auto* submenu = std::get_if<SubmenuItem>(&item.value);
+        const auto* action = std::get_if<ActionItem>(&item.value);
+        if ((submenu && submenu->text == path[step]) || (action && action->text == path[step]))
+          found = &item;
+      }
+      if (!found) return Error{"no menu item " + path[step]};
+      if (const auto* submenu = std::get_if<SubmenuItem>(&found->value)) {
+        items = &submenu->items;
+        continue;
+      }
+      if (step + 1 != path.size() || !click) return Error{path[step] + " is not a submenu"};
+      click(std::get<ActionItem>(found->value).channel);
+      return done;
+    }
+    return Error{"the path names a submenu, not an item"};
+  }
   std::vector<MenuItem> shown;
   std::function<void(MenuChannel)> click;
   int shows = 0;
