@@ -16,6 +16,10 @@
 
 namespace dreva::shell {
 
+/// Run on the app page before its own scripts when the hooks are on: the slot in which the page
+/// hands its parts (bus, editor, transport) to the end-to-end checks (ui/app/test-page.ts).
+inline constexpr std::string_view kTestPageScript = "window.__DREVA_TEST_PAGE__ = {};\n";
+
 /// A named action of the control channel: takes the command's argument text, answers a detail.
 using TestAction = std::function<Result<std::string>(std::string_view argument)>;
 

@@ -14,6 +14,7 @@
 #include "shell/gtk/gobject_ptr.hpp"
 #include "shell/gtk/gtk_window.hpp"
 #include "shell/gtk/local_file_scheme.hpp"
+#include "shell/host_runtime.hpp"
 
 namespace dreva::shell::gtk {
 namespace {
@@ -94,6 +95,7 @@ class GtkShellApplication final : public Application {
     setup.bootstrap_script = bridge_bootstrap_script(endpoint_.token);
     setup.automation = description_.automation;
     HostRuntime* runtime = description_.runtime;
+    if (runtime && runtime->test.enabled()) setup.bootstrap_script += kTestPageScript;
     if (runtime) setup.page_replaced = [runtime] { runtime->page_replaced(); };
     if (runtime) setup.events = &runtime->events;
     setup.app = description_.app_info;

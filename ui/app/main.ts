@@ -1,13 +1,25 @@
-// Page entry point. The editor shell is assembled here once its parts exist.
+// Page entry point. Until the editor shell assembles the workbench, the page holds the source
+// editor alone.
 import '../styles/index.css';
+import './app.css';
+import { ConfigStore } from '../core/config-store';
+import { EventBus } from '../core/event-bus';
+import { SourceEditor } from '../editor/source-editor';
+import { Channel } from '../host/channel';
 import { installExternalLinks } from '../host/external-links';
-import { setHostTransport } from '../host/invoke';
+import { invoke, setHostTransport } from '../host/invoke';
 import { pageBridge, RealTransport } from '../host/transport';
+import { exposeToTestPage } from './test-page';
 
 const bridge = pageBridge();
 if (bridge) setHostTransport(new RealTransport(bridge).transport);
 installExternalLinks(document);
 
+const bus = new EventBus();
 const root = document.getElementById('dreva-app');
+const editor = root ? new SourceEditor(root, bus) : undefined;
+editor?.view.focus();
+exposeToTestPage({ bus, editor, invoke, Channel, ConfigStore });
+
 if (root) root.dataset.state = 'loaded';
 console.info('[dreva-desktop] page loaded');
