@@ -1,0 +1,123 @@
+#!/usr/bin/env bash
+# End-to-end run of the native menu and the keyboard through the real program: a menu built by
+# the page with the page's own callbacks, keys pressed through the X server as a user presses
+# them, and the Edit items acting on the editor's history.
+#   bash tests/e2e/menu-keys.sh BUILD_DIR
+set -euo pipefail
+here=$(cd "$(dirname "$0")" && pwd)
+root=$(cd "$here/../.." && pwd)
+build_dir=$(cd "${1:-build}" && pwd)
+exe="$build_dir/dreva-markdown-test"
+output="$root/test-output/e2e-menu-keys"
+rm -rf "$output"
+mkdir -p "$output"
+work=$(mktemp -d)
+xvfb_pid=""
+app_pid=""
+cleanup() {
+  set +e
+  [[ -n "$app_pid" ]] && kill -- "-$app_pid" 2>/dev/null
+  [[ -n "$xvfb_pid" ]] && kill "$xvfb_pid" 2>/dev/null
+  cp "$work"/*.out "$work"/*.err "$output"/ 2>/dev/null
+  rm -rf "$work"
+}
+trap cleanup EXIT
+# shellcheck source=tests/e2e/lib.sh
+source "$here/lib.sh"
+
+export WEBKIT_DISABLE_DMABUF_RENDERER=1
+if ! bwrap --ro-bind / / --unshare-all true 2>/dev/null; then
+  export WEBKIT_DISABLE_SANDBOX_THIS_IS_DANGEROUS=1
+fi
+export NO_AT_BRIDGE=1
+start_display
+use_home menu-keys
+
+page_async() { command_app async "$(printf '%s' "$1" | tr '\n' ' ')"; }
+# Polls the page until EXPRESSION (over the page's parts `t`) holds, then answers `t.seen`.
+page_until() {
+  page_async "const t = window.__DREVA_TEST_PAGE__;
+    for (let i = 0; i < $((E2E_TIMEOUT * 20)) && !($1); i++) await new Promise((r) => setTimeout(r, 50));
+    await new Promise((r) => setTimeout(r, 400));
+    return { ...t.seen, doc: t.editor.getMarkdown() };"
+}
+press() { xdotool key --clearmodifiers "$@"; }
+
+start_app "$exe" menu-keys
+wait_for_line "$app_err" 'page loaded'
+json_check "$(command_app eval "Object.keys(window.__DREVA_TEST_PAGE__ || {})")" \
+  'v.includes("editor") && v.includes("invoke") && v.includes("Channel")' "the test build's page slot"
+window_id=$(xdotool search --sync --name '^Dreva Markdown$' | head -n1)
+xdotool windowfocus --sync "$window_id"
+
+echo "== a menu built by the page"
+# Bold has the editor's own shortcut as its accelerator; Export's key is the menu's alone.
+page_async "const t = window.__DREVA_TEST_PAGE__;
+  t.seen = { bold: 0, exported: 0, commands: [] };
+  t.bus.on('editor:command', (e) => t.seen.commands.push(e.command));
+  t.boldAction = new t.Channel(() => t.seen.bold++);
+  t.exportAction = new t.Channel(() => t.seen.exported++);
+  const rid = await t.invoke('menu_new', { kind: 'Menu', options: { items: [
+    { text: 'File', items: [{ text: 'Export', action: t.exportAction, accelerator: 'CmdOrCtrl+Shift+F9' }] },
+    { text: 'Edit', items: [{ item: 'Undo' }, { item: 'Redo' }, { item: 'Separator' }, { item: 'SelectAll' }] },
+    { text: 'Format', items: [{ text: 'Bold', action: t.boldAction, accelerator: 'CmdOrCtrl+B' }] }] } });
+  await t.invoke('menu_set_as_app_menu', { rid });
+  return 'built';" >/dev/null
+for item in '["File", "Export"]' '["Format", "Bold"]'; do
+  [[ "$(command_app menu "$item")" == activated ]] || fail "the menu item $item was not activated"
+done
+seen=$(page_until 't.seen.bold >= 1 && t.seen.exported >= 1')
+json_check "$seen" 'v.bold === 1 && v.exported === 1 && v.commands.length === 0' "callbacks after activation"
+pass "each item of the page's menu calls the page's callback once when activated ($seen)"
+
+echo "== shortcuts pressed in the page"
+# The editor's keymap takes Ctrl+B, so the menu's accelerator for it must not run as well.
+press ctrl+b
+seen=$(page_until 't.seen.commands.length >= 1')
+json_check "$seen" 'v.commands.length === 1 && v.commands[0] === "bold" && v.bold === 1' "Ctrl+B"
+pass "Ctrl+B runs the editor's bold command once and not the menu's Bold ($seen)"
+# A key the page leaves alone reaches the menu's accelerator.
+press ctrl+shift+F9
+seen=$(page_until 't.seen.exported >= 2')
+json_check "$seen" 'v.exported === 2 && v.commands.length === 1' "Ctrl+Shift+F9"
+pass "a key only the menu knows runs its item once ($seen)"
+
+echo "== the Edit items and the editor's history"
+# Two undo steps: the pause outlasts the editor's grouping of adjacent typing.
+xdotool type --delay 40 'one'
+sleep 1
+xdotool type --delay 40 ' two'
+seen=$(page_until 't.editor.getMarkdown() === "one two"')
+json_check "$seen" 'v.doc === "one two"' "typed text"
+[[ "$(command_app menu '["Edit", "Undo"]')" == activated ]] || fail "Edit > Undo was not activated"
+seen=$(page_until 't.editor.getMarkdown() !== "one two"')
+json_check "$seen" 'v.doc === "one"' "Edit > Undo"
+pass "Edit > Undo undoes the editor's last change"
+[[ "$(command_app menu '["Edit", "Redo"]')" == activated ]] || fail "Edit > Redo was not activated"
+seen=$(page_until 't.editor.getMarkdown() === "one two"')
+json_check "$seen" 'v.doc === "one two"' "Edit > Redo"
+# Undo is labelled with Ctrl+Z in the menu and bound to it in the editor: one press, one step.
+press ctrl+z
+seen=$(page_until 't.editor.getMarkdown() !== "one two"')
+json_check "$seen" 'v.doc === "one"' "Ctrl+Z"
+pass "Edit > Redo redoes it, and Ctrl+Z pressed in the page undoes exactly one step"
+[[ "$(command_app menu '["Edit", "Select All"]')" == activated ]] || fail "Edit > Select All was not activated"
+json_check "$(page_async "const v = window.__DREVA_TEST_PAGE__.editor.view;
+  return { from: v.state.selection.main.from, to: v.state.selection.main.to, length: v.state.doc.length };")" \
+  'v.from === 0 && v.to === v.length' "Edit > Select All"
+pass "Edit > Select All selects the editor's whole document"
+
+echo "== replacing the menu"
+json_check "$(page_async "const t = window.__DREVA_TEST_PAGE__;
+  const rid = await t.invoke('menu_new', { kind: 'Menu', options: { items: [{ text: 'Help', items: [{ item: 'Separator' }] }] } });
+  await t.invoke('menu_set_as_app_menu', { rid });
+  for (let i = 0; i < 100 && !(t.boldAction.closed && t.exportAction.closed); i++) await new Promise((r) => setTimeout(r, 50));
+  return { bold: t.boldAction.closed, exported: t.exportAction.closed };")" \
+  'v.bold && v.exported' "the old menu's callbacks after a replacement"
+press ctrl+shift+F9
+seen=$(page_until 'false')
+json_check "$seen" 'v.exported === 2' "the old accelerator after a replacement"
+pass "replacing the menu releases the old menu's callbacks and accelerators"
+
+command_app eval "setTimeout(() => window.__DREVA_TEST_PAGE__.invoke('window_destroy', {}), 300); 'sent'" >/dev/null
+expect_exit 0 "window_destroy"
