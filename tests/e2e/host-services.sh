@@ -136,10 +136,18 @@ rid=$(host_call store_load "{path: 'dreva-config.json'}")
 json_check "$rid" 'v.status === 200' "store_load"
 rid=$(node -e 'console.log(JSON.parse(process.argv[1]).text)' "$rid")
 json_check "$(host_call store_set "{rid: $rid, key: 'ui.theme', value: 'github'}")" 'v.status === 200' "store_set"
-json_check "$(host_call store_save "{rid: $rid}")" 'v.status === 200' "store_save"
+# No save call: the store opened without options saves itself shortly after the change.
 settings="$XDG_DATA_HOME/app.dreva.markdown/dreva-config.json"
+for _ in $(seq $((E2E_TIMEOUT * 10))); do
+  [[ -s "$settings" ]] && break
+  sleep 0.1
+done
 [[ "$(cat "$settings")" == $'{\n  "ui.theme": "github"\n}' ]] || fail "settings file: $(cat "$settings" 2>&1)"
-pass "the settings file is 2-space JSON after a set and a save"
+json_check "$(host_call store_set "{rid: $rid, key: 'editor.fontSize', value: 15}")" 'v.status === 200' "store_set"
+json_check "$(host_call store_save "{rid: $rid}")" 'v.status === 200' "store_save"
+[[ "$(cat "$settings")" == $'{\n  "ui.theme": "github",\n  "editor.fontSize": 15\n}' ]] ||
+  fail "settings file after a save: $(cat "$settings" 2>&1)"
+pass "the settings file is 2-space JSON after one set (saved by itself) and after a save"
 
 menu=$(host_call menu_new "{kind: 'Menu', options: {items: [{text: '文件', items: [{text: '新建', action: 901, accelerator: 'CmdOrCtrl+N'}, {item: 'Separator'}, {item: 'Quit'}]}, {text: '编辑', items: [{item: 'Undo'}]}]}}")
 json_check "$menu" 'v.status === 200' "menu_new"
