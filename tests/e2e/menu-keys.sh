@@ -119,5 +119,16 @@ seen=$(page_until 'false')
 json_check "$seen" 'v.exported === 2' "the old accelerator after a replacement"
 pass "replacing the menu releases the old menu's callbacks and accelerators"
 
-command_app eval "setTimeout(() => window.__DREVA_TEST_PAGE__.invoke('window_destroy', {}), 300); 'sent'" >/dev/null
-expect_exit 0 "window_destroy"
+echo "== Quit"
+# While the page listens to the close request, a close waits for the page; Quit does not ask.
+page_async "const t = window.__DREVA_TEST_PAGE__;
+  await t.invoke('event_listen', { event: 'window-close-requested', handler: new t.Channel(() => {}) });
+  const rid = await t.invoke('menu_new', { kind: 'Menu', options: { items: [{ text: 'File', items: [{ item: 'Quit' }] }] } });
+  await t.invoke('menu_set_as_app_menu', { rid });
+  return 'built';" >/dev/null
+command_app close >/dev/null
+sleep 1
+kill -0 "$app_pid" 2>/dev/null || fail "the window closed although the page listens to the close request"
+[[ "$(command_app menu '["File", "Quit"]')" == activated ]] || fail "File > Quit was not activated"
+expect_exit 0 "File > Quit"
+pass "File > Quit ends the program with status 0 without asking the page"
