@@ -58,14 +58,15 @@ mode_t current_umask() {
 }  // namespace
 
 Result<Done> replace_file(const std::string& real_path, std::span<const std::uint8_t> bytes,
-                          const BeforeReplace& before_replace) {
+                          const BeforeReplace& before_replace,
+                          std::optional<unsigned> new_file_mode) {
   const std::size_t slash = real_path.rfind('/');
   if (slash == std::string::npos || slash + 1 == real_path.size()) return Error{"not a file path"};
   const std::string folder = slash == 0 ? "/" : real_path.substr(0, slash);
   const std::string name = real_path.substr(slash + 1);
 
   struct stat existing{};
-  mode_t mode = 0666 & ~current_umask();
+  mode_t mode = new_file_mode ? static_cast<mode_t>(*new_file_mode) : 0666 & ~current_umask();
   if (::stat(real_path.c_str(), &existing) == 0) {
     if (!S_ISREG(existing.st_mode)) return Error{"not a regular file"};
     mode = existing.st_mode & 07777;
