@@ -16,7 +16,7 @@ arm_probe() {
 
 echo "== the host bridge"
 node "$here/other-origin.mjs" >"$work/other-origin.port" &
-other_pid=$!
+server_pid=$!
 for _ in $(seq 50); do [[ -s "$work/other-origin.port" ]] && break; sleep 0.1; done
 other_origin="http://127.0.0.1:$(cat "$work/other-origin.port")"
 
@@ -125,8 +125,8 @@ pass "one reload after the web process ended, none after the second"
 
 command_app close >/dev/null
 expect_exit 0 "bridge run"
-kill "$other_pid" 2>/dev/null || true
-other_pid=""
+kill "$server_pid" 2>/dev/null || true
+server_pid=""
 
 echo "== through WebDriver"
 use_home webdriver

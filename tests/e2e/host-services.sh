@@ -5,34 +5,9 @@
 #   bash tests/e2e/host-services.sh BUILD_DIR
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
-root=$(cd "$here/../.." && pwd)
-build_dir=$(cd "${1:-build}" && pwd)
-exe="$build_dir/dreva-markdown-test"
-output="$root/test-output/e2e-host-services"
-rm -rf "$output"
-mkdir -p "$output"
-work=$(mktemp -d)
-xvfb_pid=""
-app_pid=""
-http_pid=""
-cleanup() {
-  set +e
-  [[ -n "$http_pid" ]] && kill "$http_pid" 2>/dev/null
-  [[ -n "$app_pid" ]] && kill -- "-$app_pid" 2>/dev/null
-  [[ -n "$xvfb_pid" ]] && kill "$xvfb_pid" 2>/dev/null
-  cp "$work"/*.out "$work"/*.err "$output"/ 2>/dev/null
-  rm -rf "$work"
-}
-trap cleanup EXIT
 # shellcheck source=tests/e2e/lib.sh
 source "$here/lib.sh"
-
-export WEBKIT_DISABLE_DMABUF_RENDERER=1
-if ! bwrap --ro-bind / / --unshare-all true 2>/dev/null; then
-  export WEBKIT_DISABLE_SANDBOX_THIS_IS_DANGEROUS=1
-fi
-export NO_AT_BRIDGE=1
-start_display
+e2e_begin e2e-host-services "${1:-build}"
 use_home services
 
 # The control channel takes one line per command.
@@ -164,7 +139,7 @@ echo "== streaming HTTP through the program"
 http_ports="$work/http.ports" http_log="$work/http.log"
 : >"$http_log"
 node "$here/http-server.mjs" "$http_ports" "$http_log" >"$work/http-server.out" 2>"$work/http-server.err" &
-http_pid=$!
+server_pid=$!
 for _ in $(seq 100); do
   [[ -s "$http_ports" ]] && break
   sleep 0.1
@@ -239,8 +214,8 @@ json_check "$echoed" 'v.origin === "second" && v.headers["x-kept"] === "yes" && 
   "the headers the other origin received"
 ! grep -q 'e2e-secret-token' "$http_log" || fail "the Authorization header reached the other origin: $(cat "$http_log")"
 pass "a redirect to another loopback origin arrives without the Authorization header ($echoed)"
-kill "$http_pid" 2>/dev/null || true
-http_pid=""
+kill "$server_pid" 2>/dev/null || true
+server_pid=""
 
 json_check "$(host_call event_listen "{event: 'window-drag-drop', handler: 778}")" 'v.status === 200' "event_listen drop"
 [[ "$(command_app drop '{"paths":["/tmp/a.md"],"position":{"x":10,"y":20}}')" == dropped ]] || fail "the synthetic drop"

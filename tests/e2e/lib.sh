@@ -1,7 +1,44 @@
-# Helpers of the end-to-end run: a virtual display, isolated homes, starting the program and
-# talking to it over its test control channel. Sourced by run.sh.
+# Helpers of the end-to-end runs: a virtual display, isolated homes, starting the program and
+# talking to it over its test control channel. Sourced by every suite, which then calls
+# e2e_begin.
 
 E2E_TIMEOUT=${E2E_TIMEOUT:-30}
+root=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
+
+# Sets up a suite: the executables of BUILD_DIR, an empty test-output/OUTPUT, a work folder that
+# goes at the end, the web view's workarounds and a virtual display. At the end the program's
+# process group (app_pid), the WebDriver's (driver_pid), a test server (server_pid) and the
+# display are stopped, and the program's output is kept in test-output/OUTPUT.
+e2e_begin() {
+  build_dir=$(cd "$2" && pwd)
+  exe="$build_dir/dreva-markdown-test"
+  release="$build_dir/dreva-markdown"
+  output="$root/test-output/$1"
+  rm -rf "$output"
+  mkdir -p "$output"
+  work=$(mktemp -d)
+  xvfb_pid="" app_pid="" driver_pid="" server_pid=""
+  trap e2e_end EXIT
+  # Workarounds for CI machines, here and nowhere in the program: a virtual display has no GPU
+  # buffers to share, and a container may refuse the user namespaces of WebKit's sandbox.
+  export WEBKIT_DISABLE_DMABUF_RENDERER=1
+  if ! bwrap --ro-bind / / --unshare-all true 2>/dev/null; then
+    export WEBKIT_DISABLE_SANDBOX_THIS_IS_DANGEROUS=1
+  fi
+  export NO_AT_BRIDGE=1
+  start_display
+}
+
+e2e_end() {
+  set +e
+  # Each start runs in its own process group: the program, its bus and its web processes.
+  [[ -n "$app_pid" ]] && { kill -- "-$app_pid" 2>/dev/null || kill "$app_pid" 2>/dev/null; }
+  [[ -n "$driver_pid" ]] && kill -- "-$driver_pid" 2>/dev/null
+  [[ -n "$server_pid" ]] && kill "$server_pid" 2>/dev/null
+  [[ -n "$xvfb_pid" ]] && kill "$xvfb_pid" 2>/dev/null
+  cp "$work"/*.out "$work"/*.err "$output"/ 2>/dev/null
+  rm -rf "$work"
+}
 
 fail() {
   echo "e2e FAIL: $*" >&2

@@ -5,32 +5,9 @@
 #   bash tests/e2e/menu-keys.sh BUILD_DIR
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
-root=$(cd "$here/../.." && pwd)
-build_dir=$(cd "${1:-build}" && pwd)
-exe="$build_dir/dreva-markdown-test"
-output="$root/test-output/e2e-menu-keys"
-rm -rf "$output"
-mkdir -p "$output"
-work=$(mktemp -d)
-xvfb_pid=""
-app_pid=""
-cleanup() {
-  set +e
-  [[ -n "$app_pid" ]] && kill -- "-$app_pid" 2>/dev/null
-  [[ -n "$xvfb_pid" ]] && kill "$xvfb_pid" 2>/dev/null
-  cp "$work"/*.out "$work"/*.err "$output"/ 2>/dev/null
-  rm -rf "$work"
-}
-trap cleanup EXIT
 # shellcheck source=tests/e2e/lib.sh
 source "$here/lib.sh"
-
-export WEBKIT_DISABLE_DMABUF_RENDERER=1
-if ! bwrap --ro-bind / / --unshare-all true 2>/dev/null; then
-  export WEBKIT_DISABLE_SANDBOX_THIS_IS_DANGEROUS=1
-fi
-export NO_AT_BRIDGE=1
-start_display
+e2e_begin e2e-menu-keys "${1:-build}"
 use_home menu-keys
 
 page_async() { command_app async "$(printf '%s' "$1" | tr '\n' ' ')"; }

@@ -5,40 +5,9 @@
 #   bash tests/e2e/run.sh BUILD_DIR
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
-root=$(cd "$here/../.." && pwd)
-build_dir=$(cd "${1:-build}" && pwd)
-exe="$build_dir/dreva-markdown-test"
-release="$build_dir/dreva-markdown"
-output="$root/test-output/e2e"
-rm -rf "$output"
-mkdir -p "$output"
-work=$(mktemp -d)
-xvfb_pid=""
-app_pid=""
-driver_pid=""
-other_pid=""
-cleanup() {
-  set +e
-  # Each start runs in its own process group: the program, its bus and its web processes.
-  [[ -n "$app_pid" ]] && kill -- "-$app_pid" 2>/dev/null
-  [[ -n "$driver_pid" ]] && kill -- "-$driver_pid" 2>/dev/null
-  [[ -n "$other_pid" ]] && kill "$other_pid" 2>/dev/null
-  [[ -n "$xvfb_pid" ]] && kill "$xvfb_pid" 2>/dev/null
-  cp "$work"/*.out "$work"/*.err "$output"/ 2>/dev/null
-  rm -rf "$work"
-}
-trap cleanup EXIT
 # shellcheck source=tests/e2e/lib.sh
 source "$here/lib.sh"
-
-# Workarounds for CI machines, here and nowhere in the program: a virtual display has no GPU
-# buffers to share, and a container may refuse the user namespaces of WebKit's sandbox.
-export WEBKIT_DISABLE_DMABUF_RENDERER=1
-if ! bwrap --ro-bind / / --unshare-all true 2>/dev/null; then
-  export WEBKIT_DISABLE_SANDBOX_THIS_IS_DANGEROUS=1
-fi
-export NO_AT_BRIDGE=1
-start_display
+e2e_begin e2e "${1:-build}"
 
 echo "== a start that loads the page and closes"
 use_home main

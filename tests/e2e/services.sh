@@ -5,32 +5,9 @@
 #   bash tests/e2e/services.sh BUILD_DIR
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
-root=$(cd "$here/../.." && pwd)
-build_dir=$(cd "${1:-build}" && pwd)
-exe="$build_dir/dreva-markdown-test"
-output="$root/test-output/e2e-services"
-rm -rf "$output"
-mkdir -p "$output"
-work=$(mktemp -d)
-xvfb_pid=""
-app_pid=""
-cleanup() {
-  # The program has usually ended already; a failed kill must not fail the run.
-  if [[ -n "$app_pid" ]]; then kill "$app_pid" 2>/dev/null || true; fi
-  if [[ -n "$xvfb_pid" ]]; then kill "$xvfb_pid" 2>/dev/null || true; fi
-  cp "$work"/*.out "$work"/*.err "$output"/ 2>/dev/null || true
-  rm -rf "$work"
-}
-trap cleanup EXIT
 # shellcheck source=tests/e2e/lib.sh
-source "${E2E_LIB:-$here/lib.sh}"
-
-export WEBKIT_DISABLE_DMABUF_RENDERER=1
-if ! bwrap --ro-bind / / --unshare-all true 2>/dev/null; then
-  export WEBKIT_DISABLE_SANDBOX_THIS_IS_DANGEROUS=1
-fi
-export NO_AT_BRIDGE=1
-start_display
+source "$here/lib.sh"
+e2e_begin e2e-services "${1:-build}"
 use_home files
 
 # A document folder with an image whose name needs encoding, and a file in the web view's data.
