@@ -199,7 +199,9 @@ class HttpClientTest : public testing::Test {
     return run("http.fetch_send", {{"rid", request}});
   }
 
-  std::unique_ptr<HttpClient> client_ = soup::make_soup_http_client();
+  // The bridge's table, as in the program: it outlives the client.
+  ResourceTable resources_;
+  std::unique_ptr<HttpClient> client_ = soup::make_soup_http_client(resources_);
   TestServer server_;
 };
 
@@ -382,7 +384,8 @@ TEST(HttpClientProxy, LoopbackRequestsNeverGoThroughTheProxy) {
   RawListener proxy("");
   GObjectPtr<GProxyResolver> resolver(
       g_simple_proxy_resolver_new(proxy.origin("http").c_str(), nullptr));
-  auto client = soup::make_soup_http_client({.proxy_resolver = resolver.get()});
+  ResourceTable resources;
+  auto client = soup::make_soup_http_client(resources, {.proxy_resolver = resolver.get()});
   TestServer server;
 
   auto send = [&](const std::string& url) {

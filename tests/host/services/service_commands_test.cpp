@@ -57,11 +57,12 @@ class ServiceCommandsTest : public testing::Test {
               return shell::done;
             },
             .in_background = run_in_background(*services_.blocking),
-        });
+        },
+        resources_);
     auto credentials = std::make_unique<MemoryCredentials>();
     credentials_ = credentials.get();
     services_.credentials = std::move(credentials);
-    services_.http = shell::soup::make_soup_http_client();
+    services_.http = shell::soup::make_soup_http_client(resources_);
     add_service_commands(services_, context::access_table(), router_);
   }
 
@@ -85,6 +86,7 @@ class ServiceCommandsTest : public testing::Test {
 
   testing_support::TempFolder folder_;
   shell::WorkerPool pool_{2};
+  shell::ResourceTable resources_;
   HostServiceSet services_;
   MemoryCredentials* credentials_ = nullptr;
   context::CommandRouter router_{context::access_table()};
@@ -184,8 +186,9 @@ TEST(HostServiceSet, KeepsTheSettingsInTheProgramsDataFolderAndFlushesAtTheEnd) 
   int interrupted = 0;
   {
     shell::WorkerPool pool(2);
+    shell::ResourceTable resources;
     HostServiceSet services = make_host_service_set(
-        *app, pool, {.before_settings_rename = [&](const std::string&) -> shell::Result<shell::Done> {
+        *app, pool, resources, {.before_settings_rename = [&](const std::string&) -> shell::Result<shell::Done> {
           return ++interrupted == 1 ? shell::Result<shell::Done>(shell::Error{"crash"})
                                     : shell::Result<shell::Done>(shell::done);
         }});

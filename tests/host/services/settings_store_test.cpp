@@ -64,7 +64,7 @@ class SettingsStoreTest : public testing::Test {
         .data_folder = folder_.file("data"),
         .scheduler = &scheduler_,
         .before_rename = std::move(before_rename),
-    });
+    }, resources_);
     return *service_;
   }
   Result<JsonValue> call(std::string_view command, const JsonValue& args) {
@@ -81,6 +81,8 @@ class SettingsStoreTest : public testing::Test {
 
   TempFolder folder_;
   ManualScheduler scheduler_;
+  // The bridge's table, as in the program: it outlives the service.
+  ResourceTable resources_;
   std::unique_ptr<SettingsStoreService> service_;
 };
 
@@ -156,7 +158,7 @@ TEST_F(SettingsStoreTest, RefusesMalformedCallsWithAClearText) {
            BadCall{"store.set", {{"rid", rid}, {"key", "k"}}, "value"},
            BadCall{"store.set", {{"rid", rid}, {"value", 1}}, "key"},
            BadCall{"store.get", {{"rid", -1}, {"key", "k"}}, "rid"},
-           BadCall{"store.entries", {{"rid", 999}}, "not loaded"},
+           BadCall{"store.entries", {{"rid", 999}}, "resource id 999 not found"},
            BadCall{"store.save", {{"rid", "1"}}, "rid"},
            BadCall{"store.keys", nullptr, "rid"},
        }) {
