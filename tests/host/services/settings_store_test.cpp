@@ -222,6 +222,58 @@ TEST_F(SettingsStoreTest, FlushesAPendingSaveWhenTheProgramEnds) {
   EXPECT_EQ(JsonValue::parse(read_text(config_path())), (JsonValue{{"ui.layout", "edit"}}));
 }
 
+TEST_F(SettingsStoreTest, ReleasingAStoreWithAPendingChangeLosesNothing) {
+  enum class Release { Close, PageReplaced };
+  enum class Then { SaveRunsThenLoad, LoadBeforeTheSaveRuns, ProgramEnds };
+  struct Case {
+    std::string_view name;
+    Release release;
+    Then then;
+  };
+  for (const Case& c : {
+           Case{"closed, saved, loaded", Release::Close, Then::SaveRunsThenLoad},
+           Case{"closed, loaded before the save", Release::Close, Then::LoadBeforeTheSaveRuns},
+           Case{"closed, then the end", Release::Close, Then::ProgramEnds},
+           Case{"page replaced, saved, loaded", Release::PageReplaced, Then::SaveRunsThenLoad},
+           Case{"page replaced, loaded before the save", Release::PageReplaced,
+                Then::LoadBeforeTheSaveRuns},
+           Case{"page replaced, then the end", Release::PageReplaced, Then::ProgramEnds},
+       }) {
+    SCOPED_TRACE(c.name);
+    resources_.clear();
+    service();
+    std::filesystem::remove(config_path());
+    const JsonValue rid = ok("store.load", {{"path", "dreva-config.json"}});
+    ok("store.set", {{"rid", rid}, {"key", "ui.theme"}, {"value", "vue"}});
+    if (c.release == Release::Close)
+      ASSERT_TRUE(resources_.close(rid.get<ResourceId>()).ok());
+    else
+      resources_.clear();
+    EXPECT_FALSE(call("store.get", {{"rid", rid}, {"key", "ui.theme"}}).ok()) << "the id is void";
+    EXPECT_EQ(ok("store.get_store", {{"path", "dreva-config.json"}}), JsonValue());
+    const JsonValue saved{{"ui.theme", "vue"}};
+
+    if (c.then == Then::ProgramEnds) {
+      service_.reset();
+      EXPECT_EQ(JsonValue::parse(read_text(config_path())), saved);
+      continue;
+    }
+    if (c.then == Then::SaveRunsThenLoad) {
+      scheduler_.run_due();
+      EXPECT_EQ(JsonValue::parse(read_text(config_path())), saved);
+    }
+    const JsonValue again = ok("store.load", {{"path", "dreva-config.json"}});
+    EXPECT_NE(again, rid) << "opened anew under a new id";
+    EXPECT_EQ(ok("store.get", {{"rid", again}, {"key", "ui.theme"}}), "vue");
+    // Both the change made before the id went and one made through the new id reach the file.
+    ok("store.set", {{"rid", again}, {"key", "ui.layout"}, {"value", "edit"}});
+    scheduler_.run_due();
+    EXPECT_TRUE(scheduler_.live().empty());
+    EXPECT_EQ(JsonValue::parse(read_text(config_path())),
+              (JsonValue{{"ui.theme", "vue"}, {"ui.layout", "edit"}}));
+  }
+}
+
 TEST_F(SettingsStoreTest, ACorruptFileFailsTheLoadAndStaysAsItWas) {
   std::filesystem::create_directories(folder_.file("data"));
   for (const std::string corrupt :
