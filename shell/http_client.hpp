@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "shell/file_table.hpp"
+#include "shell/resource_table.hpp"
 #include "shell/result.hpp"
 
 namespace dreva::shell {
@@ -24,10 +25,11 @@ struct HttpRequest {
   Bytes body;
 };
 
-/// Id of a built request, until it has been sent.
-using HttpRequestId = std::uint32_t;
-/// Id of a response body, until it has been read to its end or cancelled.
-using HttpBodyId = std::uint32_t;
+/// Resource id of a built request, until it has been sent; closing it cancels the request.
+using HttpRequestId = ResourceId;
+/// Resource id of a response body, until it has been read to its end or cancelled; closing it
+/// cancels the body.
+using HttpBodyId = ResourceId;
 
 /// The head of the final response (after the redirects the client followed).
 struct HttpResponse {
@@ -52,10 +54,12 @@ class HttpClient {
   virtual void send(HttpRequestId id, std::function<void(Result<HttpResponse>)> done) = 0;
   /// Answers the next piece of the body as soon as it arrives; an empty piece is the end.
   virtual void read_body(HttpBodyId id, std::function<void(Result<Bytes>)> done) = 0;
-  /// Stops the request: a pending or later send fails. Unknown ids are already over.
-  virtual void cancel(HttpRequestId id) = 0;
-  /// Stops the body: a pending read fails, and so does every later one.
-  virtual void cancel_body(HttpBodyId id) = 0;
+  /// Stops the request: a pending or later send fails. An id without a resource is already
+  /// over; one of another kind of resource is refused.
+  virtual Result<Done> cancel(HttpRequestId id) = 0;
+  /// Stops the body: a pending read fails, and so does every later one. An id without a
+  /// resource is already over; one of another kind of resource is refused.
+  virtual Result<Done> cancel_body(HttpBodyId id) = 0;
 };
 
 /// The error text of a URL outside the policy.

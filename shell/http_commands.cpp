@@ -105,14 +105,16 @@ void read_body(HttpClient& client, const Json& args, const UrlPolicy&, AnswerCal
 void cancel(HttpClient& client, const Json& args, const UrlPolicy&, AnswerCallback answer) {
   Result<std::uint32_t> id = id_arg(args);
   if (!id) return answer(Error{id.error()});
-  client.cancel(*id);
+  if (Result<Done> stopped = client.cancel(*id); !stopped)
+    return answer(Error{stopped.error()});
   answer(CommandAnswer(Json(nullptr)));
 }
 
 void cancel_body(HttpClient& client, const Json& args, const UrlPolicy&, AnswerCallback answer) {
   Result<std::uint32_t> id = id_arg(args);
   if (!id) return answer(Error{id.error()});
-  client.cancel_body(*id);
+  if (Result<Done> stopped = client.cancel_body(*id); !stopped)
+    return answer(Error{stopped.error()});
   answer(CommandAnswer(Json(nullptr)));
 }
 

@@ -21,7 +21,8 @@ struct HttpCommand {
 };
 
 /// "http.fetch" {method, url, headers: [[name, value]], body: [bytes] or null} -> request id;
-/// "http.fetch_send" {rid} -> {status, statusText, url, headers, rid: body id};
+/// "http.fetch_send" {rid} -> {status, statusText, url, headers, rid: body id} (both ids of
+/// the bridge's resource table, so "resources.close" cancels either);
 /// "http.fetch_read_body" {rid} -> raw bytes, empty at the end;
 /// "http.fetch_cancel" {rid} and "http.fetch_cancel_body" {rid} -> null.
 std::span<const HttpCommand> http_commands();

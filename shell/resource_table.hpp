@@ -21,6 +21,11 @@ class Resource {
 /// Resource id to object; main thread only.
 class ResourceTable {
  public:
+  ResourceTable() = default;
+  ~ResourceTable() { clear(); }
+  ResourceTable(const ResourceTable&) = delete;
+  ResourceTable& operator=(const ResourceTable&) = delete;
+
   /// Keeps `resource` and answers its new id (ids are never reused within a run).
   ResourceId add(std::shared_ptr<Resource> resource);
   /// The resource under `id` if it is a T; fails with "resource id N not found" otherwise.
@@ -31,6 +36,8 @@ class ResourceTable {
     if (!typed) return not_found(id);
     return typed;
   }
+  /// Whether `id` names a resource of any kind.
+  bool contains(ResourceId id) const { return resources_.count(id) != 0; }
   /// Releases the resource under `id`; fails for an unknown id.
   Result<Done> close(ResourceId id);
   /// Releases everything (the page that held the ids is gone).

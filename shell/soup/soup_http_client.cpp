@@ -3,7 +3,6 @@
 #include <libsoup/soup.h>
 
 #include <algorithm>
-#include <map>
 #include <optional>
 
 #include "shell/gtk/gobject_ptr.hpp"
@@ -69,16 +68,27 @@ bool cancelled(const GError* error) {
   return g_error_matches(error, G_IO_ERROR, G_IO_ERROR_CANCELLED);
 }
 
-// A request from build to the end of its send.
-struct PendingRequest {
+// A request from build to the end of its send, as the resource table holds it. Released
+// before its send is over (closed by the page, or the page replaced), it stops the send.
+struct PendingRequest final : Resource {
+  PendingRequest(HttpRequest request, UrlPolicy policy)
+      : request(std::move(request)), policy(std::move(policy)) {}
+  ~PendingRequest() override {
+    if (!over) g_cancellable_cancel(cancellable.get());
+  }
   HttpRequest request;
   UrlPolicy policy;
   GObjectPtr<GCancellable> cancellable{g_cancellable_new()};
   bool sending = false;
+  // Set once the send has answered: the cancellable may still be tied to the response.
+  bool over = false;
 };
 
-// A body from its response to its end.
-struct OpenBody {
+// A body from its response to its end, as the resource table holds it; released, it stops
+// a pending read.
+struct OpenBody final : Resource {
+  explicit OpenBody(GObjectPtr<GInputStream> stream) : stream(std::move(stream)) {}
+  ~OpenBody() override { g_cancellable_cancel(cancellable.get()); }
   GObjectPtr<GInputStream> stream;
   GObjectPtr<GCancellable> cancellable{g_cancellable_new()};
   bool reading = false;
@@ -91,9 +101,8 @@ struct State {
   // Loopback requests go here: no proxy may see them.
   GObjectPtr<SoupSession> direct_session;
   unsigned max_redirects = 20;
-  std::map<HttpRequestId, PendingRequest> requests;
-  std::map<HttpBodyId, OpenBody> bodies;
-  std::uint32_t next_id = 1;
+  // Requests and bodies live there under the page's ids; it outlives the client.
+  ResourceTable* resources = nullptr;
 };
 
 // One hop of a send: the message on the wire and the request as it stands after redirects.
@@ -115,8 +124,14 @@ struct Read {
   std::function<void(Result<Bytes>)> done;
 };
 
+// The request's id ends with its send, whatever the outcome.
 void finish_send(Hop& hop, Result<HttpResponse> answer) {
-  if (auto state = hop.state.lock()) state->requests.erase(hop.id);
+  if (auto state = hop.state.lock())
+    if (Result<std::shared_ptr<PendingRequest>> pending =
+            state->resources->get<PendingRequest>(hop.id)) {
+      (*pending)->over = true;
+      (void)state->resources->close(hop.id);
+    }
   hop.done(std::move(answer));
 }
 
@@ -134,6 +149,9 @@ void on_sent(GObject* source, GAsyncResult* result, gpointer data) {
     return finish_send(
         *hop, Error{"error sending request for url (" + hop->request.url + "): " + error->message});
   }
+  // Released after the answer had arrived but before it was handed over: cancelled all the same.
+  if (!state->resources->get<PendingRequest>(hop->id))
+    return finish_send(*hop, Error{"request cancelled"});
 
   SoupMessage* message = hop->message.get();
   const guint status = soup_message_get_status(message);
@@ -179,8 +197,7 @@ void on_sent(GObject* source, GAsyncResult* result, gpointer data) {
         static_cast<HttpHeaders*>(headers)->emplace_back(name, value);
       },
       &response.headers);
-  response.body = state->next_id++;
-  state->bodies.emplace(response.body, OpenBody{std::move(stream)});
+  response.body = state->resources->add(std::make_shared<OpenBody>(std::move(stream)));
   finish_send(*hop, std::move(response));
 }
 
@@ -211,27 +228,26 @@ void on_read(GObject* source, GAsyncResult* result, gpointer data) {
   GError* raw = nullptr;
   GBytesPtr bytes(g_input_stream_read_bytes_finish(G_INPUT_STREAM(source), result, &raw));
   GErrorPtr error(raw);
-  OpenBody* body = nullptr;
   auto state = read->state.lock();
-  if (state) {
-    const auto found = state->bodies.find(read->id);
-    if (found != state->bodies.end()) body = &found->second;
-  }
-  if (body) body->reading = false;
+  if (!state) return read->done(Error{"the HTTP client has shut down"});
+  Result<std::shared_ptr<OpenBody>> body = state->resources->get<OpenBody>(read->id);
+  if (body) (*body)->reading = false;
   if (error) {
-    if (body) state->bodies.erase(read->id);
+    if (body) (void)state->resources->close(read->id);
     if (cancelled(error.get())) return read->done(Error{"response body cancelled"});
     return read->done(Error{std::string("error reading response body: ") + error->message});
   }
+  // Released after the piece had arrived but before it was handed over.
+  if (!body) return read->done(Error{"response body cancelled"});
   gsize size = 0;
   const auto* start = static_cast<const std::uint8_t*>(g_bytes_get_data(bytes.get(), &size));
-  if (size == 0 && body) state->bodies.erase(read->id);
+  if (size == 0) (void)state->resources->close(read->id);
   read->done(Bytes(start, start + size));
 }
 
 class SoupHttpClient final : public HttpClient {
  public:
-  explicit SoupHttpClient(const SoupHttpClientOptions& options)
+  SoupHttpClient(ResourceTable& resources, const SoupHttpClientOptions& options)
       : state_(std::make_shared<State>()) {
     state_->session.reset(soup_session_new());
     if (options.proxy_resolver)
@@ -239,11 +255,7 @@ class SoupHttpClient final : public HttpClient {
     state_->direct_session.reset(soup_session_new());
     soup_session_set_proxy_resolver(state_->direct_session.get(), nullptr);
     state_->max_redirects = options.max_redirects;
-  }
-
-  ~SoupHttpClient() override {
-    for (auto& [id, request] : state_->requests) g_cancellable_cancel(request.cancellable.get());
-    for (auto& [id, body] : state_->bodies) g_cancellable_cancel(body.cancellable.get());
+    state_->resources = &resources;
   }
 
   Result<HttpRequestId> build(HttpRequest request, UrlPolicy policy) override {
@@ -259,20 +271,18 @@ class SoupHttpClient final : public HttpClient {
     }
     GUriPtr uri = parse_uri(request.url);
     if (!uri) return Error{"invalid URL: " + request.url};
-    const HttpRequestId id = state_->next_id++;
-    state_->requests.emplace(id, PendingRequest{std::move(request), std::move(policy)});
-    return id;
+    return state_->resources->add(
+        std::make_shared<PendingRequest>(std::move(request), std::move(policy)));
   }
 
   void send(HttpRequestId id, std::function<void(Result<HttpResponse>)> done) override {
-    const auto found = state_->requests.find(id);
-    if (found == state_->requests.end())
-      return done(Error{"HTTP request " + std::to_string(id) + " not found"});
-    PendingRequest& pending = found->second;
+    Result<std::shared_ptr<PendingRequest>> found = state_->resources->get<PendingRequest>(id);
+    if (!found) return done(Error{found.error()});
+    PendingRequest& pending = **found;
     if (pending.sending)
       return done(Error{"HTTP request " + std::to_string(id) + " is already sent"});
     if (g_cancellable_is_cancelled(pending.cancellable.get())) {
-      state_->requests.erase(found);
+      (void)state_->resources->close(id);
       return done(Error{"request cancelled"});
     }
     pending.sending = true;
@@ -284,10 +294,9 @@ class SoupHttpClient final : public HttpClient {
   }
 
   void read_body(HttpBodyId id, std::function<void(Result<Bytes>)> done) override {
-    const auto found = state_->bodies.find(id);
-    if (found == state_->bodies.end())
-      return done(Error{"response body " + std::to_string(id) + " not found (ended or cancelled)"});
-    OpenBody& body = found->second;
+    Result<std::shared_ptr<OpenBody>> found = state_->resources->get<OpenBody>(id);
+    if (!found) return done(Error{found.error()});
+    OpenBody& body = **found;
     if (body.reading)
       return done(Error{"a read of response body " + std::to_string(id) + " is pending"});
     body.reading = true;
@@ -299,27 +308,37 @@ class SoupHttpClient final : public HttpClient {
                                     on_read, read.release());
   }
 
-  void cancel(HttpRequestId id) override {
-    const auto found = state_->requests.find(id);
-    if (found != state_->requests.end()) g_cancellable_cancel(found->second.cancellable.get());
+  Result<Done> cancel(HttpRequestId id) override {
+    Result<std::shared_ptr<PendingRequest>> found = state_->resources->get<PendingRequest>(id);
+    if (!found) return over_or_refused(id, found.error());
+    g_cancellable_cancel((*found)->cancellable.get());
+    return done;
   }
 
-  void cancel_body(HttpBodyId id) override {
-    const auto found = state_->bodies.find(id);
-    if (found == state_->bodies.end()) return;
-    g_cancellable_cancel(found->second.cancellable.get());
-    // A pending read still holds the stream; it fails with the cancellation and ends there.
-    state_->bodies.erase(found);
+  Result<Done> cancel_body(HttpBodyId id) override {
+    Result<std::shared_ptr<OpenBody>> found = state_->resources->get<OpenBody>(id);
+    if (!found) return over_or_refused(id, found.error());
+    // Released, it is cancelled; a pending read still holds the stream, fails with the
+    // cancellation and ends there.
+    return state_->resources->close(id);
   }
 
  private:
+  // A request or body whose id has no resource any more is over already (sent, read to its
+  // end); an id of another kind of resource is the page's mistake.
+  Result<Done> over_or_refused(ResourceId id, const std::string& error) const {
+    if (state_->resources->contains(id)) return Error{error};
+    return done;
+  }
+
   std::shared_ptr<State> state_;
 };
 
 }  // namespace
 
-std::unique_ptr<HttpClient> make_soup_http_client(SoupHttpClientOptions options) {
-  return std::make_unique<SoupHttpClient>(options);
+std::unique_ptr<HttpClient> make_soup_http_client(ResourceTable& resources,
+                                                  SoupHttpClientOptions options) {
+  return std::make_unique<SoupHttpClient>(resources, options);
 }
 
 }  // namespace dreva::shell::soup

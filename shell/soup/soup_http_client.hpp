@@ -18,7 +18,9 @@ struct SoupHttpClientOptions {
   unsigned max_redirects = 20;
 };
 
-/// An HttpClient that runs on the main thread's GLib main context.
-std::unique_ptr<HttpClient> make_soup_http_client(SoupHttpClientOptions options = {});
+/// An HttpClient that runs on the main thread's GLib main context and keeps its requests and
+/// bodies in `resources` (the bridge's table, which outlives the client).
+std::unique_ptr<HttpClient> make_soup_http_client(ResourceTable& resources,
+                                                  SoupHttpClientOptions options = {});
 
 }  // namespace dreva::shell::soup

@@ -1,6 +1,7 @@
 #include "shell/store/settings_store_service.hpp"
 
 #include <cstdio>
+#include <utility>
 #include <vector>
 
 namespace dreva::shell {
@@ -25,8 +26,9 @@ Result<std::optional<std::chrono::milliseconds>> auto_save_from(
 
 }  // namespace
 
-SettingsStoreService::SettingsStoreService(SettingsStoreServiceOptions options)
-    : options_(std::move(options)) {}
+SettingsStoreService::SettingsStoreService(SettingsStoreServiceOptions options,
+                                           ResourceTable& resources)
+    : options_(std::move(options)), resources_(resources) {}
 
 SettingsStoreService::~SettingsStoreService() { flush(); }
 
@@ -54,45 +56,56 @@ Result<std::string> SettingsStoreService::resolve(std::string_view relative_path
   return path;
 }
 
+std::optional<StoreId> SettingsStoreService::open_id(const std::string& path) const {
+  const auto found = files_.find(path);
+  // Ids are never reused, so a closed resource's id never finds another store.
+  if (found == files_.end() || !resources_.get<Opened>(found->second.id)) return std::nullopt;
+  return found->second.id;
+}
+
 Result<StoreId> SettingsStoreService::load(std::string_view relative_path,
                                            const JsonValue& options) {
   Result<std::string> path = resolve(relative_path);
   if (!path) return Error{path.error()};
-  for (const auto& [id, opened] : opened_)
-    if (opened.store->path() == *path) return id;
+  if (const std::optional<StoreId> id = open_id(*path)) return *id;
   Result<std::optional<std::chrono::milliseconds>> delay =
       auto_save_from(options, options_.auto_save_delay);
   if (!delay) return Error{delay.error()};
-  Result<std::unique_ptr<SettingsStore>> store =
-      SettingsStore::open(std::move(*path), options_.before_rename);
-  if (!store) return Error{store.error()};
-  const StoreId id = next_id_++;
-  opened_.emplace(id, Opened{std::move(*store), *delay, nullptr});
-  return id;
+  File& file = files_[*path];
+  std::shared_ptr<SettingsStore> store = file.store.lock();
+  if (!store) {
+    Result<std::unique_ptr<SettingsStore>> opened =
+        SettingsStore::open(std::move(*path), options_.before_rename);
+    if (!opened) return Error{opened.error()};
+    store = std::move(*opened);
+    file.store = store;
+  }
+  file.id = resources_.add(std::make_shared<Opened>(std::move(store), *delay));
+  return file.id;
 }
 
 std::optional<StoreId> SettingsStoreService::find(std::string_view relative_path) const {
   Result<std::string> path = resolve(relative_path);
   if (!path) return std::nullopt;
-  for (const auto& [id, opened] : opened_)
-    if (opened.store->path() == *path) return id;
-  return std::nullopt;
+  return open_id(*path);
 }
 
 Result<SettingsStore*> SettingsStoreService::store(StoreId id) const {
-  const auto found = opened_.find(id);
-  if (found == opened_.end())
-    return Error{"settings store " + std::to_string(id) + " is not loaded"};
-  return found->second.store.get();
+  Result<std::shared_ptr<Opened>> opened = resources_.get<Opened>(id);
+  if (!opened) return Error{opened.error()};
+  return (*opened)->store.get();
 }
 
 void SettingsStoreService::changed(StoreId id) {
-  const auto found = opened_.find(id);
-  if (found == opened_.end() || !found->second.auto_save || !options_.scheduler) return;
+  Result<std::shared_ptr<Opened>> opened = resources_.get<Opened>(id);
+  if (!opened || !(*opened)->auto_save || !options_.scheduler) return;
+  const std::string& path = (*opened)->store->path();
+  File& file = files_[path];
   // Restarting the delay turns a burst of changes into one write.
-  found->second.pending.reset();
-  found->second.pending =
-      options_.scheduler->after(*found->second.auto_save, [this, id] { auto_save(id); });
+  file.pending.reset();
+  file.unsaved = (*opened)->store;
+  file.pending = options_.scheduler->after(*(*opened)->auto_save,
+                                           [this, path = path] { auto_save(path); });
 }
 
 Result<Done> SettingsStoreService::save(StoreId id) {
@@ -102,11 +115,12 @@ Result<Done> SettingsStoreService::save(StoreId id) {
 }
 
 Result<std::shared_ptr<SettingsStore>> SettingsStoreService::store_to_save(StoreId id) {
-  const auto found = opened_.find(id);
-  if (found == opened_.end())
-    return Error{"settings store " + std::to_string(id) + " is not loaded"};
-  found->second.pending.reset();
-  return found->second.store;
+  Result<std::shared_ptr<Opened>> opened = resources_.get<Opened>(id);
+  if (!opened) return Error{opened.error()};
+  File& file = files_[(*opened)->store->path()];
+  file.pending.reset();
+  file.unsaved.reset();
+  return (*opened)->store;
 }
 
 namespace {
@@ -120,21 +134,23 @@ void save_unattended(SettingsStore& store) {
 
 }  // namespace
 
-void SettingsStoreService::auto_save(StoreId id) {
-  Result<std::shared_ptr<SettingsStore>> store = store_to_save(id);
-  if (!store) return;
+void SettingsStoreService::auto_save(const std::string& path) {
+  const auto found = files_.find(path);
+  if (found == files_.end() || !found->second.unsaved) return;
+  std::shared_ptr<SettingsStore> store = std::move(found->second.unsaved);
+  found->second.pending.reset();
   if (options_.in_background)
-    options_.in_background([store = std::move(*store)] { save_unattended(*store); });
+    options_.in_background([store = std::move(store)] { save_unattended(*store); });
   else
-    save_unattended(**store);
+    save_unattended(*store);
 }
 
 void SettingsStoreService::flush() {
   // In place, whatever `in_background` says: the program is about to end.
-  for (auto& [id, opened] : opened_)
-    if (opened.pending) {
-      opened.pending.reset();
-      save_unattended(*opened.store);
+  for (auto& [path, file] : files_)
+    if (file.unsaved) {
+      file.pending.reset();
+      save_unattended(*std::exchange(file.unsaved, nullptr));
     }
 }
 

@@ -10,14 +10,15 @@
 #include <string>
 #include <string_view>
 
+#include "shell/resource_table.hpp"
 #include "shell/result.hpp"
 #include "shell/scheduler.hpp"
 #include "shell/store/settings_store.hpp"
 
 namespace dreva::shell {
 
-/// The id under which the page refers to an opened store.
-using StoreId = std::uint32_t;
+/// The id under which the page refers to an opened store: its id in the bridge's resource table.
+using StoreId = ResourceId;
 
 /// How the service is set up.
 struct SettingsStoreServiceOptions {
@@ -36,7 +37,8 @@ struct SettingsStoreServiceOptions {
 /// The stores the page has opened, their ids and their pending auto-saves.
 class SettingsStoreService {
  public:
-  explicit SettingsStoreService(SettingsStoreServiceOptions options);
+  /// Opened stores are kept in `resources` (the bridge's table, which outlives the service).
+  SettingsStoreService(SettingsStoreServiceOptions options, ResourceTable& resources);
   /// Saves what is still pending, so a change made just before the end is not lost.
   ~SettingsStoreService();
   SettingsStoreService(const SettingsStoreService&) = delete;
@@ -59,20 +61,35 @@ class SettingsStoreService {
   /// Store `id` for a save that the caller runs elsewhere (on a worker); its pending
   /// auto-save is no longer needed. The store stays valid as long as it is held.
   Result<std::shared_ptr<SettingsStore>> store_to_save(StoreId id);
-  /// Runs every pending auto-save now (at the end of the program).
+  /// Runs every pending auto-save now (at the end of the program), also those of stores the
+  /// page has closed since.
   void flush();
 
  private:
-  struct Opened {
+  /// An opened store as the resource table holds it.
+  struct Opened final : Resource {
+    Opened(std::shared_ptr<SettingsStore> store, std::optional<std::chrono::milliseconds> auto_save)
+        : store(std::move(store)), auto_save(auto_save) {}
     std::shared_ptr<SettingsStore> store;
     std::optional<std::chrono::milliseconds> auto_save;
+  };
+  /// One settings file. It has one store object at a time, which a new resource takes over
+  /// while a save still holds it: so its writes stay serialised, and a page that opens the
+  /// file again sees what is still to be written rather than the older file.
+  struct File {
+    std::weak_ptr<SettingsStore> store;
+    /// Its resource while the page holds it; the page may close it at any time.
+    StoreId id = 0;
+    /// Held for the pending auto-save, which outlives a closed resource.
+    std::shared_ptr<SettingsStore> unsaved;
     std::unique_ptr<ScheduledTask> pending;
   };
-  void auto_save(StoreId id);
+  std::optional<StoreId> open_id(const std::string& path) const;
+  void auto_save(const std::string& path);
 
   SettingsStoreServiceOptions options_;
-  std::map<StoreId, Opened> opened_;
-  StoreId next_id_ = 1;
+  ResourceTable& resources_;
+  std::map<std::string, File> files_;
 };
 
 }  // namespace dreva::shell

@@ -56,7 +56,8 @@ std::function<void(std::function<void()>)> run_in_background(shell::BlockingRunn
 }
 
 HostServiceSet make_host_service_set(const context::ApplicationContext& app,
-                                     shell::WorkerPool& pool, HostServiceSeams seams) {
+                                     shell::WorkerPool& pool, shell::ResourceTable& resources,
+                                     HostServiceSeams seams) {
   HostServiceSet services;
   services.scheduler = std::make_unique<shell::gtk::GlibScheduler>();
   services.blocking = std::make_unique<shell::PoolBlockingRunner>(pool);
@@ -66,11 +67,12 @@ HostServiceSet make_host_service_set(const context::ApplicationContext& app,
           .scheduler = services.scheduler.get(),
           .before_rename = std::move(seams.before_settings_rename),
           .in_background = run_in_background(*services.blocking),
-      });
+      },
+      resources);
   services.credentials = shell::secret::make_libsecret_credential_store(
       {.service = std::string(app.config.identifier),
        .account = std::string(shell::kAiKeyAccount)});
-  services.http = shell::soup::make_soup_http_client();
+  services.http = shell::soup::make_soup_http_client(resources);
   return services;
 }
 

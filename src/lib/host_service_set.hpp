@@ -36,10 +36,12 @@ struct HostServiceSeams {
 };
 
 /// The real services for the program `app`: stores in its data folder, the AI key under its
-/// identifier, libsoup for HTTP, blocking work on `pool` (which outlives the set). Call on the
-/// main thread.
+/// identifier, libsoup for HTTP, blocking work on `pool`; opened stores, requests and bodies
+/// under ids of `resources`, the bridge's table (both outlive the set). Call on the main
+/// thread.
 HostServiceSet make_host_service_set(const context::ApplicationContext& app,
-                                     shell::WorkerPool& pool, HostServiceSeams seams = {});
+                                     shell::WorkerPool& pool, shell::ResourceTable& resources,
+                                     HostServiceSeams seams = {});
 
 /// Hands work to `pool`, unanswered (the settings store's auto-saves).
 std::function<void(std::function<void()>)> run_in_background(shell::BlockingRunner& pool);

@@ -118,8 +118,10 @@ int start_application(StartupSeams seams, std::vector<std::string> argv) {
     return window ? window->desktop_services() : std::nullopt;
   });
   // The settings store, credential store and HTTP client (the pending settings are saved when
-  // the set goes, after the loop), and the menu commands of the calling window.
-  HostServiceSet service_set = make_host_service_set(app_context, runtime.pool, seams.services);
+  // the set goes, after the loop, and before the resource table that it uses), and the menu
+  // commands of the calling window.
+  HostServiceSet service_set =
+      make_host_service_set(app_context, runtime.pool, runtime.resources, seams.services);
   add_service_commands(service_set, *app_context.access, router);
   add_menu_commands(router);
   if (runtime.test.enabled()) add_menu_test_action(runtime);

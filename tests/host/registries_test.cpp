@@ -2,6 +2,7 @@
 #include <glib.h>
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <thread>
 
 #include "shell/bridge_protocol.hpp"
@@ -49,6 +50,36 @@ TEST_F(Registries, ResourcesAreFoundByIdAndTypeAndReleasedOnClose) {
   EXPECT_FALSE(table.close(id).ok());
   // Ids are not reused, so a stale id never reaches a new object.
   EXPECT_GT(table.add(std::make_shared<Other>()), other);
+}
+
+// Runs a callback when released, as a cancelled request that answers at once does.
+struct Calling final : Resource {
+  explicit Calling(std::function<void()> on_release) : on_release_(std::move(on_release)) {}
+  ~Calling() override { on_release_(); }
+  std::function<void()> on_release_;
+};
+
+TEST_F(Registries, AReleasedResourceMayCallBackIntoTheTable) {
+  for (const bool page_replaced : {false, true}) {
+    SCOPED_TRACE(page_replaced ? "clear" : "close");
+    ResourceTable table;
+    bool released = false;
+    const ResourceId other = table.add(std::make_shared<Thing>(&released));
+    ResourceId id = 0;
+    bool found_itself = true;
+    id = table.add(std::make_shared<Calling>([&] {
+      found_itself = table.get<Calling>(id).ok();
+      (void)table.close(other);
+      table.add(std::make_shared<Other>());
+    }));
+    if (page_replaced)
+      table.clear();
+    else
+      ASSERT_TRUE(table.close(id).ok());
+    EXPECT_FALSE(found_itself) << "gone from the table before it is destroyed";
+    EXPECT_TRUE(released);
+    EXPECT_EQ(table.size(), 1u) << "what the callback added is kept";
+  }
 }
 
 TEST_F(Registries, EventsReachTheirListenersThroughTheDispatcherUntilThePageIsReplaced) {

@@ -198,8 +198,25 @@ class HttpClientTest : public testing::Test {
   Result<CommandAnswer> send(const Json& request) {
     return run("http.fetch_send", {{"rid", request}});
   }
+  // Starts a command whose answer the test waits for later.
+  void start(std::string_view command, const Json& args,
+             std::optional<Result<CommandAnswer>>& answer) {
+    for (const HttpCommand& c : http_commands())
+      if (c.key == command)
+        c.run(*client_, args, kScope,
+              [&](Result<CommandAnswer> a) { answer.emplace(std::move(a)); });
+  }
+  // The page lets go of `id` as resources_close does, or of every id as a new page does.
+  void release(bool page_replaced, const Json& id) {
+    if (page_replaced)
+      resources_.clear();
+    else
+      ASSERT_TRUE(resources_.close(id.get<ResourceId>()).ok());
+  }
 
-  std::unique_ptr<HttpClient> client_ = soup::make_soup_http_client();
+  // The bridge's table, as in the program: it outlives the client.
+  ResourceTable resources_;
+  std::unique_ptr<HttpClient> client_ = soup::make_soup_http_client(resources_);
   TestServer server_;
 };
 
@@ -258,6 +275,7 @@ TEST_F(HttpClientTest, HandsOverEachChunkBeforeTheResponseEnds) {
   EXPECT_EQ(chunk(head["rid"]), "") << "the end";
   EXPECT_FALSE(run("http.fetch_read_body", {{"rid", head["rid"]}}).ok()) << "a body ends once";
   EXPECT_FALSE(send(request).ok()) << "a request is sent once";
+  EXPECT_EQ(resources_.size(), 0u) << "neither the sent request nor the ended body keeps its id";
 }
 
 TEST_F(HttpClientTest, AnswersErrorStatusesWithTheirBody) {
@@ -303,6 +321,51 @@ TEST_F(HttpClientTest, CancellingTheRequestStopsItsSendBeforeOrDuringIt) {
   spin_until([&] { return pending.has_value(); });
   ASSERT_FALSE(pending->ok());
   EXPECT_EQ(pending->error(), "request cancelled");
+}
+
+TEST_F(HttpClientTest, ReleasingTheRequestsIdStopsItsSendBeforeOrDuringIt) {
+  for (const bool page_replaced : {false, true}) {
+    SCOPED_TRACE(page_replaced ? "page replaced" : "closed");
+    const Json early = fetch(server_.url("/"));
+    release(page_replaced, early);
+    Result<CommandAnswer> refused = send(early);
+    ASSERT_FALSE(refused.ok());
+    EXPECT_EQ(refused.error(), "resource id " + early.dump() + " not found");
+
+    const std::size_t seen = server_.seen().size();
+    const Json held = fetch(server_.url("/hold"));
+    std::optional<Result<CommandAnswer>> pending;
+    start("http.fetch_send", {{"rid", held}}, pending);
+    spin_until([&] { return server_.seen().size() > seen; });
+    release(page_replaced, held);
+    spin_until([&] { return pending.has_value(); });
+    ASSERT_FALSE(pending->ok());
+    EXPECT_EQ(pending->error(), "request cancelled");
+    EXPECT_EQ(resources_.size(), 0u);
+  }
+  for (const Seen& request : server_.seen()) EXPECT_EQ(request.path, "/hold");
+}
+
+TEST_F(HttpClientTest, ReleasingTheBodysIdFailsThePendingReadAndEveryLaterOne) {
+  for (const bool page_replaced : {false, true}) {
+    SCOPED_TRACE(page_replaced ? "page replaced" : "closed");
+    Result<CommandAnswer> sent = send(fetch(server_.url("/stream")));
+    ASSERT_TRUE(sent.ok()) << sent.error();
+    const Json body = std::get<Json>(*sent)["rid"];
+    EXPECT_EQ(chunk(body), "one\n");
+
+    std::optional<Result<CommandAnswer>> pending;
+    start("http.fetch_read_body", {{"rid", body}}, pending);
+    release(page_replaced, body);
+    spin_until([&] { return pending.has_value(); });
+    ASSERT_FALSE(pending->ok());
+    EXPECT_EQ(pending->error(), "response body cancelled");
+    Result<CommandAnswer> later = run("http.fetch_read_body", {{"rid", body}});
+    ASSERT_FALSE(later.ok());
+    EXPECT_EQ(later.error(), "resource id " + body.dump() + " not found");
+    EXPECT_TRUE(json_of("http.fetch_cancel_body", {{"rid", body}}).is_null()) << "already over";
+    server_.release_stream();
+  }
 }
 
 TEST_F(HttpClientTest, FollowsRedirectsWithinTheScopeAndKeepsCredentialsAtHome) {
@@ -382,7 +445,8 @@ TEST(HttpClientProxy, LoopbackRequestsNeverGoThroughTheProxy) {
   RawListener proxy("");
   GObjectPtr<GProxyResolver> resolver(
       g_simple_proxy_resolver_new(proxy.origin("http").c_str(), nullptr));
-  auto client = soup::make_soup_http_client({.proxy_resolver = resolver.get()});
+  ResourceTable resources;
+  auto client = soup::make_soup_http_client(resources, {.proxy_resolver = resolver.get()});
   TestServer server;
 
   auto send = [&](const std::string& url) {

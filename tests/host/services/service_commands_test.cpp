@@ -57,11 +57,12 @@ class ServiceCommandsTest : public testing::Test {
               return shell::done;
             },
             .in_background = run_in_background(*services_.blocking),
-        });
+        },
+        resources_);
     auto credentials = std::make_unique<MemoryCredentials>();
     credentials_ = credentials.get();
     services_.credentials = std::move(credentials);
-    services_.http = shell::soup::make_soup_http_client();
+    services_.http = shell::soup::make_soup_http_client(resources_);
     add_service_commands(services_, context::access_table(), router_);
   }
 
@@ -85,6 +86,7 @@ class ServiceCommandsTest : public testing::Test {
 
   testing_support::TempFolder folder_;
   shell::WorkerPool pool_{2};
+  shell::ResourceTable resources_;
   HostServiceSet services_;
   MemoryCredentials* credentials_ = nullptr;
   context::CommandRouter router_{context::access_table()};
@@ -172,6 +174,54 @@ TEST_F(ServiceCommandsTest, AppliesTheGrantsUrlScopeToHttpRequests) {
   EXPECT_TRUE(call_async("http.fetch", "main", loopback).ok());
 }
 
+TEST_F(ServiceCommandsTest, AnIdOfOneKindIsRefusedByTheCommandsOfAnother) {
+  shell::Result<shell::CommandAnswer> loaded =
+      call_async("store.load", "main", {{"path", "dreva-config.json"}});
+  ASSERT_TRUE(loaded.ok()) << loaded.error();
+  const Json store = std::get<Json>(*loaded);
+  ASSERT_TRUE(call_async("store.set", "main", {{"rid", store}, {"key", "a"}, {"value", 1}}).ok());
+  shell::Result<shell::CommandAnswer> built =
+      call_async("http.fetch", "main",
+                 {{"method", "GET"}, {"url", "http://127.0.0.1:1/"}, {"headers", Json::array()}});
+  ASSERT_TRUE(built.ok()) << built.error();
+  const Json request = std::get<Json>(*built);
+  const auto not_found = [](const Json& id) { return "resource id " + id.dump() + " not found"; };
+
+  struct Case {
+    std::string_view command;
+    Json args;
+    std::string error;  // empty: answered null
+  };
+  for (const Case& c : {
+           Case{"http.fetch_send", {{"rid", store}}, not_found(store)},
+           Case{"http.fetch_read_body", {{"rid", store}}, not_found(store)},
+           Case{"http.fetch_cancel", {{"rid", store}}, not_found(store)},
+           Case{"http.fetch_cancel_body", {{"rid", store}}, not_found(store)},
+           Case{"http.fetch_cancel_body", {{"rid", request}}, not_found(request)},
+           Case{"store.get", {{"rid", request}, {"key", "a"}}, not_found(request)},
+           Case{"store.set", {{"rid", request}, {"key", "a"}, {"value", 2}}, not_found(request)},
+           Case{"store.save", {{"rid", request}}, not_found(request)},
+           // An id with nothing behind it is a request or body that is already over.
+           Case{"http.fetch_cancel", {{"rid", 999}}, ""},
+           Case{"http.fetch_cancel_body", {{"rid", 999}}, ""},
+       }) {
+    shell::Result<shell::CommandAnswer> answer = call_async(c.command, "main", c.args);
+    if (c.error.empty()) {
+      ASSERT_TRUE(answer.ok()) << c.command << ": " << answer.error();
+      EXPECT_TRUE(std::get<Json>(*answer).is_null()) << c.command;
+    } else {
+      ASSERT_FALSE(answer.ok()) << c.command << " " << c.args;
+      EXPECT_EQ(answer.error(), c.error) << c.command;
+    }
+  }
+  // Neither was touched by the other's commands.
+  shell::Result<shell::CommandAnswer> value =
+      call_async("store.get", "main", {{"rid", store}, {"key", "a"}});
+  ASSERT_TRUE(value.ok()) << value.error();
+  EXPECT_EQ(std::get<Json>(*value), 1);
+  EXPECT_TRUE(resources_.get<shell::Resource>(request.get<shell::ResourceId>()).ok());
+}
+
 TEST(HostServiceSet, KeepsTheSettingsInTheProgramsDataFolderAndFlushesAtTheEnd) {
   testing_support::TempFolder home;
   const char* before = g_getenv("XDG_DATA_HOME");
@@ -184,8 +234,9 @@ TEST(HostServiceSet, KeepsTheSettingsInTheProgramsDataFolderAndFlushesAtTheEnd) 
   int interrupted = 0;
   {
     shell::WorkerPool pool(2);
+    shell::ResourceTable resources;
     HostServiceSet services = make_host_service_set(
-        *app, pool, {.before_settings_rename = [&](const std::string&) -> shell::Result<shell::Done> {
+        *app, pool, resources, {.before_settings_rename = [&](const std::string&) -> shell::Result<shell::Done> {
           return ++interrupted == 1 ? shell::Result<shell::Done>(shell::Error{"crash"})
                                     : shell::Result<shell::Done>(shell::done);
         }});

@@ -64,7 +64,7 @@ class SettingsStoreTest : public testing::Test {
         .data_folder = folder_.file("data"),
         .scheduler = &scheduler_,
         .before_rename = std::move(before_rename),
-    });
+    }, resources_);
     return *service_;
   }
   Result<JsonValue> call(std::string_view command, const JsonValue& args) {
@@ -81,6 +81,8 @@ class SettingsStoreTest : public testing::Test {
 
   TempFolder folder_;
   ManualScheduler scheduler_;
+  // The bridge's table, as in the program: it outlives the service.
+  ResourceTable resources_;
   std::unique_ptr<SettingsStoreService> service_;
 };
 
@@ -156,7 +158,7 @@ TEST_F(SettingsStoreTest, RefusesMalformedCallsWithAClearText) {
            BadCall{"store.set", {{"rid", rid}, {"key", "k"}}, "value"},
            BadCall{"store.set", {{"rid", rid}, {"value", 1}}, "key"},
            BadCall{"store.get", {{"rid", -1}, {"key", "k"}}, "rid"},
-           BadCall{"store.entries", {{"rid", 999}}, "not loaded"},
+           BadCall{"store.entries", {{"rid", 999}}, "resource id 999 not found"},
            BadCall{"store.save", {{"rid", "1"}}, "rid"},
            BadCall{"store.keys", nullptr, "rid"},
        }) {
@@ -218,6 +220,58 @@ TEST_F(SettingsStoreTest, FlushesAPendingSaveWhenTheProgramEnds) {
   ok("store.set", {{"rid", rid}, {"key", "ui.layout"}, {"value", "edit"}});
   service_.reset();
   EXPECT_EQ(JsonValue::parse(read_text(config_path())), (JsonValue{{"ui.layout", "edit"}}));
+}
+
+TEST_F(SettingsStoreTest, ReleasingAStoreWithAPendingChangeLosesNothing) {
+  enum class Release { Close, PageReplaced };
+  enum class Then { SaveRunsThenLoad, LoadBeforeTheSaveRuns, ProgramEnds };
+  struct Case {
+    std::string_view name;
+    Release release;
+    Then then;
+  };
+  for (const Case& c : {
+           Case{"closed, saved, loaded", Release::Close, Then::SaveRunsThenLoad},
+           Case{"closed, loaded before the save", Release::Close, Then::LoadBeforeTheSaveRuns},
+           Case{"closed, then the end", Release::Close, Then::ProgramEnds},
+           Case{"page replaced, saved, loaded", Release::PageReplaced, Then::SaveRunsThenLoad},
+           Case{"page replaced, loaded before the save", Release::PageReplaced,
+                Then::LoadBeforeTheSaveRuns},
+           Case{"page replaced, then the end", Release::PageReplaced, Then::ProgramEnds},
+       }) {
+    SCOPED_TRACE(c.name);
+    resources_.clear();
+    service();
+    std::filesystem::remove(config_path());
+    const JsonValue rid = ok("store.load", {{"path", "dreva-config.json"}});
+    ok("store.set", {{"rid", rid}, {"key", "ui.theme"}, {"value", "vue"}});
+    if (c.release == Release::Close)
+      ASSERT_TRUE(resources_.close(rid.get<ResourceId>()).ok());
+    else
+      resources_.clear();
+    EXPECT_FALSE(call("store.get", {{"rid", rid}, {"key", "ui.theme"}}).ok()) << "the id is void";
+    EXPECT_EQ(ok("store.get_store", {{"path", "dreva-config.json"}}), JsonValue());
+    const JsonValue saved{{"ui.theme", "vue"}};
+
+    if (c.then == Then::ProgramEnds) {
+      service_.reset();
+      EXPECT_EQ(JsonValue::parse(read_text(config_path())), saved);
+      continue;
+    }
+    if (c.then == Then::SaveRunsThenLoad) {
+      scheduler_.run_due();
+      EXPECT_EQ(JsonValue::parse(read_text(config_path())), saved);
+    }
+    const JsonValue again = ok("store.load", {{"path", "dreva-config.json"}});
+    EXPECT_NE(again, rid) << "opened anew under a new id";
+    EXPECT_EQ(ok("store.get", {{"rid", again}, {"key", "ui.theme"}}), "vue");
+    // Both the change made before the id went and one made through the new id reach the file.
+    ok("store.set", {{"rid", again}, {"key", "ui.layout"}, {"value", "edit"}});
+    scheduler_.run_due();
+    EXPECT_TRUE(scheduler_.live().empty());
+    EXPECT_EQ(JsonValue::parse(read_text(config_path())),
+              (JsonValue{{"ui.theme", "vue"}, {"ui.layout", "edit"}}));
+  }
 }
 
 TEST_F(SettingsStoreTest, ACorruptFileFailsTheLoadAndStaysAsItWas) {
