@@ -1,5 +1,6 @@
 // Runs every data generator (scripts/generators/*.mjs) so that generated tables exist before
-// type checking, tests and the UI build. Generated files end in ".generated.ts" and are not committed.
+// type checking, tests and the UI build. Generated files end in ".generated.ts" or ".generated.css"
+// and are not committed.
 import { readdirSync } from 'node:fs';
 import { dirname, join } from 'node:path';
 import { fileURLToPath, pathToFileURL } from 'node:url';

@@ -1,8 +1,8 @@
 import { readFileSync } from 'node:fs';
 import { describe, expect, it } from 'vitest';
 
-// The same palette is written once per scope so that later sheets can stand between the scopes;
-// this keeps the copies from drifting apart.
+// The other scopes are generated from these two sheets, so a name missing in one mode would be
+// missing in every scope of that mode.
 const read = (name: string) => readFileSync(new URL(`./${name}`, import.meta.url), 'utf8');
 
 function declarations(css: string): Map<string, string> {
@@ -14,20 +14,11 @@ function declarations(css: string): Map<string, string> {
   return found;
 }
 
-describe('palette scopes', () => {
-  const light = declarations(read('app-light.css'));
-  const dark = declarations(read('app-dark.css'));
-
+describe('palette', () => {
   it('declares the same 69 names in light and dark', () => {
+    const light = declarations(read('app-light.css'));
+    const dark = declarations(read('app-dark.css'));
     expect(light.size).toBe(69);
     expect([...dark.keys()]).toEqual([...light.keys()]);
-  });
-
-  it.each([
-    ['render-light.css', light],
-    ['app-dark-overlay.css', dark],
-    ['render-dark.css', dark],
-  ])('%s repeats its mode exactly', (file, expected) => {
-    expect(declarations(read(file))).toEqual(expected);
   });
 });
