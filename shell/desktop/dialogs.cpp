@@ -54,6 +54,19 @@ Result<std::vector<DialogFilter>> filters_of(const json& options, std::string_vi
   return filters;
 }
 
+// The fields both file dialogs share: the starting path, the title and the filters.
+Result<SaveRequest> parse_file_fields(const json& options, std::string_view command) {
+  Result<std::optional<std::string>> path =
+      optional_field<std::string>(options, command, "defaultPath", "a text");
+  if (!path) return Error{path.error()};
+  Result<std::optional<std::string>> title =
+      optional_field<std::string>(options, command, "title", "a text");
+  if (!title) return Error{title.error()};
+  Result<std::vector<DialogFilter>> filters = filters_of(options, command);
+  if (!filters) return Error{filters.error()};
+  return SaveRequest{std::move(*path), std::move(*filters), std::move(*title)};
+}
+
 struct KindName {
   std::string_view name;
   MessageKind kind;
@@ -68,26 +81,20 @@ Result<OpenRequest> parse_open_request(const json& args) {
   constexpr std::string_view kCommand = "dialog_open";
   Result<json> options = options_of(args, kCommand);
   if (!options) return Error{options.error()};
-  OpenRequest request;
+  Result<SaveRequest> common = parse_file_fields(*options, kCommand);
+  if (!common) return Error{common.error()};
   Result<std::optional<bool>> multiple =
       optional_field<bool>(*options, kCommand, "multiple", "true or false");
   if (!multiple) return Error{multiple.error()};
   Result<std::optional<bool>> directory =
       optional_field<bool>(*options, kCommand, "directory", "true or false");
   if (!directory) return Error{directory.error()};
-  Result<std::optional<std::string>> path =
-      optional_field<std::string>(*options, kCommand, "defaultPath", "a text");
-  if (!path) return Error{path.error()};
-  Result<std::optional<std::string>> title =
-      optional_field<std::string>(*options, kCommand, "title", "a text");
-  if (!title) return Error{title.error()};
-  Result<std::vector<DialogFilter>> filters = filters_of(*options, kCommand);
-  if (!filters) return Error{filters.error()};
+  OpenRequest request;
   request.multiple = multiple->value_or(false);
   request.directory = directory->value_or(false);
-  request.default_path = *path;
-  request.title = *title;
-  request.filters = std::move(*filters);
+  request.default_path = std::move(common->default_path);
+  request.title = std::move(common->title);
+  request.filters = std::move(common->filters);
   return request;
 }
 
@@ -95,15 +102,7 @@ Result<SaveRequest> parse_save_request(const json& args) {
   constexpr std::string_view kCommand = "dialog_save";
   Result<json> options = options_of(args, kCommand);
   if (!options) return Error{options.error()};
-  Result<std::optional<std::string>> path =
-      optional_field<std::string>(*options, kCommand, "defaultPath", "a text");
-  if (!path) return Error{path.error()};
-  Result<std::optional<std::string>> title =
-      optional_field<std::string>(*options, kCommand, "title", "a text");
-  if (!title) return Error{title.error()};
-  Result<std::vector<DialogFilter>> filters = filters_of(*options, kCommand);
-  if (!filters) return Error{filters.error()};
-  return SaveRequest{*path, std::move(*filters), *title};
+  return parse_file_fields(*options, kCommand);
 }
 
 Result<MessageRequest> parse_message_request(const json& args) {
