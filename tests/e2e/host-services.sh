@@ -123,6 +123,18 @@ json_check "$(host_call store_save "{rid: $rid}")" 'v.status === 200' "store_sav
 [[ "$(cat "$settings")" == $'{\n  "ui.theme": "github",\n  "editor.fontSize": 15\n}' ]] ||
   fail "settings file after a save: $(cat "$settings" 2>&1)"
 pass "the settings file is 2-space JSON after one set (saved by itself) and after a save"
+# Closing a store's id keeps its change: a later load opens it again under a new id.
+closed=$(page_async "const call = window.__e2e.call;
+  const first = JSON.parse((await call('store_load', { path: 'e2e-closed.json' })).text);
+  await call('store_set', { rid: first, key: 'kept', value: 1 });
+  const close = await call('resources_close', { rid: first });
+  const stale = await call('store_get', { rid: first, key: 'kept' });
+  const again = JSON.parse((await call('store_load', { path: 'e2e-closed.json' })).text);
+  const value = await call('store_get', { rid: again, key: 'kept' });
+  return { first, again, close: close.status, stale: stale.status, value: JSON.parse(value.text) };")
+json_check "$closed" 'v.close === 200 && v.stale === 400 && v.again !== v.first && v.value === 1' \
+  "a store after resources_close"
+pass "resources_close releases a store's id and keeps its change for the next load ($closed)"
 
 menu=$(host_call menu_new "{kind: 'Menu', options: {items: [{text: '文件', items: [{text: '新建', action: 901, accelerator: 'CmdOrCtrl+N'}, {item: 'Separator'}, {item: 'Quit'}]}, {text: '编辑', items: [{item: 'Undo'}]}]}}")
 json_check "$menu" 'v.status === 200' "menu_new"
@@ -229,11 +241,14 @@ command_app close >/dev/null
 sleep 1
 kill -0 "$app_pid" 2>/dev/null || fail "the window closed although the page listens to the close request"
 json_check "$(command_app window)" 'v.label === "main"' "the window after a vetoed close"
-# The page and its window go with the call, so nothing waits for its answer.
-command_app eval "setTimeout(() => window.__e2e.call('window_destroy', {}), 300); 'sent'" >/dev/null
+# A change whose auto-save has not run yet when the program ends is saved at the end. The page
+# and its window go with the call, so nothing waits for its answer.
+last_change="window.__e2e.call('store_set', { rid: $rid, key: 'ui.lastChange', value: 'at the end' })"
+command_app eval "setTimeout(() => $last_change.then(() => window.__e2e.call('window_destroy', {})), 300); 'sent'" >/dev/null
 expect_exit 0 "window_destroy"
 [[ ! -e "$temp_dir" ]] || fail "the private temporary folder outlived the run"
-pass "a close request is vetoed while the page listens; window_destroy ends the run with status 0"
+grep -q '"ui.lastChange": "at the end"' "$settings" || fail "the change made just before the end was lost: $(cat "$settings")"
+pass "a close request is vetoed while the page listens; window_destroy ends the run with status 0 and saves the pending change"
 
 echo "== a corrupt settings file and a failed settings write"
 # A run of its own, whose every settings write fails between its write and its rename.
