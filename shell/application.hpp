@@ -45,7 +45,7 @@ struct AppDescription {
   /// without it.
   const desktop::AppInfo* app_info = nullptr;
   /// The dialogs the windows show; the native ones when unset (the test build scripts them).
-  std::function<std::unique_ptr<desktop::Dialogs>()> make_dialogs;
+  std::function<std::unique_ptr<desktop::Dialogs>()> make_dialogs{};
 };
 
 /// Observers of the application's life, for diagnostics and checks; each may stop start-up
