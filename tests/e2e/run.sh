@@ -17,7 +17,7 @@ pass "the page loaded from the embedded table"
 info=$(command_app window)
 json_check "$info" 'v.label === "main" && v.title === "Dreva Markdown" && v.width === 1280 && v.height === 800' window
 pass "window main, 1280 x 800, titled Dreva Markdown"
-page=$(command_app eval 'JSON.stringify([location.href, document.getElementById("dreva-app").dataset.state])')
+page=$(command_app eval 'JSON.stringify([location.href, document.getElementById("dreva-root").dataset.state])')
 json_check "$page" 'JSON.parse(v)[0] === "dreva://app/index.html" && JSON.parse(v)[1] === "loaded"' page
 command_app eval 'document.title = "changed by the page"' >/dev/null
 json_check "$(command_app window)" 'v.title === "Dreva Markdown"' "title after the page changed its own"
@@ -25,7 +25,7 @@ pass "the page's <title> does not reach the window title"
 
 # One request through the real scheme handler: a route of the page falls back to index.html.
 xhr='const x = new XMLHttpRequest(); x.open("GET", "/settings/route", false); x.send();'
-served=$(command_app eval "$xhr"' JSON.stringify([x.status, x.getResponseHeader("Content-Type"), x.getResponseHeader("Content-Security-Policy"), x.responseText.includes("dreva-app")])')
+served=$(command_app eval "$xhr"' JSON.stringify([x.status, x.getResponseHeader("Content-Type"), x.getResponseHeader("Content-Security-Policy"), x.responseText.includes("dreva-root")])')
 json_check "$served" 'JSON.parse(v)[0] === 200 && JSON.parse(v)[1].startsWith("text/html") && JSON.parse(v)[2].includes("script-src") && JSON.parse(v)[3]' "a route of the page"
 pass "a path outside the table serves the page, with the policy header"
 

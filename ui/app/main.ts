@@ -16,8 +16,10 @@ if (bridge) setHostTransport(new RealTransport(bridge).transport);
 installExternalLinks(document);
 
 const bus = new EventBus();
-const root = document.getElementById('dreva-app');
-const editor = root ? new SourceEditor(root, bus) : undefined;
+const root = document.getElementById('dreva-root');
+// The palette applies inside an element of class "dreva", as it will inside the editor shell.
+const mount = root?.appendChild(Object.assign(document.createElement('div'), { className: 'dreva' }));
+const editor = mount ? new SourceEditor(mount, bus) : undefined;
 editor?.view.focus();
 exposeToTestPage({ bus, editor, invoke, Channel, ConfigStore });
 
