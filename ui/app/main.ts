@@ -20,7 +20,7 @@ const root = document.getElementById('dreva-root');
 // The palette applies inside an element of class "dreva", as it will inside the editor shell.
 const mount = root?.appendChild(Object.assign(document.createElement('div'), { className: 'dreva' }));
 const editor = mount ? new SourceEditor(mount, bus) : undefined;
-editor?.view.focus();
+editor?.focus();
 exposeToTestPage({ bus, editor, invoke, Channel, ConfigStore });
 
 if (root) root.dataset.state = 'loaded';
