@@ -6,6 +6,7 @@
 #include <string>
 
 #include "context/external_open.hpp"
+#include "shell/invalid_args.hpp"
 
 namespace dreva::shell {
 
@@ -22,7 +23,7 @@ void OpenerService::install(ServiceContext& context) {
                                           const context::Grant&) -> Result<nlohmann::json> {
                          const auto path = args.find("path");
                          if (path == args.end() || !path->is_string())
-                           return Error{"invalid args `path` for command `opener.open_url`"};
+                           return invalid_args("opener.open_url", "path");
                          const std::string target = path->get<std::string>();
                          if (!context::external_open_allowed(target))
                            return Error{"not allowed to open `" + target + "`"};

@@ -2,14 +2,15 @@
 
 #include <array>
 
+#include "shell/invalid_args.hpp"
+
 namespace dreva::shell::desktop {
 namespace {
 
 using nlohmann::json;
 
 Error invalid(std::string_view command, std::string_view name, std::string_view expected) {
-  return Error{"invalid args `" + std::string(name) + "` for command `" + std::string(command) +
-               "`: expected " + std::string(expected)};
+  return invalid_args(command, name, "expected " + std::string(expected));
 }
 
 void dialog_open(DesktopServices& s, const json& args, Reply reply) {

@@ -1,11 +1,12 @@
 #include "shell/files/command_io.hpp"
 
+#include "shell/invalid_args.hpp"
+
 namespace dreva::shell::files {
 namespace {
 
 Error invalid(std::string_view command, std::string_view name, std::string_view expected) {
-  return Error{"invalid args `" + std::string(name) + "` for command `" + std::string(command) +
-               "`: expected " + std::string(expected)};
+  return invalid_args(command, name, "expected " + std::string(expected));
 }
 
 }  // namespace

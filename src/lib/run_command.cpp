@@ -19,6 +19,8 @@
 #include <system_error>
 #include <thread>
 
+#include "shell/invalid_args.hpp"
+
 extern char** environ;
 
 namespace dreva::startup {
@@ -31,8 +33,7 @@ constexpr std::uint64_t kMinimumTimeoutMs = 1000;
 // ---- argument decoding -------------------------------------------------------------------
 
 shell::Error invalid_arg(std::string_view key, std::string_view reason) {
-  return shell::Error{"invalid args `" + std::string(key) + "` for command `" +
-                      std::string(kCommandName) + "`: " + std::string(reason)};
+  return shell::invalid_args(kCommandName, key, reason);
 }
 
 std::string type_reason(std::string_view want, const nlohmann::json& value) {

@@ -1,5 +1,7 @@
 #include "src/lib/runtime_commands.hpp"
 
+#include "shell/invalid_args.hpp"
+
 namespace dreva::startup {
 namespace {
 
@@ -8,14 +10,14 @@ using nlohmann::json;
 shell::Result<std::string> string_arg(const json& args, const char* key, const char* command) {
   const auto value = args.find(key);
   if (value == args.end() || !value->is_string())
-    return shell::Error{std::string("invalid args `") + key + "` for command `" + command + "`"};
+    return shell::invalid_args(command, key);
   return value->get<std::string>();
 }
 
 shell::Result<std::uint64_t> id_arg(const json& args, const char* key, const char* command) {
   const auto value = args.find(key);
   if (value == args.end() || !value->is_number_integer() || value->get<std::int64_t>() < 0)
-    return shell::Error{std::string("invalid args `") + key + "` for command `" + command + "`"};
+    return shell::invalid_args(command, key);
   return value->get<std::uint64_t>();
 }
 
