@@ -20,10 +20,14 @@ interface TrialMemoNode {
   nodes?: AstNode[];
 }
 
-/** A trial that gave one paragraph over the first length lines of lines, at these depths. */
+/**
+ * A trial that gave blank lines up to start and then one paragraph over the rest of the first
+ * length lines of lines, at these depths.
+ */
 interface TrialRecord {
   lines: readonly string[];
   length: number;
+  start: number;
   depths: string;
 }
 
@@ -180,12 +184,16 @@ export class BlockParseEngine {
     const nodes =
       this.extendedParagraphTrial(lines, depths) ??
       (remember ? this.rememberedParse(lines, depths) : this.parseBlocksUncached(lines));
+    // An item whose marker line is empty hands in a blank first line before its paragraph.
+    let start = 0;
+    while (start < nodes.length - 1 && nodes[start].type === BLANK_LINE && nodes[start].length === 1) start++;
+    const last = nodes[nodes.length - 1];
     const onlyParagraph =
-      nodes.length === 1 && nodes[0].type === PARAGRAPH && nodes[0].length === lines.length;
+      nodes.length === start + 1 && last.type === PARAGRAPH && last.length === lines.length - start;
     // Kept by reference: a container hands in one list of lines that only grows while
     // it tests its lazy lines, so the first lines stay those of this trial.
     if (onlyParagraph) {
-      const record = { lines, length: lines.length, depths };
+      const record = { lines, length: lines.length, start, depths };
       this.lastTrials.set(depths, record);
       this.lastTrialOf.set(lines, record);
     } else {
@@ -197,12 +205,13 @@ export class BlockParseEngine {
 
   /**
    * The trial's nodes without parsing, when the last trial gave one paragraph over all its
-   * lines and these lines only add lines after them; null when that cannot be shown here.
-   * The paragraph then still opens at line 0 when no other parser can open there, and goes on
-   * over an old line r below the last one: no opener reads past line r + 1, except the
-   * setext look-ahead, which ends at the same line when no added line is blank or an
-   * underline. The last old line (a table may now open there) and the added lines are tested
-   * as the paragraph parser tests them.
+   * lines (after blank lines it began with) and these lines only add lines after them; null
+   * when that cannot be shown here. The blank lines stay blank lines and the paragraph still
+   * opens after them when no other parser can open at any of them, and it goes on over an old
+   * line r below the last one: no opener reads past line r + 1, except the setext look-ahead,
+   * which ends at the same line when no added line is blank or an underline. The last old line
+   * (a table may now open there) and the added lines are tested as the paragraph parser tests
+   * them.
    */
   private extendedParagraphTrial(lines: readonly string[], depths: string): AstNode[] | null {
     if (!this.openersAreLocal || this.nestingDepth >= MAX_BLOCK_NESTING) return null;
@@ -212,26 +221,29 @@ export class BlockParseEngine {
     if (!last) return null;
     const old = last.lines;
     const n = last.length;
+    const start = last.start;
     // The same list at the same length holds the same lines (a container's lazy test and its
     // content parse hand in one list).
-    if (lines === old && lines.length === n)
-      return [createNode(PARAGRAPH, n, undefined, [], { id: TRIAL_ID })];
-    if (n < 2 || lines.length <= n) return null;
+    if (lines === old && lines.length === n) return trialParagraph(start, n);
+    if (n < start + 2 || lines.length <= n) return null;
     if (lines !== old) for (let i = 0; i < n; i++) if (lines[i] !== old[i]) return null;
+    for (let r = 0; r < start; r++) if (!isBlankLine(lines[r])) return null;
     for (let r = n; r < lines.length; r++) {
       if (isBlankLine(lines[r]) || setextUnderlineLevel(lines[r]) > 0) return null;
     }
     // Parsers see the depth of the nested parse the trial would run.
     this.nestingDepth++;
     try {
-      if (this.canStrongBreak(lines, 0, true) || this.canStrongBreak(lines, 0, false)) return null;
+      for (let r = 0; r <= start; r++) {
+        if (this.canStrongBreak(lines, r, true) || this.canStrongBreak(lines, r, false)) return null;
+      }
       for (let r = n - 1; r < lines.length; r++) {
         if (!isIndentedLine(lines[r]) && this.canStrongBreak(lines, r)) return null;
       }
     } finally {
       this.nestingDepth--;
     }
-    return [createNode(PARAGRAPH, lines.length, undefined, [], { id: TRIAL_ID })];
+    return trialParagraph(start, lines.length);
   }
 
   // Kept states are keyed by the parser, the index and the depths of the parse that kept them:
@@ -365,4 +377,14 @@ export class BlockParseEngine {
     }
     return nodes;
   }
+}
+
+// The nodes a trial parse gives blank lines up to start and a paragraph from there to length.
+function trialParagraph(start: number, length: number): AstNode[] {
+  const nodes: AstNode[] = [];
+  for (let r = 0; r < start; r++) {
+    nodes.push(createNode(BLANK_LINE, 1, undefined, undefined, { invisible: true, id: TRIAL_ID }));
+  }
+  nodes.push(createNode(PARAGRAPH, length - start, undefined, [], { id: TRIAL_ID }));
+  return nodes;
 }

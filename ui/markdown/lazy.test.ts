@@ -79,6 +79,10 @@ const NESTED_OPENERS = [
   '> [!NOTE]\n> > ',
   '> > [!TIP]\n> > ',
   '> [!WARNING] x\n> - ',
+  '-\n  ',
+  '> -\n>   ',
+  '- -\n    ',
+  '-\n  > ',
 ];
 const NESTED_MARKERS = ['', '', '', '', '> ', '> > ', '>', '> >', '>   ', '  ', '    ', '> - ', '- '];
 const NESTED_BODIES = [

@@ -32,6 +32,11 @@ interface CollectedItem {
 interface ItemScan {
   /** The item's lines so far, before blank ones are trimmed off; a list that only grows. */
   lines: string[];
+  /**
+   * The same without the blank lines an item with an empty marker line begins with (the list
+   * itself for other items): the item's content, one list that only grows.
+   */
+  body: string[];
   fence: { inFence: boolean; fenceChar: string | null };
   sawBlank: boolean;
   nested: boolean;
@@ -104,7 +109,7 @@ export class ListParser extends BlockParser {
       }
       scan ??= this.startItem(lines, a, info);
       const ranOff = this.scanItem(lines, info, first, scan, ctx);
-      const item = collectedItem(scan, info, a);
+      const item = collectedItem(scan, a);
       if (ranOff && !scan.readPastEnd && !sawDefinition) runningOff = { start: a, info, scan };
       blankAfterItem = item.endsWithBlank;
       const loose = item.sawBlank && item.lines.some((line) => isBlankLine(line));
@@ -137,8 +142,10 @@ export class ListParser extends BlockParser {
     const marker = parseListMarker(line);
     const content = marker && /^ {4}/.test(marker.content) ? expandLeadingTabs(marker.content) : null;
     const itemLines = [content ?? itemFirstLineContent(line, info.contentStart)];
+    const body = !info.isBlank ? itemLines : isBlankLine(itemLines[0]) ? [] : [itemLines[0]];
     return {
       lines: itemLines,
+      body,
       fence: updateFenceState(itemLines[0], false, null),
       sawBlank: false,
       nested: false,
@@ -159,6 +166,10 @@ export class ListParser extends BlockParser {
     ctx: BlockParseContext,
   ): boolean {
     const itemLines = scan.lines;
+    const add = (line: string): void => {
+      itemLines.push(line);
+      if (scan.body !== itemLines && (scan.body.length > 0 || !isBlankLine(line))) scan.body.push(line);
+    };
     for (; scan.next < lines.length; scan.next++) {
       const a = scan.next;
       const current = lines[a];
@@ -171,7 +182,7 @@ export class ListParser extends BlockParser {
             if (next !== null && next < scan.contentCol) scan.sawBlank = true;
           }
         }
-        itemLines.push('');
+        add('');
         if (info.isBlank) {
           scan.endsWithBlank = true;
           scan.next++;
@@ -192,7 +203,7 @@ export class ListParser extends BlockParser {
         scan.weakChecks.push(a);
       }
       if (indent >= info.contentStartCol) {
-        itemLines.push(expandLeadingTabs(current).slice(info.contentStartCol));
+        add(expandLeadingTabs(current).slice(info.contentStartCol));
         scan.fence = updateFenceState(
           itemLines[itemLines.length - 1],
           scan.fence.inFence,
@@ -203,7 +214,7 @@ export class ListParser extends BlockParser {
       if (scan.sawBlank) return false;
       if (ctx.canStrongBreak(lines, a) && indent < 4) return false;
       if (isLazyContinuation(ctx, itemLines, current, ctx.parseBlocks)) {
-        itemLines.push(current);
+        add(current);
         continue;
       }
       return false;
@@ -237,17 +248,14 @@ export class ListParser extends BlockParser {
   }
 }
 
-// The item as the list builds it: blank lines trimmed off a copy, so that the scan's own list
-// stays as the trials saw it.
-function collectedItem(scan: ItemScan, info: ListItemInfo, start: number): CollectedItem {
-  const all = scan.lines;
-  let from = 0;
+// The item as the list builds it: blank lines at the end trimmed off a copy, so that the scan's
+// own lists stay as the trials saw them.
+function collectedItem(scan: ItemScan, start: number): CollectedItem {
+  const all = scan.body;
   let to = all.length;
-  if (info.isBlank) while (from < to && isBlankLine(all[from])) from++;
-  const trailing = to;
-  while (to > from && isBlankLine(all[to - 1])) to--;
-  const lines = from === 0 && to === all.length ? all : all.slice(from, to);
-  const endsWithBlank = scan.endsWithBlank || to < trailing;
+  while (to > 0 && isBlankLine(all[to - 1])) to--;
+  const lines = to === all.length ? all : all.slice(0, to);
+  const endsWithBlank = scan.endsWithBlank || to < all.length;
   return { lines, consumed: scan.next - start, sawBlank: scan.sawBlank, endsWithBlank };
 }
 
