@@ -53,10 +53,16 @@ export const PATHOLOGICAL_CASES: readonly PathologicalCase[] = [
   // Lazy continuation tests the content parsed so far at every unquoted line.
   { name: 'long lazy block quote', build: (size) => '> a\n' + repeat('b\n', size), tables: DEFAULT_TABLES },
   { name: 'long lazy list item', build: (size) => '- a\n' + repeat('b\n', size), tables: DEFAULT_TABLES },
-  // Still quadratic in the lazy lines (each outer test parses the inner quote again): kept short.
+  // Under nested containers each outer test parses the inner container again, from where the
+  // test of the line before left it.
   {
     name: 'lazy lines under a nested quote',
-    build: (size) => '> > a\n' + 'b\n'.repeat(size / 60),
+    build: (size) => '> > a\n' + repeat('b\n', size),
+    tables: DEFAULT_TABLES,
+  },
+  {
+    name: 'lazy lines under a list in a quote',
+    build: (size) => '> - a\n' + repeat('b\n', size),
     tables: DEFAULT_TABLES,
   },
   {

@@ -20,6 +20,24 @@ interface TrialMemoNode {
   nodes?: AstNode[];
 }
 
+/**
+ * A trial that gave blank lines up to start and then one paragraph over the rest of the first
+ * length lines of lines, at these depths.
+ */
+interface TrialRecord {
+  lines: readonly string[];
+  length: number;
+  start: number;
+  depths: string;
+}
+
+/** The memo node reached by the first length lines of a line list, at these depths. */
+interface MemoCursor {
+  node: TrialMemoNode;
+  length: number;
+  depths: string;
+}
+
 /** Where the top-level line list stands in the document. */
 export interface SlicePosition {
   /** The list's first line is the document's first line. */
@@ -47,7 +65,16 @@ export class BlockParseEngine {
   private readonly trialMemo = new Map<string, TrialMemoNode>();
   // Per nesting and container depth, the last trial when it gave one paragraph over all its
   // lines: the lazy test of a long quote or list item repeats it with one more line each time.
-  private readonly lastTrials = new Map<string, { lines: readonly string[]; length: number }>();
+  private readonly lastTrials = new Map<string, TrialRecord>();
+  // The same per line list: a container hands its content list to both its lazy test and its
+  // content parse, and a list found here needs no line-by-line compare.
+  private readonly lastTrialOf = new WeakMap<readonly string[], TrialRecord>();
+  // Per line list, how far rememberedParse has walked the memo along it.
+  private readonly memoCursors = new WeakMap<readonly string[], MemoCursor>();
+  // Per line list, what container parsers kept at its end during trials (keepTrialState).
+  private readonly trialStates = new WeakMap<readonly string[], Map<string, Map<object, unknown>>>();
+  // The trial shortcuts (one-paragraph extension, kept container states, memo cursors) hold
+  // only when every opener is local; otherwise trials run as written.
   private readonly openersAreLocal: boolean;
 
   /** One engine serves one parse. */
@@ -77,6 +104,10 @@ export class BlockParseEngine {
       parseInline: (text) => (this.inTrial ? [] : this.inlineParse(text)),
       canStrongBreak: (lines, index, strongBreak = true) => this.canStrongBreak(lines, index, strongBreak),
       parseBlockAt: (lines, index, strongBreak) => this.parseBlockAt(lines, index, strongBreak),
+      takeTrialState: <T>(owner: object, lines: readonly string[], index: number) =>
+        this.takeTrialState<T>(owner, lines, index),
+      keepTrialState: <T>(owner: object, lines: readonly string[], index: number, state: () => T) =>
+        this.keepTrialState(owner, lines, index, state),
       isDocumentStart: (lines, index) =>
         index === 0 && lines === this.topLines && this.position.startsDocument,
       previousLine: (lines, index) => {
@@ -134,74 +165,149 @@ export class BlockParseEngine {
 
   /** A parse whose nodes are only inspected, never put in the tree. */
   parseTrialBlocks(lines: readonly string[]): AstNode[] {
-    const depths = `${this.containerDepth}:${this.nestingDepth}`;
     const outermost = !this.inTrial;
     this.inTrial = true;
     try {
-      const nodes =
-        this.extendedParagraphTrial(lines, depths) ??
-        // The outermost trial is not remembered: a long lazy quote would keep every prefix.
-        (outermost ? this.parseBlocksUncached(lines) : this.rememberedParse(lines));
-      const onlyParagraph =
-        nodes.length === 1 && nodes[0].type === PARAGRAPH && nodes[0].length === lines.length;
-      // Kept by reference: a container hands in one list of lines that only grows while
-      // it tests its lazy lines, so the first lines stay those of this trial.
-      if (onlyParagraph) this.lastTrials.set(depths, { lines, length: lines.length });
-      else this.lastTrials.delete(depths);
-      return nodes;
+      // The outermost trial is not remembered: a long lazy quote would keep every prefix.
+      return this.trialParse(lines, !outermost);
     } finally {
       if (outermost) this.inTrial = false;
     }
   }
 
+  private depths(): string {
+    return `${this.containerDepth}:${this.nestingDepth}`;
+  }
+
+  private trialParse(lines: readonly string[], remember: boolean): AstNode[] {
+    const depths = this.depths();
+    const nodes =
+      this.extendedParagraphTrial(lines, depths) ??
+      (remember ? this.rememberedParse(lines, depths) : this.parseBlocksUncached(lines));
+    // An item whose marker line is empty hands in a blank first line before its paragraph.
+    let start = 0;
+    while (start < nodes.length - 1 && nodes[start].type === BLANK_LINE && nodes[start].length === 1) start++;
+    const last = nodes[nodes.length - 1];
+    const onlyParagraph =
+      nodes.length === start + 1 && last.type === PARAGRAPH && last.length === lines.length - start;
+    // Kept by reference: a container hands in one list of lines that only grows while
+    // it tests its lazy lines, so the first lines stay those of this trial.
+    if (onlyParagraph) {
+      const record = { lines, length: lines.length, start, depths };
+      this.lastTrials.set(depths, record);
+      this.lastTrialOf.set(lines, record);
+    } else {
+      this.lastTrials.delete(depths);
+      this.lastTrialOf.delete(lines);
+    }
+    return nodes;
+  }
+
   /**
    * The trial's nodes without parsing, when the last trial gave one paragraph over all its
-   * lines and these lines only add lines after them; null when that cannot be shown here.
-   * The paragraph then still opens at line 0 when no other parser can open there, and goes on
-   * over an old line r below the last one: no opener reads past line r + 1, except the
-   * setext look-ahead, which ends at the same line when no added line is blank or an
-   * underline. The last old line (a table may now open there) and the added lines are tested
-   * as the paragraph parser tests them.
+   * lines (after blank lines it began with) and these lines only add lines after them; null
+   * when that cannot be shown here. The blank lines stay blank lines and the paragraph still
+   * opens after them when no other parser can open at any of them, and it goes on over an old
+   * line r below the last one: no opener reads past line r + 1, except the setext look-ahead,
+   * which ends at the same line when no added line is blank or an underline. The last old line
+   * (a table may now open there) and the added lines are tested as the paragraph parser tests
+   * them.
    */
   private extendedParagraphTrial(lines: readonly string[], depths: string): AstNode[] | null {
-    const last = this.lastTrials.get(depths);
-    if (!last || !this.openersAreLocal || this.nestingDepth >= MAX_BLOCK_NESTING) return null;
+    if (!this.openersAreLocal || this.nestingDepth >= MAX_BLOCK_NESTING) return null;
+    const own = this.lastTrialOf.get(lines);
+    const last =
+      own && own.depths === depths && own.length <= lines.length ? own : this.lastTrials.get(depths);
+    if (!last) return null;
     const old = last.lines;
     const n = last.length;
-    if (n < 2 || lines.length <= n) return null;
+    const start = last.start;
+    // The same list at the same length holds the same lines (a container's lazy test and its
+    // content parse hand in one list).
+    if (lines === old && lines.length === n) return trialParagraph(start, n);
+    if (n < start + 2 || lines.length <= n) return null;
     if (lines !== old) for (let i = 0; i < n; i++) if (lines[i] !== old[i]) return null;
+    for (let r = 0; r < start; r++) if (!isBlankLine(lines[r])) return null;
     for (let r = n; r < lines.length; r++) {
       if (isBlankLine(lines[r]) || setextUnderlineLevel(lines[r]) > 0) return null;
     }
     // Parsers see the depth of the nested parse the trial would run.
     this.nestingDepth++;
     try {
-      if (this.canStrongBreak(lines, 0, true) || this.canStrongBreak(lines, 0, false)) return null;
+      for (let r = 0; r <= start; r++) {
+        if (this.canStrongBreak(lines, r, true) || this.canStrongBreak(lines, r, false)) return null;
+      }
       for (let r = n - 1; r < lines.length; r++) {
         if (!isIndentedLine(lines[r]) && this.canStrongBreak(lines, r)) return null;
       }
     } finally {
       this.nestingDepth--;
     }
-    return [createNode(PARAGRAPH, lines.length, undefined, [], { id: TRIAL_ID })];
+    return trialParagraph(start, lines.length);
+  }
+
+  // Kept states are keyed by the parser, the index and the depths of the parse that kept them:
+  // a parse at other depths may decide otherwise (setext headings read the container depth).
+  private trialStateSlot(
+    lines: readonly string[],
+    index: number,
+    create: boolean,
+  ): Map<object, unknown> | undefined {
+    if (!this.inTrial || !this.openersAreLocal) return undefined;
+    let byKey = this.trialStates.get(lines);
+    if (!byKey) {
+      if (!create) return undefined;
+      byKey = new Map();
+      this.trialStates.set(lines, byKey);
+    }
+    const key = `${index}:${this.depths()}`;
+    let slot = byKey.get(key);
+    if (!slot && create) {
+      slot = new Map();
+      byKey.set(key, slot);
+    }
+    return slot;
+  }
+
+  private takeTrialState<T>(owner: object, lines: readonly string[], index: number): T | undefined {
+    const slot = this.trialStateSlot(lines, index, false);
+    if (!slot?.has(owner)) return undefined;
+    const state = slot.get(owner) as T;
+    // Handed out once: the parse that goes on from it pushes onto its lists.
+    slot.delete(owner);
+    return state;
+  }
+
+  private keepTrialState<T>(owner: object, lines: readonly string[], index: number, state: () => T): void {
+    this.trialStateSlot(lines, index, true)?.set(owner, state());
   }
 
   /** Block nodes of the lines, each with an id; nested calls go through the context. */
   parseBlocks(lines: readonly string[]): AstNode[] {
     if (this.nestingDepth === 0) this.topLines = lines;
-    return this.inTrial ? this.rememberedParse(lines) : this.parseBlocksUncached(lines);
+    return this.inTrial ? this.trialParse(lines, true) : this.parseBlocksUncached(lines);
   }
 
-  private rememberedParse(lines: readonly string[]): AstNode[] {
+  private rememberedParse(lines: readonly string[], depths: string): AstNode[] {
     // A tree with one level per line, keyed by the line texts themselves: a text keeps its
-    // hash, so a lookup costs a step per line rather than a copy of every character.
-    const depths = `${this.containerDepth}:${this.nestingDepth}`;
-    let node = this.trialMemo.get(depths);
-    if (!node) {
-      node = {};
-      this.trialMemo.set(depths, node);
+    // hash, so a lookup costs a step per line rather than a copy of every character. A list
+    // handed in again after lines were pushed onto it goes on from where its last walk ended.
+    const cursor = this.openersAreLocal ? this.memoCursors.get(lines) : undefined;
+    let node: TrialMemoNode;
+    let from = 0;
+    if (cursor && cursor.depths === depths && cursor.length <= lines.length) {
+      node = cursor.node;
+      from = cursor.length;
+    } else {
+      let root = this.trialMemo.get(depths);
+      if (!root) {
+        root = {};
+        this.trialMemo.set(depths, root);
+      }
+      node = root;
     }
-    for (const line of lines) {
+    for (let r = from; r < lines.length; r++) {
+      const line = lines[r];
       if (!node.next) node.next = new Map();
       let child = node.next.get(line);
       if (!child) {
@@ -210,6 +316,7 @@ export class BlockParseEngine {
       }
       node = child;
     }
+    if (this.openersAreLocal) this.memoCursors.set(lines, { node, length: lines.length, depths });
     if (!node.nodes) node.nodes = this.parseBlocksUncached(lines);
     return node.nodes;
   }
@@ -270,4 +377,14 @@ export class BlockParseEngine {
     }
     return nodes;
   }
+}
+
+// The nodes a trial parse gives blank lines up to start and a paragraph from there to length.
+function trialParagraph(start: number, length: number): AstNode[] {
+  const nodes: AstNode[] = [];
+  for (let r = 0; r < start; r++) {
+    nodes.push(createNode(BLANK_LINE, 1, undefined, undefined, { invisible: true, id: TRIAL_ID }));
+  }
+  nodes.push(createNode(PARAGRAPH, length - start, undefined, [], { id: TRIAL_ID }));
+  return nodes;
 }

@@ -1,6 +1,7 @@
 import type { AstNode } from './ast';
 import type { BlockParseContext } from './parser';
 import { isIndentedLine } from './columns';
+import { trimBlankLines, trimWhitespace } from './common/text';
 
 /** The last leaf block of a node list: a trailing paragraph, or the last node's last leaf. */
 export function lastLeafBlock(nodes: readonly AstNode[]): AstNode | undefined {
@@ -35,4 +36,19 @@ export function withContainer<T>(ctx: BlockParseContext, work: () => T): T {
   } finally {
     ctx.exitContainer();
   }
+}
+
+/** Whether trimBlankLines takes line off an end of a content list (it is white space only). */
+export function isBlankAtEnd(line: string): boolean {
+  return trimWhitespace(line) === '';
+}
+
+/**
+ * A container's content lines from the first non-blank one, with blank lines at the end
+ * trimmed as trimBlankLines trims them: the list itself unless it ends blank (then a copy), so
+ * that the lazy test of the next line can build on the trials of this one.
+ */
+export function trimmedTrialLines(trialLines: readonly string[]): readonly string[] {
+  const endsBlank = trialLines.length > 0 && isBlankAtEnd(trialLines[trialLines.length - 1]);
+  return endsBlank ? trimBlankLines(trialLines) : trialLines;
 }

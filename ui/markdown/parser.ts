@@ -83,6 +83,16 @@ export interface BlockParseContext {
    * each other's trials.
    */
   parseTrialBlocks(lines: readonly string[]): AstNode[];
+  /**
+   * During a trial parse, what this owner kept with keepTrialState for these lines and index at
+   * the same depths, handed out once; undefined outside trials or when nothing is kept.
+   */
+  takeTrialState<T>(owner: object, lines: readonly string[], index: number): T | undefined;
+  /**
+   * During a trial parse, keeps an owner's state at the end of lines, for a later trial of the
+   * same list grown by pushed lines to go on from (see takeTrialState); ignored otherwise.
+   */
+  keepTrialState<T>(owner: object, lines: readonly string[], index: number, state: () => T): void;
   /** A fresh top-level inline parse of a text. */
   parseInline(text: string): AstNode[];
   /** Some block parser with this strongBreak (other than paragraph) can open at index. */

@@ -1,8 +1,8 @@
 import { createNode, type AstNode } from '../ast';
 import { BlockParser, type BlockParseContext, type ParseResult, type RenderContext } from '../parser';
 import { TAB_STOP, expandLeadingTabs } from '../columns';
-import { isLazyContinuation, withContainer } from '../lazy';
-import { isBlankLine, trimBlankLines, trimWhitespace } from '../common/text';
+import { isBlankAtEnd, isLazyContinuation, trimmedTrialLines, withContainer } from '../lazy';
+import { isBlankLine } from '../common/text';
 
 const QUOTE_LINE = /^ {0,3}>/;
 
@@ -28,8 +28,18 @@ export function stripQuoteMarker(line: string): string {
   return expandLeadingTabs(line.slice(i));
 }
 
-// What trimBlankLines takes off either end of the inner lines.
-const isTrimmedAway = (line: string): boolean => trimWhitespace(line) === '';
+/** How far a quote's lines are taken. */
+interface QuoteScan {
+  /** The inner lines so far. */
+  inner: string[];
+  /**
+   * The inner lines from the first non-blank one, which the lazy test parses: one list that
+   * only grows, so that each trial can build on the one before.
+   */
+  trialLines: string[];
+  /** The next line to look at. */
+  next: number;
+}
 
 /** Block quotes; the blank line that ends one belongs to it. */
 export class BlockquoteParser extends BlockParser {
@@ -43,50 +53,59 @@ export class BlockquoteParser extends BlockParser {
 
   override parse(lines: readonly string[], index: number, ctx: BlockParseContext): ParseResult | null {
     if (!isQuoteLine(lines[index])) return null;
-    return withContainer(ctx, () => {
-      const inner: string[] = [];
-      // The inner lines from the first non-blank one, which the lazy test parses: one list
-      // that only grows, so that each trial can build on the one before.
-      const trialLines: string[] = [];
-      const add = (line: string): void => {
-        inner.push(line);
-        if (trialLines.length > 0 || !isTrimmedAway(line)) trialLines.push(line);
+    // In a trial, a scan that ran off the end of these lines was kept; with lines pushed onto
+    // them since, it goes on from there. Exact: a step reads its line, the scan's own lists and,
+    // at a lone ">", the next line (which ends the quote at the end of the lines), so a scan
+    // from the first line takes the same steps up to the old end.
+    const scan = ctx.takeTrialState<QuoteScan>(this, lines, index) ?? {
+      inner: [],
+      trialLines: [],
+      next: index,
+    };
+    const { node, ranOff } = withContainer(ctx, () => {
+      const ranOff = this.scan(lines, scan, ctx);
+      return {
+        node: createNode('blockquote', scan.next - index, undefined, ctx.parseBlocks(scan.inner)),
+        ranOff,
       };
-      let i = index;
-      while (i < lines.length) {
-        const line = lines[i];
-        if (isBlankLine(line)) {
-          i++;
-          break;
-        }
-        if (isQuoteLine(line)) {
-          const content = stripQuoteMarker(line);
-          if (isBlankLine(content)) {
-            if (i + 1 < lines.length && isQuoteLine(lines[i + 1])) {
-              add('');
-              i++;
-              continue;
-            }
-            i++;
-            break;
-          }
-          add(content);
-          i++;
-          continue;
-        }
-        // Blank inner lines at the end are trimmed from a copy (a ">" line before this one).
-        const endsBlank = trialLines.length > 0 && isTrimmedAway(trialLines[trialLines.length - 1]);
-        const content = endsBlank ? trimBlankLines(trialLines) : trialLines;
-        if (isLazyContinuation(ctx, content, line, ctx.parseBlocks)) {
-          add(line);
-          i++;
-          continue;
-        }
-        break;
-      }
-      const node = createNode('blockquote', i - index, undefined, ctx.parseBlocks(inner));
-      return { node, nextIndex: i };
     });
+    if (ranOff) ctx.keepTrialState(this, lines, index, () => scan);
+    return { node, nextIndex: scan.next };
+  }
+
+  // Takes lines into the scan; true when it ran off the end of lines rather than stopping.
+  private scan(lines: readonly string[], scan: QuoteScan, ctx: BlockParseContext): boolean {
+    const { inner, trialLines } = scan;
+    const add = (line: string): void => {
+      inner.push(line);
+      if (trialLines.length > 0 || !isBlankAtEnd(line)) trialLines.push(line);
+    };
+    while (scan.next < lines.length) {
+      const i = scan.next;
+      const line = lines[i];
+      if (isBlankLine(line)) {
+        scan.next++;
+        return false;
+      }
+      if (isQuoteLine(line)) {
+        const content = stripQuoteMarker(line);
+        if (isBlankLine(content)) {
+          scan.next++;
+          if (i + 1 < lines.length && isQuoteLine(lines[i + 1])) {
+            add('');
+            continue;
+          }
+          return false;
+        }
+        add(content);
+        scan.next++;
+        continue;
+      }
+      if (!isLazyContinuation(ctx, trimmedTrialLines(trialLines), line, ctx.parseBlocks)) return false;
+      add(line);
+      scan.next++;
+    }
+    return true;
   }
 
   override render(node: AstNode, ctx: RenderContext): string {

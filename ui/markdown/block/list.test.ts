@@ -43,6 +43,21 @@ describe('lists', () => {
     );
   });
 
+  // The item's content once its empty marker line is dropped: a lazy line's test had parsed
+  // the lines with that blank line in front, and the content must not be read as those lines.
+  it.each([
+    ['an underline after two lines', '-\n  a\n  b\n===', '- a\n  b\n==='],
+    ['an underline after a title left open', "-\n  [a]: /u 'x\n  [foo\n===", "- [a]: /u 'x\n  [foo\n==="],
+    ['lazy lines', '-\n  a\nb\nc', '- a\nb\nc'],
+  ])(
+    'an item with an empty marker line reads as one with its content on that line: %s',
+    (_, empty, inline) => {
+      expect(render(empty).replace(/ data-[a-z-]+="[^"]*"/g, '')).toBe(
+        render(inline).replace(/ data-[a-z-]+="[^"]*"/g, ''),
+      );
+    },
+  );
+
   it.each([
     ['- a', { markerColumn: 0, contentStartCol: 2, contentOffset: 2, ordered: false, bulletChar: '-' }],
     ['  10) a', { markerColumn: 2, contentStartCol: 6, contentOffset: 6, start: 10, delimiter: ')' }],

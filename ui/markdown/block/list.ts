@@ -14,6 +14,7 @@ import {
 } from './list-marker';
 import { isLazyContinuation } from '../lazy';
 import { isThematicBreak } from './thematic-break';
+import { setextUnderlineLevel } from './setext-heading';
 
 /** Node type of one item of a list. */
 export const LIST_ITEM = 'list_item';
@@ -25,6 +26,41 @@ interface CollectedItem {
   consumed: number;
   sawBlank: boolean;
   endsWithBlank: boolean;
+}
+
+/** How far the scan of one item has gone. */
+interface ItemScan {
+  /** The item's lines so far, before blank ones are trimmed off; a list that only grows. */
+  lines: string[];
+  /**
+   * The same without the blank lines an item with an empty marker line begins with (the list
+   * itself for other items): the item's content, one list that only grows.
+   */
+  body: string[];
+  fence: { inFence: boolean; fenceChar: string | null };
+  sawBlank: boolean;
+  nested: boolean;
+  contentCol: number;
+  /** The next line to look at. */
+  next: number;
+  endsWithBlank: boolean;
+  /** A blank line's look-ahead found no line after it: the scan depends on the lines' end. */
+  readPastEnd: boolean;
+  /** The lines where no weak opener could open (a definition's look-ahead reads on). */
+  weakChecks: number[];
+}
+
+/** A trial's list whose last item ran off the end of the lines, and how it stood there. */
+interface ListTrialState {
+  /** The items before the last one. */
+  items: AstNode[];
+  looseFromBetween: boolean;
+  /** Where the last item starts, its marker and its scan. */
+  start: number;
+  info: ListItemInfo;
+  scan: ItemScan;
+  /** Whether a weak and a strong opener could open at the last line, which read the next line. */
+  lastLineOpeners: [boolean, boolean];
 }
 
 /** Bullet and ordered lists with their items, tight or loose. */
@@ -41,27 +77,54 @@ export class ListParser extends BlockParser {
   override parse(lines: readonly string[], index: number, ctx: BlockParseContext): ParseResult | null {
     const first = listItemInfo(lines[index]);
     if (!first || !canStartList(lines, index, first, ctx.previousLine(lines, index))) return null;
-    const items: AstNode[] = [];
-    let looseFromBetween = false;
+    // A trial of these lines before lines were pushed onto them may have kept its last item.
+    const kept = ctx.takeTrialState<ListTrialState>(this, lines, index);
+    let resumed = kept && canResume(kept, lines, ctx) ? kept : undefined;
+    const items: AstNode[] = resumed ? resumed.items.slice() : [];
+    let looseFromBetween = resumed?.looseFromBetween ?? false;
     let blankAfterItem = false;
-    let a = index;
+    let sawDefinition = false;
+    let runningOff: { start: number; info: ListItemInfo; scan: ItemScan } | undefined;
+    let a = resumed ? resumed.start : index;
     while (a < lines.length) {
-      const info = listItemInfo(lines[a]);
-      if (!info) {
-        // A definition between items leaves the list; its entry in the store stays.
-        if (!isBlankLine(lines[a]) && ctx.canStrongBreak(lines, a, false)) {
-          a = Math.max(a + 1, ctx.parseBlockAt(lines, a, false).nextIndex);
-          continue;
+      let info: ListItemInfo | null;
+      let scan: ItemScan | undefined;
+      if (resumed) {
+        ({ info, scan } = resumed);
+        resumed = undefined;
+      } else {
+        info = listItemInfo(lines[a]);
+        if (!info) {
+          // A definition between items leaves the list; its entry in the store stays.
+          if (!isBlankLine(lines[a]) && ctx.canStrongBreak(lines, a, false)) {
+            sawDefinition = true;
+            a = Math.max(a + 1, ctx.parseBlockAt(lines, a, false).nextIndex);
+            continue;
+          }
+          break;
         }
-        break;
+        if (isThematicBreak(lines[a]) || !sameListType(info, first)) break;
+        if (blankAfterItem && items.length > 0) looseFromBetween = true;
+        scan = undefined;
       }
-      if (isThematicBreak(lines[a]) || !sameListType(info, first)) break;
-      if (blankAfterItem && items.length > 0) looseFromBetween = true;
-      const item = this.collectItem(lines, a, info, first, ctx);
+      scan ??= this.startItem(lines, a, info);
+      const ranOff = this.scanItem(lines, info, first, scan, ctx);
+      const item = collectedItem(scan, a);
+      if (ranOff && !scan.readPastEnd && !sawDefinition) runningOff = { start: a, info, scan };
       blankAfterItem = item.endsWithBlank;
       const loose = item.sawBlank && item.lines.some((line) => isBlankLine(line));
       items.push(createNode(LIST_ITEM, item.consumed, undefined, ctx.parseBlocks(item.lines), { loose }));
       a += item.consumed;
+    }
+    // An item that ran off the end is the last one, and nothing changes after it.
+    if (runningOff) {
+      const last = runningOff;
+      ctx.keepTrialState(this, lines, index, () => ({
+        ...last,
+        items: items.slice(0, -1),
+        looseFromBetween,
+        lastLineOpeners: lastLineOpeners(lines, lines.length, ctx),
+      }));
     }
     const node = createNode('list', a - index, undefined, items, {
       ordered: first.isOrdered,
@@ -73,71 +136,90 @@ export class ListParser extends BlockParser {
     return { node, nextIndex: a };
   }
 
-  private collectItem(
-    lines: readonly string[],
-    start: number,
-    info: ListItemInfo,
-    first: ListItemInfo,
-    ctx: BlockParseContext,
-  ): CollectedItem {
+  // The scan of an item before any line after its marker line.
+  private startItem(lines: readonly string[], start: number, info: ListItemInfo): ItemScan {
     const line = lines[start];
     const marker = parseListMarker(line);
     const content = marker && /^ {4}/.test(marker.content) ? expandLeadingTabs(marker.content) : null;
     const itemLines = [content ?? itemFirstLineContent(line, info.contentStart)];
-    let fence = updateFenceState(itemLines[0], false, null);
-    let sawBlank = false;
-    let nested = false;
-    let contentCol = info.contentStartCol;
-    let a = start + 1;
-    let endsWithBlank = false;
-    for (; a < lines.length; a++) {
+    const body = !info.isBlank ? itemLines : isBlankLine(itemLines[0]) ? [] : [itemLines[0]];
+    return {
+      lines: itemLines,
+      body,
+      fence: updateFenceState(itemLines[0], false, null),
+      sawBlank: false,
+      nested: false,
+      contentCol: info.contentStartCol,
+      next: start + 1,
+      endsWithBlank: false,
+      readPastEnd: false,
+      weakChecks: [],
+    };
+  }
+
+  // Takes lines into the item; true when it ran off the end of lines rather than stopping.
+  private scanItem(
+    lines: readonly string[],
+    info: ListItemInfo,
+    first: ListItemInfo,
+    scan: ItemScan,
+    ctx: BlockParseContext,
+  ): boolean {
+    const itemLines = scan.lines;
+    const add = (line: string): void => {
+      itemLines.push(line);
+      if (scan.body !== itemLines && (scan.body.length > 0 || !isBlankLine(line))) scan.body.push(line);
+    };
+    for (; scan.next < lines.length; scan.next++) {
+      const a = scan.next;
       const current = lines[a];
       if (isBlankLine(current)) {
-        if (!fence.inFence) {
-          if (!nested) sawBlank = true;
+        if (!scan.fence.inFence) {
+          if (!scan.nested) scan.sawBlank = true;
           else {
             const next = nextIndentWidth(lines, a + 1);
-            if (next !== null && next < contentCol) sawBlank = true;
+            if (next === null) scan.readPastEnd = true;
+            if (next !== null && next < scan.contentCol) scan.sawBlank = true;
           }
         }
-        itemLines.push('');
+        add('');
         if (info.isBlank) {
-          endsWithBlank = true;
-          a++;
-          break;
+          scan.endsWithBlank = true;
+          scan.next++;
+          return false;
         }
         continue;
       }
       const m = listItemInfo(current, { allowIndented: true });
       if (m && sameListType(m, first) && m.indent > first.indent) {
-        nested = true;
-        contentCol = Math.max(contentCol, m.contentStartCol);
+        scan.nested = true;
+        scan.contentCol = Math.max(scan.contentCol, m.contentStartCol);
       }
       const indent = indentWidth(current);
-      if (m && sameListType(m, first) && m.indent <= first.indent) break;
-      if (m && !sameListType(m, first) && indent < info.contentStartCol) break;
-      if (indent >= info.contentStartCol && !m && ctx.canStrongBreak(lines, a, false)) break;
+      if (m && sameListType(m, first) && m.indent <= first.indent) return false;
+      if (m && !sameListType(m, first) && indent < info.contentStartCol) return false;
+      if (indent >= info.contentStartCol && !m) {
+        if (ctx.canStrongBreak(lines, a, false)) return false;
+        scan.weakChecks.push(a);
+      }
       if (indent >= info.contentStartCol) {
-        itemLines.push(expandLeadingTabs(current).slice(info.contentStartCol));
-        fence = updateFenceState(itemLines[itemLines.length - 1], fence.inFence, fence.fenceChar);
+        add(expandLeadingTabs(current).slice(info.contentStartCol));
+        scan.fence = updateFenceState(
+          itemLines[itemLines.length - 1],
+          scan.fence.inFence,
+          scan.fence.fenceChar,
+        );
         continue;
       }
-      if (sawBlank) break;
-      if (ctx.canStrongBreak(lines, a) && indent < 4) break;
+      if (scan.sawBlank) return false;
+      if (ctx.canStrongBreak(lines, a) && indent < 4) return false;
       if (isLazyContinuation(ctx, itemLines, current, ctx.parseBlocks)) {
-        itemLines.push(current);
+        add(current);
         continue;
       }
-      break;
+      return false;
     }
-    if (info.isBlank) while (itemLines.length > 0 && isBlankLine(itemLines[0])) itemLines.shift();
-    let dropped = 0;
-    while (itemLines.length > 0 && isBlankLine(itemLines[itemLines.length - 1])) {
-      itemLines.pop();
-      dropped++;
-    }
-    if (dropped > 0) endsWithBlank = true;
-    return { lines: itemLines, consumed: a - start, sawBlank, endsWithBlank };
+    return true;
   }
 
   override render(node: AstNode, ctx: RenderContext): string {
@@ -164,4 +246,39 @@ export class ListParser extends BlockParser {
     const close = children[children.length - 1].type === PARAGRAPH ? '</li>' : '\n</li>';
     return open + parts.join('\n') + close;
   }
+}
+
+// The item as the list builds it: blank lines at the end trimmed off a copy, so that the scan's
+// own lists stay as the trials saw them.
+function collectedItem(scan: ItemScan, start: number): CollectedItem {
+  const all = scan.body;
+  let to = all.length;
+  while (to > 0 && isBlankLine(all[to - 1])) to--;
+  const lines = to === all.length ? all : all.slice(0, to);
+  const endsWithBlank = scan.endsWithBlank || to < all.length;
+  return { lines, consumed: scan.next - start, sawBlank: scan.sawBlank, endsWithBlank };
+}
+
+/**
+ * Whether a list kept by a trial of the first lines of these lines can go on where its last
+ * item stopped, as a parse from its first line would. Strong openers read no further than the
+ * next line, except the setext look-ahead, which ends where it ended when no added line is blank
+ * or an underline; so every decision before the old last line stands but those of weak openers
+ * (a definition reads on over the lines after it), which are asked again, and those at the old
+ * last line stand when its openers answer as they did.
+ */
+function canResume(kept: ListTrialState, lines: readonly string[], ctx: BlockParseContext): boolean {
+  const end = kept.scan.next;
+  for (let r = end; r < lines.length; r++) {
+    if (isBlankLine(lines[r]) || setextUnderlineLevel(lines[r]) > 0) return false;
+  }
+  const [weak, strong] = lastLineOpeners(lines, end, ctx);
+  if (weak !== kept.lastLineOpeners[0] || strong !== kept.lastLineOpeners[1]) return false;
+  return kept.scan.weakChecks.every((r) => !ctx.canStrongBreak(lines, r, false));
+}
+
+// Whether some weak or strong opener can open at the line before end; both read the next line.
+function lastLineOpeners(lines: readonly string[], end: number, ctx: BlockParseContext): [boolean, boolean] {
+  const r = end - 1;
+  return [ctx.canStrongBreak(lines, r, false), ctx.canStrongBreak(lines, r)];
 }
