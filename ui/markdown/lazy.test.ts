@@ -4,18 +4,7 @@ import { BlockParser } from './parser';
 import { CORE_TABLES, DEFAULT_TABLES } from './tables';
 import { MarkdownTransformer } from './transformer';
 import type { ParserTable } from './registry';
-
-/** A seeded generator, so a failing document can be rebuilt from its seed. */
-function random(seed: number): () => number {
-  let a = seed >>> 0;
-  return () => {
-    a = (a + 0x6d2b79f5) >>> 0;
-    let t = a;
-    t = Math.imul(t ^ (t >>> 15), t | 1);
-    t ^= t + Math.imul(t ^ (t >>> 7), t | 61);
-    return ((t ^ (t >>> 14)) >>> 0) / 4294967296;
-  };
-}
+import { seededRandom } from './testing/random';
 
 // Containers that take lazy lines, and what may follow them: plain text most of the time,
 // then lines that look ahead or behind (tables, underlines, definitions, fences, lists).
@@ -145,7 +134,7 @@ describe.each([
 
   it('gives the trees of trials parsed in full, on random documents', () => {
     for (let seed = 1; seed <= 1500; seed++) {
-      const text = randomDocument(random(seed));
+      const text = randomDocument(seededRandom(seed));
       expect({ seed, text, ...(picture(fast, text) as object) }).toEqual({
         seed,
         text,
@@ -156,7 +145,7 @@ describe.each([
 
   it('gives the trees of trials parsed in full, on random documents of nested containers', () => {
     for (let seed = 1; seed <= 2000; seed++) {
-      const text = randomNestedDocument(random(seed));
+      const text = randomNestedDocument(seededRandom(seed));
       expect({ seed, text, ...(picture(fast, text) as object) }).toEqual({
         seed,
         text,

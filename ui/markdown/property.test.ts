@@ -2,18 +2,7 @@ import { describe, expect, it } from 'vitest';
 import type { AstNode } from './ast';
 import { splitLines } from './split-lines';
 import { MarkdownTransformer } from './transformer';
-
-/** A small seeded generator, so a failing case can be replayed from its seed. */
-function random(seed: number): () => number {
-  let a = seed >>> 0;
-  return () => {
-    a = (a + 0x6d2b79f5) >>> 0;
-    let t = a;
-    t = Math.imul(t ^ (t >>> 15), t | 1);
-    t ^= t + Math.imul(t ^ (t >>> 7), t | 61);
-    return ((t ^ (t >>> 14)) >>> 0) / 4294967296;
-  };
-}
+import { seededRandom } from './testing/random';
 
 const PIECES = [
   'a',
@@ -99,7 +88,7 @@ describe('random documents', () => {
 
   it('never throw, and the top-level lengths add up to the line count', () => {
     for (const seed of SEEDS) {
-      const text = randomDocument(random(seed));
+      const text = randomDocument(seededRandom(seed));
       const root = transformer.parse(text);
       const sum = (root.children ?? []).reduce((total, child) => total + Math.max(0, child.length), 0);
       expect({ seed, sum }).toEqual({ seed, sum: lineCount(text) });
@@ -110,7 +99,7 @@ describe('random documents', () => {
 
   it('re-parse after a random edit renders as a full parse of the edited text', () => {
     for (const seed of SEEDS) {
-      const next = random(seed * 7919);
+      const next = seededRandom(seed * 7919);
       const oldLines = splitLines(randomDocument(next) + '\n\n' + randomDocument(next));
       // A trailing line feed keeps a last empty line: the text splits back into exactly these lines.
       const root = transformer.parse(oldLines.join('\n') + '\n');

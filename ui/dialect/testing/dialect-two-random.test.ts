@@ -3,6 +3,7 @@ import { describe, expect, it } from 'vitest';
 import { isInvisible } from '../../markdown/ast';
 import { splitLines } from '../../markdown/split-lines';
 import { MarkdownTransformer } from '../../markdown/transformer';
+import { seededRandom } from '../../markdown/testing/random';
 
 // Lines that open, continue or break the constructs of alerts, task lists, front matter,
 // footnotes and code, mixed at random.
@@ -34,21 +35,13 @@ const POOL = [
   '',
 ];
 
-function random(seed: number): () => number {
-  let state = seed >>> 0;
-  return () => {
-    state = (state * 1664525 + 1013904223) >>> 0;
-    return state / 2 ** 32;
-  };
-}
-
 describe('random documents of these constructs', () => {
   it('parse and render without failing, every visible block in one root element', () => {
     const t = new MarkdownTransformer({
       syntaxOptions: { code: { enhanced: true, mermaidApiHost: false, echartsApiHost: false } },
       renderOptions: { sourceLineMap: true },
     });
-    const next = random(7);
+    const next = seededRandom(7);
     for (let round = 0; round < 300; round++) {
       const lines = Array.from(
         { length: 1 + Math.floor(next() * 14) },
