@@ -211,12 +211,15 @@ function reused(entry: ReuseEntry, block: MountedBlock, kind: ReuseKind): Planne
 
 /**
  * The content hash joins lines without a separator, so "ab"+"c" and "abc" collide: only identical
- * source lines make the old element's text right, and only the same footnote numbers and slugs
- * make the rest of it right.
+ * source lines make the old element's text right, only the same kind of block makes its element
+ * right (the line before decides whether a raw tag line is a block of HTML or a paragraph), and
+ * only the same footnote numbers and slugs make the rest of it right.
  */
 export function sameContent(sources: SourceLines): PrefixCheck {
   return (prev, next) =>
-    sameSourceLines(prev, next, sources) && blockMarks(prev.node) === blockMarks(next.node);
+    prev.node.type === next.node.type &&
+    sameSourceLines(prev, next, sources) &&
+    blockMarks(prev.node) === blockMarks(next.node);
 }
 
 function sameSourceLines(prev: MountedBlock, next: MountedBlock, sources: SourceLines): boolean {

@@ -5,6 +5,7 @@ import { EventBus } from '../core/event-bus';
 import { Logger } from '../core/logger';
 import { convert2DrevaChanges } from './line-changes';
 import { PreviewRenderer } from './preview-renderer';
+import { seededRandom } from '../markdown/testing/random';
 
 // Random documents and random edit bursts: after every accepted incremental update the mounted
 // preview must equal a fresh full render of the same text. Setext underlines are left out for now:
@@ -39,14 +40,6 @@ const PIECES = [
   '',
 ];
 const CHARS = ['a', ' ', '\n', '#', '*', '`', '[', ']', '^', ':', '>', '|', '$', '\n\n', 'x'];
-
-function rng(seed: number) {
-  let s = seed >>> 0;
-  return () => {
-    s = (s * 1664525 + 1013904223) >>> 0;
-    return s / 4294967296;
-  };
-}
 
 const normalise = (html: string) =>
   html.replace(/\s+data-hash="[^"]*"/g, '').replace(/dreva-(tabs|collapse)-\d+/g, 'dreva-$1-N');
@@ -96,7 +89,7 @@ describe('incremental preview against a full render', () => {
     const fresh = renderer();
     let accepted = 0;
     for (let seed = 1; seed <= 120; seed++) {
-      const next = rng(seed);
+      const next = seededRandom(seed);
       const live = renderer();
       // Both renderers share the page: the fresh one is mounted in a second body child.
       document.body.appendChild(fresh.mount);
@@ -129,5 +122,27 @@ describe('incremental preview against a full render', () => {
     }
     // The comparison means little unless most updates were really incremental.
     expect(accepted).toBeGreaterThan(300);
+  });
+});
+
+describe('an unchanged line whose block changes kind', () => {
+  // The line before decides whether a lone tag line is a block of HTML or a paragraph: the old
+  // element shows the same source lines but is the wrong element.
+  it.each([
+    ['p\n\n- a\n\n <img src="a.png">\n', ' <img', '  x\n'],
+    ['p\n\n> a\n\n<img src="a.png">\n', '<img', '  >  code\n'],
+    ['p\n\nq\n\n<img src="a.png">\n', '<img', 'more\n'],
+  ])('%j with a line put before the tag line', (before, needle, line) => {
+    const live = renderer();
+    live.r.render(before);
+    const tr = EditorState.create({ doc: before }).update({
+      changes: { from: before.indexOf(needle), insert: line },
+    });
+    const text = tr.state.doc.toString();
+    live.r.render(text, convert2DrevaChanges([tr]));
+    const got = normalise(live.mount.innerHTML);
+    const fresh = renderer();
+    fresh.r.renderFull(text);
+    expect(got).toBe(normalise(fresh.mount.innerHTML));
   });
 });
