@@ -60,8 +60,10 @@ json_check "$seen" 'v.exported === 2 && v.commands.length === 1' "Ctrl+Shift+F9"
 pass "a key only the menu knows runs its item once ($seen)"
 
 echo "== the Edit items and the editor's history"
-# Two undo steps: the pause outlasts the editor's grouping of adjacent typing.
+# Two undo steps: the pause, counted from when the page has the first word, outlasts the
+# editor's grouping of adjacent typing.
 xdotool type --delay 40 'one'
+json_check "$(page_until 't.editor.getMarkdown() === "one"')" 'v.doc === "one"' "the first word"
 sleep 1
 xdotool type --delay 40 ' two'
 seen=$(page_until 't.editor.getMarkdown() === "one two"')
