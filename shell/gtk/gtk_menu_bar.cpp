@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "shell/gtk/gobject_ptr.hpp"
+#include "shell/gtk/key_event.hpp"
 
 namespace dreva::shell::gtk {
 namespace {
@@ -72,33 +73,11 @@ const EditKey* edit_key(PredefinedKind kind) {
   return nullptr;
 }
 
-struct GdkEventFree {
-  void operator()(GdkEvent* event) const { gdk_event_free(event); }
-};
-
 // Delivers a press and a release of Ctrl+key to the window, which hands them to the focused
 // content like real keys.
 void send_keystroke(GtkWindow* window, guint keyval) {
-  GdkWindow* target = gtk_widget_get_window(GTK_WIDGET(window));
-  if (!target) return;
-  GdkDisplay* display = gtk_widget_get_display(GTK_WIDGET(window));
-  GdkDevice* keyboard = gdk_seat_get_keyboard(gdk_display_get_default_seat(display));
-  GdkKeymapKey* keys = nullptr;
-  gint count = 0;
-  gdk_keymap_get_entries_for_keyval(gdk_keymap_get_for_display(display), keyval, &keys, &count);
-  for (GdkEventType type : {GDK_KEY_PRESS, GDK_KEY_RELEASE}) {
-    std::unique_ptr<GdkEvent, GdkEventFree> event(gdk_event_new(type));
-    event->key.window = GDK_WINDOW(g_object_ref(target));
-    event->key.send_event = TRUE;
-    event->key.time = GDK_CURRENT_TIME;
-    event->key.state = GDK_CONTROL_MASK;
-    event->key.keyval = keyval;
-    event->key.hardware_keycode = count > 0 ? static_cast<guint16>(keys[0].keycode) : 0;
-    event->key.group = count > 0 ? static_cast<guint8>(keys[0].group) : 0;
-    if (keyboard) gdk_event_set_device(event.get(), keyboard);
-    gtk_main_do_event(event.get());
-  }
-  g_free(keys);
+  for (GdkEventType type : {GDK_KEY_PRESS, GDK_KEY_RELEASE})
+    deliver_key_event(window, type, keyval, GDK_CONTROL_MASK);
 }
 
 // The window's own order is accelerators first, then the focused widget; here the content

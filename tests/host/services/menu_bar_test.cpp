@@ -8,6 +8,7 @@
 #include <optional>
 
 #include "shell/gtk/gtk_menu_bar.hpp"
+#include "shell/gtk/key_event.hpp"
 
 namespace dreva::shell::gtk {
 namespace {
@@ -88,20 +89,7 @@ class MenuBarTest : public testing::Test {
 
   // A key press as the display would deliver it to the window.
   void press(guint keyval, GdkModifierType mods) {
-    GdkEvent* event = gdk_event_new(GDK_KEY_PRESS);
-    event->key.window = GDK_WINDOW(g_object_ref(gtk_widget_get_window(GTK_WIDGET(window_))));
-    event->key.state = mods;
-    event->key.keyval = keyval;
-    GdkKeymapKey* keys = nullptr;
-    gint count = 0;
-    gdk_keymap_get_entries_for_keyval(gdk_keymap_get_for_display(gdk_display_get_default()), keyval,
-                                      &keys, &count);
-    if (count > 0) event->key.hardware_keycode = static_cast<guint16>(keys[0].keycode);
-    g_free(keys);
-    gdk_event_set_device(
-        event, gdk_seat_get_keyboard(gdk_display_get_default_seat(gdk_display_get_default())));
-    gtk_main_do_event(event);
-    gdk_event_free(event);
+    deliver_key_event(window_, GDK_KEY_PRESS, keyval, mods);
     spin();
   }
 
@@ -237,20 +225,7 @@ TEST(MenuBarOverWebView, AShortcutThePageHandlesRunsOnceAndEditUndoReachesThePag
     return std::string(text ? text : "");
   };
   const auto press = [&](guint keyval) {
-    GdkEvent* event = gdk_event_new(GDK_KEY_PRESS);
-    event->key.window = GDK_WINDOW(g_object_ref(gtk_widget_get_window(GTK_WIDGET(window))));
-    event->key.state = GDK_CONTROL_MASK;
-    event->key.keyval = keyval;
-    GdkKeymapKey* keys = nullptr;
-    gint count = 0;
-    gdk_keymap_get_entries_for_keyval(gdk_keymap_get_for_display(gdk_display_get_default()), keyval,
-                                      &keys, &count);
-    if (count > 0) event->key.hardware_keycode = static_cast<guint16>(keys[0].keycode);
-    g_free(keys);
-    gdk_event_set_device(
-        event, gdk_seat_get_keyboard(gdk_display_get_default_seat(gdk_display_get_default())));
-    gtk_main_do_event(event);
-    gdk_event_free(event);
+    deliver_key_event(window, GDK_KEY_PRESS, keyval, GDK_CONTROL_MASK);
   };
 
   press(GDK_KEY_b);

@@ -1,0 +1,13 @@
+#pragma once
+// Key events made by the program itself, delivered as the display delivers real ones.
+
+#include <gtk/gtk.h>
+
+namespace dreva::shell::gtk {
+
+/// Delivers one key event of `type` (press or release) for `keyval` with the modifiers
+/// `state` to `window`, which hands it to its focused content as it does a real key. Nothing
+/// happens while the window is not realised.
+void deliver_key_event(GtkWindow* window, GdkEventType type, guint keyval, GdkModifierType state);
+
+}  // namespace dreva::shell::gtk
