@@ -3,6 +3,7 @@
 #include <array>
 
 #include "shell/invalid_args.hpp"
+#include "shell/named_table.hpp"
 
 namespace dreva::shell::desktop {
 namespace {
@@ -68,13 +69,9 @@ Result<SaveRequest> parse_file_fields(const json& options, std::string_view comm
   return SaveRequest{std::move(*path), std::move(*filters), std::move(*title)};
 }
 
-struct KindName {
-  std::string_view name;
-  MessageKind kind;
-};
-constexpr std::array kKinds{KindName{"info", MessageKind::Info},
-                            KindName{"warning", MessageKind::Warning},
-                            KindName{"error", MessageKind::Error}};
+constexpr std::array kKinds{Named<MessageKind>{"info", MessageKind::Info},
+                            Named<MessageKind>{"warning", MessageKind::Warning},
+                            Named<MessageKind>{"error", MessageKind::Error}};
 
 }  // namespace
 
@@ -120,13 +117,9 @@ Result<MessageRequest> parse_message_request(const json& args) {
       optional_field<std::string>(args, kCommand, "kind", "\"info\", \"warning\" or \"error\"");
   if (!kind) return Error{kind.error()};
   if (*kind) {
-    bool known = false;
-    for (const KindName& k : kKinds)
-      if (k.name == **kind) {
-        request.kind = k.kind;
-        known = true;
-      }
+    const std::optional<MessageKind> known = value_named(kKinds, **kind);
     if (!known) return invalid(kCommand, "kind", "\"info\", \"warning\" or \"error\"");
+    request.kind = *known;
   }
   Result<std::optional<std::string>> buttons =
       optional_field<std::string>(args, kCommand, "buttons", "\"Ok\" or \"YesNo\"");

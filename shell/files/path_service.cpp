@@ -2,22 +2,19 @@
 
 #include <array>
 
+#include "shell/named_table.hpp"
+
 namespace dreva::shell::files {
 namespace {
 
 using Folder = std::string AppFolders::*;
 
-struct AppFolderKind {
-  std::string_view kind;
-  Folder folder;
-};
-
 constexpr std::array kAppFolderKinds{
-    AppFolderKind{"appConfig", &AppFolders::config},
-    AppFolderKind{"appData", &AppFolders::data},
-    AppFolderKind{"appLocalData", &AppFolders::local_data},
-    AppFolderKind{"appCache", &AppFolders::cache},
-    AppFolderKind{"appLog", &AppFolders::log},
+    Named<Folder>{"appConfig", &AppFolders::config},
+    Named<Folder>{"appData", &AppFolders::data},
+    Named<Folder>{"appLocalData", &AppFolders::local_data},
+    Named<Folder>{"appCache", &AppFolders::cache},
+    Named<Folder>{"appLog", &AppFolders::log},
 };
 
 Result<CommandOutput> resolve_directory(PathService& paths, const CommandInput& in) {
@@ -45,8 +42,8 @@ Result<std::string> PathService::resolve_directory(std::string_view kind) {
     return temp_->path();
   }
   if (kind == "home") return home_;
-  for (const AppFolderKind& entry : kAppFolderKinds)
-    if (entry.kind == kind) return folders_.*entry.folder;
+  if (const std::optional<Folder> folder = value_named(kAppFolderKinds, kind))
+    return folders_.**folder;
   return Error{"unknown base folder: " + std::string(kind)};
 }
 

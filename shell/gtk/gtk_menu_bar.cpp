@@ -9,35 +9,11 @@
 namespace dreva::shell::gtk {
 namespace {
 
-struct KeyName {
-  std::string_view key;
-  const char* keysym;
-};
-
-constexpr std::array kKeyNames{
-    KeyName{"Space", "space"},
-    KeyName{"Tab", "Tab"},
-    KeyName{"Enter", "Return"},
-    KeyName{"Escape", "Escape"},
-    KeyName{"Backspace", "BackSpace"},
-    KeyName{"Delete", "Delete"},
-    KeyName{"Insert", "Insert"},
-    KeyName{"Home", "Home"},
-    KeyName{"End", "End"},
-    KeyName{"PageUp", "Page_Up"},
-    KeyName{"PageDown", "Page_Down"},
-    KeyName{"Up", "Up"},
-    KeyName{"Down", "Down"},
-    KeyName{"Left", "Left"},
-    KeyName{"Right", "Right"},
-    KeyName{"Plus", "plus"},
-};
-
 guint keyval_of(const std::string& key) {
   if (key.size() == 1)
     return gdk_unicode_to_keyval(g_unichar_tolower(static_cast<unsigned char>(key[0])));
-  for (const KeyName& name : kKeyNames)
-    if (name.key == key) return gdk_keyval_from_name(name.keysym);
+  if (const std::optional<std::string_view> keysym = value_named(kAcceleratorKeys, key))
+    return gdk_keyval_from_name(std::string(*keysym).c_str());
   return gdk_keyval_from_name(key.c_str());  // F1 to F24
 }
 

@@ -1,6 +1,5 @@
 #include "shell/menu/menu_tree.hpp"
 
-#include <algorithm>
 #include <array>
 #include <cctype>
 
@@ -9,46 +8,30 @@ namespace {
 
 using Json = nlohmann::json;
 
-struct NamedModifier {
-  std::string_view name;
-  unsigned bit;
-};
-
 constexpr std::array kModifiers{
-    NamedModifier{"cmdorctrl", kModCtrl}, NamedModifier{"commandorcontrol", kModCtrl},
-    NamedModifier{"ctrl", kModCtrl},      NamedModifier{"control", kModCtrl},
-    NamedModifier{"cmd", kModSuper},      NamedModifier{"command", kModSuper},
-    NamedModifier{"super", kModSuper},    NamedModifier{"meta", kModSuper},
-    NamedModifier{"alt", kModAlt},        NamedModifier{"option", kModAlt},
-    NamedModifier{"shift", kModShift},
-};
-
-// Key names as written in accelerators, with the spelling kept for the platform.
-// Function keys are read apart ("F1" to "F24").
-constexpr std::array<std::string_view, 16> kNamedKeys{
-    "Space", "Tab",    "Enter",    "Escape", "Backspace", "Delete", "Insert", "Home",
-    "End",   "PageUp", "PageDown", "Up",     "Down",      "Left",   "Right",  "Plus"};
-
-struct NamedKind {
-  std::string_view name;
-  PredefinedKind kind;
+    Named<unsigned>{"cmdorctrl", kModCtrl}, Named<unsigned>{"commandorcontrol", kModCtrl},
+    Named<unsigned>{"ctrl", kModCtrl},      Named<unsigned>{"control", kModCtrl},
+    Named<unsigned>{"cmd", kModSuper},      Named<unsigned>{"command", kModSuper},
+    Named<unsigned>{"super", kModSuper},    Named<unsigned>{"meta", kModSuper},
+    Named<unsigned>{"alt", kModAlt},        Named<unsigned>{"option", kModAlt},
+    Named<unsigned>{"shift", kModShift},
 };
 
 constexpr std::array kPredefined{
-    NamedKind{"Undo", PredefinedKind::Undo},
-    NamedKind{"Redo", PredefinedKind::Redo},
-    NamedKind{"Cut", PredefinedKind::Cut},
-    NamedKind{"Copy", PredefinedKind::Copy},
-    NamedKind{"Paste", PredefinedKind::Paste},
-    NamedKind{"SelectAll", PredefinedKind::SelectAll},
-    NamedKind{"Minimize", PredefinedKind::Minimize},
-    NamedKind{"Maximize", PredefinedKind::Maximize},
-    NamedKind{"Fullscreen", PredefinedKind::Fullscreen},
-    NamedKind{"Hide", PredefinedKind::Hide},
-    NamedKind{"HideOthers", PredefinedKind::HideOthers},
-    NamedKind{"ShowAll", PredefinedKind::ShowAll},
-    NamedKind{"CloseWindow", PredefinedKind::CloseWindow},
-    NamedKind{"Quit", PredefinedKind::Quit},
+    Named<PredefinedKind>{"Undo", PredefinedKind::Undo},
+    Named<PredefinedKind>{"Redo", PredefinedKind::Redo},
+    Named<PredefinedKind>{"Cut", PredefinedKind::Cut},
+    Named<PredefinedKind>{"Copy", PredefinedKind::Copy},
+    Named<PredefinedKind>{"Paste", PredefinedKind::Paste},
+    Named<PredefinedKind>{"SelectAll", PredefinedKind::SelectAll},
+    Named<PredefinedKind>{"Minimize", PredefinedKind::Minimize},
+    Named<PredefinedKind>{"Maximize", PredefinedKind::Maximize},
+    Named<PredefinedKind>{"Fullscreen", PredefinedKind::Fullscreen},
+    Named<PredefinedKind>{"Hide", PredefinedKind::Hide},
+    Named<PredefinedKind>{"HideOthers", PredefinedKind::HideOthers},
+    Named<PredefinedKind>{"ShowAll", PredefinedKind::ShowAll},
+    Named<PredefinedKind>{"CloseWindow", PredefinedKind::CloseWindow},
+    Named<PredefinedKind>{"Quit", PredefinedKind::Quit},
 };
 
 std::string lower(std::string_view text) {
@@ -92,12 +75,11 @@ Result<MenuItem> parse_item(const Json& record, int depth) {
     if (kind->is_string()) {
       const std::string name = kind->get<std::string>();
       if (name == "Separator") return MenuItem{SeparatorItem{}};
-      for (const NamedKind& known : kPredefined)
-        if (known.name == name) {
-          Result<std::string> text = text_of(record, "text", false);
-          if (!text) return Error{text.error()};
-          return MenuItem{PredefinedItem{known.kind, std::move(*text)}};
-        }
+      if (const std::optional<PredefinedKind> predefined = value_named(kPredefined, name)) {
+        Result<std::string> text = text_of(record, "text", false);
+        if (!text) return Error{text.error()};
+        return MenuItem{PredefinedItem{*predefined, std::move(*text)}};
+      }
       return Error{"unknown predefined menu item " + name};
     }
     const auto about = kind->is_object() ? kind->find("About") : kind->end();
@@ -165,11 +147,9 @@ Result<Accelerator> parse_accelerator(std::string_view text) {
   Accelerator accelerator;
   for (std::size_t i = 0; i + 1 < parts.size(); ++i) {
     const std::string name = lower(parts[i]);
-    const auto known = std::find_if(kModifiers.begin(), kModifiers.end(),
-                                    [&](const NamedModifier& m) { return m.name == name; });
-    if (known == kModifiers.end())
-      return bad_accelerator(text, "unknown modifier " + std::string(parts[i]));
-    accelerator.modifiers |= known->bit;
+    const std::optional<unsigned> bit = value_named(kModifiers, name);
+    if (!bit) return bad_accelerator(text, "unknown modifier " + std::string(parts[i]));
+    accelerator.modifiers |= *bit;
   }
   const std::string_view key = parts.back();
   if (key.size() == 1) {
@@ -178,9 +158,9 @@ Result<Accelerator> parse_accelerator(std::string_view text) {
     return accelerator;
   }
   const std::string wanted = lower(key);
-  for (std::string_view named : kNamedKeys)
-    if (lower(named) == wanted) {
-      accelerator.key = std::string(named);
+  for (const Named<std::string_view>& named : kAcceleratorKeys)
+    if (lower(named.name) == wanted) {
+      accelerator.key = std::string(named.name);
       return accelerator;
     }
   if (wanted == "return") return Accelerator{accelerator.modifiers, "Enter"};
@@ -202,10 +182,6 @@ std::vector<MenuChannel> menu_channels(const std::vector<MenuItem>& items) {
   return channels;
 }
 
-std::string_view predefined_name(PredefinedKind kind) {
-  for (const NamedKind& known : kPredefined)
-    if (known.kind == kind) return known.name;
-  return "";
-}
+std::string_view predefined_name(PredefinedKind kind) { return name_of(kPredefined, kind); }
 
 }  // namespace dreva::shell

@@ -2,6 +2,7 @@
 // The native menu as the page describes it: submenus, actions, predefined items, separators
 // and the about item.
 
+#include <array>
 #include <cstdint>
 #include <nlohmann/json.hpp>
 #include <optional>
@@ -10,6 +11,7 @@
 #include <variant>
 #include <vector>
 
+#include "shell/named_table.hpp"
 #include "shell/result.hpp"
 
 namespace dreva::shell {
@@ -22,6 +24,27 @@ struct Accelerator {
   unsigned modifiers = 0;
   std::string key;
   bool operator==(const Accelerator&) const = default;
+};
+
+/// Key names as written in accelerators, with the spelling the accelerator keeps, and the
+/// name of the same key on the X display (its keysym).
+inline constexpr std::array kAcceleratorKeys{
+    Named<std::string_view>{"Space", "space"},
+    Named<std::string_view>{"Tab", "Tab"},
+    Named<std::string_view>{"Enter", "Return"},
+    Named<std::string_view>{"Escape", "Escape"},
+    Named<std::string_view>{"Backspace", "BackSpace"},
+    Named<std::string_view>{"Delete", "Delete"},
+    Named<std::string_view>{"Insert", "Insert"},
+    Named<std::string_view>{"Home", "Home"},
+    Named<std::string_view>{"End", "End"},
+    Named<std::string_view>{"PageUp", "Page_Up"},
+    Named<std::string_view>{"PageDown", "Page_Down"},
+    Named<std::string_view>{"Up", "Up"},
+    Named<std::string_view>{"Down", "Down"},
+    Named<std::string_view>{"Left", "Left"},
+    Named<std::string_view>{"Right", "Right"},
+    Named<std::string_view>{"Plus", "plus"},
 };
 
 /// Reads "CmdOrCtrl+Shift+S"; "CmdOrCtrl" is Ctrl here, "Cmd" and "Meta" the Super key.

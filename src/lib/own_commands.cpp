@@ -2,6 +2,7 @@
 
 #include <array>
 
+#include "shell/named_table.hpp"
 #include "shell/window.hpp"
 #include "src/lib/run_command.hpp"
 #include "src/lib/startup_files.hpp"
@@ -11,16 +12,11 @@ namespace {
 
 enum class Own { GetStartupFiles, OpenDevtools, PrintWindow, RunCommand };
 
-struct OwnName {
-  std::string_view name;
-  Own command;
-};
-
 constexpr std::array kOwnNames{
-    OwnName{"run_command", Own::RunCommand},
-    OwnName{"print_window", Own::PrintWindow},
-    OwnName{"open_devtools", Own::OpenDevtools},
-    OwnName{"get_startup_files", Own::GetStartupFiles},
+    shell::Named<Own>{"run_command", Own::RunCommand},
+    shell::Named<Own>{"print_window", Own::PrintWindow},
+    shell::Named<Own>{"open_devtools", Own::OpenDevtools},
+    shell::Named<Own>{"get_startup_files", Own::GetStartupFiles},
 };
 
 constexpr std::string_view kNoWindow = "the current webview is not the webview of a window";
@@ -28,12 +24,10 @@ constexpr std::string_view kNoWindow = "the current webview is not the webview o
 }  // namespace
 
 bool OwnCommands::own_invoke_handler(const context::Call& call, shell::Responder& respond) {
-  const OwnName* match = nullptr;
-  for (const OwnName& own : kOwnNames)
-    if (own.name == call.key) match = &own;
-  if (!match) return false;
+  const std::optional<Own> own = shell::value_named(kOwnNames, call.key);
+  if (!own) return false;
 
-  switch (match->command) {
+  switch (*own) {
     case Own::GetStartupFiles:
       respond(shell::Answer{nlohmann::json(collect_startup_files(argv_))});
       return true;

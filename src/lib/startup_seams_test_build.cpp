@@ -16,6 +16,7 @@
 #include <string>
 
 #include "shell/desktop/scripted_dialogs.hpp"
+#include "shell/named_table.hpp"
 #include "src/lib/startup_seams.hpp"
 #include "src/lib/test_control.hpp"
 
@@ -31,16 +32,11 @@ constexpr std::string_view kUnparsableVersion = "not-a-version";
 
 enum class Failure { Thread, Context, Application, Window };
 
-struct FailureName {
-  std::string_view name;
-  Failure failure;
-};
-
 constexpr std::array kFailures{
-    FailureName{"thread", Failure::Thread},
-    FailureName{"context", Failure::Context},
-    FailureName{"application", Failure::Application},
-    FailureName{"window", Failure::Window},
+    shell::Named<Failure>{"thread", Failure::Thread},
+    shell::Named<Failure>{"context", Failure::Context},
+    shell::Named<Failure>{"application", Failure::Application},
+    shell::Named<Failure>{"window", Failure::Window},
 };
 
 const char* get(std::string_view name) { return g_getenv(std::string(name).c_str()); }
@@ -51,8 +47,7 @@ shell::Result<StartupSeams> startup_seams_from_environment() {
   StartupSeams seams;
   std::optional<Failure> failure;
   if (const char* value = get(kFailSwitch)) {
-    for (const FailureName& row : kFailures)
-      if (row.name == value) failure = row.failure;
+    failure = shell::value_named(kFailures, value);
     if (!failure) return shell::Error{std::string(kFailSwitch) + ": unknown stage " + value};
   }
 
