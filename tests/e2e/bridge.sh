@@ -2,18 +2,6 @@
 # origin checks, the main frame's loads, new windows, printing and external open. Sourced by
 # run.sh after its helpers and display are set up.
 
-# Runs BODY (an async function body) in the page and prints the JSON value it settles with.
-page_async() { command_app async "$1"; }
-
-# Calls a host command on the wire with NAME and the JSON ARGS; prints {status, text}.
-host_call() { page_async "return await window.__e2e.call('$1', $2);"; }
-
-arm_probe() {
-  local armed
-  armed=$(command_app eval "$(grep -v '^//' "$here/bridge-probe.js" | tr '\n' ' ')")
-  [[ "$armed" == '"object"' ]] || fail "the bridge's bootstrap object is missing: $armed"
-}
-
 echo "== the host bridge"
 node "$here/other-origin.mjs" >"$work/other-origin.port" &
 server_pid=$!

@@ -10,16 +10,11 @@ source "$here/lib.sh"
 e2e_begin e2e-host-services "${1:-build}"
 use_home services
 
-# The control channel takes one line per command.
-page_async() { command_app async "$(printf '%s' "$1" | tr '\n' ' ')"; }
-host_call() { page_async "return await window.__e2e.call('$1', $2);"; }
-
 docs="$work/docs"
 mkdir -p "$docs"
 start_app "$exe" services
 wait_for_line "$app_err" 'page loaded'
-armed=$(command_app eval "$(grep -v '^//' "$here/bridge-probe.js" | tr '\n' ' ')")
-[[ "$armed" == '"object"' ]] || fail "the bridge's bootstrap object is missing: $armed"
+arm_probe
 # A raw-bytes call: the bytes as the body, the rest of the record in the args header; the
 # answer's bytes come back as a list of numbers.
 page_async "window.__e2e.raw = async (name, args, bytes) => {
@@ -259,8 +254,7 @@ printf '{\n  "ui.theme": "github",\n  "editor.fontSize": 1' >"$settings"
 cp "$settings" "$work/corrupt.json"
 start_app "$exe" settings DREVA_TEST_FAIL_SETTINGS_WRITE=1
 wait_for_line "$app_err" 'page loaded'
-armed=$(command_app eval "$(grep -v '^//' "$here/bridge-probe.js" | tr '\n' ' ')")
-[[ "$armed" == '"object"' ]] || fail "the bridge's bootstrap object is missing: $armed"
+arm_probe
 corrupt=$(host_call store_load "{path: 'dreva-config.json'}")
 json_check "$corrupt" 'v.status === 400 && v.text.includes("dreva-config.json") && v.text.includes("not valid JSON")' \
   "store_load of a corrupt file"
@@ -296,8 +290,7 @@ setsid env DBUS_SESSION_BUS_ADDRESS="unix:path=$work/no-bus-here" DREVA_TEST_CON
   "$exe" >"$app_out" 2>"$app_err" &
 app_pid=$!
 wait_for_line "$app_err" 'page loaded'
-armed=$(command_app eval "$(grep -v '^//' "$here/bridge-probe.js" | tr '\n' ' ')")
-[[ "$armed" == '"object"' ]] || fail "the bridge's bootstrap object is missing: $armed"
+arm_probe
 # The value is put together in the page, so it never crosses the control channel whole.
 key_parts="'sk', 'e2e', 'never', 'echoed'"
 key='sk-e2e-never-echoed'

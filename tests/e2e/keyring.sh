@@ -11,7 +11,6 @@ source "$here/lib.sh"
 e2e_begin e2e-keyring "${1:-build}"
 use_home keyring
 
-page_async() { command_app async "$(printf '%s' "$1" | tr '\n' ' ')"; }
 # The entry as secret-tool on the program's bus finds it; every call has a time limit.
 lookup() {
   DBUS_SESSION_BUS_ADDRESS=$(cat "$work/bus") timeout 10 \

@@ -122,6 +122,20 @@ command_app() {
   fail "no answer to '$name'"
 }
 
+# Runs BODY (an async function body) in the page and prints the JSON value it settles with; the
+# control channel takes one line, so line breaks of BODY become spaces.
+page_async() { command_app async "$(printf '%s' "$1" | tr '\n' ' ')"; }
+
+# Calls a host command on the wire with NAME and the JSON ARGS; prints {status, text}.
+host_call() { page_async "return await window.__e2e.call('$1', $2);"; }
+
+# Puts the probe's helpers (window.__e2e) into the page and checks the bridge's object is there.
+arm_probe() {
+  local armed
+  armed=$(command_app eval "$(grep -v '^//' "$here/bridge-probe.js" | tr '\n' ' ')")
+  [[ "$armed" == '"object"' ]] || fail "the bridge's bootstrap object is missing: $armed"
+}
+
 # Waits for the program to end and checks its exit status.
 expect_exit() {
   local want=$1 what=$2 status=0

@@ -10,7 +10,6 @@ source "$here/lib.sh"
 e2e_begin e2e-menu-keys "${1:-build}"
 use_home menu-keys
 
-page_async() { command_app async "$(printf '%s' "$1" | tr '\n' ' ')"; }
 # Polls the page until EXPRESSION (over the page's parts `t`) holds, then answers `t.seen`.
 page_until() {
   page_async "const t = window.__DREVA_TEST_PAGE__;
