@@ -273,8 +273,7 @@ cmp -s "$settings" "$work/old.json" || fail "the old settings file changed after
 json_check "$(host_call store_get "{rid: $rid, key: 'ui.theme'}")" 'v.status === 200 && JSON.parse(v.text) === "night"' \
   "the store after a failed save"
 # The pending save flushed at the end fails the same way.
-command_app eval "setTimeout(() => window.__e2e.call('window_destroy', {}), 300); 'sent'" >/dev/null
-expect_exit 0 "window_destroy after a failed save"
+destroy_from_page "window_destroy after a failed save"
 cmp -s "$settings" "$work/old.json" || fail "the old settings file changed at the end: $(cat "$settings")"
 leftover=$(find "$(dirname "$settings")" -maxdepth 1 -type f ! -name dreva-config.json)
 [[ -z "$leftover" ]] || fail "a failed write left files behind: $leftover"
@@ -305,8 +304,7 @@ json_check "$credentials" 'v.read.status === 200 && v.read.text === "null"' "cre
 json_check "$credentials" 'v.written.status === 400 && v.written.text.length > 10 && !v.leaked' \
   "credential_write with no service"
 json_check "$credentials" 'v.after.status === 200 && v.after.text === "null"' "credential_read after a failed write"
-command_app eval "setTimeout(() => window.__e2e.call('window_destroy', {}), 300); 'sent'" >/dev/null
-expect_exit 0 "window_destroy with no session bus"
+destroy_from_page "window_destroy with no session bus"
 ! grep -rqF -- "$key" "$app_out" "$app_err" || fail "the key appears in the program's output"
 ! grep -rqF -- "$key" "$HOME" || fail "the key was written to a file under $HOME: $(grep -rlF -- "$key" "$HOME")"
 pass "with no Secret Service, a delete succeeds, a read answers null, a write fails without the key ($credentials); the key is in no output and no file"

@@ -62,8 +62,7 @@ json_check "$(page_async "const t = window.__DREVA_TEST_PAGE__; const config = n
 [[ -z "$(lookup)" ]] || fail "the keyring still holds an entry after the key was cleared"
 pass "clearing the key deletes the keyring's entry"
 
-command_app eval "setTimeout(() => window.__DREVA_TEST_PAGE__.invoke('window_destroy', {}), 300); 'sent'" >/dev/null
-expect_exit 0 "window_destroy"
+destroy_from_page "window_destroy"
 for secret in "$old_key" "$key"; do
   ! grep -qF -- "$secret" "$app_out" "$app_err" || fail "a key appears in the program's output"
   ! grep -rqF -- "$secret" "$HOME" || fail "a key is in the clear in a file: $(grep -rlF -- "$secret" "$HOME")"

@@ -136,6 +136,16 @@ arm_probe() {
   [[ "$armed" == '"object"' ]] || fail "the bridge's bootstrap object is missing: $armed"
 }
 
+# Has the page call window_destroy (after the control channel's answer: the call itself never
+# answers, page and window go with it) and expects the program to end with status 0.
+destroy_from_page() {
+  local call="fetch(ipc.path + 'window_destroy', { method: 'POST', body: '{}',
+    headers: { 'Dreva-Token': ipc.token, 'Content-Type': 'application/json' } })"
+  command_app eval "$(printf '%s' "setTimeout(() => { const ipc = window.__DREVA_IPC__; $call; }, 300); 'sent'" |
+    tr '\n' ' ')" >/dev/null
+  expect_exit 0 "$1"
+}
+
 # Waits for the program to end and checks its exit status.
 expect_exit() {
   local want=$1 what=$2 status=0
