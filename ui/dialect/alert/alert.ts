@@ -1,8 +1,14 @@
 import { createNode, type AstNode } from '../../markdown/ast';
-import { isQuoteLine, stripQuoteMarker } from '../../markdown/block/blockquote';
+import {
+  isQuoteLine,
+  type QuoteScan,
+  scanQuotedLines,
+  startQuoteScan,
+  stripQuoteMarker,
+} from '../../markdown/block/blockquote';
 import { isThematicBreak } from '../../markdown/block/thematic-break';
-import { escapeHtml, isBlankLine, trimWhitespace } from '../../markdown/common/text';
-import { isBlankAtEnd, isLazyContinuation, trimmedTrialLines, withContainer } from '../../markdown/lazy';
+import { escapeHtml, trimWhitespace } from '../../markdown/common/text';
+import { trimmedTrialLines, withContainer } from '../../markdown/lazy';
 import {
   BlockParser,
   type BlockParseContext,
@@ -22,14 +28,6 @@ export function readAlertMarker(line: string): { alertType: string; title: strin
   return { alertType: match[1].toLowerCase(), title: trimWhitespace(match[2] ?? '') };
 }
 
-/** How far an alert's lines are taken. */
-interface AlertScan {
-  /** The content lines from the first non-blank one: one list that only grows. */
-  trialLines: string[];
-  /** The next line to look at. */
-  next: number;
-}
-
 /** A block quote whose first line names a kind ("> [!TIP] title"): a titled box. */
 export class AlertParser extends BlockParser {
   constructor() {
@@ -47,12 +45,9 @@ export class AlertParser extends BlockParser {
     // them since, it goes on from there. Exact for the reason a block quote's is: a step reads
     // its line, the scan's own list and, at a lone ">", the next line (which ends the alert at
     // the end of the lines).
-    const scan = ctx.takeTrialState<AlertScan>(this, lines, index) ?? {
-      trialLines: [],
-      next: index + 1,
-    };
+    const scan = ctx.takeTrialState<QuoteScan>(this, lines, index) ?? startQuoteScan(index + 1);
     const { node, ranOff } = withContainer(ctx, () => {
-      const ranOff = this.scan(lines, scan, ctx);
+      const ranOff = scanQuotedLines(lines, scan, ctx, isThematicBreak);
       const props: Record<string, unknown> = { alertType: marker.alertType, title: marker.title };
       if (marker.title !== '') props.titleNodes = ctx.parseInline(marker.title);
       const children = ctx.parseBlocks(trimmedTrialLines(scan.trialLines));
@@ -60,41 +55,6 @@ export class AlertParser extends BlockParser {
     });
     if (ranOff) ctx.keepTrialState(this, lines, index, () => scan);
     return { node, nextIndex: scan.next };
-  }
-
-  // Takes lines into the scan; true when it ran off the end of lines rather than stopping.
-  private scan(lines: readonly string[], scan: AlertScan, ctx: BlockParseContext): boolean {
-    const { trialLines } = scan;
-    const add = (line: string): void => {
-      if (trialLines.length > 0 || !isBlankAtEnd(line)) trialLines.push(line);
-    };
-    while (scan.next < lines.length) {
-      const line = lines[scan.next];
-      if (isBlankLine(line)) {
-        scan.next++;
-        return false;
-      }
-      if (isQuoteLine(line)) {
-        const rest = stripQuoteMarker(line);
-        if (isBlankLine(rest)) {
-          scan.next++;
-          // A lone ">" joins two quoted runs; before anything else it ends the alert.
-          if (scan.next < lines.length && isQuoteLine(lines[scan.next])) {
-            add('');
-            continue;
-          }
-          return false;
-        }
-        add(rest);
-        scan.next++;
-        continue;
-      }
-      if (isThematicBreak(line)) return false;
-      if (!isLazyContinuation(ctx, trimmedTrialLines(trialLines), line, ctx.parseBlocks)) return false;
-      add(line);
-      scan.next++;
-    }
-    return true;
   }
 
   override render(node: AstNode, ctx: RenderContext): string {

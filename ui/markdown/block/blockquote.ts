@@ -28,8 +28,8 @@ export function stripQuoteMarker(line: string): string {
   return expandLeadingTabs(line.slice(i));
 }
 
-/** How far a quote's lines are taken. */
-interface QuoteScan {
+/** How far a quote's lines are taken (a block quote's, an alert's). */
+export interface QuoteScan {
   /** The inner lines so far. */
   inner: string[];
   /**
@@ -39,6 +39,56 @@ interface QuoteScan {
   trialLines: string[];
   /** The next line to look at. */
   next: number;
+}
+
+/** A scan that has taken nothing yet and looks at line `next` first. */
+export function startQuoteScan(next: number): QuoteScan {
+  return { inner: [], trialLines: [], next };
+}
+
+/**
+ * Takes quoted lines and lazy continuation lines into the scan; true when it ran off the end of
+ * lines rather than stopping. `endsAt` may end the scan at an unquoted line before its lazy test.
+ */
+export function scanQuotedLines(
+  lines: readonly string[],
+  scan: QuoteScan,
+  ctx: BlockParseContext,
+  endsAt?: (line: string) => boolean,
+): boolean {
+  const { inner, trialLines } = scan;
+  const add = (line: string): void => {
+    inner.push(line);
+    if (trialLines.length > 0 || !isBlankAtEnd(line)) trialLines.push(line);
+  };
+  while (scan.next < lines.length) {
+    const i = scan.next;
+    const line = lines[i];
+    if (isBlankLine(line)) {
+      scan.next++;
+      return false;
+    }
+    if (isQuoteLine(line)) {
+      const content = stripQuoteMarker(line);
+      if (isBlankLine(content)) {
+        scan.next++;
+        // A lone ">" joins two quoted runs; before anything else it ends the quote.
+        if (i + 1 < lines.length && isQuoteLine(lines[i + 1])) {
+          add('');
+          continue;
+        }
+        return false;
+      }
+      add(content);
+      scan.next++;
+      continue;
+    }
+    if (endsAt?.(line)) return false;
+    if (!isLazyContinuation(ctx, trimmedTrialLines(trialLines), line, ctx.parseBlocks)) return false;
+    add(line);
+    scan.next++;
+  }
+  return true;
 }
 
 /** Block quotes; the blank line that ends one belongs to it. */
@@ -57,13 +107,9 @@ export class BlockquoteParser extends BlockParser {
     // them since, it goes on from there. Exact: a step reads its line, the scan's own lists and,
     // at a lone ">", the next line (which ends the quote at the end of the lines), so a scan
     // from the first line takes the same steps up to the old end.
-    const scan = ctx.takeTrialState<QuoteScan>(this, lines, index) ?? {
-      inner: [],
-      trialLines: [],
-      next: index,
-    };
+    const scan = ctx.takeTrialState<QuoteScan>(this, lines, index) ?? startQuoteScan(index);
     const { node, ranOff } = withContainer(ctx, () => {
-      const ranOff = this.scan(lines, scan, ctx);
+      const ranOff = scanQuotedLines(lines, scan, ctx);
       return {
         node: createNode('blockquote', scan.next - index, undefined, ctx.parseBlocks(scan.inner)),
         ranOff,
@@ -71,41 +117,6 @@ export class BlockquoteParser extends BlockParser {
     });
     if (ranOff) ctx.keepTrialState(this, lines, index, () => scan);
     return { node, nextIndex: scan.next };
-  }
-
-  // Takes lines into the scan; true when it ran off the end of lines rather than stopping.
-  private scan(lines: readonly string[], scan: QuoteScan, ctx: BlockParseContext): boolean {
-    const { inner, trialLines } = scan;
-    const add = (line: string): void => {
-      inner.push(line);
-      if (trialLines.length > 0 || !isBlankAtEnd(line)) trialLines.push(line);
-    };
-    while (scan.next < lines.length) {
-      const i = scan.next;
-      const line = lines[i];
-      if (isBlankLine(line)) {
-        scan.next++;
-        return false;
-      }
-      if (isQuoteLine(line)) {
-        const content = stripQuoteMarker(line);
-        if (isBlankLine(content)) {
-          scan.next++;
-          if (i + 1 < lines.length && isQuoteLine(lines[i + 1])) {
-            add('');
-            continue;
-          }
-          return false;
-        }
-        add(content);
-        scan.next++;
-        continue;
-      }
-      if (!isLazyContinuation(ctx, trimmedTrialLines(trialLines), line, ctx.parseBlocks)) return false;
-      add(line);
-      scan.next++;
-    }
-    return true;
   }
 
   override render(node: AstNode, ctx: RenderContext): string {
