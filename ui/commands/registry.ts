@@ -1,0 +1,39 @@
+import type { EditorView } from '@codemirror/view';
+import type { CommandContext, EditorCommand } from './editor-command';
+import { formatCommands, trailingFormatCommands } from './format-commands';
+import { insertTextCommand } from './insert-text';
+import { setThemeCommand, themeCommands } from './theme-commands';
+
+type Row = readonly [string, EditorCommand];
+
+// In the command table's order; the order decides which command's renderer a shared dialog type keeps.
+const rows: readonly Row[] = [
+  ...formatCommands,
+  ...trailingFormatCommands,
+  ['setTheme', setThemeCommand],
+  ['insertText', insertTextCommand],
+  ...themeCommands,
+];
+
+/** Every command by id; only the table's own entries count ("toString" finds nothing). */
+export const commandRegistry: ReadonlyMap<string, EditorCommand> = new Map(rows);
+
+/** Whether the editor refuses changes now (an AI edit is generating or has pending hunks). */
+export function documentLocked(view: EditorView): boolean {
+  return view.state.readOnly;
+}
+
+/** Runs a command by id on the view; false when the id is unknown or the command did nothing. */
+export function runEditorCommand(
+  view: EditorView,
+  id: string,
+  payload?: unknown,
+  ctx: CommandContext = {},
+): boolean | Promise<boolean> {
+  const command = commandRegistry.get(id);
+  if (!command) return false;
+  // While an AI edit holds the document, a command's edit would land under its proposed hunks.
+  if (!command.leavesDocument && documentLocked(view)) return false;
+  view.focus();
+  return command.execute(view, payload, ctx);
+}
