@@ -1,4 +1,5 @@
 import type { EditorView } from '@codemirror/view';
+import { collectDialogRenderers } from '../workbench/dialog-renderer';
 import type { CommandContext, EditorCommand } from './editor-command';
 import { formatCommands, trailingFormatCommands } from './format-commands';
 import { insertTextCommand } from './insert-text';
@@ -17,6 +18,9 @@ const rows: readonly Row[] = [
 
 /** Every command by id; only the table's own entries count ("toString" finds nothing). */
 export const commandRegistry: ReadonlyMap<string, EditorCommand> = new Map(rows);
+
+/** Dialog type to renderer, for the dialog host. */
+export const dialogRenderers = collectDialogRenderers(commandRegistry);
 
 /** Whether the editor refuses changes now (an AI edit is generating or has pending hunks). */
 export function documentLocked(view: EditorView): boolean {
