@@ -1,11 +1,10 @@
 import type { EditorView } from '@codemirror/view';
 import type { EditorCommand } from './editor-command';
 import {
-  blockLead,
   insertBlock,
   isWrapped,
-  lineAboveBlock,
   replaceMainSelection,
+  separatedBlockLead,
   setLinePrefix,
   toggleWrap,
   toggleWrapPerLine,
@@ -59,10 +58,8 @@ export class SnippetCommand implements EditorCommand {
 /** Inserts a thematic break on a line of its own, the cursor after it. */
 export class HorizontalRuleCommand implements EditorCommand {
   execute(view: EditorView): boolean {
-    const lead = blockLead(view);
     // "---" under a line of text would make that line a heading: a blank line goes between.
-    const gap = lineAboveBlock(view, lead).trim() === '' ? '' : '\n';
-    const block = lead + gap + '---\n';
+    const block = separatedBlockLead(view) + '---\n';
     replaceMainSelection(view, block, block.length);
     return true;
   }

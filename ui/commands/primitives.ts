@@ -46,6 +46,12 @@ export function lineAboveBlock(view: EditorView, lead: string): string {
   return line.number > 1 ? doc.line(line.number - 1).text : '';
 }
 
+/** The lead of a block that must not follow a text line directly (a rule, a definition): a blank line between. */
+export function separatedBlockLead(view: EditorView): string {
+  const lead = blockLead(view);
+  return lineAboveBlock(view, lead).trim() === '' ? lead : lead + '\n';
+}
+
 /** Puts `block` on a line of its own at the main selection (replacing a non-empty selection). */
 export function insertBlock(view: EditorView, block: string, selFrom?: number, selTo?: number): void {
   const lead = blockLead(view);

@@ -5,23 +5,6 @@ import { commandRegistry, dialogRenderers } from './registry';
 
 // Commands of the menu that are not built yet; each later command group empties its part of this list.
 const notYetBuilt: readonly string[] = [
-  'codeBlockBasic',
-  'codeBlockTitle',
-  'codeBlockHighlight',
-  'codeBlockCollapse',
-  'link',
-  'image',
-  'linkReference',
-  'linkRefDef',
-  'table',
-  'video',
-  'audio',
-  'iframe',
-  'badge',
-  'footnoteRef',
-  'footnoteDef',
-  'footnoteBoth',
-  'emoji',
   'htmlAttr',
   'frontmatter',
   'frontmatterVar',

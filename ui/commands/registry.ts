@@ -1,7 +1,15 @@
 import type { EditorView } from '@codemirror/view';
 import { collectDialogRenderers } from '../workbench/dialog-renderer';
 import type { CommandContext, EditorCommand } from './editor-command';
+import { BadgeCommand } from './badge';
+import { codeBlockCommands } from './code-block';
+import { EmojiCommand } from './emoji-picker';
+import { footnoteCommands } from './footnote';
 import { formatCommands, trailingFormatCommands } from './format-commands';
+import { ImageCommand, LinkCommand } from './link';
+import { linkRefDefCommand, linkReferenceCommand } from './link-reference';
+import { MediaCommand } from './media';
+import { TableCommand } from './table';
 import { insertTextCommand } from './insert-text';
 import { setThemeCommand, themeCommands } from './theme-commands';
 
@@ -10,6 +18,18 @@ type Row = readonly [string, EditorCommand];
 // In the command table's order; the order decides which command's renderer a shared dialog type keeps.
 const rows: readonly Row[] = [
   ...formatCommands,
+  ...codeBlockCommands,
+  ['link', new LinkCommand()],
+  ['image', new ImageCommand()],
+  ['linkReference', linkReferenceCommand],
+  ['linkRefDef', linkRefDefCommand],
+  ['table', new TableCommand()],
+  ['video', new MediaCommand('video')],
+  ['audio', new MediaCommand('audio')],
+  ['iframe', new MediaCommand('iframe')],
+  ['badge', new BadgeCommand()],
+  ...footnoteCommands,
+  ['emoji', new EmojiCommand()],
   ...trailingFormatCommands,
   ['setTheme', setThemeCommand],
   ['insertText', insertTextCommand],
