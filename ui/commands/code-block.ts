@@ -27,7 +27,7 @@ export function leadingInteger(text: string): number {
 }
 
 /** The fence for `code`: longer than any run of backquotes that could close it inside the code. */
-function fenceFor(code: string): string {
+export function fenceFor(code: string): string {
   let longest = 0;
   for (const match of code.matchAll(/^ {0,3}(`+)/gm)) longest = Math.max(longest, match[1]!.length);
   return '`'.repeat(Math.max(3, longest + 1));

@@ -1,5 +1,6 @@
 import { type ChangeSpec, EditorSelection } from '@codemirror/state';
 import type { EditorView } from '@codemirror/view';
+import { isFrontMatterFence } from '../dialect/front-matter/front-matter-yaml';
 
 /** The line that holds the main selection's head; `to` excludes the line feed, `number` counts from 1. */
 export interface LineInfo {
@@ -141,15 +142,21 @@ export function setLinePrefix(view: EditorView, prefix: string): true {
   return true;
 }
 
-/** The range of the front matter at the top of `text`, or null. */
-export function findFrontmatter(text: string): { from: number; to: number } | null {
-  if (!text.startsWith('---\n')) return null;
-  // The closing fence may not share the opening line's line feed: "---\n---" is no front matter.
-  const close = text.indexOf('\n---', 4);
-  if (close < 0) return null;
-  let to = close + 4;
-  while (text[to] === '\n') to++;
-  return { from: 0, to };
+/** The front matter at the top of `text` as the preview reads its fences: its YAML and where it ends. */
+export function findFrontmatter(text: string): { yaml: string; to: number } | null {
+  const lines = text.split('\n');
+  if (lines.length < 3 || !isFrontMatterFence(lines[0]!)) return null;
+  // The closing fence stands on the third line or later: "---" twice in a row holds nothing.
+  let offset = lines[0]!.length + 1 + lines[1]!.length + 1;
+  for (let i = 2; i < lines.length; i++) {
+    if (isFrontMatterFence(lines[i]!)) {
+      let to = Math.min(text.length, offset + lines[i]!.length);
+      while (text[to] === '\n') to++;
+      return { yaml: lines.slice(1, i).join('\n'), to };
+    }
+    offset += lines[i]!.length + 1;
+  }
+  return null;
 }
 
 /** Replaces the front matter (or inserts `block` at the top) and puts the cursor at 0. */

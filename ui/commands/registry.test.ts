@@ -4,44 +4,7 @@ import { aiCommandIds, THEME_COMMAND_PREFIX, toolbarButtonIds } from '../workben
 import { commandRegistry, dialogRenderers } from './registry';
 
 // Commands of the menu that are not built yet; each later command group empties its part of this list.
-const notYetBuilt: readonly string[] = [
-  'htmlAttr',
-  'frontmatter',
-  'frontmatterVar',
-  'alertNote',
-  'alertTip',
-  'alertImportant',
-  'alertWarning',
-  'alertCaution',
-  'containerTip',
-  'containerWarning',
-  'containerNote',
-  'containerInfo',
-  'containerImportant',
-  'containerCaution',
-  'containerDanger',
-  'containerCenter',
-  'containerLeft',
-  'containerRight',
-  'containerJustify',
-  'collapseDefault',
-  'collapseExpanded',
-  'collapseExpand',
-  'tabs',
-  'steps',
-  'card',
-  'linkCard',
-  'imageCard',
-  'repoCard',
-  'cardGrid',
-  'cardMasonry',
-  'field',
-  'fieldGroup',
-  'timelineContainer',
-  'timelineNode',
-  'mermaid',
-  'echarts',
-];
+const notYetBuilt: readonly string[] = [];
 
 const menuIds = toolbarButtonIds();
 const themeIds = builtinThemes.map((id) => THEME_COMMAND_PREFIX + id);

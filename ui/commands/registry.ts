@@ -2,6 +2,12 @@ import type { EditorView } from '@codemirror/view';
 import { collectDialogRenderers } from '../workbench/dialog-renderer';
 import type { CommandContext, EditorCommand } from './editor-command';
 import { BadgeCommand } from './badge';
+import { blockCommands } from './block-commands';
+import { cardCommands } from './card-commands';
+import { EchartsCommand, MermaidCommand } from './diagram-commands';
+import { FieldCommand } from './field-commands';
+import { FrontmatterCommand, FrontmatterVarCommand, htmlAttrCommand } from './front-matter';
+import { TimelineContainerCommand, TimelineNodeCommand } from './timeline-commands';
 import { codeBlockCommands } from './code-block';
 import { EmojiCommand } from './emoji-picker';
 import { footnoteCommands } from './footnote';
@@ -30,6 +36,17 @@ const rows: readonly Row[] = [
   ['badge', new BadgeCommand()],
   ...footnoteCommands,
   ['emoji', new EmojiCommand()],
+  ['htmlAttr', htmlAttrCommand],
+  ['frontmatter', new FrontmatterCommand()],
+  ['frontmatterVar', new FrontmatterVarCommand()],
+  ...blockCommands,
+  ...cardCommands,
+  ['field', new FieldCommand('basic')],
+  ['fieldGroup', new FieldCommand('group')],
+  ['timelineContainer', new TimelineContainerCommand()],
+  ['timelineNode', new TimelineNodeCommand()],
+  ['mermaid', new MermaidCommand()],
+  ['echarts', new EchartsCommand()],
   ...trailingFormatCommands,
   ['setTheme', setThemeCommand],
   ['insertText', insertTextCommand],
