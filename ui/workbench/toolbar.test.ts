@@ -183,4 +183,36 @@ describe('Toolbar', () => {
     // A top-level button without a label has no label span.
     expect(s.q('[data-toolbar-id="plain"] .dreva-toolbar-btn-label')).toBeNull();
   });
+
+  it('a submenu the pointer left closes after 150 ms unless the pointer comes back; touch does not hover', () => {
+    vi.useFakeTimers();
+    try {
+      const s = setup();
+      s.trigger('structure').click();
+      const over = (el: Element, pointerType = 'mouse') =>
+        el.dispatchEvent(new PointerEvent('pointerover', { bubbles: true, pointerType }));
+      const out = (el: Element, to: Element) =>
+        el.dispatchEvent(
+          new PointerEvent('pointerout', { bubbles: true, pointerType: 'mouse', relatedTarget: to }),
+        );
+      over(s.trigger('heading'), 'touch');
+      expect(s.isOpen('heading')).toBe(false);
+      over(s.trigger('heading'));
+      expect(s.isOpen('heading')).toBe(true);
+      out(s.trigger('heading'), document.body);
+      vi.advanceTimersByTime(100);
+      over(s.q('[data-toolbar-id="heading1"]'));
+      vi.advanceTimersByTime(200);
+      expect(s.isOpen('heading')).toBe(true);
+      out(s.q('[data-toolbar-id="heading1"]'), document.body);
+      vi.advanceTimersByTime(149);
+      expect(s.isOpen('heading')).toBe(true);
+      vi.advanceTimersByTime(1);
+      expect(s.isOpen('heading')).toBe(false);
+      expect(s.trigger('heading').getAttribute('aria-expanded')).toBe('false');
+      expect(s.isOpen('structure')).toBe(true);
+    } finally {
+      vi.useRealTimers();
+    }
+  });
 });
