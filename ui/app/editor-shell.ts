@@ -1,0 +1,253 @@
+import type { AiRunner } from '../ai/ai-edit-extensions';
+import { CommandBridge } from '../commands/command-bridge';
+import type { CommandContext } from '../commands/editor-command';
+import { dialogRenderers, runEditorCommand } from '../commands/registry';
+import { createEl } from '../core/create-el';
+import { EventBus } from '../core/event-bus';
+import type { LayoutMode } from '../core/events';
+import { Logger } from '../core/logger';
+import { defaultStorage, type StorageLike } from '../core/storage';
+import type { EditorOptions } from '../editor/editor-options';
+import { SourceEditor } from '../editor/source-editor';
+import type { ParserStore } from '../markdown/parser-store';
+import type { PreviewEngines } from '../preview/engines';
+import { PreviewPane, type PreviewOptions } from '../preview/preview-pane';
+import { ScrollSync } from '../preview/scroll-sync';
+import { ThemeManager } from '../styles/theme-manager';
+import { builtinThemes } from '../styles/themes';
+import { DialogHost } from '../workbench/dialog-host';
+import { Divider } from '../workbench/divider';
+import { Sidebar, type SidebarOptions } from '../workbench/sidebar';
+import { SidebarResizer } from '../workbench/sidebar-resizer';
+import { Statusbar } from '../workbench/statusbar';
+import { Toolbar, type ToolbarOptions } from '../workbench/toolbar';
+
+/** What the editor shell is built with; every field may be left out. */
+export interface EditorShellOptions {
+  debug?: boolean;
+  storage?: StorageLike;
+  themeId?: string;
+  appearance?: 'light' | 'dark';
+  themes?: readonly string[];
+  layout?: LayoutMode;
+  statusbar?: boolean;
+  toolbar?: false | ToolbarOptions;
+  sidebar?: SidebarOptions | boolean;
+  preview?: PreviewOptions;
+  editor?: EditorOptions;
+}
+
+/** Version of the UI layer, shown in the console banner only. */
+export const UI_VERSION = '0.1.0';
+
+function printBanner(): void {
+  console.log(
+    `%c🪶%c Dreva Markdown%c v${UI_VERSION}`,
+    'color:#008dee;font-size:18px;font-weight:700;',
+    'color:#0c1c25;font-size:16px;font-weight:700;',
+    'background:#008dee;color:#fff;font-size:11px;font-weight:600;padding:2px 6px;border-radius:4px;',
+  );
+  console.log('%cWelcome! Thanks for using Dreva Markdown.', 'color:#6b7280;font-size:14px;');
+}
+
+/** The editor as one object: builds the element tree and every UI part on one bus, and tears them down. */
+export class EditorShell {
+  readonly rootEl: HTMLElement;
+  readonly statusbarEl: HTMLElement | null = null;
+  readonly statusbar: Statusbar | null = null;
+  private destroyed = false;
+  readonly log: Logger;
+  readonly eventBus: EventBus;
+  readonly storage: StorageLike;
+  readonly onAiRequest: AiRunner | undefined;
+  readonly drevaEl: HTMLElement;
+  readonly toolbarEl: HTMLElement;
+  readonly bodyEl: HTMLElement;
+  readonly sidebarMaskEl: HTMLElement;
+  readonly sidebarEl: HTMLElement;
+  readonly sidebarResizerEl: HTMLElement;
+  readonly editorEl: HTMLElement;
+  readonly dividerEl: HTMLElement;
+  readonly previewEl: HTMLElement;
+  readonly theme: ThemeManager;
+  readonly preview: PreviewPane;
+  readonly editor: SourceEditor;
+  readonly divider: Divider;
+  readonly toolbar: Toolbar | null = null;
+  readonly sidebar: Sidebar;
+  readonly sidebarResizer: SidebarResizer;
+  readonly scrollSync: ScrollSync;
+  readonly dialogHost: DialogHost;
+  readonly commandBridge: CommandBridge;
+
+  constructor(mount: HTMLElement, options: EditorShellOptions = {}) {
+    this.rootEl = mount;
+    printBanner();
+    const debug = options.debug === true;
+    this.log = new Logger(debug);
+    this.eventBus = new EventBus(debug, '[dreva]', this.log);
+    this.storage = options.storage ?? defaultStorage();
+
+    const themes = options.themes ?? builtinThemes;
+    const layout = options.layout ?? 'split';
+    const statusbarOn = options.statusbar !== false;
+    const sidebarOptions =
+      typeof options.sidebar === 'object' && options.sidebar !== null ? options.sidebar : {};
+    this.onAiRequest = options.editor?.onAiRequest;
+
+    this.drevaEl = createEl('div', 'dreva');
+    this.toolbarEl = createEl('div', 'dreva-toolbar');
+    this.bodyEl = createEl('div', 'dreva-body');
+    this.sidebarMaskEl = createEl('div', 'dreva-sidebar-mask');
+    this.sidebarEl = createEl('div', 'dreva-sidebar');
+    this.sidebarResizerEl = createEl('div', 'dreva-sidebar-resizer');
+    this.editorEl = createEl('div', 'dreva-editor');
+    this.dividerEl = createEl('div', 'dreva-divider');
+    this.previewEl = createEl('div', 'dreva-preview');
+    const renderEl = createEl('div', 'dreva-render');
+    this.previewEl.append(renderEl);
+
+    this.theme = new ThemeManager(this.eventBus, this.log, mount, themes);
+
+    this.drevaEl.append(this.toolbarEl);
+    this.bodyEl.append(
+      this.sidebarMaskEl,
+      this.sidebarEl,
+      this.sidebarResizerEl,
+      this.editorEl,
+      this.dividerEl,
+      this.previewEl,
+    );
+    this.drevaEl.append(this.bodyEl);
+    this.sidebarMaskEl.addEventListener('click', () => this.eventBus.emit('dreva:sidebar', { show: false }));
+    if (statusbarOn) {
+      this.statusbarEl = createEl('div', 'dreva-statusbar-wrap');
+      this.drevaEl.append(this.statusbarEl);
+    }
+    mount.append(this.drevaEl);
+
+    this.theme.setTheme(options.themeId ?? 'default');
+    this.theme.setLightDark(options.appearance ?? 'light');
+
+    this.preview = new PreviewPane(renderEl, this.theme, this.eventBus, this.log, { ...options.preview });
+    this.editor = new SourceEditor(this.editorEl, this.eventBus, options.editor ?? {});
+    if (this.statusbarEl) this.statusbar = new Statusbar(this.statusbarEl, this.eventBus, debug);
+    this.divider = new Divider(this.dividerEl, this.eventBus, this.storage);
+    this.divider.setLayout(layout);
+    if (options.toolbar !== false) {
+      this.toolbar = new Toolbar(this.toolbarEl, this.eventBus, options.toolbar ?? {}, themes, () =>
+        this.editor.focus(),
+      );
+    }
+    this.sidebar = new Sidebar(this.sidebarEl, this.eventBus, sidebarOptions);
+    this.sidebarResizer = new SidebarResizer(
+      this.sidebarResizerEl,
+      this.sidebarEl,
+      this.storage,
+      sidebarOptions.maxWidth,
+    );
+    this.scrollSync = new ScrollSync(this.editor, this.previewEl, this.eventBus);
+    this.dialogHost = new DialogHost(this.drevaEl, this.eventBus, dialogRenderers, this.log);
+    this.commandBridge = new CommandBridge(
+      this.eventBus,
+      this.theme,
+      this.log,
+      () => this.editor.getView(),
+      () => this.getStore(),
+      this.onAiRequest,
+    );
+
+    this.eventBus.on('dreva:layout', ({ mode }) => this.setLayout(mode));
+    this.eventBus.on('dreva:sidebar', ({ show }) => this.setSidebarVisible(show));
+    const showSidebar = options.sidebar !== false;
+    queueMicrotask(() => {
+      if (this.destroyed) return;
+      this.eventBus.emit('dreva:layout', { mode: layout });
+      this.eventBus.emit('dreva:sidebar', { show: showSidebar });
+      this.eventBus.emit('editor:ready', { el: this.drevaEl });
+    });
+  }
+
+  private getStore(): ParserStore | null {
+    return (this.preview.getStore() as ParserStore | null | undefined) ?? null;
+  }
+
+  /** Hands the math, diagram and chart engines to the preview. */
+  setEngines(engines: PreviewEngines): void {
+    this.preview.setEngines(engines);
+  }
+
+  /** The source editor's document. */
+  getMarkdown(): string {
+    return this.editor.getMarkdown();
+  }
+
+  /** Replaces the document; an unchanged text changes nothing. */
+  setMarkdown(text: string): void {
+    this.editor.setMarkdown(text);
+  }
+
+  getLayout(): LayoutMode {
+    return this.divider.getLayout();
+  }
+
+  setLayout(mode: LayoutMode): void {
+    this.divider.setLayout(mode);
+  }
+
+  isSidebarVisible(): boolean {
+    return this.sidebarEl.style.display !== 'none';
+  }
+
+  /** Shows or hides the sidebar and its resizer; the split is applied again to the new row. */
+  setSidebarVisible(show: boolean): void {
+    const display = show ? '' : 'none';
+    this.sidebarEl.style.display = display;
+    this.sidebarResizerEl.style.display = display;
+    this.sidebarMaskEl.classList.toggle('is-active', show);
+    if (this.divider.getLayout() === 'split') this.divider.setSplit(this.divider.getSplit());
+  }
+
+  toggleSidebar(): void {
+    this.setSidebarVisible(!this.isSidebarVisible());
+  }
+
+  /** Marks a file of the sidebar's list by its full path. */
+  setSidebarActiveFile(id: string): void {
+    this.sidebar.setActiveFile(id);
+  }
+
+  /** The context commands run with. */
+  commandCtx(): CommandContext {
+    return {
+      eventBus: this.eventBus,
+      theme: this.theme,
+      logger: this.log,
+      getStore: () => this.getStore(),
+      onAiRequest: this.onAiRequest,
+    };
+  }
+
+  /** Runs a command on the source editor; false when no command has the id. */
+  runCommand(id: string, payload?: unknown): boolean | Promise<boolean> {
+    return runEditorCommand(this.editor.getView(), id, payload, this.commandCtx());
+  }
+
+  /** Tears every part down in order; a second call does nothing. */
+  destroy(): void {
+    if (this.destroyed) return;
+    this.destroyed = true;
+    this.eventBus.emit('editor:destroy', { el: this.drevaEl });
+    this.commandBridge.destroy();
+    this.dialogHost.destroy();
+    this.toolbar?.destroy();
+    this.sidebar.destroy();
+    this.sidebarResizer.destroy();
+    this.divider.destroy();
+    this.scrollSync.destroy();
+    this.editor.destroy();
+    this.preview.destroy();
+    this.statusbar?.destroy();
+    this.drevaEl.remove();
+  }
+}
