@@ -1,0 +1,266 @@
+// @vitest-environment happy-dom
+import {
+  chmodSync,
+  lstatSync,
+  mkdirSync,
+  mkdtempSync,
+  readdirSync,
+  readFileSync,
+  rmSync,
+  statSync,
+  symlinkSync,
+  writeFileSync,
+} from 'node:fs';
+import { tmpdir } from 'node:os';
+import { join } from 'node:path';
+import { afterAll, beforeEach, describe, expect, it, vi } from 'vitest';
+import { setHostTransport } from '../host/invoke';
+import { DocumentSession, fileSummary, isMarkdownPath, relativeToRoot } from './document-session';
+
+// A host over a real temporary folder: the file calls go to the disk with the host's own rules
+// (listings without following links, whole-file writes), the dialogs answer from a script.
+const dir = mkdtempSync(join(tmpdir(), 'dreva-session-'));
+const host = {
+  answers: [] as unknown[],
+  titles: [] as string[],
+  questions: 0,
+  failWrite: null as string | null,
+  transport: async (command: string, args: Record<string, unknown>): Promise<unknown> => {
+    const path = String(args.path ?? '');
+    switch (command) {
+      case 'fs_read_dir':
+        try {
+          return readdirSync(path).map((name) => {
+            const s = lstatSync(join(path, name));
+            return { name, isDirectory: s.isDirectory(), isFile: s.isFile(), isSymlink: s.isSymbolicLink() };
+          });
+        } catch (error) {
+          throw `failed to read the folder ${path}: ${(error as Error).message}`;
+        }
+      case 'fs_stat':
+        return { isFile: true, isDirectory: false, isSymlink: false, size: 0, mtime: statSync(path).mtimeMs };
+      case 'fs_read_text_file':
+        try {
+          return new Uint8Array(readFileSync(path));
+        } catch (error) {
+          throw `failed to open the file ${path}: ${(error as Error).message}`;
+        }
+      case 'fs_write_text_file':
+        if (host.failWrite) throw host.failWrite;
+        writeFileSync(path, args.data as Uint8Array);
+        return null;
+      case 'dialog_message':
+        host.questions++;
+        return host.answers.shift() ?? 'No';
+      case 'dialog_open':
+      case 'dialog_save':
+        return host.answers.shift() ?? null;
+      case 'window_set_title':
+        host.titles.push(String(args.value));
+        return null;
+      default:
+        throw `Command ${command} not allowed by ACL`;
+    }
+  },
+};
+
+const file = (name: string, content: string | Uint8Array) => {
+  const path = join(dir, name);
+  mkdirSync(join(path, '..'), { recursive: true });
+  writeFileSync(path, content);
+  return path;
+};
+const settled = () => new Promise((r) => setTimeout(r, 0));
+
+beforeEach(() => {
+  setHostTransport(host.transport);
+  host.answers = [];
+  host.titles = [];
+  host.questions = 0;
+  host.failWrite = null;
+});
+afterAll(() => {
+  setHostTransport(null);
+  chmodSync(dir, 0o700);
+  rmSync(dir, { recursive: true, force: true });
+});
+
+describe('helpers', () => {
+  it.each([
+    ['---\ntitle: x\n---', '---'],
+    ['\n\n  ## Intro  \nbody', 'Intro'],
+    ['###\nlater text', ''],
+    ['\r\n   \r\nline\r\n', 'line'],
+    ['a'.repeat(100), 'a'.repeat(80)],
+    ['', ''],
+    ['#tag line', 'tag line'],
+  ])('fileSummary(%j) is %j', (text, summary) => expect(fileSummary(text)).toBe(summary));
+
+  it.each([
+    ['README.MD', true],
+    ['b.markdown', true],
+    ['c.mdx', false],
+    ['d.txt', false],
+    ['md', false],
+  ])('isMarkdownPath(%j)', (name, yes) => expect(isMarkdownPath(name)).toBe(yes));
+
+  it.each([
+    ['C:\\notes', 'C:\\notes\\sub\\a.md', 'sub/a.md'],
+    ['/w/', '/w/a.md', 'a.md'],
+    ['/w', '/other/b.md', 'b.md'],
+    ['/W', '/w/a.md', 'a.md'],
+  ])('relativeToRoot(%j, %j)', (root, path, rel) => expect(relativeToRoot(root, path)).toBe(rel));
+});
+
+describe('DocumentSession', () => {
+  it('titles follow the document, its unsaved mark and the folder', async () => {
+    const session = new DocumentSession();
+    expect(session.title()).toBe('Untitled.md — Dreva Markdown');
+    await session.openDocument(file('a.md', 'saved'));
+    expect(session.title()).toBe('a.md — Dreva Markdown');
+    session.setText('saved!');
+    expect(session.title()).toBe('• a.md — Dreva Markdown');
+    session.setText('saved');
+    expect(session.title()).toBe('a.md — Dreva Markdown');
+    const folder = new DocumentSession();
+    await folder.openFolder('C:\\notes');
+    expect(folder.title()).toBe('notes/ — Dreva Markdown');
+    await settled();
+    expect(host.titles).toContain('• a.md — Dreva Markdown');
+  });
+
+  it('reads a byte-order mark away, and a CRLF file is unsaved once the editor hands its text back', async () => {
+    const session = new DocumentSession();
+    const path = file(
+      'crlf.md',
+      new Uint8Array([0xef, 0xbb, 0xbf, ...new TextEncoder().encode('a\r\nb\r\n')]),
+    );
+    await session.openDocument(path);
+    expect(session.getText()).toBe('a\r\nb\r\n');
+    session.setText('a\nb\n');
+    expect(session.isDirty()).toBe(true);
+    await session.save();
+    expect(readFileSync(path, 'utf8')).toBe('a\nb\n');
+  });
+
+  it('answering No to the question changes nothing and shows no picker', async () => {
+    const session = new DocumentSession();
+    const path = file('keep.md', 'keep');
+    await session.openDocument(path);
+    session.setText('edited');
+    host.answers = ['No'];
+    for (const op of [
+      () => session.newDocument(),
+      () => session.openFolder(dir),
+      () => session.openDocument(path),
+    ]) {
+      host.answers = ['No'];
+      expect(await op()).toBe(false);
+    }
+    expect([session.getPath(), session.getText(), session.getFolderRoot()]).toEqual([path, 'edited', null]);
+    expect(host.questions).toBe(3);
+  });
+
+  it('save as writes a new file; a failed save keeps the old file and the session as they were', async () => {
+    const session = new DocumentSession();
+    session.setText('new text');
+    const target = join(dir, 'new-name.md');
+    host.answers = [target];
+    expect(await session.save()).toBe(true);
+    expect(readFileSync(target, 'utf8')).toBe('new text');
+    expect(session.getPath()).toBe(target);
+
+    session.setText('changed');
+    host.failWrite = 'could not write: disk full';
+    await expect(session.save()).rejects.toBe('could not write: disk full');
+    expect(readFileSync(target, 'utf8')).toBe('new text');
+    expect(session.isDirty()).toBe(true);
+    host.answers = [join(dir, 'other.md')];
+    await expect(session.saveAs()).rejects.toBe('could not write: disk full');
+    expect(session.getPath()).toBe(target);
+  });
+
+  it('a failed read keeps the old document and its unsaved text', async () => {
+    const session = new DocumentSession();
+    await session.openDocument(file('old.md', 'old'));
+    session.setText('unsaved');
+    host.answers = ['Yes'];
+    await expect(session.openDocument(join(dir, 'missing.md'))).rejects.toMatch(/failed to open the file/);
+    expect([session.getText(), session.isDirty()]).toEqual(['unsaved', true]);
+  });
+
+  it('the save dialog proposes Untitled.md, inside the open folder when there is one', async () => {
+    const session = new DocumentSession();
+    await session.openFolder('/w');
+    const seen: unknown[] = [];
+    setHostTransport(async (command, args) => (seen.push([command, args]), null));
+    expect(await session.save()).toBe(false);
+    expect(seen).toEqual([
+      [
+        'dialog_save',
+        { options: { defaultPath: '/w/Untitled.md', filters: [{ name: 'Markdown', extensions: ['md'] }] } },
+      ],
+    ]);
+  });
+
+  it('points the base address at the folder, else at the document folder, each segment encoded', async () => {
+    const session = new DocumentSession();
+    await session.openDocument(file('my notes/a#1.md', 'x'));
+    expect(document.querySelector('base')!.getAttribute('href')).toBe(
+      `dreva-file://localhost${dir.split('/').map(encodeURIComponent).join('/')}/my%20notes/`,
+    );
+    await session.newDocument();
+    expect(document.querySelector('base')!.hasAttribute('href')).toBe(false);
+  });
+
+  it('lists the Markdown files of a real tree in collation order, skipping hidden folders, node_modules and links', async () => {
+    const root = join(dir, 'ws');
+    file('ws/b.md', 'bee');
+    file('ws/A.md', '# Alpha');
+    file('ws/sub/c.md', 'c');
+    file('ws/Notes.MD', 'n');
+    file('ws/x.markdown', 'x');
+    file('ws/c.mdx', 'no');
+    file('ws/d.txt', 'no');
+    file('ws/.git/e.md', 'no');
+    file('ws/node_modules/f.md', 'no');
+    file('ws/sub/node_modules/g.md', 'no');
+    file('ws/Node_Modules/h.md', 'h');
+    file('ws/locked.md', 'secret');
+    chmodSync(join(root, 'locked.md'), 0o000);
+    symlinkSync(root, join(root, 'loop'));
+    symlinkSync(join(root, 'b.md'), join(root, 'link.md'));
+    const warn = vi.spyOn(console, 'warn').mockImplementation(() => {});
+    const session = new DocumentSession();
+    await session.openFolder(root);
+    const items = await session.listWorkspaceFiles();
+    expect(items.map((item) => item.title)).toEqual([
+      'A.md',
+      'b.md',
+      'locked.md',
+      'Node_Modules/h.md',
+      'Notes.MD',
+      'sub/c.md',
+      'x.markdown',
+    ]);
+    expect(items[0]).toMatchObject({ id: `${root}/A.md`, summary: 'Alpha' });
+    expect(items[0]!.updateTime).not.toBe('');
+    // Root can read anything; elsewhere the unreadable file keeps its place with an empty summary.
+    expect(items[2]!.summary === '' || items[2]!.summary === 'secret').toBe(true);
+    warn.mockRestore();
+  });
+
+  it('a folder that cannot be read fails the whole listing with its message', async () => {
+    const session = new DocumentSession();
+    await session.openFolder(join(dir, 'no-such-folder'));
+    await expect(session.listWorkspaceFiles()).rejects.toMatch(/failed to read the folder/);
+    expect(await new DocumentSession().listWorkspaceFiles()).toEqual([]);
+  });
+
+  it('shows a hostile file name as text in the title', async () => {
+    const session = new DocumentSession();
+    const path = file('<img src=x onerror=alert(1)>.md', 'x');
+    await session.openDocument(path);
+    expect(session.title()).toBe('<img src=x onerror=alert(1)>.md — Dreva Markdown');
+  });
+});
