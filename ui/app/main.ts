@@ -2,6 +2,7 @@
 // editor alone.
 import '../styles/index.css';
 import './app.css';
+import { AiClient } from '../ai/ai-client';
 import { ConfigStore } from '../core/config-store';
 import { EventBus } from '../core/event-bus';
 import { SourceEditor } from '../editor/source-editor';
@@ -21,7 +22,7 @@ const root = document.getElementById('dreva-root');
 const mount = root?.appendChild(Object.assign(document.createElement('div'), { className: 'dreva' }));
 const editor = mount ? new SourceEditor(mount, bus) : undefined;
 editor?.focus();
-exposeToTestPage({ bus, editor, invoke, Channel, ConfigStore });
+exposeToTestPage({ bus, editor, invoke, Channel, ConfigStore, AiClient });
 
 if (root) root.dataset.state = 'loaded';
 console.info('[dreva-desktop] page loaded');
