@@ -1,28 +1,48 @@
-// Page entry point. Until the editor shell assembles the workbench, the page holds the source
-// editor alone.
+// Page entry point: the desktop application starts here; a failed start replaces the page with its
+// message as plain text.
 import '../styles/index.css';
 import './app.css';
 import { AiClient } from '../ai/ai-client';
 import { ConfigStore } from '../core/config-store';
-import { EventBus } from '../core/event-bus';
-import { SourceEditor } from '../editor/source-editor';
 import { Channel } from '../host/channel';
 import { installExternalLinks } from '../host/external-links';
 import { invoke, setHostTransport } from '../host/invoke';
 import { pageBridge, RealTransport } from '../host/transport';
+import { DesktopApp, failureText } from './desktop-app';
 import { exposeToTestPage } from './test-page';
 
 const bridge = pageBridge();
 if (bridge) setHostTransport(new RealTransport(bridge).transport);
 installExternalLinks(document);
 
-const bus = new EventBus();
-const root = document.getElementById('dreva-root');
-// The palette applies inside an element of class "dreva", as it will inside the editor shell.
-const mount = root?.appendChild(Object.assign(document.createElement('div'), { className: 'dreva' }));
-const editor = mount ? new SourceEditor(mount, bus) : undefined;
-editor?.focus();
-exposeToTestPage({ bus, editor, invoke, Channel, ConfigStore, AiClient });
+/** Replaces the whole page with the start failure, set as text. */
+function showStartFailure(error: unknown): void {
+  console.error('[dreva-desktop] failed to start', error);
+  const pre = document.createElement('pre');
+  pre.setAttribute('style', 'padding:24px;white-space:pre-wrap;color:#b91c1c');
+  pre.textContent = `启动失败: ${failureText(error)}`;
+  document.body.replaceChildren(pre);
+}
 
-if (root) root.dataset.state = 'loaded';
-console.info('[dreva-desktop] page loaded');
+async function main(): Promise<void> {
+  const app = new DesktopApp();
+  // The end-to-end checks reach the current shell's parts through getters: a shell is rebuilt.
+  exposeToTestPage({
+    app,
+    invoke,
+    Channel,
+    ConfigStore,
+    AiClient,
+    get bus() {
+      return app.editor?.eventBus;
+    },
+    get editor() {
+      return app.editor?.editor;
+    },
+  });
+  await app.start();
+  document.getElementById('dreva-root')?.setAttribute('data-state', 'loaded');
+  console.info('[dreva-desktop] page loaded');
+}
+
+main().catch(showStartFailure);

@@ -8,6 +8,7 @@ export const TEST_PAGE_SLOT = '__DREVA_TEST_PAGE__';
 export function exposeToTestPage(parts: Record<string, unknown>, scope: object = globalThis): boolean {
   const slot = (scope as Record<string, unknown>)[TEST_PAGE_SLOT];
   if (typeof slot !== 'object' || slot === null) return false;
-  Object.assign(slot, parts);
+  // Descriptors, not values: a getter keeps answering with the current editor shell's part.
+  Object.defineProperties(slot, Object.getOwnPropertyDescriptors(parts));
   return true;
 }

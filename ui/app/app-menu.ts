@@ -1,0 +1,148 @@
+import type { EventBus } from '../core/event-bus';
+import { resolveShortcuts, shortcutToAccelerator } from '../editor/shortcuts/shortcuts';
+import { Channel } from '../host/channel';
+import type { MenuItemSpec } from '../host/commands';
+import { invoke } from '../host/invoke';
+import { toolbarSchema, type ToolbarItem } from '../workbench/toolbar-schema';
+
+/** What the menu needs of the application: its handlers, its settings and the current editor's bus. */
+export interface MenuHost {
+  readonly config: { getItem(key: string): unknown };
+  readonly editor: { eventBus: EventBus } | null;
+  readonly settings: { open(): void };
+  handleNew(): Promise<void>;
+  handleOpenFolder(): Promise<void>;
+  handleOpen(): Promise<void>;
+  handleSave(): Promise<void>;
+  handleSaveAs(): Promise<void>;
+  /** The export entries of the File menu, once exporting is available. */
+  exportItems?(action: (run: () => Promise<void>) => Channel<null>): MenuItemSpec[];
+}
+
+/** Turns a menu action into the callback channel the host calls when the entry is activated. */
+function actionOf(run: () => unknown): Channel<null> {
+  return new Channel<null>(() => {
+    void run();
+  });
+}
+
+/** The menu records of a schema: menus with children, separators, and buttons that run their command. */
+export function mapToolbarToMenuItems(
+  items: readonly ToolbarItem[],
+  action: (id: string) => Channel<null>,
+  accelerators: Readonly<Record<string, string>>,
+): MenuItemSpec[] {
+  const out: MenuItemSpec[] = [];
+  for (const item of items) {
+    if (item.type === 'separator') {
+      out.push({ item: 'Separator' });
+    } else if (item.type === 'menu' || item.children) {
+      if (item.children && item.children.length > 0) {
+        out.push({
+          text: item.label || item.id,
+          items: mapToolbarToMenuItems(item.children, action, accelerators),
+        });
+      }
+    } else {
+      const accelerator = Object.hasOwn(accelerators, item.id) ? accelerators[item.id] : undefined;
+      out.push({
+        text: item.label || item.id,
+        action: action(item.id),
+        ...(accelerator ? { accelerator } : {}),
+      });
+    }
+  }
+  return out;
+}
+
+/** The schema entries' accelerators: the editor's default keys, none when shortcuts are off. */
+export function menuAccelerators(shortcutsOn: boolean): Record<string, string> {
+  if (!shortcutsOn) return {};
+  const table: Record<string, string> = {};
+  for (const [id, key] of Object.entries(resolveShortcuts())) table[id] = shortcutToAccelerator(key);
+  return table;
+}
+
+/** The whole menu bar: the application, File, Edit and View menus, then the schema's menus. */
+export function menuBar(host: MenuHost, about: { version: string; icon: number | null }): MenuItemSpec[] {
+  // Activated later, an entry reaches whatever editor shell is current then.
+  const command = (id: string) =>
+    actionOf(() => host.editor?.eventBus.emit('editor:command', { command: id }));
+  const run = (handler: () => Promise<void>) => actionOf(handler);
+  return [
+    {
+      text: 'Dreva Markdown',
+      items: [
+        {
+          item: { About: { name: 'Dreva Markdown', version: about.version, icon: about.icon } },
+          text: '关于 Dreva Markdown',
+        },
+        { item: 'Separator' },
+        { text: '设置…', accelerator: 'CmdOrCtrl+,', action: actionOf(() => host.settings.open()) },
+        {
+          text: '开发者工具',
+          accelerator: 'Alt+CmdOrCtrl+I',
+          action: actionOf(() => invoke('open_devtools', {}).catch(() => {})),
+        },
+        { item: 'Separator' },
+        { item: 'Hide', text: '隐藏' },
+        { item: 'HideOthers', text: '隐藏其他' },
+        { item: 'ShowAll', text: '全部显示' },
+        { item: 'Separator' },
+        { item: 'Quit', text: '退出' },
+      ],
+    },
+    {
+      text: '文件',
+      items: [
+        { text: '新建', accelerator: 'CmdOrCtrl+N', action: run(() => host.handleNew()) },
+        { text: '打开文件夹…', accelerator: 'CmdOrCtrl+Shift+O', action: run(() => host.handleOpenFolder()) },
+        { text: '打开文件…', accelerator: 'CmdOrCtrl+O', action: run(() => host.handleOpen()) },
+        { item: 'Separator' },
+        { text: '保存', accelerator: 'CmdOrCtrl+S', action: run(() => host.handleSave()) },
+        { text: '另存为…', accelerator: 'CmdOrCtrl+Shift+S', action: run(() => host.handleSaveAs()) },
+        ...(host.exportItems ? [{ item: 'Separator' } as const, ...host.exportItems(run)] : []),
+      ],
+    },
+    {
+      text: '编辑',
+      items: [
+        { item: 'Undo', text: '撤销' },
+        { item: 'Redo', text: '重做' },
+        { item: 'Separator' },
+        { item: 'Cut', text: '剪切' },
+        { item: 'Copy', text: '复制' },
+        { item: 'Paste', text: '粘贴' },
+        { item: 'SelectAll', text: '全选' },
+      ],
+    },
+    {
+      text: '视图',
+      items: [
+        { item: 'Minimize', text: '最小化' },
+        { item: 'Maximize', text: '最大化' },
+        { item: 'Fullscreen', text: '进入全屏' },
+        { item: 'Separator' },
+        { item: 'CloseWindow', text: '关闭窗口' },
+      ],
+    },
+    ...mapToolbarToMenuItems(
+      toolbarSchema,
+      command,
+      menuAccelerators(host.config.getItem('editor.shortcuts') !== false),
+    ),
+  ];
+}
+
+/** Builds the menu bar and installs it as the application menu, replacing the one before. */
+export async function buildMenu(host: MenuHost): Promise<void> {
+  const [icon, version] = await Promise.all([
+    invoke('app_default_window_icon', {}),
+    invoke('app_version', {}),
+  ]);
+  const rid = await invoke('menu_new', {
+    kind: 'Menu',
+    options: { items: menuBar(host, { version, icon }) },
+  });
+  await invoke('menu_set_as_app_menu', { rid });
+}

@@ -1,0 +1,192 @@
+// @vitest-environment happy-dom
+import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
+import { SETTINGS_FILE } from '../core/settings-defaults';
+import type { MenuItemSpec } from '../host/commands';
+import { FakeHost } from '../host/fake-host';
+import { setHostTransport } from '../host/invoke';
+import { toolbarButtonIds } from '../workbench/toolbar-schema';
+import { mapToolbarToMenuItems, menuAccelerators } from './app-menu';
+import { DesktopApp } from './desktop-app';
+
+let host: FakeHost;
+let app: DesktopApp | null = null;
+// The page has one application for its life, so nothing removes its window listeners; each test
+// takes its own away again.
+const windowListeners: [string, EventListenerOrEventListenerObject][] = [];
+const addListener = window.addEventListener.bind(window);
+
+beforeEach(() => {
+  window.addEventListener = ((
+    type: string,
+    listener: EventListenerOrEventListenerObject,
+    options?: unknown,
+  ) => {
+    windowListeners.push([type, listener]);
+    addListener(type, listener, options as AddEventListenerOptions);
+  }) as typeof window.addEventListener;
+  host = new FakeHost();
+  setHostTransport(host.transport);
+  document.body.innerHTML = '<div id="dreva-root"></div>';
+  vi.spyOn(console, 'log').mockImplementation(() => {});
+});
+afterEach(() => {
+  for (const [type, listener] of windowListeners.splice(0)) window.removeEventListener(type, listener);
+  window.addEventListener = addListener;
+  app?.editor?.destroy();
+  app = null;
+  setHostTransport(null);
+  vi.restoreAllMocks();
+});
+
+async function started(settings: Record<string, unknown> = {}): Promise<DesktopApp> {
+  host.seedSettings(SETTINGS_FILE, settings);
+  app = new DesktopApp();
+  await app.start();
+  return app;
+}
+
+const settled = () => new Promise((r) => setTimeout(r, 0));
+const lastTitle = () =>
+  host.calls
+    .filter((c) => c.command === 'window_set_title')
+    .map((c) => c.args.value)
+    .at(-1);
+
+function actions(items: readonly MenuItemSpec[], path: string[] = []): string[] {
+  return items.flatMap((item) =>
+    'items' in item
+      ? actions(item.items, [...path, item.text])
+      : 'action' in item
+        ? [[...path, item.text].join(' > ')]
+        : [],
+  );
+}
+
+describe('DesktopApp start', () => {
+  it('opens the first Markdown file of the command line in the one editor it builds', async () => {
+    host.seedFile('/docs/notes.md', '# Notes\n\ntext');
+    host.startupFiles = ['/docs/readme.txt', '/docs/notes.md', '/docs/other.md'];
+    const a = await started();
+    expect(a.editor!.getMarkdown()).toBe('# Notes\n\ntext');
+    expect(document.querySelectorAll('#dreva-root > .dreva')).toHaveLength(1);
+    expect(lastTitle()).toBe('notes.md — Dreva Markdown');
+  });
+
+  it.each([
+    ['no Markdown file', () => (host.startupFiles = ['/a.txt'])],
+    ['a rejected start-up list', () => host.failOn('get_startup_files', 'no')],
+    ['an unreadable start-up file', () => (host.startupFiles = ['/missing.md'])],
+  ])('with %s starts an empty untitled document', async (_name, arrange) => {
+    arrange();
+    vi.spyOn(console, 'warn').mockImplementation(() => {});
+    vi.spyOn(console, 'error').mockImplementation(() => {});
+    const a = await started();
+    expect(a.editor!.getMarkdown()).toBe('');
+    expect(lastTitle()).toBe('Untitled.md — Dreva Markdown');
+  });
+
+  it('builds the shell from the settings and marks the title while the text is unsaved', async () => {
+    const a = await started({ 'ui.theme': 'github', 'ui.layout': 'preview', 'ui.statusbar': false });
+    expect(a.editor!.getLayout()).toBe('preview');
+    expect(document.getElementById('dreva-root')!.classList.contains('dreva-theme-github')).toBe(true);
+    expect(a.editor!.statusbar).toBeNull();
+    a.editor!.setMarkdown('typed');
+    await settled();
+    expect(lastTitle()).toBe('• Untitled.md — Dreva Markdown');
+  });
+});
+
+describe('DesktopApp window events', () => {
+  it('a close request with unsaved text asks; No keeps the window, Yes destroys it', async () => {
+    await started();
+    app!.editor!.setMarkdown('unsaved');
+    await settled();
+    host.dialogAnswers.push({ kind: 'message', answer: 'No' });
+    host.emit('window-close-requested', null);
+    await vi.waitFor(() => expect(host.dialogs).toHaveLength(1));
+    await settled();
+    expect(host.commandNames()).not.toContain('window_destroy');
+    host.dialogAnswers.push({ kind: 'message', answer: 'Yes' });
+    host.emit('window-close-requested', null);
+    await vi.waitFor(() => expect(host.commandNames()).toContain('window_destroy'));
+  });
+
+  it('Ctrl+S saves once and Ctrl+Shift+S saves under a new name', async () => {
+    host.seedFile('/d/a.md', 'a');
+    host.startupFiles = ['/d/a.md'];
+    await started();
+    app!.editor!.setMarkdown('a!');
+    window.dispatchEvent(new KeyboardEvent('keydown', { key: 's', ctrlKey: true }));
+    await vi.waitFor(() => expect(host.fileText('/d/a.md')).toBe('a!'));
+    host.dialogAnswers.push({ kind: 'save', answer: '/d/b.md' });
+    window.dispatchEvent(new KeyboardEvent('keydown', { key: 'S', metaKey: true, shiftKey: true }));
+    await vi.waitFor(() => expect(host.fileText('/d/b.md')).toBe('a!'));
+    await vi.waitFor(() => expect(lastTitle()).toBe('b.md — Dreva Markdown'));
+  });
+
+  it('a dropped folder rebuilds the editor with its files; a dropped Markdown file opens', async () => {
+    host.seedFile('/w/one.md', 'one');
+    host.seedFile('/w/sub/two.md', 'two');
+    await started();
+    const first = app!.editor;
+    host.emit('window-drag-drop', { paths: ['/w', '/ignored.md'], position: { x: 1, y: 1 } });
+    await vi.waitFor(() => expect(app!.editor).not.toBe(first));
+    expect(app!.session.getFolderRoot()).toBe('/w');
+    await vi.waitFor(() =>
+      expect(document.querySelectorAll('.dreva-sidebar-file-item, [data-file-id]').length).toBeGreaterThan(0),
+    );
+    host.emit('window-drag-drop', { paths: ['/w/sub/two.md'], position: { x: 1, y: 1 } });
+    await vi.waitFor(() => expect(app!.editor!.getMarkdown()).toBe('two'));
+  });
+});
+
+describe('the native menu', () => {
+  it('holds the four fixed menus and every schema command, with the editor keys as accelerators', async () => {
+    await started();
+    const items = host.menus.get(host.installedMenu!)!;
+    expect(items.slice(0, 4).map((m) => ('text' in m ? m.text : ''))).toEqual([
+      'Dreva Markdown',
+      '文件',
+      '编辑',
+      '视图',
+    ]);
+    expect(items.slice(4).map((m) => ('text' in m ? m.text : ''))).toEqual([
+      '格式',
+      '结构',
+      '插入',
+      '组件',
+      'AI',
+      '主题',
+    ]);
+    expect(actions(items.slice(4))).toHaveLength(toolbarButtonIds().length);
+    const bold = (items[4] as { items: MenuItemSpec[] }).items.find((m) => 'text' in m && m.text === '加粗');
+    expect(bold).toMatchObject({ accelerator: 'CmdOrCtrl+B' });
+  });
+
+  it('an entry reaches the editor shell that is current when it is activated', async () => {
+    const a = await started();
+    a.settings.open();
+    document.querySelector<HTMLElement>('[data-action="save"]')!.click();
+    await vi.waitFor(() =>
+      expect(host.commandNames().filter((c) => c === 'menu_set_as_app_menu')).toHaveLength(2),
+    );
+    a.editor!.editor.getView().focus = () => {};
+    host.activateMenuItem('格式', '加粗');
+    await vi.waitFor(() => expect(a.editor!.getMarkdown()).toBe('**文本**'));
+  });
+
+  it('gives no schema entry an accelerator when shortcuts are off', () => {
+    const none = mapToolbarToMenuItems(
+      [{ id: 'bold', label: '加粗' }],
+      () => null as never,
+      menuAccelerators(false),
+    );
+    expect(none).toEqual([{ text: '加粗', action: null }]);
+    const empty = mapToolbarToMenuItems(
+      [{ id: 'm', type: 'menu', label: 'M', children: [] }],
+      () => null as never,
+      {},
+    );
+    expect(empty).toEqual([]);
+  });
+});

@@ -1,0 +1,331 @@
+import { AiClient, isAbortError } from '../ai/ai-client';
+import { ConfigStore } from '../core/config-store';
+import type { LayoutMode } from '../core/events';
+import { DocumentSession, isMarkdownPath } from '../documents/document-session';
+import { SettingsDialog } from '../documents/settings-dialog';
+import type { EditorOptions } from '../editor/editor-options';
+import { listen } from '../host/events';
+import { invoke } from '../host/invoke';
+import { defaultPreviewEngines } from '../preview/engine-loaders';
+import type { SidebarOptions } from '../workbench/sidebar';
+import { EditorShell } from './editor-shell';
+import { buildMenu } from './app-menu';
+
+/** What an editor shell is built from, taken fresh from the settings each time. */
+export interface BootOptions {
+  text: string;
+  appearance: 'light' | 'dark';
+  layout: LayoutMode;
+  theme: string;
+  statusbar: boolean;
+  sidebar: boolean;
+  lineNumbers: boolean;
+  shortcuts: boolean;
+  previewMaxWidth: number;
+  syntaxOptions: Record<string, Record<string, unknown>>;
+  uploadEnabled: boolean;
+  aiEnabled: boolean;
+}
+
+const DARK_QUERY = '(prefers-color-scheme: dark)';
+
+/** "light" and "dark" as they are; anything else follows the system's preference. */
+export function resolveAppearance(value: unknown): 'light' | 'dark' {
+  if (value === 'light' || value === 'dark') return value;
+  return globalThis.matchMedia?.(DARK_QUERY).matches ? 'dark' : 'light';
+}
+
+/** The text of a failure for a message dialog. */
+export function failureText(error: unknown): string {
+  return error instanceof Error ? error.message : String(error);
+}
+
+/** Shows a native message box and waits until it is closed; a failure to show it is only logged. */
+export async function showMessage(
+  message: string,
+  title: string,
+  kind: 'info' | 'warning' | 'error',
+): Promise<void> {
+  await invoke('dialog_message', { message, title, kind }).catch((error: unknown) =>
+    console.error('[dreva-desktop] message dialog failed', error),
+  );
+}
+
+/** The page's start-up and the glue between the editor shell, the document session and the desktop. */
+export class DesktopApp {
+  readonly root: HTMLElement;
+  readonly config = new ConfigStore();
+  readonly session = new DocumentSession();
+  readonly settings: SettingsDialog;
+  editor: EditorShell | null = null;
+
+  constructor(root: HTMLElement | null = document.getElementById('dreva-root')) {
+    if (!root) throw new Error('Missing #dreva-root');
+    this.root = root;
+    this.settings = new SettingsDialog(this.config, () => {
+      this.createEditor(this.buildBoot());
+      this.setupMenu().catch((error: unknown) => console.warn('[dreva-desktop] menu setup failed', error));
+    });
+  }
+
+  /** Loads the settings, builds the menu, binds the window, opens the start-up file and the editor. */
+  async start(): Promise<void> {
+    await this.config.load();
+    await this.setupMenu().catch((error: unknown) =>
+      console.warn('[dreva-desktop] menu setup failed', error),
+    );
+    void this.bindWindowEvents();
+    this.bindAppearanceWatcher();
+    await this.bindOpenFileEvents();
+    if (!this.editor) this.createEditor(this.buildBoot());
+    await this.session.refreshTitle();
+  }
+
+  private setting(key: string): unknown {
+    return this.config.getItem(key);
+  }
+
+  /** Whether pasted and dropped images are uploaded with the current settings. */
+  isUploadEnabled(): boolean {
+    const mode = this.setting('upload.mode');
+    if (mode === 'off') return false;
+    if (mode === 'script') return String(this.setting('upload.script') ?? '').trim() !== '';
+    return true;
+  }
+
+  buildSyntaxOptions(): Record<string, Record<string, unknown>> {
+    return {
+      code: {
+        enhanced: this.setting('render.codeEnhanced'),
+        lineNumbers: this.setting('render.codeLineNumbers'),
+        wrap: this.setting('render.codeWrap'),
+      },
+      atx_heading: { slug: this.setting('render.headingSlug') },
+    };
+  }
+
+  buildBoot(): BootOptions {
+    return {
+      text: this.session.getText(),
+      appearance: resolveAppearance(this.setting('ui.appearance')),
+      layout: this.setting('ui.layout') as LayoutMode,
+      theme: String(this.setting('ui.theme')),
+      statusbar: this.setting('ui.statusbar') !== false,
+      sidebar: this.setting('ui.sidebar') !== false,
+      lineNumbers: this.setting('ui.lineNumbers') !== false,
+      shortcuts: this.setting('editor.shortcuts') !== false,
+      previewMaxWidth: Number(this.setting('ui.previewMaxWidth')),
+      syntaxOptions: this.buildSyntaxOptions(),
+      uploadEnabled: this.isUploadEnabled(),
+      aiEnabled: this.setting('ai.enabled') === true,
+    };
+  }
+
+  /** The source editor's options: text, line numbers, shortcuts, and the upload and AI requests. */
+  buildEditorOptions(boot: BootOptions): EditorOptions {
+    const options: EditorOptions = {
+      value: boot.text,
+      lineNumbers: boot.lineNumbers,
+      ...(boot.shortcuts ? {} : { shortcuts: false }),
+    };
+    if (boot.aiEnabled) {
+      options.onAiRequest = async (action, text, prompts, onStream, signal) => {
+        try {
+          return await new AiClient(this.config).request(action, text, prompts, onStream, signal);
+        } catch (error) {
+          if (!signal.aborted && !isAbortError(error)) {
+            await showMessage(`AI 请求失败: ${failureText(error)}`, 'AI 失败', 'error');
+          }
+          throw error;
+        }
+      };
+    }
+    return options;
+  }
+
+  buildSidebarOptions(show: boolean): SidebarOptions | boolean {
+    if (!show) return false;
+    if (this.session.getFolderRoot() === null) return true;
+    return {
+      fetchFiles: () => this.session.listWorkspaceFiles(),
+      onFileClick: (id) => this.handleSidebarFileClick(id),
+    };
+  }
+
+  /** Replaces the editor shell by one built from the boot options. */
+  createEditor(boot: BootOptions): void {
+    if (this.editor) {
+      this.editor.destroy();
+      this.editor = null;
+    }
+    void this.applyWindowTheme();
+    const shell = new EditorShell(this.root, {
+      layout: boot.layout,
+      appearance: boot.appearance,
+      themeId: boot.theme,
+      statusbar: boot.statusbar,
+      sidebar: this.buildSidebarOptions(boot.sidebar),
+      toolbar: false,
+      preview: {
+        maxWidth: `${boot.previewMaxWidth}px`,
+        engines: defaultPreviewEngines(),
+        transformerEngineOptions: { syntaxOptions: boot.syntaxOptions },
+      },
+      editor: this.buildEditorOptions(boot),
+    });
+    this.editor = shell;
+    shell.eventBus.on('editor:change', ({ markdown }) => this.session.setText(markdown));
+    const path = this.session.getPath();
+    if (path) shell.setSidebarActiveFile(path);
+  }
+
+  /** Hands the editor's text to the session when it differs. */
+  syncFromEditor(): void {
+    if (!this.editor) return;
+    const text = this.editor.getMarkdown();
+    if (text !== this.session.getText()) this.session.setText(text);
+  }
+
+  /** Builds and installs the native menu. */
+  async setupMenu(): Promise<void> {
+    await buildMenu(this);
+  }
+
+  /** Ctrl/Cmd+S, the close request and dropped paths. */
+  async bindWindowEvents(): Promise<void> {
+    window.addEventListener('keydown', (event) => {
+      if (!(event.ctrlKey || event.metaKey) || event.key.toLowerCase() !== 's') return;
+      event.preventDefault();
+      void (event.shiftKey ? this.handleSaveAs() : this.handleSave());
+    });
+    await Promise.all([
+      listen('window-close-requested', () => void this.onCloseRequested()),
+      listen('window-drag-drop', ({ payload }) => {
+        this.onDrop(payload.paths).catch((error: unknown) =>
+          console.error('[dreva-desktop] drag drop handle failed', error),
+        );
+      }),
+    ]).catch((error: unknown) => console.error('[dreva-desktop] window events failed', error));
+  }
+
+  private async onCloseRequested(): Promise<void> {
+    this.syncFromEditor();
+    if (!(await this.session.confirmDiscard())) return;
+    await invoke('window_destroy', {});
+  }
+
+  private async onDrop(paths: readonly string[]): Promise<void> {
+    const path = paths[0];
+    if (path === undefined) return;
+    const info = await invoke('fs_stat', { path });
+    this.syncFromEditor();
+    if (info.isDirectory) {
+      if (await this.session.openFolder(path)) this.createEditor(this.buildBoot());
+    } else if (isMarkdownPath(path)) {
+      if (await this.session.openDocument(path)) this.updateEditorContent();
+    }
+  }
+
+  /** Follows the system's light or dark preference while the setting says "auto". */
+  bindAppearanceWatcher(): void {
+    globalThis.matchMedia?.(DARK_QUERY).addEventListener('change', () => {
+      if (this.setting('ui.appearance') !== 'auto') return;
+      this.editor?.theme.setLightDark(resolveAppearance('auto'));
+    });
+  }
+
+  /** The window's own theme: the system's when the setting is "auto". */
+  async applyWindowTheme(): Promise<void> {
+    const value = this.setting('ui.appearance');
+    await invoke('window_set_theme', { value: value === 'light' || value === 'dark' ? value : null }).catch(
+      (error: unknown) => console.warn('[dreva-desktop] setTheme failed', error),
+    );
+  }
+
+  /** Opens the first Markdown path given on the command line. */
+  async bindOpenFileEvents(): Promise<void> {
+    let paths: string[];
+    try {
+      paths = await invoke('get_startup_files', {});
+    } catch (error) {
+      console.warn('[dreva-desktop] get_startup_files failed', error);
+      return;
+    }
+    await this.openIncomingFiles(paths);
+  }
+
+  async openIncomingFiles(paths: readonly string[]): Promise<void> {
+    const path = paths.find(isMarkdownPath);
+    if (path === undefined) return;
+    try {
+      if (await this.session.openDocument(path)) this.updateEditorContent();
+    } catch (error) {
+      console.error('[dreva-desktop] open file failed', path, error);
+      await showMessage(`打开文件失败: ${failureText(error)}`, '打开失败', 'error');
+    }
+  }
+
+  /** Shows the session's text in the editor, building the editor when there is none yet. */
+  updateEditorContent(): void {
+    if (!this.editor) {
+      this.createEditor(this.buildBoot());
+      return;
+    }
+    this.editor.setMarkdown(this.session.getText());
+    const path = this.session.getPath();
+    if (path) this.editor.setSidebarActiveFile(path);
+  }
+
+  async handleNew(): Promise<void> {
+    this.syncFromEditor();
+    if (await this.session.newDocument()) this.updateEditorContent();
+  }
+
+  async handleOpenFolder(): Promise<void> {
+    this.syncFromEditor();
+    if (await this.session.openFolder()) this.createEditor(this.buildBoot());
+  }
+
+  async handleOpen(): Promise<void> {
+    this.syncFromEditor();
+    try {
+      if (await this.session.openDocument()) this.updateEditorContent();
+    } catch (error) {
+      console.error('[dreva-desktop] open file failed', error);
+      await showMessage(`打开文件失败: ${failureText(error)}`, '打开失败', 'error');
+    }
+  }
+
+  /** Opens a file of the sidebar's list; the sidebar marks it only when this answers true. */
+  async handleSidebarFileClick(id: string): Promise<boolean> {
+    if (id === this.session.getPath()) return true;
+    this.syncFromEditor();
+    try {
+      if (!(await this.session.openDocument(id))) return false;
+      this.updateEditorContent();
+      return true;
+    } catch (error) {
+      console.error('[dreva-desktop] open file failed', id, error);
+      await showMessage(`打开文件失败: ${failureText(error)}`, '打开失败', 'error');
+      return false;
+    }
+  }
+
+  async handleSave(): Promise<void> {
+    this.syncFromEditor();
+    try {
+      await this.session.save();
+    } catch (error) {
+      await showMessage(`保存失败: ${failureText(error)}`, '保存失败', 'error');
+    }
+  }
+
+  async handleSaveAs(): Promise<void> {
+    this.syncFromEditor();
+    try {
+      await this.session.saveAs();
+    } catch (error) {
+      await showMessage(`另存为失败: ${failureText(error)}`, '另存为失败', 'error');
+    }
+  }
+}
