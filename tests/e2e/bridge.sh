@@ -94,7 +94,7 @@ sleep 0.3
 (($(grep -c 'external-open ok https://example.com/opened' "$app_out") == 1)) || fail "the link was opened more than once"
 pass "a _blank link reaches the recording opener once"
 
-json_check "$(command_app window)" 'v.title === "Dreva Markdown"' "the GTK title through the hook"
+json_check "$(command_app window)" 'v.title === "Untitled.md — Dreva Markdown"' "the GTK title through the hook"
 command_app dialog-answer '"Yes"' >/dev/null
 command_app drop '{"paths":["/tmp/a.md"],"position":{"x":10,"y":20}}' >/dev/null
 pass "test hooks: the GTK title, a scripted dialog answer, a synthetic drop"

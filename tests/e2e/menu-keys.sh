@@ -23,7 +23,7 @@ start_app "$exe" menu-keys
 wait_for_line "$app_err" 'page loaded'
 json_check "$(command_app eval "Object.keys(window.__DREVA_TEST_PAGE__ || {})")" \
   'v.includes("editor") && v.includes("invoke") && v.includes("Channel")' "the test build's page slot"
-window_id=$(xdotool search --sync --name '^Dreva Markdown$' | head -n1)
+window_id=$(xdotool search --sync --name 'Dreva Markdown$' | head -n1)
 xdotool windowfocus --sync "$window_id"
 
 echo "== a menu built by the page"

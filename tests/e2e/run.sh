@@ -15,12 +15,13 @@ start_app "$exe" main
 wait_for_line "$app_err" 'CONSOLE .*\[dreva-desktop\] page loaded'
 pass "the page loaded from the embedded table"
 info=$(command_app window)
-json_check "$info" 'v.label === "main" && v.title === "Dreva Markdown" && v.width === 1280 && v.height === 800' window
-pass "window main, 1280 x 800, titled Dreva Markdown"
+# The application names the window after the document once it has started.
+json_check "$info" 'v.label === "main" && v.title === "Untitled.md — Dreva Markdown" && v.width === 1280 && v.height === 800' window
+pass "window main, 1280 x 800, titled after the untitled document"
 page=$(command_app eval 'JSON.stringify([location.href, document.getElementById("dreva-root").dataset.state])')
 json_check "$page" 'JSON.parse(v)[0] === "dreva://app/index.html" && JSON.parse(v)[1] === "loaded"' page
 command_app eval 'document.title = "changed by the page"' >/dev/null
-json_check "$(command_app window)" 'v.title === "Dreva Markdown"' "title after the page changed its own"
+json_check "$(command_app window)" 'v.title === "Untitled.md — Dreva Markdown"' "title after the page changed its own"
 pass "the page's <title> does not reach the window title"
 
 # One request through the real scheme handler: a route of the page falls back to index.html.
