@@ -7,8 +7,12 @@ import { EventBus } from '../core/event-bus';
 import { SourceEditor } from '../editor/source-editor';
 import { Channel } from '../host/channel';
 import { installExternalLinks } from '../host/external-links';
+import { listen } from '../host/events';
 import { invoke, setHostTransport } from '../host/invoke';
 import { pageBridge, RealTransport } from '../host/transport';
+import { desktopUploader } from '../upload/desktop-uploader';
+import { dropImagePaths } from '../upload/dropped-paths';
+import { UploadService } from '../upload/upload-service';
 import { exposeToTestPage } from './test-page';
 
 const bridge = pageBridge();
@@ -16,12 +20,26 @@ if (bridge) setHostTransport(new RealTransport(bridge).transport);
 installExternalLinks(document);
 
 const bus = new EventBus();
+const config = new ConfigStore();
+// The document whose folder uploads go beside; its path comes with the document session.
+const documentFile: { path: string | null } = { path: null };
+const onParseFile = desktopUploader(config, () => documentFile.path);
 const root = document.getElementById('dreva-root');
 // The palette applies inside an element of class "dreva", as it will inside the editor shell.
 const mount = root?.appendChild(Object.assign(document.createElement('div'), { className: 'dreva' }));
-const editor = mount ? new SourceEditor(mount, bus) : undefined;
+const editor = mount ? new SourceEditor(mount, bus, { onParseFile }) : undefined;
 editor?.focus();
-exposeToTestPage({ bus, editor, invoke, Channel, ConfigStore });
+exposeToTestPage({ bus, editor, invoke, Channel, ConfigStore, config, documentFile, UploadService });
+
+if (bridge) {
+  config.load().catch((error) => console.warn('[dreva-desktop] settings load failed', error));
+  listen('window-drag-drop', ({ payload }) => {
+    if (!editor) return;
+    dropImagePaths(editor.getView(), payload.paths, payload.position, onParseFile).catch((error) =>
+      console.error('[dreva-desktop] drag drop handle failed', error),
+    );
+  }).catch((error) => console.error('[dreva-desktop] drag drop handle failed', error));
+}
 
 if (root) root.dataset.state = 'loaded';
 console.info('[dreva-desktop] page loaded');
