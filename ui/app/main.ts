@@ -20,6 +20,8 @@ if (bridge) setHostTransport(new RealTransport(bridge).transport);
 installExternalLinks(document);
 
 const bus = new EventBus();
+// Not loaded here yet: until the workbench reads the settings, every key has its default and
+// uploads are off.
 const config = new ConfigStore();
 // The document whose folder uploads go beside; its path comes with the document session.
 const documentFile: { path: string | null } = { path: null };
@@ -32,7 +34,6 @@ editor?.focus();
 exposeToTestPage({ bus, editor, invoke, Channel, ConfigStore, config, documentFile, UploadService });
 
 if (bridge) {
-  config.load().catch((error) => console.warn('[dreva-desktop] settings load failed', error));
   listen('window-drag-drop', ({ payload }) => {
     if (!editor) return;
     dropImagePaths(editor.getView(), payload.paths, payload.position, onParseFile).catch((error) =>

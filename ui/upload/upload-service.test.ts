@@ -58,7 +58,7 @@ describe('UploadService staging', () => {
       new RegExp(`^${FAKE_TEMP_FOLDER}/dreva-upload-${NOW}-[0-9a-f]{16}/my_shot_2_\\.png$`),
     );
     const mkdir = host.calls.find((c) => c.command === 'fs_mkdir');
-    expect(mkdir?.args.options).toEqual({ recursive: false });
+    expect(mkdir?.args.options).toEqual({ recursive: false, mode: 0o700 });
     expect(host.fileText(`/docs/assets/my_shot_2_-${NOW}.png`)).toBe('PNG');
     expect(stagingFolders()).toEqual([]);
   });

@@ -77,7 +77,7 @@ export class UploadService {
   private async makeStagingFolder(): Promise<string> {
     const temp = await invoke('path_resolve_directory', { directory: 'temp' });
     const staging = joinPath(temp, `dreva-upload-${Date.now()}-${randomSuffix()}`);
-    await invoke('fs_mkdir', { path: staging, options: { recursive: false } });
+    await invoke('fs_mkdir', { path: staging, options: { recursive: false, mode: 0o700 } });
     return staging;
   }
 }
