@@ -60,7 +60,12 @@ export class UploadService {
     if (!this.documentPath) throw new Error(UNSAVED_DOCUMENT_MESSAGE);
     const uploader = this.createUploader(mode);
     const stagedName = stagedFileName(file.name);
-    const staging = await this.makeStagingFolder().catch((error) => Promise.reject(asError(error)));
+    let staging: string;
+    try {
+      staging = await this.makeStagingFolder();
+    } catch (error) {
+      throw asError(error);
+    }
     try {
       const stagedPath = joinPath(staging, stagedName);
       await invoke('fs_write_file', { path: stagedPath, data: file.bytes });
