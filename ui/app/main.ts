@@ -2,6 +2,7 @@
 // editor alone.
 import '../styles/index.css';
 import './app.css';
+import { AiClient } from '../ai/ai-client';
 import { ConfigStore } from '../core/config-store';
 import { EventBus } from '../core/event-bus';
 import { SourceEditor } from '../editor/source-editor';
@@ -31,7 +32,17 @@ const root = document.getElementById('dreva-root');
 const mount = root?.appendChild(Object.assign(document.createElement('div'), { className: 'dreva' }));
 const editor = mount ? new SourceEditor(mount, bus, { onParseFile }) : undefined;
 editor?.focus();
-exposeToTestPage({ bus, editor, invoke, Channel, ConfigStore, config, documentFile, UploadService });
+exposeToTestPage({
+  bus,
+  editor,
+  invoke,
+  Channel,
+  ConfigStore,
+  AiClient,
+  config,
+  documentFile,
+  UploadService,
+});
 
 if (bridge) {
   listen('window-drag-drop', ({ payload }) => {
