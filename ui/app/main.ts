@@ -9,6 +9,11 @@ import { Channel } from '../host/channel';
 import { installExternalLinks } from '../host/external-links';
 import { invoke, setHostTransport } from '../host/invoke';
 import { pageBridge, RealTransport } from '../host/transport';
+import { DialogForm } from '../workbench/dialog-form';
+import { DialogHost } from '../workbench/dialog-host';
+import { Divider } from '../workbench/divider';
+import { requestDialog } from '../workbench/request-dialog';
+import { SidebarResizer } from '../workbench/sidebar-resizer';
 import { exposeToTestPage } from './test-page';
 
 const bridge = pageBridge();
@@ -21,7 +26,9 @@ const root = document.getElementById('dreva-root');
 const mount = root?.appendChild(Object.assign(document.createElement('div'), { className: 'dreva' }));
 const editor = mount ? new SourceEditor(mount, bus) : undefined;
 editor?.focus();
-exposeToTestPage({ bus, editor, invoke, Channel, ConfigStore });
+// The workbench parts go to the checks until the editor shell mounts them itself.
+const workbench = { DialogForm, DialogHost, Divider, requestDialog, SidebarResizer };
+exposeToTestPage({ bus, editor, invoke, Channel, ConfigStore, workbench });
 
 if (root) root.dataset.state = 'loaded';
 console.info('[dreva-desktop] page loaded');
