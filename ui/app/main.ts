@@ -2,6 +2,7 @@
 // editor alone.
 import '../styles/index.css';
 import './app.css';
+import { AiClient } from '../ai/ai-client';
 import { ConfigStore } from '../core/config-store';
 import { EventBus } from '../core/event-bus';
 import { SourceEditor } from '../editor/source-editor';
@@ -28,7 +29,7 @@ const editor = mount ? new SourceEditor(mount, bus) : undefined;
 editor?.focus();
 // The workbench parts go to the checks until the editor shell mounts them itself.
 const workbench = { DialogForm, DialogHost, Divider, requestDialog, SidebarResizer };
-exposeToTestPage({ bus, editor, invoke, Channel, ConfigStore, workbench });
+exposeToTestPage({ bus, editor, invoke, Channel, ConfigStore, AiClient, workbench });
 
 if (root) root.dataset.state = 'loaded';
 console.info('[dreva-desktop] page loaded');
