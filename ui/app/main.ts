@@ -14,6 +14,11 @@ import { pageBridge, RealTransport } from '../host/transport';
 import { desktopUploader } from '../upload/desktop-uploader';
 import { dropImagePaths } from '../upload/dropped-paths';
 import { UploadService } from '../upload/upload-service';
+import { DialogForm } from '../workbench/dialog-form';
+import { DialogHost } from '../workbench/dialog-host';
+import { Divider } from '../workbench/divider';
+import { requestDialog } from '../workbench/request-dialog';
+import { SidebarResizer } from '../workbench/sidebar-resizer';
 import { exposeToTestPage } from './test-page';
 
 const bridge = pageBridge();
@@ -32,6 +37,8 @@ const root = document.getElementById('dreva-root');
 const mount = root?.appendChild(Object.assign(document.createElement('div'), { className: 'dreva' }));
 const editor = mount ? new SourceEditor(mount, bus, { onParseFile }) : undefined;
 editor?.focus();
+// The workbench parts go to the checks until the editor shell mounts them itself.
+const workbench = { DialogForm, DialogHost, Divider, requestDialog, SidebarResizer };
 exposeToTestPage({
   bus,
   editor,
@@ -42,6 +49,7 @@ exposeToTestPage({
   config,
   documentFile,
   UploadService,
+  workbench,
 });
 
 if (bridge) {
