@@ -59,6 +59,9 @@ json_check "$seen" 'v.exported === 2 && v.commands.length === 1' "Ctrl+Shift+F9"
 pass "a key only the menu knows runs its item once ($seen)"
 
 echo "== the Edit items and the editor's history"
+# The bold command of the shortcut section left its placeholder: the typing starts on an empty text.
+page_async "const v = window.__DREVA_TEST_PAGE__.editor.view;
+  v.dispatch({ changes: { from: 0, to: v.state.doc.length, insert: '' } }); v.focus(); return true;" >/dev/null
 # Two undo steps: the pause, counted from when the page has the first word, outlasts the
 # editor's grouping of adjacent typing.
 xdotool type --delay 40 'one'

@@ -15,6 +15,14 @@ export default async function (session, screenshot) {
   );
   assert.deepEqual(files, [200, []]);
 
+  // The application focuses its editor when its start is over: the keys go in after that.
+  await session.execute(
+    `const done = arguments[arguments.length - 1];
+     const tick = () => (document.getElementById('dreva-root')?.dataset.state === 'loaded' ? done(true) : setTimeout(tick, 50));
+     tick();`,
+    [],
+    { async: true },
+  );
   await session.execute(
     'const i = document.createElement("input"); i.id = "e2e-keys"; document.body.appendChild(i);',
   );

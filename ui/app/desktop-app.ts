@@ -5,8 +5,11 @@ import { DocumentSession, isMarkdownPath } from '../documents/document-session';
 import { SettingsDialog } from '../documents/settings-dialog';
 import type { EditorOptions } from '../editor/editor-options';
 import { listen } from '../host/events';
+import type { WindowPosition } from '../host/commands';
 import { invoke } from '../host/invoke';
 import { defaultPreviewEngines } from '../preview/engine-loaders';
+import { desktopUploader } from '../upload/desktop-uploader';
+import { dropImagePaths } from '../upload/dropped-paths';
 import type { SidebarOptions } from '../workbench/sidebar';
 import { EditorShell } from './editor-shell';
 import { buildMenu } from './app-menu';
@@ -78,6 +81,8 @@ export class DesktopApp {
     this.bindAppearanceWatcher();
     await this.bindOpenFileEvents();
     if (!this.editor) this.createEditor(this.buildBoot());
+    // The user starts typing at once.
+    this.editor?.editor.focus();
     await this.session.refreshTitle();
   }
 
@@ -128,6 +133,7 @@ export class DesktopApp {
       lineNumbers: boot.lineNumbers,
       ...(boot.shortcuts ? {} : { shortcuts: false }),
     };
+    if (boot.uploadEnabled) options.onParseFile = desktopUploader(this.config, () => this.session.getPath());
     if (boot.aiEnabled) {
       options.onAiRequest = async (action, text, prompts, onStream, signal) => {
         try {
@@ -201,7 +207,7 @@ export class DesktopApp {
     await Promise.all([
       listen('window-close-requested', () => void this.onCloseRequested()),
       listen('window-drag-drop', ({ payload }) => {
-        this.onDrop(payload.paths).catch((error: unknown) =>
+        this.onDrop(payload.paths, payload.position).catch((error: unknown) =>
           console.error('[dreva-desktop] drag drop handle failed', error),
         );
       }),
@@ -214,7 +220,7 @@ export class DesktopApp {
     await invoke('window_destroy', {});
   }
 
-  private async onDrop(paths: readonly string[]): Promise<void> {
+  private async onDrop(paths: readonly string[], position: WindowPosition): Promise<void> {
     const path = paths[0];
     if (path === undefined) return;
     const info = await invoke('fs_stat', { path });
@@ -223,6 +229,10 @@ export class DesktopApp {
       if (await this.session.openFolder(path)) this.createEditor(this.buildBoot());
     } else if (isMarkdownPath(path)) {
       if (await this.session.openDocument(path)) this.updateEditorContent();
+    } else if (this.editor && this.isUploadEnabled()) {
+      // The host takes drops from outside the window, so dropped images reach the editor only here.
+      const uploader = desktopUploader(this.config, () => this.session.getPath());
+      await dropImagePaths(this.editor.editor.getView(), [...paths], position, uploader);
     }
   }
 

@@ -4,11 +4,16 @@ import '../styles/index.css';
 import './app.css';
 import { AiClient } from '../ai/ai-client';
 import { ConfigStore } from '../core/config-store';
+import { EventBus } from '../core/event-bus';
 import { Channel } from '../host/channel';
 import { installExternalLinks } from '../host/external-links';
 import { invoke, setHostTransport } from '../host/invoke';
 import { pageBridge, RealTransport } from '../host/transport';
 import { DesktopApp, failureText } from './desktop-app';
+import { UploadService } from '../upload/upload-service';
+import { DialogForm } from '../workbench/dialog-form';
+import { DialogHost } from '../workbench/dialog-host';
+import { requestDialog } from '../workbench/request-dialog';
 import { exposeToTestPage } from './test-page';
 
 const bridge = pageBridge();
@@ -33,6 +38,11 @@ async function main(): Promise<void> {
     Channel,
     ConfigStore,
     AiClient,
+    UploadService,
+    workbench: { DialogForm, DialogHost, requestDialog, EventBus },
+    get config() {
+      return app.config;
+    },
     get bus() {
       return app.editor?.eventBus;
     },

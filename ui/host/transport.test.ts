@@ -1,6 +1,6 @@
 import { describe, expect, it } from 'vitest';
 import { Channel } from './channel';
-import { ARGS_HEADER, RealTransport, TOKEN_HEADER, type PageBridge } from './transport';
+import { ARGS_HEADER, ipcUrl, RealTransport, TOKEN_HEADER, type PageBridge } from './transport';
 
 interface Sent {
   url: string;
@@ -23,6 +23,11 @@ const json = (value: unknown) =>
   new Response(JSON.stringify(value), { headers: { 'Content-Type': 'application/json' } });
 
 describe('RealTransport', () => {
+  it("calls on the page's own origin, whatever the page's <base> says", () => {
+    expect(ipcUrl('/__ipc/x', { location: { href: 'dreva://app/index.html' } })).toBe('dreva://app/__ipc/x');
+    expect(ipcUrl('/__ipc/x', {})).toBe('/__ipc/x');
+  });
+
   it('posts JSON with the token and resolves with the JSON answer', async () => {
     const { real, sent } = setUp(json(['a.md']));
     await expect(real.transport('get_startup_files', {})).resolves.toEqual(['a.md']);

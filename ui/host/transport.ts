@@ -29,6 +29,14 @@ export function pageBridge(scope: object = globalThis): PageBridge | undefined {
   return (scope as { __DREVA_IPC__?: PageBridge }).__DREVA_IPC__;
 }
 
+/**
+ * The call's address on the page's own origin. The document session points the page's <base> at
+ * the user's folder, which would send a relative path to the local-file scheme instead.
+ */
+export function ipcUrl(path: string, scope: { location?: { href: string } } = globalThis): string {
+  return scope.location ? new URL(path, scope.location.href).href : path;
+}
+
 /** The transport and callback registry of one page. */
 export class RealTransport {
   private readonly channels = new Map<number, Channel<unknown>>();
@@ -44,7 +52,7 @@ export class RealTransport {
   /** The transport to hand to `setHostTransport`. */
   readonly transport: HostTransport = async (command, args) => {
     const { body, headers } = this.encode(args);
-    const response = await this.send(this.bridge.path + encodeURIComponent(command), {
+    const response = await this.send(ipcUrl(this.bridge.path + encodeURIComponent(command)), {
       method: 'POST',
       headers: { [TOKEN_HEADER]: this.bridge.token, ...headers },
       body,
