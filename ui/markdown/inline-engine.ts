@@ -103,7 +103,8 @@ export class InlineParseEngine {
     const nodes = this.parseUncached(text);
     // A parse that never met the cap gives the same nodes at any depth that keeps it so;
     // one that met it holds only for its own depth.
-    if (this.deepest < MAX_INLINE_NESTING) this.results.set(text, { nodes, height: this.deepest - this.depth });
+    if (this.deepest < MAX_INLINE_NESTING)
+      this.results.set(text, { nodes, height: this.deepest - this.depth });
     else cache.set(NODES_KEY, nodes);
     this.deepest = Math.max(outer, this.deepest);
     return [...nodes];
