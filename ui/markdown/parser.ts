@@ -22,6 +22,8 @@ export interface RenderOptions {
 /** The HTML of the previous inline sibling; a renderer may rewrite it. */
 export interface RenderAccumulator {
   html: string;
+  /** The previous inline sibling itself, when there is one. */
+  previous?: AstNode;
 }
 
 /** What every renderer gets: the parse's store, the dark flag and child rendering. */
