@@ -80,6 +80,7 @@ export class InlineParseEngine {
       this.textCaches.clear();
       this.results.clear();
       this.deepest = 0;
+      return this.parseUncached(text);
     }
     if (this.depth >= MAX_INLINE_NESTING) {
       this.deepest = this.depth;
