@@ -377,8 +377,8 @@ function bracketLevels(text: string, cache: BracketCache): BracketLevels {
 /** Whether the brackets between the "[" at open and the "]" at close nest deeper than a link text may. */
 export function nestsTooDeep(text: string, open: number, close: number, cache: BracketCache): boolean {
   const { depthAt, byDepth } = bracketLevels(text, cache);
-  // Depth rises one "[" at a time, so reaching the limit means some "[" opens exactly it.
-  const starts = byDepth.get(depthAt[open] + MAX_LINK_TEXT_NESTING);
+  // Depth rises one "[" at a time, so passing the limit means some "[" opens exactly one more.
+  const starts = byDepth.get(depthAt[open] + MAX_LINK_TEXT_NESTING + 1);
   if (!starts) return false;
   const at = firstAtOrAbove(starts, open + 1);
   return at < starts.length && starts[at] < close;

@@ -87,7 +87,7 @@ describe('deeply nested link texts', () => {
 
   it('leaves a link text nesting brackets past the limit as text', () => {
     const nested = (depth: number): string => '['.repeat(depth) + 'a' + ']'.repeat(depth);
-    expect(render(`[${nested(30)}](/u)`)).toBe(`<p><a href="/u">${nested(30)}</a></p>\n`);
-    expect(render(`[${nested(40)}](/u)`)).toBe(`<p>[${nested(40)}](/u)</p>\n`);
+    expect(render(`[${nested(32)}](/u)`)).toBe(`<p><a href="/u">${nested(32)}</a></p>\n`);
+    expect(render(`[${nested(33)}](/u)`)).toBe(`<p>[${nested(33)}](/u)</p>\n`);
   });
 });
