@@ -1,5 +1,5 @@
 import { createNode, type AstNode } from '../ast';
-import { isEscaped, trimWhitespace } from '../common/text';
+import { escapeHtml, isEscaped, trimWhitespace } from '../common/text';
 import { findClosingBraceCached, parseAttrList } from '../html/attr-list';
 import { tokenizeHtml } from '../html/tokenizer';
 import {
@@ -11,6 +11,17 @@ import {
 } from '../parser';
 
 const CLASS_ATTRIBUTE = /\sclass="([^"]*)"/;
+
+/**
+ * Whether an attribute list has an element to go to: the sibling before it begins with an
+ * opening tag, or is a list that went to one (a second list after a first stays without effect).
+ * After text, at the start or after markup that is no element, the list is the text it was
+ * written as.
+ */
+function followsElement(acc: RenderAccumulator): boolean {
+  if (acc.html === '') return acc.previous?.type === 'html_attrs';
+  return tokenizeHtml(acc.html)[0]?.kind === 'startTag';
+}
 
 /** "{.class #id name=value}": attributes added to the element written just before. */
 export class HtmlAttrsParser extends InlineParser {
@@ -32,12 +43,13 @@ export class HtmlAttrsParser extends InlineParser {
     const attrs = parseAttrList(inner);
     if (attrs === null) return { node: createNode('text', source.length, source), nextIndex: close + 1 };
     return {
-      node: createNode('html_attrs', source.length, undefined, undefined, { attrs }),
+      node: createNode('html_attrs', source.length, source, undefined, { attrs }),
       nextIndex: close + 1,
     };
   }
 
   override render(node: AstNode, ctx: RenderContext, acc: RenderAccumulator = { html: '' }): string {
+    if (!followsElement(acc)) return escapeHtml(node.value ?? '');
     acc.html = this.transformPrev(acc.html, node, ctx);
     return '';
   }
