@@ -14,7 +14,8 @@ async function assertIntact(page, url) {
   const state = await page.evaluate(() => ({
     harness: typeof window.t?.editor?.getMarkdown,
     createElement: typeof document.createElement,
-    injected: document.body.querySelectorAll('#injected, meta[http-equiv], noscript, form, iframe[srcdoc]').length,
+    injected: document.body.querySelectorAll('#injected, meta[http-equiv], noscript, form, iframe[srcdoc]')
+      .length,
     handlers: Array.from(document.querySelectorAll('*')).flatMap((el) =>
       el.getAttributeNames().filter((name) => name.startsWith('on')),
     ),
@@ -80,7 +81,10 @@ const DOCUMENTS = [
         await page.mouse.move(box.x + box.width * x, box.y + box.height * 0.6);
         await frames(page);
       }
-      await page.mouse.click(box.x + 20, box.y + 12);
+      // The title is drawn centred at the top; the engine takes a click after the pointer moved there.
+      await page.mouse.move(box.x + box.width / 2, box.y + 28);
+      await page.mouse.down();
+      await page.mouse.up();
       await frames(page);
     },
   ],
