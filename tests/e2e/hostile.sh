@@ -29,21 +29,23 @@ start_app "$exe" hostile
 wait_for_line "$app_err" 'page loaded'
 arm_probe
 
+# Unsaved text in the editor, which a replaced page would lose.
+command_app eval "window.__DREVA_TEST_PAGE__.editor.setMarkdown('# unsaved'); 'typed'" >/dev/null
 page_state() {
-  json_check "$(command_app eval 'JSON.stringify([location.href, window.__e2e.state.marker, document.getElementById("dreva-root").dataset.state])')" \
-    "JSON.parse(v)[0].startsWith('dreva://app/index.html') && JSON.parse(v)[1] === 'kept' && JSON.parse(v)[2] === 'loaded'" "$1"
+  json_check "$(command_app eval 'JSON.stringify([location.href, window.__e2e.state.marker, window.__DREVA_TEST_PAGE__.editor.getMarkdown()])')" \
+    "JSON.parse(v)[0].startsWith('dreva://app/index.html') && JSON.parse(v)[1] === 'kept' && JSON.parse(v)[2] === '# unsaved'" "$1"
 }
 
 echo "== the app page stays the main frame's document"
 command_app eval "{ const a = document.createElement('a'); a.href = 'about:blank'; a.textContent = 'blank'; document.body.append(a); a.click(); a.remove(); } 'clicked'" >/dev/null
 wait_for_line "$app_err" 'refused a navigation to about:blank$'
 page_state "the page after a click on an about:blank link"
-pass "a clicked about:blank link is refused; the page and its state live on"
+pass "a clicked about:blank link is refused; the page and the editor's text live on"
 
 command_app eval "{ const m = document.createElement('meta'); m.httpEquiv = 'refresh'; m.content = '0;url=about:blank#refresh'; document.head.append(m); } 'added'" >/dev/null
 wait_for_line "$app_err" 'refused a navigation to about:blank#refresh'
 page_state "the page after a meta refresh"
-pass "a meta refresh to about:blank is refused; the page and its state live on"
+pass "a meta refresh to about:blank is refused; the page and the editor's text live on"
 
 command_app eval "{ const a = document.createElement('a'); a.href = '#section'; document.body.append(a); a.click(); a.remove(); } 'clicked'" >/dev/null
 json_check "$(command_app eval 'location.hash')" 'v === "#section"' "a fragment link"

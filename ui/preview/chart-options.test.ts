@@ -39,6 +39,22 @@ describe('safeChartOptions', () => {
       { series: [{ type: 'treemap', data: [{ name: 'a', value: 1 }] }] },
     ],
     [{ axisPointer: { link: [{ xAxisIndex: 'all' }] } }, { axisPointer: { link: [{ xAxisIndex: 'all' }] } }],
+    [
+      {
+        series: [
+          { symbol: 'image://javascript:alert(1)', data: [{ symbol: 'image://https://h/a.png' }] },
+          { itemStyle: { color: { image: 'data:image/svg+xml,<svg/>', repeat: 'repeat' } } },
+        ],
+        graphic: [{ type: 'image', style: { image: 'about:blank' } }],
+      },
+      {
+        series: [
+          { data: [{ symbol: 'image://https://h/a.png' }] },
+          { itemStyle: { color: { repeat: 'repeat' } } },
+        ],
+        graphic: [{ type: 'image', style: {} }],
+      },
+    ],
   ])('%j', (input, expected) => {
     expect(safeChartOptions(input)).toEqual({ ...expected, animation: false });
   });

@@ -1,5 +1,6 @@
 // Chart options come from documents, and some of them let the chart engine write HTML or
 // navigate the page. This is the one place that takes them out.
+import { isSafeUrl } from '../markdown/common/url';
 
 type Options = Record<string, unknown>;
 
@@ -25,12 +26,23 @@ function withoutDataView(toolbox: unknown): unknown {
 // its target is "self"; the axis pointer's "link" is a list and stays.
 const NAVIGATING_KEYS: ReadonlySet<string> = new Set(['link', 'sublink']);
 
+const IMAGE_SYMBOL = 'image://';
+
+// Pictures (an "image://" symbol, a pattern's or a graphic's image) load like a document's own
+// images, and pass the same address test.
+function isRefusedImage(key: string, value: unknown): boolean {
+  if (typeof value !== 'string') return false;
+  if (value.startsWith(IMAGE_SYMBOL)) return !isSafeUrl(value.slice(IMAGE_SYMBOL.length));
+  return key === 'image' && !isSafeUrl(value);
+}
+
 function clean(value: unknown): unknown {
   if (Array.isArray(value)) return value.map(clean);
   if (!isObject(value)) return value;
   const out: Options = {};
   for (const [key, child] of Object.entries(value)) {
     if (NAVIGATING_KEYS.has(key) && typeof child === 'string') continue;
+    if (isRefusedImage(key, child)) continue;
     let kept = clean(child);
     if (key === 'tooltip') kept = richTextTooltip(kept);
     else if (key === 'toolbox') kept = withoutDataView(kept);
@@ -41,8 +53,8 @@ function clean(value: unknown): unknown {
 
 /**
  * The options a document's chart is drawn with: animation off, every tooltip at every level
- * (timeline and media options included) in rich-text mode, no data view and no link the
- * engine would open by itself.
+ * (timeline and media options included) in rich-text mode, no data view, no link the
+ * engine would open by itself, and pictures only from addresses a document's image may use.
  */
 export function safeChartOptions(options: unknown): Options {
   const base = isObject(options) ? (clean(options) as Options) : {};
