@@ -61,7 +61,7 @@ pass "the framed local page never loads, so it reads nothing"
 
 # Framed by the app page itself, the policy already stops it.
 violation=$(page_async "return await new Promise((resolve) => { document.addEventListener('securitypolicyviolation', (e) => resolve(e.violatedDirective + ' ' + e.blockedURI), { once: true }); const f = document.createElement('iframe'); f.src = '$local_url'; document.body.append(f); });")
-json_check "$violation" 'v.startsWith("frame-src") && v.includes("evil.html")' "a local page framed by the app page"
+json_check "$violation" 'v.startsWith("frame-src") && v.includes("dreva-file:")' "a local page framed by the app page"
 pass "the app's policy refuses a frame of the local-file scheme ($violation)"
 
 command_app close >/dev/null
