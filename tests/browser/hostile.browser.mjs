@@ -111,15 +111,13 @@ export default DOCUMENTS.map(([what, markdown, act]) => ({
   page: PAGE,
   async run({ page }) {
     const url = page.url();
+    // Nothing of a document reaches another host on its own (a diagram's raw CSS, for one).
     const remote = [];
     page.on('request', (r) => !r.url().startsWith(new URL(url).origin) && remote.push(r.url()));
     await page.evaluate((text) => window.t.setText(text), markdown);
     await act(page);
     await frames(page);
     await assertIntact(page, url);
-    assert.deepEqual(
-      remote.filter((u) => !u.endsWith('/x')),
-      [],
-    );
+    assert.deepEqual(remote, []);
   },
 }));
