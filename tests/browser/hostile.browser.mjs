@@ -106,18 +106,51 @@ const DOCUMENTS = [
   ],
 ];
 
-export default DOCUMENTS.map(([what, markdown, act]) => ({
-  name: `a hostile document leaves the page in place: ${what}`,
+// The tooltip on its own, whatever the engine writes: a note mounted as the preview mounts it (a
+// template, read with scripting off) holds markup-like text in a noscript element.
+const NOTE_READ_WITHOUT_SCRIPTING =
+  '<p>x<sup class="dreva-footnote-ref"><a href="#footnote-1">1</a></sup></p>' +
+  '<div class="dreva-footnotes"><section class="dreva-footnotes__section"><ol class="dreva-footnotes__list">' +
+  '<li id="footnote-1"><p><noscript>&lt;/noscript&gt;&lt;img id=injected src=x&gt;</noscript> note</p></li>' +
+  '</ol></section></div>';
+
+const tooltipCopiesNodes = {
+  name: 'the footnote tooltip copies nodes, so a note read without scripting stays inert',
   page: PAGE,
   async run({ page }) {
     const url = page.url();
-    // Nothing of a document reaches another host on its own (a diagram's raw CSS, for one).
-    const remote = [];
-    page.on('request', (r) => !r.url().startsWith(new URL(url).origin) && remote.push(r.url()));
-    await page.evaluate((text) => window.t.setText(text), markdown);
-    await act(page);
-    await frames(page);
+    await page.evaluate((html) => {
+      const template = document.createElement('template');
+      template.innerHTML = html;
+      document.querySelector('.dreva-render').append(template.content);
+    }, NOTE_READ_WITHOUT_SCRIPTING);
+    await page.locator('sup.dreva-footnote-ref a').hover();
+    await page.waitForSelector('.dreva-footnote-tooltip.is-visible');
+    assert.equal(
+      await page.evaluate(() => document.querySelector('.dreva-footnote-tooltip').textContent),
+      '</noscript><img id=injected src=x> note',
+    );
+    // The mounted noscript is this test's own; what counts is that nothing came alive beside it.
+    await page.evaluate(() => document.querySelectorAll('noscript').forEach((el) => el.remove()));
     await assertIntact(page, url);
-    assert.deepEqual(remote, []);
   },
-}));
+};
+
+export default [
+  ...DOCUMENTS.map(([what, markdown, act]) => ({
+    name: `a hostile document leaves the page in place: ${what}`,
+    page: PAGE,
+    async run({ page }) {
+      const url = page.url();
+      // Nothing of a document reaches another host on its own (a diagram's raw CSS, for one).
+      const remote = [];
+      page.on('request', (r) => !r.url().startsWith(new URL(url).origin) && remote.push(r.url()));
+      await page.evaluate((text) => window.t.setText(text), markdown);
+      await act(page);
+      await frames(page);
+      await assertIntact(page, url);
+      assert.deepEqual(remote, []);
+    },
+  })),
+  tooltipCopiesNodes,
+];
