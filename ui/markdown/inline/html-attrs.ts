@@ -1,7 +1,8 @@
 import { createNode, type AstNode } from '../ast';
 import { escapeHtml, isEscaped, trimWhitespace } from '../common/text';
 import { findClosingBraceCached, parseAttrList } from '../html/attr-list';
-import { tokenizeHtml } from '../html/tokenizer';
+import { keptAttributes, writeStartTag } from '../html/sanitize';
+import { tokenizeHtml, type HtmlAttribute } from '../html/tokenizer';
 import {
   InlineParser,
   type InlineParseContext,
@@ -9,8 +10,6 @@ import {
   type RenderAccumulator,
   type RenderContext,
 } from '../parser';
-
-const CLASS_ATTRIBUTE = /\sclass="([^"]*)"/;
 
 /**
  * Whether an attribute list has an element to go to: the sibling before it begins with an
@@ -63,18 +62,23 @@ export class HtmlAttrsParser extends InlineParser {
     // sibling's markup, sanitised as attribute text, into live tags.
     const first = tokenizeHtml(prev)[0];
     if (first?.kind !== 'startTag') return prev;
-    const gt = first.raw.length - 1;
-    const head = prev.slice(0, gt).replace(/\s+$/, '');
-    const tail = prev.slice(gt + 1);
-    const ownClass = CLASS_ATTRIBUTE.exec(head);
-    const newClass = CLASS_ATTRIBUTE.exec(' ' + attrs);
-    if (ownClass && newClass) {
-      const merged = `${ownClass[1]} ${newClass[1]}`.trim();
-      const mergedHead = head.replace(CLASS_ATTRIBUTE, ` class="${merged}"`);
-      const rest = (' ' + attrs).replace(CLASS_ATTRIBUTE, '').trim();
-      return mergedHead + (rest === '' ? '' : ' ' + rest) + '>' + tail;
-    }
-    if (head.endsWith('/')) return `${head.slice(0, -1).replace(/\s+$/, '')} ${attrs} />${tail}`;
-    return `${head} ${attrs}>${tail}`;
+    const added = tokenizeHtml(`<x ${attrs}>`)[0];
+    if (added?.kind !== 'startTag') return prev;
+    // The tag is written again from its attributes, which pass the rules of raw HTML as a whole:
+    // a list may complete what is harmless alone (an animate element's target and values).
+    const kept = keptAttributes(first.name, mergeAttributes(first.attrs, added.attrs));
+    if (kept === null) return prev;
+    return writeStartTag(first, kept) + prev.slice(first.raw.length);
   }
+}
+
+/** The tag's attributes, then the list's; the list's classes join the tag's own class attribute. */
+function mergeAttributes(own: HtmlAttribute[], added: HtmlAttribute[]): HtmlAttribute[] {
+  const ownClass = own.findIndex((attr) => attr.name === 'class');
+  const addedClass = added.find((attr) => attr.name === 'class');
+  if (ownClass < 0 || !addedClass) return [...own, ...added];
+  const value = `${own[ownClass].value} ${addedClass.value}`.trim();
+  const merged = own.slice();
+  merged[ownClass] = { name: 'class', value, raw: `class="${escapeHtml(value)}"` };
+  return [...merged, ...added.filter((attr) => attr !== addedClass)];
 }
