@@ -7,5 +7,11 @@ export default defineConfig({
     pool: 'threads',
     // A hang guard, not a speed limit: the randomised tests take a minute on a loaded machine.
     testTimeout: 180000,
+    // The unit tests run as a build that names image services; the shipped build names none.
+    env: {
+      VITE_DREVA_MATH_API_HOST: 'https://math.image-service.invalid',
+      VITE_DREVA_MERMAID_API_HOST: 'https://mermaid.image-service.invalid',
+      VITE_DREVA_ECHARTS_API_HOST: 'https://echarts.image-service.invalid',
+    },
   },
 });

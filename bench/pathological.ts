@@ -33,6 +33,14 @@ export const PATHOLOGICAL_CASES: readonly PathologicalCase[] = [
   { name: 'hard link and emphasis case', build: (size) => repeat('**x [a*b**c*](d)', size) },
   { name: 'nested brackets', build: (size) => '['.repeat(size / 2) + 'a' + ']'.repeat(size / 2) },
   { name: 'nested images', build: (size) => '!['.repeat(size / 4) + 'a' + '](b)'.repeat(size / 4) },
+  {
+    name: 'links nested in link texts',
+    build: (size) => '[a '.repeat(half('[a ', size)) + '](/u)'.repeat(half('[a ', size)),
+  },
+  {
+    name: 'references nested in bracket groups',
+    build: (size) => '[a ['.repeat(half('[a [', size)) + 'x' + '][y]]'.repeat(half('[a [', size)),
+  },
   { name: 'unclosed links with angle destinations', build: (size) => repeat('[a](<b', size) },
   { name: 'unclosed links', build: (size) => repeat('[a](b', size) },
   { name: 'unclosed comments', build: (size) => '</' + repeat('<!--', size) },
@@ -71,6 +79,11 @@ export const PATHOLOGICAL_CASES: readonly PathologicalCase[] = [
     tables: DEFAULT_TABLES,
   },
   { name: 'unclosed math block openers', build: (size) => repeat('$$ x\n', size), tables: DEFAULT_TABLES },
+  {
+    name: 'nested field groups',
+    build: (size) => repeat(':::: field-group\n', size) + 'x',
+    tables: DEFAULT_TABLES,
+  },
   { name: 'attribute list openers', build: (size) => repeat('{a', size), tables: DEFAULT_TABLES },
   { name: 'spoilers before unclosed "{"', build: (size) => repeat('!!x!!{', size), tables: DEFAULT_TABLES },
 ];

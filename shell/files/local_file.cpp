@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <charconv>
 #include <cstring>
@@ -68,7 +69,29 @@ LocalFileResponse refusal(int status, std::string reason) {
   response.status = status;
   response.reason = std::move(reason);
   response.content_type = "text/plain";
+  add_policy_headers(response);
   return response;
+}
+
+// A picture or a clip under a text name still shows; SVG is markup and counts as text here.
+bool is_binary_media(std::string_view type) {
+  return (type.starts_with("image/") && type != "image/svg+xml") || type.starts_with("audio/") ||
+         type.starts_with("video/");
+}
+
+// Documents and notes are shown as what they are, whatever their first bytes look like.
+constexpr std::string_view kTextExtensions[] = {".md",   ".markdown", ".mdown", ".mkd",
+                                                ".mkdn", ".txt",      ".text"};
+
+bool is_text_file(std::string_view path) {
+  const std::size_t slash = path.rfind('/');
+  const std::string_view name = path.substr(slash == std::string_view::npos ? 0 : slash + 1);
+  const std::size_t dot = name.rfind('.');
+  if (dot == std::string_view::npos || dot == 0) return false;
+  std::string extension(name.substr(dot));
+  for (char& c : extension) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return std::find(std::begin(kTextExtensions), std::end(kTextExtensions), extension) !=
+         std::end(kTextExtensions);
 }
 
 struct GFreeDeleter {
@@ -99,6 +122,13 @@ std::string sniff_type(const std::string& path, int fd) {
 }
 
 }  // namespace
+
+void add_policy_headers(LocalFileResponse& response) {
+  // A local HTML or SVG file, even framed by a remote page, runs nothing and gets an origin of
+  // its own, so it can read no other local file; and no answer is taken for another type.
+  response.headers.emplace_back("Content-Security-Policy", "sandbox");
+  response.headers.emplace_back("X-Content-Type-Options", "nosniff");
+}
 
 std::string local_file_url(std::string_view path) {
   static constexpr char kHex[] = "0123456789ABCDEF";
@@ -192,6 +222,7 @@ LocalFileResponse answer_local_file(const PathCheck& check, std::string_view enc
   const RangeDecision range = decide_range(range_header, size);
   LocalFileResponse response;
   response.status = range.status;
+  add_policy_headers(response);
   response.headers.emplace_back("Accept-Ranges", "bytes");
   if (range.status == 416) {
     response.reason = "Range Not Satisfiable";
@@ -201,6 +232,8 @@ LocalFileResponse answer_local_file(const PathCheck& check, std::string_view enc
   }
   response.reason = range.status == 206 ? "Partial Content" : "OK";
   response.content_type = sniff_type(*real, fd);
+  if (is_text_file(*path) && !is_binary_media(response.content_type))
+    response.content_type = "text/plain";
   response.real_path = *real;
   response.first = range.first;
   response.length = range.length;

@@ -56,9 +56,14 @@ struct LocalFileResponse {
   std::uint64_t length = 0;
 };
 
+/// Adds the headers every answer of the local-file scheme carries: `Content-Security-Policy:
+/// sandbox` and `X-Content-Type-Options: nosniff`.
+void add_policy_headers(LocalFileResponse& response);
+
 /// Answers a GET of the local-file scheme: 403 for a refused path (".." or outside the
 /// file-system scope), 404 for a missing file or a folder, 416 for an unsatisfiable range,
-/// else 200 or 206 with the content type sniffed from the file's first bytes.
+/// else 200 or 206 with the content type sniffed from the file's first bytes (Markdown and
+/// text files, by their name, as text/plain). Every answer carries the policy headers.
 LocalFileResponse answer_local_file(const PathCheck& check, std::string_view encoded_url_path,
                                     std::optional<std::string_view> range_header);
 

@@ -8,6 +8,7 @@
 #include "shell/gtk/gobject_ptr.hpp"
 #include "shell/bridge_protocol.hpp"
 #include "shell/gtk/web_view_settings.hpp"
+#include "shell/navigation_policy.hpp"
 #include "shell/schemes.hpp"
 
 namespace dreva::shell::gtk {
@@ -148,12 +149,26 @@ std::optional<desktop::DesktopServices> GtkShellWindow::desktop_services() {
 
 void GtkShellWindow::connect_view_signals() {
   // Only the app page may ever be the main frame's document: links and scripts that would
-  // navigate it away, and reloads that would lose unsaved text, are refused here.
+  // navigate it away, and reloads that would lose unsaved text, are refused here, on the
+  // navigation itself (before any request leaves), and once more on the response.
   g_signal_connect(view_, "decide-policy",
                    G_CALLBACK(+[](WebKitWebView*, WebKitPolicyDecision* decision,
                                   WebKitPolicyDecisionType type, gpointer self) -> gboolean {
                      auto* window = static_cast<GtkShellWindow*>(self);
                      if (type == WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION) {
+                       webkit_policy_decision_ignore(decision);
+                       return TRUE;
+                     }
+                     if (type == WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION) {
+                       WebKitNavigationAction* action =
+                           webkit_navigation_policy_decision_get_navigation_action(
+                               WEBKIT_NAVIGATION_POLICY_DECISION(decision));
+                       const char* uri =
+                           webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
+                       const bool reload = webkit_navigation_action_get_navigation_type(action) ==
+                                           WEBKIT_NAVIGATION_TYPE_RELOAD;
+                       if (window->admit_navigation(uri ? uri : "", reload)) return FALSE;
+                       std::fprintf(stderr, "shell: refused a navigation to %s\n", uri ? uri : "");
                        webkit_policy_decision_ignore(decision);
                        return TRUE;
                      }
@@ -208,10 +223,15 @@ void GtkShellWindow::connect_inspector_signals() {
                    this);
 }
 
+bool GtkShellWindow::admit_navigation(std::string_view uri, bool reload) {
+  const char* current = view_ ? webkit_web_view_get_uri(view_) : nullptr;
+  return admits_navigation(
+      uri, reload, NavigationContext{entry_uri_, current ? current : "", main_loads_allowed_});
+}
+
 bool GtkShellWindow::admit_main_frame_response(const std::string& uri) {
-  if (main_loads_allowed_ <= 0 || uri != entry_uri_) return false;
-  --main_loads_allowed_;
-  return true;
+  // The navigation was admitted already; only the entry page may answer in the main frame.
+  return !entry_uri_.empty() && uri == entry_uri_;
 }
 
 void GtkShellWindow::on_web_process_terminated() {

@@ -90,6 +90,7 @@ class GtkShellWindow final : public Window, public PageSink {
  private:
   void connect_view_signals();
   void connect_inspector_signals();
+  bool admit_navigation(std::string_view uri, bool reload);
   bool admit_main_frame_response(const std::string& uri);
   gboolean on_print(WebKitPrintOperation* operation);
   void on_web_process_terminated();

@@ -27,6 +27,7 @@ files::LocalFileResponse not_found(std::string reason) {
   files::LocalFileResponse response;
   response.status = 404;
   response.reason = std::move(reason);
+  files::add_policy_headers(response);
   return response;
 }
 

@@ -55,7 +55,7 @@ pass "run_command answers through the blocking pool ($run)"
 page_async "location.href = '$other_origin/elsewhere.html'; return 1;" >/dev/null
 wait_for_line "$app_err" "refused a main-frame load of $other_origin/elsewhere.html"
 page_async "location.reload(); return 1;" >/dev/null
-wait_for_line "$app_err" 'refused a main-frame load of dreva://app/index.html'
+wait_for_line "$app_err" 'refused a navigation to dreva://app/index.html'
 sleep 0.5
 json_check "$(page_async 'return [location.href, window.__e2e.state.marker];')" \
   'v[0] === "dreva://app/index.html" && v[1] === "kept"' "the page after a navigation and a reload"

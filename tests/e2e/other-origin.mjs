@@ -1,5 +1,6 @@
 // A page server of another origin (http://127.0.0.1:PORT) for the bridge's checks: a frame that
-// tries to call the host, and a page the main frame must not navigate to. Prints its port.
+// tries to call the host, a page that frames the address given in ?src=, and a page the main
+// frame must not navigate to. Prints its port.
 import { createServer } from 'node:http';
 
 const frame = `<!doctype html><script>
@@ -20,8 +21,14 @@ addEventListener('message', async (e) => {
 parent.postMessage({ ready: true }, '*');
 </script>`;
 
+const framer = (src) =>
+  `<!doctype html><iframe src="${src.replace(/[&"<>]/g, (c) => `&#${c.charCodeAt(0)};`)}"></iframe>`;
+
 const server = createServer((req, res) => {
-  const page = req.url.startsWith('/frame.html') ? frame : '<!doctype html><title>elsewhere</title>elsewhere';
+  const url = new URL(req.url, 'http://127.0.0.1');
+  let page = '<!doctype html><title>elsewhere</title>elsewhere';
+  if (url.pathname === '/frame.html') page = frame;
+  if (url.pathname === '/framer.html') page = framer(url.searchParams.get('src') ?? '');
   res.writeHead(200, { 'Content-Type': 'text/html' });
   res.end(page);
 });

@@ -102,7 +102,8 @@ export class BlockParseEngine {
       parseTrialBlocks: (lines) => this.parseTrialBlocks(lines),
       // A trial only looks at block structure, which inline content never changes.
       parseInline: (text) => (this.inTrial ? [] : this.inlineParse(text)),
-      canStrongBreak: (lines, index, strongBreak = true) => this.canStrongBreak(lines, index, strongBreak),
+      canStrongBreak: (lines, index, strongBreak = true, except) =>
+        this.canStrongBreak(lines, index, strongBreak, except),
       parseBlockAt: (lines, index, strongBreak) => this.parseBlockAt(lines, index, strongBreak),
       takeTrialState: <T>(owner: object, lines: readonly string[], index: number) =>
         this.takeTrialState<T>(owner, lines, index),
@@ -128,10 +129,11 @@ export class BlockParseEngine {
     this.ctx = ctx as BlockParseContext;
   }
 
-  /** Some parser of this strongBreak, paragraph excepted, can open at index; nothing is parsed. */
-  canStrongBreak(lines: readonly string[], index: number, strongBreak = true): boolean {
+  /** Some parser of this strongBreak, paragraph (and type except) excepted, can open at index; nothing is parsed. */
+  canStrongBreak(lines: readonly string[], index: number, strongBreak = true, except?: string): boolean {
     const list = strongBreak ? this.strongBreakers : this.weakBreakers;
-    for (const parser of list) if (parser.canOpenAt(lines, index, this.ctx)) return true;
+    for (const parser of list)
+      if (parser.type !== except && parser.canOpenAt(lines, index, this.ctx)) return true;
     return false;
   }
 

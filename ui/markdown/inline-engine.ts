@@ -7,6 +7,7 @@ import type { ParserRegistry } from './registry';
 
 const TEXT = 'text';
 const LEX_KEY = 'emphasis:lex';
+const NODES_KEY = 'inline:nodes';
 
 /** Turns one text into inline nodes by asking the registry's inline parsers at each position. */
 export class InlineParseEngine {
@@ -20,6 +21,10 @@ export class InlineParseEngine {
   // Per-text results, one map per nesting depth: past the cap a nested parse gives other nodes,
   // so a text lexed at two depths must not share its entry. Emptied by every outermost parse.
   private readonly textCaches = new Map<number, Map<string, Map<string, unknown>>>();
+  // The nodes of each text parsed below the cap, with the levels of nested parses it took.
+  private readonly results = new Map<string, { nodes: AstNode[]; height: number }>();
+  // The deepest level any parse reached since the current one began.
+  private deepest = 0;
 
   /** One engine serves one parse and shares its store with the block engine. */
   constructor(
@@ -71,8 +76,42 @@ export class InlineParseEngine {
 
   /** The inline nodes of a text. */
   parse(text: string): AstNode[] {
-    if (this.depth === 0) this.textCaches.clear();
-    if (this.depth >= MAX_INLINE_NESTING) return text === '' ? [] : [createNode(TEXT, text.length, text)];
+    if (this.depth === 0) {
+      this.textCaches.clear();
+      this.results.clear();
+      this.deepest = 0;
+      return this.parseUncached(text);
+    }
+    if (this.depth >= MAX_INLINE_NESTING) {
+      this.deepest = this.depth;
+      return text === '' ? [] : [createNode(TEXT, text.length, text)];
+    }
+    // Links, references and their candidates parse the same texts again, at several depths;
+    // without the memo nested brackets cost a parse per way of reaching them.
+    const known = this.results.get(text);
+    if (known && this.depth + known.height < MAX_INLINE_NESTING) {
+      this.deepest = Math.max(this.deepest, this.depth + known.height);
+      return [...known.nodes];
+    }
+    const cache = this.getTextCache(text);
+    const capped = cache.get(NODES_KEY) as AstNode[] | undefined;
+    if (capped) {
+      this.deepest = MAX_INLINE_NESTING;
+      return [...capped];
+    }
+    const outer = this.deepest;
+    this.deepest = this.depth;
+    const nodes = this.parseUncached(text);
+    // A parse that never met the cap gives the same nodes at any depth that keeps it so;
+    // one that met it holds only for its own depth.
+    if (this.deepest < MAX_INLINE_NESTING)
+      this.results.set(text, { nodes, height: this.deepest - this.depth });
+    else cache.set(NODES_KEY, nodes);
+    this.deepest = Math.max(outer, this.deepest);
+    return [...nodes];
+  }
+
+  private parseUncached(text: string): AstNode[] {
     this.depth++;
     try {
       const nodes: AstNode[] = [];

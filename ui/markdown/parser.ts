@@ -22,6 +22,8 @@ export interface RenderOptions {
 /** The HTML of the previous inline sibling; a renderer may rewrite it. */
 export interface RenderAccumulator {
   html: string;
+  /** The previous inline sibling itself, when there is one. */
+  previous?: AstNode;
 }
 
 /** What every renderer gets: the parse's store, the dark flag and child rendering. */
@@ -95,8 +97,11 @@ export interface BlockParseContext {
   keepTrialState<T>(owner: object, lines: readonly string[], index: number, state: () => T): void;
   /** A fresh top-level inline parse of a text. */
   parseInline(text: string): AstNode[];
-  /** Some block parser with this strongBreak (other than paragraph) can open at index. */
-  canStrongBreak(lines: readonly string[], index: number, strongBreak?: boolean): boolean;
+  /**
+   * Some block parser with this strongBreak (other than paragraph, and other than the parsers
+   * of type except when given) can open at index.
+   */
+  canStrongBreak(lines: readonly string[], index: number, strongBreak?: boolean, except?: string): boolean;
   /** The first block parser's result at index, optionally only those of one strongBreak. */
   parseBlockAt(
     lines: readonly string[],

@@ -124,11 +124,13 @@ export class MarkdownTransformer {
   private renderInlineNodes(nodes: readonly AstNode[] | undefined, ctx: RenderContext): string {
     if (!nodes) return '';
     const pieces: string[] = [];
+    let previous: AstNode | undefined;
     for (const node of nodes) {
-      const acc: RenderAccumulator = { html: pieces.pop() ?? '' };
+      const acc: RenderAccumulator = { html: pieces.pop() ?? '', previous };
       const parser = this.registry.getInlineParser(node.type);
       const html = parser ? parser.render(node, ctx, acc) : '';
       pieces.push(acc.html, html);
+      previous = node;
     }
     return pieces.join('');
   }

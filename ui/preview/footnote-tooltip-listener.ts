@@ -70,7 +70,7 @@ export class FootnoteTooltipListener {
     if (ref === this.currentRef) return;
     const href = ref.getAttribute('href') ?? '';
     if (!href.startsWith(TARGET_PREFIX)) return;
-    const note = findById(this.mount, href.slice(1));
+    const note = findNote(this.mount, href.slice(1));
     if (note) this.show(ref, note);
   }
 
@@ -87,7 +87,9 @@ export class FootnoteTooltipListener {
     copy.querySelector('.dreva-footnote-backref')?.remove();
     this.currentRef = ref;
     copyThemeClasses(this.tooltip, this.mount);
-    this.body.innerHTML = copy.innerHTML;
+    // Nodes are moved, never serialised and parsed again: the mount was parsed once already, and a
+    // second reading of the same markup may differ from the first.
+    this.body.replaceChildren(...Array.from(copy.childNodes));
     const doc = this.mount.ownerDocument;
     if (this.tooltip.parentNode !== doc.body) doc.body.appendChild(this.tooltip);
     const box = ref.getBoundingClientRect();
@@ -113,7 +115,7 @@ export class FootnoteTooltipListener {
     if (!this.currentRef && !this.tooltip.classList.contains(VISIBLE)) return;
     this.tooltip.classList.remove(VISIBLE);
     this.currentRef = null;
-    this.body.innerHTML = '';
+    this.body.replaceChildren();
     if (this.detachTimer !== null) clearTimeout(this.detachTimer);
     this.detachTimer = setTimeout(() => {
       this.detachTimer = null;
@@ -122,12 +124,20 @@ export class FootnoteTooltipListener {
   }
 }
 
-// Footnote ids are digits after a prefix, but a selector built from document text is avoided anyway.
-function findById(mount: Element, id: string): Element | null {
-  const el = mount.ownerDocument.getElementById(id);
-  if (el && mount.contains(el)) return el;
-  for (const candidate of Array.from(mount.querySelectorAll('[id]'))) {
-    if (candidate.id === id) return candidate;
+const NOTES_SECTION = 'dreva-footnotes';
+const NOTES_LIST = 'dreva-footnotes__list';
+
+/**
+ * The note's item in the list of notes the document ends with: an element of the document's own
+ * HTML with the same id, anywhere before it, cannot stand in for it. Ids are compared, not put
+ * into a selector.
+ */
+function findNote(mount: Element, id: string): Element | null {
+  const section = Array.from(mount.children)
+    .reverse()
+    .find((child) => child.classList.contains(NOTES_SECTION));
+  for (const list of Array.from(section?.getElementsByClassName(NOTES_LIST) ?? [])) {
+    for (const item of Array.from(list.children)) if (item.id === id) return item;
   }
   return null;
 }

@@ -1,6 +1,6 @@
 // @vitest-environment happy-dom
 import { beforeEach, describe, expect, it, vi } from 'vitest';
-import { GraphHydrator, safeChartOptions, type PlaceholderCodec } from './graph-hydrator';
+import { GraphHydrator, type PlaceholderCodec } from './graph-hydrator';
 
 const codec: PlaceholderCodec = {
   base64UrlDecode: (t) => Buffer.from(t, 'base64url').toString('utf8'),
@@ -189,19 +189,5 @@ describe('GraphHydrator', () => {
     releaseOld({ renderToString: () => 'old' });
     await settle();
     expect(mount.querySelector('.dreva-math-latex')!.innerHTML).toBe('new');
-  });
-});
-
-describe('safeChartOptions', () => {
-  it.each([
-    [
-      { tooltip: [{ trigger: 'axis' }, {}] },
-      { tooltip: [{ trigger: 'axis', renderMode: 'richText' }, { renderMode: 'richText' }] },
-    ],
-    [{ tooltip: true }, { tooltip: { renderMode: 'richText' } }],
-    [{ tooltip: { renderMode: 'html' } }, { tooltip: { renderMode: 'richText' } }],
-    [[1, 2], {}],
-  ])('%j', (input, expected) => {
-    expect(safeChartOptions(input)).toEqual({ ...expected, animation: false });
   });
 });

@@ -8,6 +8,8 @@ import {
   type MermaidEngine,
   type PreviewEngines,
 } from './engines';
+import { safeChartOptions } from './chart-options';
+import { mermaidSettings, safeDiagramSvg } from './diagram-settings';
 import { GraphCache } from './graph-cache';
 
 /** Attribute that marks an element as engine output, a queued diagram or a fallback. */
@@ -225,12 +227,8 @@ export class GraphHydrator {
     if (svg === undefined) {
       const id = `${MERMAID_ID_PREFIX}${mermaidIds.next++}`;
       try {
-        engine.initialize?.({
-          startOnLoad: false,
-          securityLevel: 'strict',
-          theme: dark ? 'dark' : 'default',
-        });
-        svg = (await engine.render(id, source)).svg;
+        engine.initialize?.(mermaidSettings(dark));
+        svg = safeDiagramSvg((await engine.render(id, source)).svg);
         this.cache.set(key, svg);
       } catch {
         const doc = this.mount.ownerDocument;
@@ -286,20 +284,4 @@ export class GraphHydrator {
       this.charts.delete(el);
     }
   }
-}
-
-/**
- * Chart options come from documents: animation off, and every tooltip in rich-text mode so that
- * no document string is ever inserted as HTML.
- */
-export function safeChartOptions(options: unknown): Record<string, unknown> {
-  const base = options && typeof options === 'object' && !Array.isArray(options) ? options : {};
-  const out: Record<string, unknown> = { ...(base as Record<string, unknown>), animation: false };
-  const richText = (t: unknown) => {
-    if (t && typeof t === 'object' && !Array.isArray(t)) return { ...t, renderMode: 'richText' };
-    return t === true ? { renderMode: 'richText' } : t;
-  };
-  if (Array.isArray(out.tooltip)) out.tooltip = out.tooltip.map(richText);
-  else if (out.tooltip !== undefined) out.tooltip = richText(out.tooltip);
-  return out;
 }

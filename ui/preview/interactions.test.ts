@@ -129,7 +129,9 @@ describe('FootnoteTooltipListener', () => {
 
   const NOTES = `<p>Text<sup class="dreva-footnote-ref"><a href="#footnote-1" id="footnote-ref-1">1</a></sup>
 <sup class="dreva-footnote-ref"><a href="#footnote-9" id="footnote-ref-9">9</a></sup></p>
-<ol><li id="footnote-1" class="dreva-footnote-item"><p>The <em>note</em> <a href="#footnote-ref-1" class="dreva-footnote-backref">b</a></p></li></ol>`;
+<div class="dreva-footnotes"><section class="dreva-footnotes__section"><ol class="dreva-footnotes__list">
+<li id="footnote-1" class="dreva-footnote-item"><p>The <em>note</em> <a href="#footnote-ref-1" class="dreva-footnote-backref">b</a></p></li>
+</ol></section></div>`;
   const over = (el: Element, related?: Element) =>
     el.dispatchEvent(new PointerEvent('pointerover', { bubbles: true, relatedTarget: related ?? null }));
   const out = (el: Element, to: Element | null) =>
@@ -159,6 +161,14 @@ describe('FootnoteTooltipListener', () => {
     expect(tip.isConnected).toBe(true);
     vi.advanceTimersByTime(160);
     expect(tip.isConnected).toBe(false);
+  });
+
+  it("takes the note from the document's list of notes, not an element with its id before it", () => {
+    const mount = mountWith('<div id="footnote-1">stand-in</div>' + NOTES);
+    const listener = new FootnoteTooltipListener(mount);
+    over(mount.querySelector('a[href="#footnote-1"]')!);
+    expect(listener.getTooltip().textContent).toBe('The note ');
+    listener.destroy();
   });
 
   it('shows nothing for a reference whose note is missing, and follows a mode change', () => {

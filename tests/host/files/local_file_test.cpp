@@ -142,10 +142,30 @@ TEST_F(LocalFileAnswerTest, TypeComesFromTheContentAndTheNameOnlyWhereItSaysNoth
       {"anim", "GIF89a\x01\0\x01\0", "image/gif"},
       {"clip.webm", std::string("\x1A\x45\xDF\xA3", 4) + "\x9F\x42\x86\x81\x01webm", "video/webm"},
       {"style.css", "body { color: red }", "text/css"},
+      {"page.html", "<!doctype html><title>x</title>", "text/html"},
+      // Documents and notes stay text, whatever they begin with.
+      {"notes.md", "<!doctype html><script>alert(1)</script>", "text/plain"},
+      {"README.MARKDOWN", "<html><body>x</body></html>", "text/plain"},
+      {"todo.txt", "<svg xmlns=\"http://www.w3.org/2000/svg\"></svg>", "text/plain"},
   };
   for (const Case& c : cases) {
     write_all(scratch.at("docs/" + c.name), c.content);
     EXPECT_EQ(get(scratch.at("docs/" + c.name)).content_type, c.type) << c.name;
+  }
+}
+
+TEST_F(LocalFileAnswerTest, EveryAnswerIsSandboxedAndNeverSniffedAgain) {
+  write_all(scratch.at("docs/page.html"), "<!doctype html><script>parent.postMessage(1)</script>");
+  const LocalFileResponse answers[] = {
+      get(scratch.at("docs/page.html")),
+      get(scratch.at("docs/page.html"), "bytes=0-3"),
+      get(scratch.at("docs/page.html"), "bytes=999-"),
+      get(scratch.at("docs/missing.html")),
+      get(scratch.at("data/webview/cookies")),
+  };
+  for (const LocalFileResponse& answer : answers) {
+    EXPECT_EQ(header(answer, "Content-Security-Policy"), "sandbox") << answer.status;
+    EXPECT_EQ(header(answer, "X-Content-Type-Options"), "nosniff") << answer.status;
   }
 }
 

@@ -1,18 +1,15 @@
 // Remote image-rendering services used only where no local engine is configured. The origins
-// are fixed when the UI is built (Vite environment variables); the defaults point nowhere, so a
-// build that names no service never sends document text to a third party.
+// are fixed when the UI is built (Vite environment variables); a build that names none has no
+// service, writes no remote address and never sends document text to a third party.
 
-/** Default origin of the math-to-image service. */
-export const DEFAULT_MATH_API_HOST: string =
-  import.meta.env?.VITE_DREVA_MATH_API_HOST ?? 'https://math.image-service.invalid';
+/** Origin of the math-to-image service built in; empty when there is none. */
+export const DEFAULT_MATH_API_HOST: string = import.meta.env?.VITE_DREVA_MATH_API_HOST ?? '';
 
-/** Default origin of the Mermaid diagram image service. */
-export const DEFAULT_MERMAID_API_HOST: string =
-  import.meta.env?.VITE_DREVA_MERMAID_API_HOST ?? 'https://mermaid.image-service.invalid';
+/** Origin of the Mermaid diagram image service built in; empty when there is none. */
+export const DEFAULT_MERMAID_API_HOST: string = import.meta.env?.VITE_DREVA_MERMAID_API_HOST ?? '';
 
-/** Default origin of the chart image service. */
-export const DEFAULT_ECHARTS_API_HOST: string =
-  import.meta.env?.VITE_DREVA_ECHARTS_API_HOST ?? 'https://echarts.image-service.invalid';
+/** Origin of the chart image service built in; empty when there is none. */
+export const DEFAULT_ECHARTS_API_HOST: string = import.meta.env?.VITE_DREVA_ECHARTS_API_HOST ?? '';
 
 /** A host option: an origin, false or empty for none, absent or null for the default. */
 export type ApiHost = string | false | null | undefined;
@@ -27,4 +24,10 @@ export function resolveApiHost(candidates: readonly unknown[], fallback: string)
     }
   }
   return typeof host === 'string' && host !== '' ? host : null;
+}
+
+/** Whether the first given host of the candidates switches the service off (false or empty). */
+export function isApiHostOff(candidates: readonly unknown[]): boolean {
+  const given = candidates.find((candidate) => candidate !== undefined && candidate !== null);
+  return given === false || given === '';
 }

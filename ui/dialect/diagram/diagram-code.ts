@@ -1,7 +1,12 @@
 import type { AstNode } from '../../markdown/ast';
 import { escapeHtml } from '../../markdown/common/text';
 import { BlockParser, type RenderContext } from '../../markdown/parser';
-import { buildEchartsImageSrc, renderEchartsBlock, type EchartsImageOptions } from './echarts';
+import {
+  buildEchartsImageSrc,
+  ECHARTS_LANGUAGE,
+  renderEchartsBlock,
+  type EchartsImageOptions,
+} from './echarts';
 import {
   buildMermaidImageSrc,
   renderMermaidBlock,
@@ -11,8 +16,7 @@ import {
 
 /** Languages drawn as Mermaid diagrams. */
 export const MERMAID_LANGUAGES: readonly string[] = ['mermaid', 'graph'];
-/** Language drawn as a chart. */
-export const ECHARTS_LANGUAGE = 'echarts';
+export { ECHARTS_LANGUAGE };
 
 /**
  * Renders code blocks of the diagram and chart languages as placeholders. It carries the type

@@ -2,8 +2,9 @@ import { trimWhitespace } from '../../markdown/common/text';
 import { base64UrlEncode } from '../common/base64url';
 import { encodeUriText } from '../common/encode-uri';
 import { DEFAULT_ECHARTS_API_HOST, resolveApiHost, type ApiHost } from '../common/image-services';
+import { renderPlainGfmCode } from '../code/code-block-html';
 import { parseChartOptions } from './chart-options';
-import type { DiagramConfig } from './mermaid';
+import { fallbackAlt, type DiagramConfig } from './mermaid';
 
 /** Options of a chart placeholder: host override, theme ("dark" or none) and image size. */
 export interface EchartsImageOptions {
@@ -13,6 +14,8 @@ export interface EchartsImageOptions {
   height?: number;
 }
 
+/** Language drawn as a chart. */
+export const ECHARTS_LANGUAGE = 'echarts';
 /** Class of the chart placeholder image that the preview hydrates. */
 export const ECHARTS_IMG_CLASS = 'dreva-echarts__img';
 /** Chart image width when neither the call nor the options give one. */
@@ -45,11 +48,19 @@ export function renderEchartsBlock(
   cfg: DiagramConfig = {},
 ): string {
   const body = String(text ?? '');
-  const src = buildEchartsImageSrc(body, options, cfg);
+  let src: string;
+  try {
+    src = buildEchartsImageSrc(body, options, cfg);
+  } catch {
+    // Options nested past what JSON.stringify can write: the block shows as its source.
+    return renderPlainGfmCode(body, ECHARTS_LANGUAGE, {}, attrs);
+  }
   const srcAttr = src === '' ? '' : ` src="${src}"`;
+  const trimmed = trimWhitespace(body);
+  const alt = fallbackAlt(trimmed, src, [options.apiHost, cfg.echartsApiHost]);
   return (
     `<div data-type="echarts" class="dreva-echarts-block"${attrs}>` +
-    `<img class="${ECHARTS_IMG_CLASS}" data-echarts="${base64UrlEncode(trimWhitespace(body))}" style="max-width: 100%"${srcAttr} alt="" loading="lazy" />` +
+    `<img class="${ECHARTS_IMG_CLASS}" data-echarts="${base64UrlEncode(trimmed)}" style="max-width: 100%"${srcAttr} alt="${alt}" loading="lazy" />` +
     '</div>'
   );
 }

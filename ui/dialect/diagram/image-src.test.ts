@@ -1,8 +1,9 @@
-import { describe, expect, it } from 'vitest';
+import { describe, expect, it, vi } from 'vitest';
 import { base64UrlDecode } from '../common/base64url';
 import { DEFAULT_ECHARTS_API_HOST, DEFAULT_MERMAID_API_HOST } from '../common/image-services';
 import { buildEchartsImageSrc, renderEchartsBlock } from './echarts';
 import { buildMermaidImageSrc, renderMermaidBlock } from './mermaid';
+import { renderMarkdown } from '../testing/render';
 
 const HOST = 'https://img.test';
 
@@ -76,5 +77,42 @@ describe('diagram placeholders', () => {
     expect(html).toBe(
       `<div data-type="echarts" class="dreva-echarts-block"><img class="dreva-echarts__img" data-echarts="e30" style="max-width: 100%" src="${buildEchartsImageSrc('{}', { apiHost: HOST })}" alt="" loading="lazy" /></div>`,
     );
+  });
+});
+
+describe('a build that names no image service', () => {
+  it.each([
+    ['a math block', '$$\nx^2 < y\n$$', 'alt="x^2 &lt; y"'],
+    ['inline math', 'a $x^2$ b', 'alt="x^2"'],
+    ['a diagram', '```mermaid\nA --> B\n```', 'alt="A --&gt; B"'],
+    ['a chart', '```echarts\n{a: 1}\n```', 'alt="{a: 1}"'],
+  ])('writes no remote address for %s and shows its source', async (_, markdown, alt) => {
+    vi.resetModules();
+    for (const name of ['MATH', 'MERMAID', 'ECHARTS']) vi.stubEnv(`VITE_DREVA_${name}_API_HOST`, '');
+    try {
+      const { renderMarkdown } = await import('../testing/render');
+      const html = renderMarkdown(markdown, { syntaxOptions: { code: { enhanced: true } } });
+      expect(html).not.toContain('src=');
+      expect(html).toContain(alt);
+    } finally {
+      vi.unstubAllEnvs();
+      vi.resetModules();
+    }
+  });
+});
+
+describe('chart options nested deeper than any stack lets JSON.stringify write', () => {
+  const depth = 100_000;
+  it.each([
+    ['JSON arrays', '['.repeat(depth) + ']'.repeat(depth)],
+    ['relaxed objects', '{a:'.repeat(depth) + '1' + '}'.repeat(depth)],
+  ])('render %s as the source in a code block', (_, body) => {
+    expect(renderEchartsBlock(body, { apiHost: HOST }, ' data-hash="h"')).toBe(
+      `<pre data-hash="h"><code class="language-echarts">${body}\n</code></pre>`,
+    );
+    const html = renderMarkdown('```echarts\n' + body + '\n```', {
+      syntaxOptions: { code: { enhanced: true, echartsApiHost: HOST } },
+    });
+    expect(html).toMatch(/^<pre[^>]*><code class="language-echarts">[[{]/);
   });
 });

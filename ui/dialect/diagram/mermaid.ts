@@ -1,6 +1,11 @@
-import { trimWhitespace } from '../../markdown/common/text';
+import { escapeHtml, trimWhitespace } from '../../markdown/common/text';
 import { base64UrlEncode } from '../common/base64url';
-import { DEFAULT_MERMAID_API_HOST, resolveApiHost, type ApiHost } from '../common/image-services';
+import {
+  DEFAULT_MERMAID_API_HOST,
+  isApiHostOff,
+  resolveApiHost,
+  type ApiHost,
+} from '../common/image-services';
 
 /** Options of a Mermaid placeholder: the host override and the theme ("dark" or none). */
 export interface MermaidImageOptions {
@@ -34,6 +39,15 @@ export function buildMermaidImageSrc(
   return options.theme === 'dark' ? `${src}?theme=dark` : src;
 }
 
+/**
+ * The alt text of a diagram or chart placeholder: its source when no remote image stands in
+ * for it and no host was switched off for a local engine, so a renderer without either shows
+ * what was written; otherwise empty.
+ */
+export function fallbackAlt(source: string, src: string, hosts: readonly ApiHost[]): string {
+  return src === '' && !isApiHostOff(hosts) ? escapeHtml(source) : '';
+}
+
 /** The placeholder figure of a Mermaid diagram; attrs go into the figure's start tag. */
 export function renderMermaidBlock(
   code: string,
@@ -44,9 +58,10 @@ export function renderMermaidBlock(
   const c = trimWhitespace(String(code ?? ''));
   const src = buildMermaidImageSrc(c, options, cfg);
   const srcAttr = src === '' ? '' : ` src="${src}"`;
+  const alt = fallbackAlt(c, src, [options.apiHost, cfg.mermaidApiHost]);
   return (
     `<figure data-type="mermaid" class="dreva-mermaid-block"${attrs}>` +
-    `<img class="${MERMAID_IMG_CLASS}" data-mermaid="${base64UrlEncode(c)}" style="max-width: 100%"${srcAttr} alt="" loading="lazy" />` +
+    `<img class="${MERMAID_IMG_CLASS}" data-mermaid="${base64UrlEncode(c)}" style="max-width: 100%"${srcAttr} alt="${alt}" loading="lazy" />` +
     '</figure>'
   );
 }

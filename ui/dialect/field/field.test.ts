@@ -53,4 +53,20 @@ describe('field group', () => {
       '<p>:::: field-group\ntext\n::::</p>\n',
     );
   });
+
+  // Each failed group used to be parsed again inside every group around it: 2^n work.
+  it.each([
+    ['no field at all', ':::: field-group\n'.repeat(3000) + 'x', 0, 0],
+    ['a field in the innermost group', ':::: field-group\n'.repeat(22) + '::: field a\n:::', 1, 1],
+    [
+      'closed groups around one field',
+      ':::: field-group\n'.repeat(22) + '::: field a\n:::\n' + '::::\n'.repeat(22),
+      1,
+      1,
+    ],
+  ])('nested openers, %s', (_, markdown, groups, fields) => {
+    const html = renderMarkdown(markdown);
+    expect(html.split('class="dreva-field-group"').length - 1).toBe(groups);
+    expect(html.split('class="dreva-field ').length - 1).toBe(fields);
+  });
 });

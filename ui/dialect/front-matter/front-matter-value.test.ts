@@ -55,6 +55,16 @@ describe('front matter paths', () => {
     expect(resolveFrontMatterPath(['x'], '0')).toBeUndefined();
   });
 
+  // Keys that look like array indexes used to come first.
+  it.each([
+    [['m: {b: 1, 2: x, a: 3}'], 'm', '{"b":1,"2":"x","a":3}'],
+    [['m:', '  z: 1', '  10: a', '  1: b'], 'm', '{"z":1,"10":"a","1":"b"}'],
+    [['m: [{b: 1, 0: x}]'], 'm', '{"b":1,"0":"x"}'],
+    [['a: &r {k: 1, 0: z}', 'b: {n: *r, 5: y}'], 'b', '{"n":{"k":1,"0":"z"},"5":"y"}'],
+  ])('%j shows %s with its keys in document order', (lines, path, text) => {
+    expect(formatFrontMatterValue(resolveFrontMatterPath(parseFrontMatterYaml(lines), path))).toBe(text);
+  });
+
   it('reads an own key named like a prototype member when the document wrote it', () => {
     const own = parseFrontMatterYaml(['constructor: built']);
     expect(resolveFrontMatterPath(own, 'constructor')).toBe('built');

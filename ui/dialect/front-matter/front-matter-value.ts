@@ -33,17 +33,32 @@ export function resolveFrontMatterPath(frontMatter: unknown, path: string): unkn
   return current;
 }
 
-// YAML anchors can make a value contain itself; a reference back to an enclosing value is left
-// out, so such a document renders instead of overflowing or throwing.
-function compactJson(value: object): string {
-  const ancestors: unknown[] = [];
-  return JSON.stringify(value, function (this: unknown, _key: string, item: unknown) {
-    if (typeof item !== 'object' || item === null) return item;
-    while (ancestors.length > 0 && ancestors[ancestors.length - 1] !== this) ancestors.pop();
-    if (ancestors.includes(item)) return undefined;
-    ancestors.push(item);
-    return item;
-  });
+/**
+ * The document order of the keys of mappings read from YAML: a plain object lists keys that
+ * look like array indexes first, whatever their place in the document.
+ */
+export const KEY_ORDER = new WeakMap<object, readonly string[]>();
+
+// Compact JSON with the keys of each mapping in document order. YAML anchors can make a value
+// contain itself; a reference back to an enclosing value is left out, so such a document
+// renders instead of overflowing or throwing.
+function compactJson(value: unknown, enclosing: unknown[] = []): string | undefined {
+  if (typeof value !== 'object' || value === null) return JSON.stringify(value);
+  if (enclosing.includes(value)) return undefined;
+  enclosing.push(value);
+  try {
+    if (Array.isArray(value))
+      return `[${value.map((item) => compactJson(item, enclosing) ?? 'null').join(',')}]`;
+    const mapping = value as FrontMatter;
+    const parts: string[] = [];
+    for (const key of KEY_ORDER.get(mapping) ?? Object.keys(mapping)) {
+      const text = compactJson(mapping[key], enclosing);
+      if (text !== undefined) parts.push(`${JSON.stringify(key)}:${text}`);
+    }
+    return `{${parts.join(',')}}`;
+  } finally {
+    enclosing.pop();
+  }
 }
 
 /** The text a front-matter value shows as, or undefined when it has none. */

@@ -1,6 +1,6 @@
-import { parse } from 'yaml';
+import { isAlias, isMap, isScalar, isSeq, parseDocument, type Document } from 'yaml';
 import { trimWhitespace, WHITESPACE_CHARS } from '../../markdown/common/text';
-import { isMapping, type FrontMatter } from './front-matter-value';
+import { isMapping, KEY_ORDER, type FrontMatter } from './front-matter-value';
 
 const FENCE = /^---(?:[ \t]|$)/;
 const TRAILING_WHITESPACE = new RegExp(`[${WHITESPACE_CHARS}]+$`);
@@ -15,9 +15,40 @@ export function parseFrontMatterYaml(lines: readonly string[]): FrontMatter {
   const text = trimWhitespace(lines.join('\n'));
   if (text === '') return {};
   try {
-    const value: unknown = parse(text);
-    return isMapping(value) ? value : {};
+    const doc = parseDocument(text);
+    if (doc.errors.length > 0) return {};
+    const value: unknown = doc.toJS();
+    if (!isMapping(value)) return {};
+    recordKeyOrder(doc.contents, value, doc, new WeakSet());
+    return value;
   } catch {
     return {};
+  }
+}
+
+// The key under which a plain object holds a pair: the scalar key's value as text.
+function pairKey(key: unknown): string | undefined {
+  if (!isScalar(key)) return undefined;
+  return key.value === null || key.value === undefined ? '' : String(key.value);
+}
+
+// Walks the YAML nodes beside the values they became, noting each mapping's keys in order.
+function recordKeyOrder(node: unknown, value: unknown, doc: Document, seen: WeakSet<object>): void {
+  const source = isAlias(node) ? node.resolve(doc) : node;
+  if (typeof value !== 'object' || value === null || seen.has(value)) return;
+  seen.add(value);
+  if (isSeq(source) && Array.isArray(value)) {
+    source.items.forEach((item, i) => recordKeyOrder(item, value[i], doc, seen));
+  } else if (isMap(source) && isMapping(value)) {
+    const keys = source.items.map((pair) => pairKey(pair.key));
+    const own = new Set(Object.keys(value));
+    const named = new Set(keys);
+    if (keys.every((key) => key !== undefined && own.has(key)) && named.size === own.size)
+      KEY_ORDER.set(value, keys as string[]);
+    source.items.forEach((pair, i) => {
+      const key = keys[i];
+      if (key !== undefined && Object.prototype.hasOwnProperty.call(value, key))
+        recordKeyOrder(pair.value, value[key], doc, seen);
+    });
   }
 }

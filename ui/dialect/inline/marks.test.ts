@@ -51,9 +51,9 @@ describe('badges', () => {
     ['[release]{#latest}', '<span class="dreva-badge" id="latest">release</span>'],
     ['[x]{}', '<span class="dreva-badge">x</span>{}'],
     ['[a &amp; <b>]{.k}', '<span class="dreva-badge k">a &amp;amp; &lt;b&gt;</span>'],
-    ['[a [b] c]{.x}', '[a [b] c]'],
-    ['[^1]{.x}', '[^1]'],
-    ['[x] {.y}', '[x] '],
+    ['[a [b] c]{.x}', '[a [b] c]{.x}'],
+    ['[^1]{.x}', '[^1]{.x}'],
+    ['[x] {.y}', '[x] {.y}'],
   ])('renders %j', (md, out) => {
     expect(inline(md)).toBe(out);
   });

@@ -80,7 +80,7 @@ describe('inline players and non-embeds', () => {
     [
       'a blank before the poster block',
       `!video[](${A}) {poster=${P}}`,
-      `<p data-hash><video class="dreva-media__player dreva-media__player--inline" src="${A}" controls playsinline preload="metadata"></video> </p>`,
+      `<p data-hash><video class="dreva-media__player dreva-media__player--inline" src="${A}" controls playsinline preload="metadata"></video> {poster=${P}}</p>`,
     ],
   ])('renders %s', (_, md, html) => {
     expect(blocks(md)).toEqual([html]);

@@ -151,3 +151,33 @@ describe('a list that ends elsewhere without its markers', () => {
     for (const text of ['done', 'a', 'nested', 'after']) expect(html).toContain(text);
   });
 });
+
+describe('markers whose removal would change what the lines are', () => {
+  // Rewritten, these lines read as rules: the list came out empty and the text was lost.
+  it.each([
+    ['- [ ] ---', '<ul>\n<li>[ ] ---</li>\n</ul>\n'],
+    ['* [x] * *', '<ul>\n<li>[x] * *</li>\n</ul>\n'],
+    ['- [ ] a\n- [ ] - -', `<ul class="task-list">\n<li${todo}>${M}a</li>\n<li>[ ] - -</li>\n</ul>\n`],
+  ])('%j keeps its text', (md, html) => {
+    expect(render(md)).toBe(html);
+  });
+
+  // The marker used to be taken out of the code, and the copy button copied the altered text.
+  it.each([
+    [
+      'a fence',
+      '- [ ] a\n\n  ```\n  - [x] inside code\n  ```',
+      '<pre><code>- [x] inside code\n</code></pre>',
+    ],
+    [
+      'indented code',
+      '- [ ] a\n\n        - [x] inside code',
+      '<pre><code>  - [x] inside code\n</code></pre>',
+    ],
+    ['an HTML block', '- [ ] a\n\n  <div>\n  - [x] inside\n  </div>', '<div>\n- [x] inside\n</div>'],
+  ])('keeps a marker inside %s under a task item', (_, md, code) => {
+    const html = render(md);
+    expect(html).toContain(`${M}a`);
+    expect(html).toContain(code);
+  });
+});

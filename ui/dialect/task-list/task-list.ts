@@ -9,6 +9,7 @@ import {
   type ParserOptions,
   type RenderContext,
 } from '../../markdown/parser';
+import { isThematicBreak } from '../../markdown/block/thematic-break';
 import { readTaskLine } from './task-lines';
 import { renderTaskList } from './task-list-render';
 
@@ -38,37 +39,59 @@ function isItemLine(line: string | undefined, first: ListItemInfo | null): boole
 }
 
 /**
+ * The first line of every item of a list starting at line start, and of every list standing
+ * directly in one of its items, at any depth.
+ */
+function collectItemStarts(
+  list: AstNode,
+  lines: readonly string[],
+  start: number,
+  skip: SkipLine,
+  into: Map<AstNode, number> = new Map(),
+): Map<AstNode, number> {
+  const starts = itemStartLines(list, lines, start, skip);
+  (list.children ?? []).forEach((item, k) => {
+    const line = starts[k];
+    into.set(item, line);
+    // An empty first line is dropped from the item's content, so its blocks start one line on.
+    const info = listItemInfo(lines[line] ?? '', { allowIndented: true });
+    let offset = line + (info?.isBlank ? 1 : 0);
+    for (const child of item.children ?? []) {
+      if (child.type === LIST) collectItemStarts(child, lines, offset, (cursor) => cursor + 1, into);
+      offset += Math.max(child.length, 0);
+    }
+  });
+  return into;
+}
+
+/**
  * Gives every item whose first line carried a marker its state, down through lists that stand
  * directly in items; marks lists with task items. Returns whether this list has one.
  */
 function attachStates(
   list: AstNode,
-  lines: readonly string[],
-  start: number,
+  starts: ReadonlyMap<AstNode, number>,
   states: ReadonlyMap<number, string>,
-  skip: SkipLine,
 ): boolean {
-  const items = list.children ?? [];
-  const starts = itemStartLines(list, lines, start, skip);
   let hasTask = false;
-  items.forEach((item, k) => {
-    const line = starts[k];
-    const state = states.get(line);
+  for (const item of list.children ?? []) {
+    const state = states.get(starts.get(item) ?? -1);
     const props = (item.props ??= {});
     if (state !== undefined) props.task = { state };
     if (props.task !== undefined) hasTask = true;
-    // An empty first line is dropped from the item's content, so its blocks start one line on.
-    const info = listItemInfo(lines[line] ?? '', { allowIndented: true });
-    let offset = line + (info?.isBlank ? 1 : 0);
     for (const child of item.children ?? []) {
-      if (child.type === LIST) {
-        const nested = attachStates(child, lines, offset, states, (cursor) => cursor + 1);
-        if (nested) (child.props ??= {}).isTaskList = true;
-      }
-      offset += Math.max(child.length, 0);
+      if (child.type === LIST && attachStates(child, starts, states)) (child.props ??= {}).isTaskList = true;
     }
-  });
+  }
   return hasTask;
+}
+
+// Definitions a list took out are skipped by parsing them again.
+function definitionSkipper(lines: readonly string[], ctx: BlockParseContext): SkipLine {
+  return (cursor) =>
+    isBlankLine(lines[cursor])
+      ? cursor + 1
+      : Math.max(cursor + 1, ctx.parseBlockAt(lines, cursor, false).nextIndex);
 }
 
 /** Bullet lists whose items begin with "[ ]", "[x]" and five more markers; other lists go to the core parser. */
@@ -102,19 +125,26 @@ export class TaskListParser extends BlockParser {
     const bulletChar = listItemInfo(lines[index], { allowIndented: true })?.bulletChar;
     const copy = [...lines];
     const states = new Map<number, string>();
-    for (let j = index; j < base.nextIndex; j++) {
-      const task = readTaskLine(lines[j], bulletChar);
-      if (!task) continue;
+    // Only lines where an item begins lose their marker (one inside code keeps it), and never
+    // when the rest would read as a rule, which would end the list there.
+    for (const j of new Set(
+      collectItemStarts(base.node, lines, index, definitionSkipper(lines, ctx)).values(),
+    )) {
+      const task = j < base.nextIndex ? readTaskLine(lines[j], bulletChar) : null;
+      if (!task || isThematicBreak(task.stripped)) continue;
       copy[j] = task.stripped;
       states.set(j, task.state);
     }
+    if (!states.has(index)) return base;
     const reparsed = this.list.parse(copy, index, ctx);
     if (!reparsed?.node) return reparsed;
-    const skip: SkipLine = (cursor) =>
-      isBlankLine(copy[cursor])
-        ? cursor + 1
-        : Math.max(cursor + 1, ctx.parseBlockAt(copy, cursor, false).nextIndex);
-    attachStates(reparsed.node, copy, index, states, skip);
+    // A list left without items would lose the text of its lines: keep the first parse.
+    if ((reparsed.node.children ?? []).length === 0) return base;
+    attachStates(
+      reparsed.node,
+      collectItemStarts(reparsed.node, copy, index, definitionSkipper(copy, ctx)),
+      states,
+    );
     (reparsed.node.props ??= {}).isTaskList = true;
     // Without its markers a list can end elsewhere ("- [ ] " becomes an empty item, "-" a setext
     // underline). Ending at the first parse's line would leave a node shorter than the lines it

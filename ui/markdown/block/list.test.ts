@@ -7,6 +7,24 @@ function render(markdown: string): string {
   return transformer.render(transformer.parse(markdown));
 }
 
+describe('items whose marker line is empty', () => {
+  // These used to end at the first blank line, and the rest of the list became text.
+  const twoParagraphs = '<li>\n<p>a</p>\n<p>b</p>\n</li>';
+  it.each([
+    [
+      'ordered, then an item',
+      '1.\n   a\n\n   b\n2. c',
+      `<ol>\n${twoParagraphs}\n<li>\n<p>c</p>\n</li>\n</ol>\n`,
+    ],
+    ['bullet, then an item', '-\n  a\n\n  b\n- c', `<ul>\n${twoParagraphs}\n<li>\n<p>c</p>\n</li>\n</ul>\n`],
+    ['two blank lines inside', '-\n  a\n\n\n  b', `<ul>\n${twoParagraphs}\n</ul>\n`],
+    ['an unindented line after the blank', '-\n  a\n\nb', '<ul>\n<li>a</li>\n</ul>\n<p>b</p>\n'],
+    ['a blank line right after the marker', '-\n\n  foo', '<ul>\n<li></li>\n</ul>\n<p>foo</p>\n'],
+  ])('%s', (_, markdown, html) => {
+    expect(render(markdown)).toBe(html);
+  });
+});
+
 describe('lists', () => {
   it.each([
     ['tight', '- a\n- b', '<ul>\n<li>a</li>\n<li>b</li>\n</ul>\n'],

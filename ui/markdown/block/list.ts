@@ -183,7 +183,9 @@ export class ListParser extends BlockParser {
           }
         }
         add('');
-        if (info.isBlank) {
+        // An item may begin with one blank line at most: an empty marker line and a blank line
+        // end it, while an item whose content began on the next line goes on past blanks.
+        if (info.isBlank && scan.body.length === 0) {
           scan.endsWithBlank = true;
           scan.next++;
           return false;

@@ -44,10 +44,24 @@ describe('tables', () => {
     expect(render(markdown)).toContain((parts as string[]).join('\n'));
   });
 
-  it('ends before a list line, and before a body row that a setext underline follows', () => {
+  it('ends before a list line', () => {
     expect(render('a | b\n--|--\n1 | 2\n- item')).toMatch(/<\/table>\n<ul>/);
-    expect(render('a | b\n--|--\n1 | 2\n---')).toBe(
-      `<table>\n<thead>\n${row('th', 'a', 'b')}\n</thead>\n</table>\n<h2>1 | 2</h2>\n`,
+  });
+
+  // Body rows used to become the content of a setext heading underlined by the last line.
+  it.each([
+    ['one row, then a rule', '1 | 2\n---', [row('td', '1', '2')], '<hr />\n'],
+    ['two rows, then a rule', '1 | 2\n3 | 4\n---', [row('td', '1', '2'), row('td', '3', '4')], '<hr />\n'],
+    [
+      'a row without pipes, then a rule',
+      '1 | 2\nx\n---',
+      [row('td', '1', '2'), row('td', 'x', '')],
+      '<hr />\n',
+    ],
+    ['a row of "="', '1 | 2\n===', [row('td', '1', '2'), row('td', '===', '')], ''],
+  ])('keeps its body rows before an underline: %s', (_, body, rows, after) => {
+    expect(render(`a | b\n--|--\n${body}`)).toBe(
+      `<table>\n<thead>\n${row('th', 'a', 'b')}\n</thead>\n<tbody>\n${rows.join('\n')}\n</tbody>\n</table>\n${after}`,
     );
   });
 

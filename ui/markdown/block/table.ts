@@ -8,6 +8,7 @@ const TABLE_DELIM = 'table_delim';
 const TABLE_BODY = 'table_body';
 const TABLE_ROW = 'table_row';
 const TABLE_CELL = 'table_cell';
+const SETEXT_HEADING = 'setext_heading';
 
 /** The header cells and alignments when a table starts at index. */
 function tableStart(
@@ -51,7 +52,8 @@ export class TableParser extends BlockParser {
     let i = index + 2;
     for (; i < lines.length; i++) {
       const line = lines[i];
-      if (isBlankLine(line) || ctx.canStrongBreak(lines, i)) break;
+      // Rows are never the content of a setext heading: an underline after them is a rule.
+      if (isBlankLine(line) || ctx.canStrongBreak(lines, i, true, SETEXT_HEADING)) break;
       const split = splitTableRow(line);
       body.push(row(split?.hasUnescapedPipe ? split.cells.slice(0, n) : [trimWhitespace(line)], false));
     }

@@ -25,6 +25,11 @@ describe('isSafeUrl', () => {
     ['\u0001\u0002javascript:alert(1)', false],
     ['\u0000 javascript:alert(1)', false],
     ['da\tta:text/html,x', false],
+    // They load a document of their own in place of the page.
+    ['about:blank', false],
+    ['ABOUT:srcdoc', false],
+    ['blob:dreva-app://localhost/x', false],
+    ['filesystem:x', false],
   ])('%j is safe: %s', (url, safe) => {
     expect(isSafeUrl(url)).toBe(safe);
   });

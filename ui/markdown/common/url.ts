@@ -1,7 +1,9 @@
 import { decodeHTMLStrict } from 'entities';
 import { escapeHtml, htmlAttr, isAsciiPunctuation, trimWhitespace } from './text';
 
-const UNSAFE_SCHEMES = new Set(['javascript', 'data', 'vbscript', 'file']);
+// about:, blob: and filesystem: load a document without asking any server, so the host's
+// navigation policy is the only other thing that keeps them from replacing the app page.
+const UNSAFE_SCHEMES = new Set(['javascript', 'data', 'vbscript', 'file', 'about', 'blob', 'filesystem']);
 const SCHEME = /^[a-z][a-z0-9+.-]*:/i;
 // Browsers drop tab, line feed and carriage return anywhere in a URL and strip leading C0
 // controls and spaces, so "java\tscript:" still runs script: the scheme test must see that form.

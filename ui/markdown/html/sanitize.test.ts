@@ -1,51 +1,7 @@
 import { describe, expect, it } from 'vitest';
-import { parseFragment, type DefaultTreeAdapterMap } from 'parse5';
 import { MarkdownTransformer } from '../transformer';
+import { findActiveContent, readings } from '../testing/active-content';
 import { sanitizeHtml } from './sanitize';
-
-type Node = DefaultTreeAdapterMap['node'];
-type Element = DefaultTreeAdapterMap['element'];
-
-const URL_ATTRIBUTES = ['href', 'src', 'poster', 'xlink:href', 'action', 'formaction', 'data', 'srcdoc'];
-
-/** What a browser would build from the HTML and find dangerous in it. */
-function findActiveContent(html: string, scriptingEnabled: boolean): string[] {
-  const found: string[] = [];
-  const visit = (node: Node): void => {
-    if ('tagName' in node) {
-      const el = node as Element;
-      if (['script', 'iframe', 'object', 'embed', 'base', 'meta', 'link', 'form'].includes(el.tagName)) {
-        found.push(`<${el.tagName}>`);
-      }
-      for (const attr of el.attrs) {
-        const name = (attr.prefix ? `${attr.prefix}:` : '') + attr.name;
-        if (name.toLowerCase().startsWith('on')) found.push(`${el.tagName} ${name}`);
-        const value = attr.value.replace(/[\t\n\r]/g, '').replace(/^[\u0000-\u0020]+/, '');
-        if (URL_ATTRIBUTES.includes(name.toLowerCase()) && /^(javascript|vbscript|data):/i.test(value)) {
-          found.push(`${el.tagName} ${name}=${attr.value}`);
-        }
-        if (['animate', 'set'].includes(el.tagName) && name.toLowerCase() === 'attributename') {
-          if (/href/i.test(attr.value)) found.push(`${el.tagName} animating ${attr.value}`);
-        }
-      }
-      const content = (el as DefaultTreeAdapterMap['template']).content;
-      if (el.tagName === 'template' && content) visit(content);
-    }
-    if ('childNodes' in node) for (const child of node.childNodes) visit(child);
-  };
-  visit(parseFragment(html, { scriptingEnabled }));
-  return found;
-}
-
-/** Every way a browser might read the output: alone, with scripting off, inside SVG and MathML. */
-function readings(html: string): string[] {
-  return [
-    ...findActiveContent(html, true),
-    ...findActiveContent(html, false),
-    ...findActiveContent(`<svg>${html}</svg>`, true),
-    ...findActiveContent(`<math>${html}</math>`, true),
-  ];
-}
 
 // Inputs that tried to get active content past a sanitiser that reads tags by pattern.
 const BYPASS_ATTEMPTS = [

@@ -1,4 +1,5 @@
 import { isSafeUrl } from '../common/url';
+import { shadowsPageProperty } from './shadowed-names';
 import { RAW_TEXT_ELEMENTS, tokenizeHtml, type HtmlAttribute, type HtmlToken } from './tokenizer';
 
 /** Tags removed from raw HTML, opening and closing alike. */
@@ -14,6 +15,9 @@ export const REMOVED_TAGS: ReadonlySet<string> = new Set([
   'input',
   'button',
   'textarea',
+  // Read as markup where scripting is off (a template, a copy made elsewhere) and as text where
+  // it is on: the two readings of its content must never meet.
+  'noscript',
 ]);
 
 /** Removed elements whose content goes with them. */
@@ -21,6 +25,9 @@ const REMOVED_WITH_CONTENT: ReadonlySet<string> = new Set(['script', 'iframe']);
 
 /** Attributes whose value is a URL that must pass the safe-URL test. */
 export const URL_ATTRIBUTES: ReadonlySet<string> = new Set(['href', 'src', 'poster', 'xlink:href']);
+
+/** Attributes that load a document or send a form of their own, whatever their value. */
+const REMOVED_ATTRIBUTES: ReadonlySet<string> = new Set(['srcdoc', 'action', 'formaction']);
 
 /** SVG animation elements that can rewrite another attribute's value. */
 const ANIMATION_ELEMENTS: ReadonlySet<string> = new Set(['animate', 'set']);
@@ -68,16 +75,31 @@ export function sanitizeHtml(html: string | null | undefined): string {
   return out;
 }
 
-type StartTag = Extract<HtmlToken, { kind: 'startTag' }>;
+/** A start tag as the tokenizer read it. */
+export type StartTag = Extract<HtmlToken, { kind: 'startTag' }>;
 
 function sanitizeStartTag(token: StartTag): string {
-  if (REMOVED_TAGS.has(token.name)) return '';
-  if (ANIMATION_ELEMENTS.has(token.name) && animatesDangerousAttribute(token.attrs)) return '';
-  const kept = token.attrs.filter(isAttributeKept);
+  const kept = keptAttributes(token.name, token.attrs);
+  if (kept === null) return '';
   // Untouched tags stay exactly as written, line breaks between attributes included.
   if (kept.length === token.attrs.length && !token.duplicates) return token.raw;
+  return writeStartTag(token, kept);
+}
+
+/**
+ * The attributes of an element that raw HTML may carry, by the same rules for raw tags and for
+ * attribute lists; null when the element itself must go.
+ */
+export function keptAttributes(tag: string, attrs: HtmlAttribute[]): HtmlAttribute[] | null {
+  if (REMOVED_TAGS.has(tag)) return null;
+  if (ANIMATION_ELEMENTS.has(tag) && animatesDangerousAttribute(attrs)) return null;
+  return attrs.filter((attr) => isAttributeKept(tag, attr));
+}
+
+/** The tag's name with these attributes, each as written, closed as the tag was. */
+export function writeStartTag(token: StartTag, attrs: HtmlAttribute[]): string {
   let tag = '<' + token.rawName;
-  for (const attr of kept) tag += ' ' + attr.raw;
+  for (const attr of attrs) tag += ' ' + attr.raw;
   return tag + (token.selfClosing ? ' />' : '>');
 }
 
@@ -102,11 +124,11 @@ function sanitizeRawText(
   return escapeLessThan(content) + (closed ? '' : `</${rawName}>`);
 }
 
-function isAttributeKept(attr: HtmlAttribute): boolean {
-  if (attr.name.startsWith('on')) return false;
-  if (URL_ATTRIBUTES.has(attr.name) && !isSafeUrl(attr.value.replace(LEADING_AND_TRAILING_SPACE, '')))
-    return false;
-  return true;
+function isAttributeKept(tag: string, attr: HtmlAttribute): boolean {
+  if (attr.name.startsWith('on') || REMOVED_ATTRIBUTES.has(attr.name)) return false;
+  const value = attr.value.replace(LEADING_AND_TRAILING_SPACE, '');
+  if (URL_ATTRIBUTES.has(attr.name) && !isSafeUrl(value)) return false;
+  return !shadowsPageProperty(tag, attr.name, value);
 }
 
 // An animate or set element can give an href a javascript: URL after the sanitiser has looked,

@@ -1,7 +1,8 @@
 import { createNode, type AstNode } from '../ast';
-import { isEscaped, trimWhitespace } from '../common/text';
+import { escapeHtml, isEscaped, trimWhitespace } from '../common/text';
 import { findClosingBraceCached, parseAttrList } from '../html/attr-list';
-import { tokenizeHtml } from '../html/tokenizer';
+import { keptAttributes, writeStartTag } from '../html/sanitize';
+import { tokenizeHtml, type HtmlAttribute } from '../html/tokenizer';
 import {
   InlineParser,
   type InlineParseContext,
@@ -10,7 +11,16 @@ import {
   type RenderContext,
 } from '../parser';
 
-const CLASS_ATTRIBUTE = /\sclass="([^"]*)"/;
+/**
+ * Whether an attribute list has an element to go to: the sibling before it begins with an
+ * opening tag, or is a list that went to one (a second list after a first stays without effect).
+ * After text, at the start or after markup that is no element, the list is the text it was
+ * written as.
+ */
+function followsElement(acc: RenderAccumulator): boolean {
+  if (acc.html === '') return acc.previous?.type === 'html_attrs';
+  return tokenizeHtml(acc.html)[0]?.kind === 'startTag';
+}
 
 /** "{.class #id name=value}": attributes added to the element written just before. */
 export class HtmlAttrsParser extends InlineParser {
@@ -32,12 +42,13 @@ export class HtmlAttrsParser extends InlineParser {
     const attrs = parseAttrList(inner);
     if (attrs === null) return { node: createNode('text', source.length, source), nextIndex: close + 1 };
     return {
-      node: createNode('html_attrs', source.length, undefined, undefined, { attrs }),
+      node: createNode('html_attrs', source.length, source, undefined, { attrs }),
       nextIndex: close + 1,
     };
   }
 
   override render(node: AstNode, ctx: RenderContext, acc: RenderAccumulator = { html: '' }): string {
+    if (!followsElement(acc)) return escapeHtml(node.value ?? '');
     acc.html = this.transformPrev(acc.html, node, ctx);
     return '';
   }
@@ -51,18 +62,23 @@ export class HtmlAttrsParser extends InlineParser {
     // sibling's markup, sanitised as attribute text, into live tags.
     const first = tokenizeHtml(prev)[0];
     if (first?.kind !== 'startTag') return prev;
-    const gt = first.raw.length - 1;
-    const head = prev.slice(0, gt).replace(/\s+$/, '');
-    const tail = prev.slice(gt + 1);
-    const ownClass = CLASS_ATTRIBUTE.exec(head);
-    const newClass = CLASS_ATTRIBUTE.exec(' ' + attrs);
-    if (ownClass && newClass) {
-      const merged = `${ownClass[1]} ${newClass[1]}`.trim();
-      const mergedHead = head.replace(CLASS_ATTRIBUTE, ` class="${merged}"`);
-      const rest = (' ' + attrs).replace(CLASS_ATTRIBUTE, '').trim();
-      return mergedHead + (rest === '' ? '' : ' ' + rest) + '>' + tail;
-    }
-    if (head.endsWith('/')) return `${head.slice(0, -1).replace(/\s+$/, '')} ${attrs} />${tail}`;
-    return `${head} ${attrs}>${tail}`;
+    const added = tokenizeHtml(`<x ${attrs}>`)[0];
+    if (added?.kind !== 'startTag') return prev;
+    // The tag is written again from its attributes, which pass the rules of raw HTML as a whole:
+    // a list may complete what is harmless alone (an animate element's target and values).
+    const kept = keptAttributes(first.name, mergeAttributes(first.attrs, added.attrs));
+    if (kept === null) return prev;
+    return writeStartTag(first, kept) + prev.slice(first.raw.length);
   }
+}
+
+/** The tag's attributes, then the list's; the list's classes join the tag's own class attribute. */
+function mergeAttributes(own: HtmlAttribute[], added: HtmlAttribute[]): HtmlAttribute[] {
+  const ownClass = own.findIndex((attr) => attr.name === 'class');
+  const addedClass = added.find((attr) => attr.name === 'class');
+  if (ownClass < 0 || !addedClass) return [...own, ...added];
+  const value = `${own[ownClass].value} ${addedClass.value}`.trim();
+  const merged = own.slice();
+  merged[ownClass] = { name: 'class', value, raw: `class="${escapeHtml(value)}"` };
+  return [...merged, ...added.filter((attr) => attr !== addedClass)];
 }

@@ -8,7 +8,7 @@ import {
   matchProcessingInstruction,
 } from '../html/html-match';
 import { scanAngleDestination, scanRawDestination } from './link-destination';
-import { nextIndexOf, nextUnescaped } from './text-scan';
+import { firstAtOrAbove, nextIndexOf, nextUnescaped } from './text-scan';
 
 /** Per-text memo of the bracket scans: with one map per text the scans stay linear in its length. */
 export type BracketCache = Map<string, unknown>;
@@ -74,14 +74,8 @@ export function skipCodeSpan(text: string, i: number, cache?: BracketCache): num
   // The first later run of the same length closes the span: look it up among the runs of
   // that length instead of walking the text again for every run.
   const starts = backtickRuns(text, cache).get(length) ?? [];
-  let low = 0;
-  let high = starts.length;
-  while (low < high) {
-    const mid = (low + high) >> 1;
-    if (starts[mid] < open) low = mid + 1;
-    else high = mid;
-  }
-  return low < starts.length ? starts[low] + length : i;
+  const at = firstAtOrAbove(starts, open);
+  return at < starts.length ? starts[at] + length : i;
 }
 
 // The start of every whole backtick run of the text, by run length, in text order.
@@ -339,4 +333,53 @@ export function findLinkTextEnd(text: string, i: number, cache: BracketCache = n
 export function containsLink(nodes: readonly AstNode[] | undefined): boolean {
   if (!nodes) return false;
   return nodes.some((node) => node.type === 'link' || containsLink(node.children));
+}
+
+/**
+ * Deepest bracket nesting a link text or shortcut reference may hold. Each level of brackets
+ * inside a link text is parsed at every level around it, so hostile nesting is cut off here;
+ * past it the outer brackets stay text. No real text comes near it.
+ */
+export const MAX_LINK_TEXT_NESTING = 32;
+
+interface BracketLevels {
+  /** Per index of an unescaped "[", the bracket depth it opens. */
+  depthAt: Int32Array;
+  /** The indexes of the unescaped "[" that open each depth, in text order. */
+  byDepth: Map<number, number[]>;
+}
+
+// Brackets counted plainly (escapes passed, code and HTML not looked at): a bound, not a parse.
+function bracketLevels(text: string, cache: BracketCache): BracketLevels {
+  const known = cache.get('levels') as BracketLevels | undefined;
+  if (known) return known;
+  const depthAt = new Int32Array(text.length);
+  const byDepth = new Map<number, number[]>();
+  let depth = 0;
+  for (let j = 0; j < text.length; j++) {
+    const ch = text[j];
+    if (ch === '\\') {
+      j++;
+    } else if (ch === '[') {
+      depthAt[j] = ++depth;
+      const list = byDepth.get(depth);
+      if (list) list.push(j);
+      else byDepth.set(depth, [j]);
+    } else if (ch === ']') {
+      depth--;
+    }
+  }
+  const levels = { depthAt, byDepth };
+  cache.set('levels', levels);
+  return levels;
+}
+
+/** Whether the brackets between the "[" at open and the "]" at close nest deeper than a link text may. */
+export function nestsTooDeep(text: string, open: number, close: number, cache: BracketCache): boolean {
+  const { depthAt, byDepth } = bracketLevels(text, cache);
+  // Depth rises one "[" at a time, so passing the limit means some "[" opens exactly one more.
+  const starts = byDepth.get(depthAt[open] + MAX_LINK_TEXT_NESTING + 1);
+  if (!starts) return false;
+  const at = firstAtOrAbove(starts, open + 1);
+  return at < starts.length && starts[at] < close;
 }

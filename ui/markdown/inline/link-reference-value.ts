@@ -2,7 +2,7 @@ import { createNode, type AstNode } from '../ast';
 import { normalizeLabel } from '../common/text';
 import { renderLinkHtml } from '../common/url';
 import { InlineParser, type InlineParseContext, type ParseResult, type RenderContext } from '../parser';
-import { findLinkTextEnd } from './link-brackets';
+import { findLinkTextEnd, nestsTooDeep } from './link-brackets';
 import { parseInlineLinkTail, scanLiteralLinkTail } from './link-destination';
 import { opensLinkBracket } from './link';
 import { lookupReference, REF_PREFIX } from './link-reference';
@@ -29,6 +29,7 @@ export class LinkReferenceValueParser extends InlineParser {
       (parseInlineLinkTail(text, r + 1, cache) || scanLiteralLinkTail(text, r + 1, cache) >= 0)
     )
       return null;
+    if (nestsTooDeep(text, index, r, cache)) return null;
     const bracketText = text.slice(index + 1, r);
     const node = createNode('link_reference_value', r + 1 - index, undefined, ctx.parseInline(bracketText), {
       label: REF_PREFIX + normalizeLabel(bracketText),

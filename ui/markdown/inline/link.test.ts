@@ -65,3 +65,29 @@ describe('images', () => {
     expect(render(markdown)).toBe(html);
   });
 });
+
+describe('deeply nested link texts', () => {
+  // Each of these used to parse the inner texts once per way of reaching them: 2^n work.
+  const y = '<a href="/y">y</a>';
+  it.each([
+    [
+      'inline links in link texts',
+      (n: number) => '[a '.repeat(n) + '](/u)'.repeat(n),
+      (n: number) => '<p>' + '[a '.repeat(n - 1) + '<a href="/u">a </a>' + '](/u)'.repeat(n - 1) + '</p>\n',
+    ],
+    [
+      'reference links in bracket groups',
+      (n: number) => '[a ['.repeat(n) + 'x' + '][y]]'.repeat(n) + '\n\n[y]: /y',
+      (n: number) =>
+        '<p>' + '[a ['.repeat(n).slice(0, -1) + '<a href="/y">x</a>' + (']]' + y).repeat(n - 1) + ']</p>\n',
+    ],
+  ])('%s keep only the innermost link', (_, markdown, html) => {
+    for (const n of [3, 25, 3000]) expect(render(markdown(n))).toBe(html(n));
+  });
+
+  it('leaves a link text nesting brackets past the limit as text', () => {
+    const nested = (depth: number): string => '['.repeat(depth) + 'a' + ']'.repeat(depth);
+    expect(render(`[${nested(32)}](/u)`)).toBe(`<p><a href="/u">${nested(32)}</a></p>\n`);
+    expect(render(`[${nested(33)}](/u)`)).toBe(`<p>[${nested(33)}](/u)</p>\n`);
+  });
+});

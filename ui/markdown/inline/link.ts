@@ -2,7 +2,7 @@ import { createNode, type AstNode } from '../ast';
 import { escapeHtml, isEscaped } from '../common/text';
 import { renderLinkHtml } from '../common/url';
 import { InlineParser, type InlineParseContext, type ParseResult, type RenderContext } from '../parser';
-import { containsLink, findLinkTextEnd, scanLabelEnd } from './link-brackets';
+import { containsLink, findLinkTextEnd, nestsTooDeep, scanLabelEnd } from './link-brackets';
 import { parseInlineLinkTail, scanLiteralLinkTail } from './link-destination';
 import {
   referenceCandidates,
@@ -34,6 +34,7 @@ export class LinkParser extends InlineParser {
     if (r < 0) return null;
     const after = text[r + 1];
     if (after !== '(' && after !== '[') return null;
+    if (nestsTooDeep(text, index, r, cache)) return null;
     const children = ctx.parseInline(text.slice(index + 1, r));
     // Links do not nest.
     if (containsLink(children)) return null;

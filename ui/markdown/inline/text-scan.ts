@@ -74,3 +74,15 @@ function unbalancedCloses(text: string): Int32Array {
   }
   return result;
 }
+
+/** The index in an ascending list of its first value at or above value (the list's length when none). */
+export function firstAtOrAbove(sorted: readonly number[], value: number): number {
+  let low = 0;
+  let high = sorted.length;
+  while (low < high) {
+    const mid = (low + high) >> 1;
+    if (sorted[mid] < value) low = mid + 1;
+    else high = mid;
+  }
+  return low;
+}
