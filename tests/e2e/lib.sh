@@ -139,7 +139,7 @@ arm_probe() {
 # Has the page call window_destroy (after the control channel's answer: the call itself never
 # answers, page and window go with it) and expects the program to end with status 0.
 destroy_from_page() {
-  local call="fetch(ipc.path + 'window_destroy', { method: 'POST', body: '{}',
+  local call="fetch(new URL(ipc.path + 'window_destroy', location.href), { method: 'POST', body: '{}',
     headers: { 'Dreva-Token': ipc.token, 'Content-Type': 'application/json' } })"
   command_app eval "$(printf '%s' "setTimeout(() => { const ipc = window.__DREVA_IPC__; $call; }, 300); 'sent'" |
     tr '\n' ' ')" >/dev/null
