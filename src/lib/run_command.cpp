@@ -177,6 +177,35 @@ struct SpawnAttributes {
   ~SpawnAttributes() { posix_spawnattr_destroy(&attributes); }
 };
 
+// JSON string syntax as the JSON library writes it (UTF-8 kept, control characters escaped),
+// with the runs that need no escape copied whole: outputs run to megabytes.
+void append_json_string(std::string& out, std::string_view text) {
+  static constexpr char kHex[] = "0123456789abcdef";
+  out.push_back('"');
+  std::size_t run = 0;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const auto c = static_cast<unsigned char>(text[i]);
+    if (c >= 0x20 && c != '"' && c != '\\') continue;
+    out.append(text, run, i - run);
+    run = i + 1;
+    switch (c) {
+      case '"': out += "\\\""; break;
+      case '\\': out += "\\\\"; break;
+      case '\b': out += "\\b"; break;
+      case '\f': out += "\\f"; break;
+      case '\n': out += "\\n"; break;
+      case '\r': out += "\\r"; break;
+      case '\t': out += "\\t"; break;
+      default:
+        out += "\\u00";
+        out.push_back(kHex[c >> 4]);
+        out.push_back(kHex[c & 0xF]);
+    }
+  }
+  out.append(text, run, text.size() - run);
+  out.push_back('"');
+}
+
 bool holds_nul(std::string_view text) { return text.find('\0') != std::string_view::npos; }
 
 }  // namespace
@@ -412,11 +441,12 @@ std::string lossy_text_from_bytes(std::vector<std::uint8_t> bytes) {
 
 std::string serialize_command_output(const CommandOutput& output) {
   std::string out;
-  out.reserve(128);
+  // Room for the texts as they are: most tool output needs few escapes, so one allocation.
+  out.reserve(128 + output.stdout_text.size() + output.stderr_text.size());
   out += "{\"stdout\":";
-  out += nlohmann::json(output.stdout_text).dump();
+  append_json_string(out, output.stdout_text);
   out += ",\"stderr\":";
-  out += nlohmann::json(output.stderr_text).dump();
+  append_json_string(out, output.stderr_text);
   out += ",\"code\":";
   out += output.code ? std::to_string(*output.code) : "null";
   out += "}";

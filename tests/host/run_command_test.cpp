@@ -266,6 +266,11 @@ TEST(RunCommand, SerialisesCompactlyInKeyOrder) {
   EXPECT_EQ(serialize_command_output({"\"\\\x01", "é", std::nullopt}),
             R"({"stdout":"\"\\\u0001","stderr":"é","code":null})");
   EXPECT_EQ(serialize_command_output({"", "", -1}), R"({"stdout":"","stderr":"","code":-1})");
+  // Every ASCII character is written as the JSON library writes it.
+  std::string ascii;
+  for (int c = 0; c < 0x80; ++c) ascii.push_back(static_cast<char>(c));
+  EXPECT_EQ(serialize_command_output({ascii + "é", "", 0}),
+            R"({"stdout":)" + json(ascii + "é").dump() + R"(,"stderr":"","code":0})");
 }
 
 TEST(LossyText, ReplacesEachMaximalSubpartOnce) {
