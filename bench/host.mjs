@@ -75,10 +75,12 @@ function oneStart(env, argv, extraEnv, awaitPage) {
     });
     const figures = {};
     let startEpoch = 0;
+    const exited = new Promise((wake) => child.once('close', wake));
     const finish = (result) => {
       child.stdin.end();
-      child.once('exit', () => done(result));
+      exited.then(() => done(result));
     };
+    child.on('error', () => done(null));
     const lines = createInterface({ input: child.stdout });
     const pageLines = [];
     lines.on('line', (line) => {
