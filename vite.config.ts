@@ -6,7 +6,8 @@ import { defineConfig } from 'vite';
 export default defineConfig({
   root: 'ui/public',
   base: './',
-  publicDir: false,
+  // The icons are copied as they are, beside the entry page.
+  publicDir: 'icons',
   build: {
     outDir: '../../dist',
     emptyOutDir: true,

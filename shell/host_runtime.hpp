@@ -14,7 +14,7 @@ namespace dreva::shell {
 
 class Window;
 
-/// Threads of the blocking pool: enough for a few upload tools and file reads at once.
+/// Threads of the blocking pool: enough for several file reads and saves at once.
 inline constexpr std::size_t kBlockingThreads = 8;
 
 /// The run-time state behind the bridge; main thread only, except `pool`.

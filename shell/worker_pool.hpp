@@ -1,6 +1,6 @@
 #pragma once
-// The bounded pool that runs blocking work (child processes, large file I/O) off the main
-// thread.
+// The bounded pool that runs blocking work (file I/O, settings saves, key-ring calls) off the
+// main thread. Child processes wait on threads of their own, never here.
 
 #include <cstddef>
 #include <functional>
@@ -12,8 +12,8 @@ namespace dreva::shell {
 class WorkerPool {
  public:
   explicit WorkerPool(std::size_t threads);
-  /// Drops the queued tasks. Running tasks are not waited for: a child process may run for
-  /// its whole time-out, and closing the window must still end the program.
+  /// Drops the queued tasks. Running tasks are not waited for: closing the window must end
+  /// the program even while a slow disk holds a task.
   ~WorkerPool();
   WorkerPool(const WorkerPool&) = delete;
   WorkerPool& operator=(const WorkerPool&) = delete;

@@ -1,6 +1,9 @@
 #include "src/lib/own_commands.hpp"
 
 #include <array>
+#include <memory>
+#include <system_error>
+#include <thread>
 
 #include "shell/named_table.hpp"
 #include "shell/window.hpp"
@@ -57,14 +60,22 @@ bool OwnCommands::own_invoke_handler(const context::Call& call, shell::Responder
         respond(shell::Error{decoded.error()});
         return true;
       }
-      // The responder hands the answer back to the main loop itself.
-      pool_.submit([request = std::move(*decoded), respond = std::move(respond)]() mutable {
-        shell::Result<CommandOutput> output = run_command_worker(std::move(request));
-        if (output)
-          respond(shell::Answer{shell::JsonText{serialize_command_output(*output)}});
-        else
-          respond(shell::Error{output.error()});
-      });
+      // A child may run for its whole time-out: it waits on a thread of its own, never on
+      // one of the pool's threads that file and settings work need. The responder hands the
+      // answer back to the main loop itself.
+      auto answer = std::make_shared<shell::Responder>(std::move(respond));
+      try {
+        std::thread([request = std::move(*decoded), answer]() mutable {
+          shell::Result<CommandOutput> output = run_command_worker(std::move(request));
+          if (output)
+            (*answer)(shell::Answer{shell::JsonText{serialize_command_output(*output)}});
+          else
+            (*answer)(shell::Error{output.error()});
+        }).detach();
+      } catch (const std::system_error& error) {
+        (*answer)(shell::Error{std::string("run_command join failed: failed to spawn thread: ") +
+                               error.what()});
+      }
       return true;
     }
   }

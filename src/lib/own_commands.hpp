@@ -6,23 +6,19 @@
 #include <vector>
 
 #include "context/command_router.hpp"
-#include "shell/worker_pool.hpp"
 
 namespace dreva::startup {
 
-/// The own commands' state: the command line, copied before the toolkit saw it, and the pool
-/// that runs child processes.
+/// The own commands' state: the command line, copied before the toolkit saw it.
 class OwnCommands {
  public:
-  OwnCommands(std::vector<std::string> argv, shell::WorkerPool& pool)
-      : argv_(std::move(argv)), pool_(pool) {}
+  explicit OwnCommands(std::vector<std::string> argv) : argv_(std::move(argv)) {}
 
   /// The dispatcher of the four own names (exact, case-sensitive); false for any other name.
   bool own_invoke_handler(const context::Call& call, shell::Responder& respond);
 
  private:
   std::vector<std::string> argv_;
-  shell::WorkerPool& pool_;
 };
 
 }  // namespace dreva::startup

@@ -3,21 +3,19 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <spawn.h>
-#include <sys/eventfd.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <csignal>
 #include <cstdlib>
-#include <condition_variable>
 #include <cstring>
 #include <limits>
-#include <memory>
-#include <mutex>
+#include <span>
 #include <string_view>
-#include <system_error>
-#include <thread>
 
 #include "shell/invalid_args.hpp"
 
@@ -29,6 +27,10 @@ namespace {
 using Clock = std::chrono::steady_clock;
 constexpr std::string_view kCommandName = "run_command";
 constexpr std::uint64_t kMinimumTimeoutMs = 1000;
+constexpr int kPipeSize = 1 << 20;
+constexpr std::size_t kReadChunk = 1 << 20;
+// Without a descriptor for the child's end, how often the watch looks.
+constexpr std::chrono::milliseconds kFallbackTick{10};
 
 // ---- argument decoding -------------------------------------------------------------------
 
@@ -101,93 +103,108 @@ struct FdCloser {
   int release() { return std::exchange(fd, -1); }
 };
 
-// What one reader has drained so far; shared with the worker, which may stop waiting.
-struct ReaderState {
-  std::mutex mutex;
-  std::condition_variable finished_cv;
-  bool finished = false;
+// One output pipe of the child and what came through it.
+struct Stream {
+  FdCloser pipe;
   std::vector<std::uint8_t> bytes;
+  std::string_view name;
 };
 
-// Reads `pipe_fd` to its end, or until `stop_fd` becomes readable; owns and closes the pipe.
-void pipe_reader_thread_body(int pipe_fd, int stop_fd, std::shared_ptr<ReaderState> state) {
-  FdCloser pipe(pipe_fd);
-  std::uint8_t buffer[65536];
-  for (;;) {
-    pollfd fds[2] = {{pipe.fd, POLLIN, 0}, {stop_fd, POLLIN, 0}};
-    if (poll(fds, 2, -1) < 0) {
-      if (errno == EINTR) continue;
-      break;
-    }
-    if (fds[1].revents != 0) break;
-    const ssize_t n = read(pipe.fd, buffer, sizeof buffer);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) break;  // end of the pipe, or a read error: keep what came so far
-    std::lock_guard lock(state->mutex);
-    state->bytes.insert(state->bytes.end(), buffer, buffer + n);
+enum class Drained { Open, Ended, TooLarge };
+
+// One read of what `stream` holds right now, without waiting (one read, so that a child that
+// never stops writing cannot keep the watch from its clock); past `limit` bytes the stream is
+// refused, and what came so far stays, capped at the limit.
+Drained drain(Stream& stream, std::size_t limit, std::span<std::uint8_t> buffer) {
+  ssize_t n = 0;
+  do n = read(stream.pipe.fd, buffer.data(), buffer.size());
+  while (n < 0 && errno == EINTR);
+  if (n < 0 && errno == EAGAIN) return Drained::Open;
+  if (n <= 0) {  // the end of the pipe, or a read error: keep what came so far
+    stream.pipe.reset();
+    return Drained::Ended;
   }
-  std::lock_guard lock(state->mutex);
-  state->finished = true;
-  state->finished_cv.notify_all();
+  const std::size_t room = limit - stream.bytes.size();
+  stream.bytes.insert(stream.bytes.end(), buffer.data(),
+                      buffer.data() + std::min(room, static_cast<std::size_t>(n)));
+  return static_cast<std::size_t>(n) > room ? Drained::TooLarge : Drained::Open;
 }
 
-// The two readers of one child and the signal that stops them.
-class Readers {
- public:
-  Readers() : stop_(eventfd(0, EFD_CLOEXEC)) {}
-  ~Readers() { stop(); }
+// A descriptor that becomes readable when the child ends; -1 where the system has none, and
+// the watch falls back to looking every few milliseconds.
+int child_end_fd(pid_t pid) {
+#ifdef SYS_pidfd_open
+  return static_cast<int>(syscall(SYS_pidfd_open, pid, 0));
+#else
+  (void)pid;
+  return -1;
+#endif
+}
 
-  bool ready() const { return stop_.fd >= 0; }
-
-  // Starts a reader on `pipe`; the reader owns it from here.
-  shell::Result<shell::Done> start(FdCloser& pipe) {
-    auto state = std::make_shared<ReaderState>();
-    try {
-      std::thread(pipe_reader_thread_body, pipe.fd, stop_.fd, state).detach();
-    } catch (const std::system_error& error) {
-      return shell::Error{"run_command join failed: failed to spawn thread: " +
-                          std::string(error.what())};
-    }
-    pipe.release();
-    states_.push_back(std::move(state));
-    return shell::done;
+// Ends the child at once and reaps it, so no zombie is left behind.
+void end_child(pid_t pid) {
+  kill(pid, SIGKILL);
+  int status = 0;
+  while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
   }
+}
 
-  // Waits for every reader to reach its pipe's end, at most until `deadline`; answers what
-  // each read so far.
-  std::vector<std::vector<std::uint8_t>> collect(Clock::time_point deadline) {
-    std::vector<std::vector<std::uint8_t>> out;
-    for (const auto& state : states_) {
-      std::unique_lock lock(state->mutex);
-      state->finished_cv.wait_until(lock, deadline, [&] { return state->finished; });
-      out.push_back(state->bytes);
-    }
-    return out;
+// The whole run's poll: both pipes and the child's end, never longer than `until`.
+void wait_for_events(Stream (&streams)[2], int end_fd, std::optional<Clock::time_point> until) {
+  pollfd fds[3];
+  nfds_t count = 0;
+  for (Stream& stream : streams)
+    if (stream.pipe.fd >= 0) fds[count++] = {stream.pipe.fd, POLLIN, 0};
+  if (end_fd >= 0) fds[count++] = {end_fd, POLLIN, 0};
+  int timeout = end_fd >= 0 ? -1 : static_cast<int>(kFallbackTick.count());
+  if (until) {
+    const auto left = std::chrono::ceil<std::chrono::milliseconds>(*until - Clock::now()).count();
+    const auto capped = std::clamp<std::int64_t>(left, 0, std::numeric_limits<int>::max());
+    timeout = timeout < 0 ? static_cast<int>(capped) : std::min(timeout, static_cast<int>(capped));
   }
-
-  // Tells the readers to stop; each still closes its own pipe. The stop descriptor stays open
-  // until the last reader has finished with it.
-  void stop() {
-    if (stop_.fd < 0) return;
-    const std::uint64_t one = 1;
-    [[maybe_unused]] ssize_t written = write(stop_.fd, &one, sizeof one);
-    for (const auto& state : states_) {
-      std::unique_lock lock(state->mutex);
-      state->finished_cv.wait(lock, [&] { return state->finished; });
-    }
-    stop_.reset();
-  }
-
- private:
-  FdCloser stop_;
-  std::vector<std::shared_ptr<ReaderState>> states_;
-};
+  poll(fds, count, timeout);
+}
 
 struct SpawnFileActions {
   posix_spawn_file_actions_t actions;
   SpawnFileActions() { posix_spawn_file_actions_init(&actions); }
   ~SpawnFileActions() { posix_spawn_file_actions_destroy(&actions); }
 };
+
+struct SpawnAttributes {
+  posix_spawnattr_t attributes;
+  SpawnAttributes() { posix_spawnattr_init(&attributes); }
+  ~SpawnAttributes() { posix_spawnattr_destroy(&attributes); }
+};
+
+// JSON string syntax as the JSON library writes it (UTF-8 kept, control characters escaped),
+// with the runs that need no escape copied whole: outputs run to megabytes.
+void append_json_string(std::string& out, std::string_view text) {
+  static constexpr char kHex[] = "0123456789abcdef";
+  out.push_back('"');
+  std::size_t run = 0;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const auto c = static_cast<unsigned char>(text[i]);
+    if (c >= 0x20 && c != '"' && c != '\\') continue;
+    out.append(text, run, i - run);
+    run = i + 1;
+    switch (c) {
+      case '"': out += "\\\""; break;
+      case '\\': out += "\\\\"; break;
+      case '\b': out += "\\b"; break;
+      case '\f': out += "\\f"; break;
+      case '\n': out += "\\n"; break;
+      case '\r': out += "\\r"; break;
+      case '\t': out += "\\t"; break;
+      default:
+        out += "\\u00";
+        out.push_back(kHex[c >> 4]);
+        out.push_back(kHex[c & 0xF]);
+    }
+  }
+  out.append(text, run, text.size() - run);
+  out.push_back('"');
+}
 
 bool holds_nul(std::string_view text) { return text.find('\0') != std::string_view::npos; }
 
@@ -221,7 +238,8 @@ shell::Result<RunCommandArgs> decode_run_command_args(const nlohmann::json& args
   const auto timeout = args.find("timeoutMs");
   if (timeout == args.end()) return missing("timeoutMs");
   // A fraction or an exponent makes the reader's number a float: refused like a string.
-  if (timeout->is_number_unsigned())
+  // A reader may hold a non-negative integer as signed: it is a u64 all the same.
+  if (timeout->is_number_unsigned() || (timeout->is_number_integer() && timeout->get<std::int64_t>() >= 0))
     out.timeout_ms = timeout->get<std::uint64_t>();
   else if (timeout->is_number_integer())
     return invalid_arg("timeoutMs", "invalid value: integer `" +
@@ -284,55 +302,92 @@ shell::Result<CommandOutput> run_command_worker(RunCommandArgs request,
   const std::string cwd = request.cwd.empty() ? "." : request.cwd;
   posix_spawn_file_actions_addchdir_np(&actions.actions, cwd.c_str());
 
+  // The host ignores SIGPIPE and may block signals on this thread; a child inheriting that
+  // would see "Broken pipe" errors where a shell pipeline expects to end quietly.
+  SpawnAttributes attributes;
+  sigset_t all, none;
+  sigfillset(&all);
+  sigemptyset(&none);
+  posix_spawnattr_setsigdefault(&attributes.attributes, &all);
+  posix_spawnattr_setsigmask(&attributes.attributes, &none);
+  posix_spawnattr_setflags(&attributes.attributes, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
+
   std::vector<char*> argv;
   argv.push_back(const_cast<char*>(command.c_str()));
   for (std::string& arg : request.args) argv.push_back(arg.data());
   argv.push_back(nullptr);
 
   pid_t pid = 0;
-  if (int error = posix_spawn(&pid, program->c_str(), &actions.actions, nullptr, argv.data(), environ);
+  if (int error = posix_spawn(&pid, program->c_str(), &actions.actions, &attributes.attributes,
+                              argv.data(), environ);
       error != 0)
     return spawn_failed(command, os_error(error));
   out_write.reset();
   err_write.reset();
 
-  Readers readers;
-  if (!readers.ready()) return shell::Error{"run_command join failed: " + os_error(errno)};
-  if (auto started = readers.start(out_read); !started) return shell::Error{started.error()};
-  if (auto started = readers.start(err_read); !started) return shell::Error{started.error()};
+  Stream streams[2] = {{std::move(out_read), {}, "stdout"}, {std::move(err_read), {}, "stderr"}};
+  for (Stream& stream : streams) {
+    fcntl(stream.pipe.fd, F_SETFL, fcntl(stream.pipe.fd, F_GETFL) | O_NONBLOCK);
+    // Fewer, larger reads for a child that writes a lot; the system may refuse the size.
+    fcntl(stream.pipe.fd, F_SETPIPE_SZ, kPipeSize);
+  }
+  const FdCloser end_fd(child_end_fd(pid));
+  std::vector<std::uint8_t> buffer(kReadChunk);
 
   const std::uint64_t limit_ms = std::max(request.timeout_ms, kMinimumTimeoutMs);
   // A limit beyond what the clock can add saturates to "never".
   constexpr auto kMaxMs = static_cast<std::uint64_t>(
       std::chrono::duration_cast<std::chrono::milliseconds>(Clock::duration::max()).count() / 2);
-  const std::optional<std::chrono::milliseconds> limit =
-      limit_ms > kMaxMs ? std::nullopt
-                        : std::optional(std::chrono::milliseconds(static_cast<std::int64_t>(limit_ms)));
   const Clock::time_point start = Clock::now();
+  const std::optional<Clock::time_point> deadline =
+      limit_ms > kMaxMs ? std::nullopt
+                        : std::optional(start + std::chrono::milliseconds(static_cast<std::int64_t>(limit_ms)));
 
+  auto too_large = [&](const Stream& stream) {
+    return shell::Error{"command output too large: more than " +
+                        std::to_string(options.stream_limit / (1024 * 1024)) + " MiB on " +
+                        std::string(stream.name)};
+  };
+  auto read_ready = [&]() -> const Stream* {
+    for (Stream& stream : streams)
+      if (stream.pipe.fd >= 0 && drain(stream, options.stream_limit, buffer) == Drained::TooLarge)
+        return &stream;
+    return nullptr;
+  };
+
+  // The watch: both pipes are drained as output arrives, and the end of the child or the
+  // time-out wakes the loop at once, however busy the pipes are.
+  int status = 0;
   for (;;) {
-    int status = 0;
+    // Asked first, timed second: a child found ended is answered even past the limit.
     const pid_t waited = waitpid(pid, &status, WNOHANG);
-    if (waited < 0) {
-      if (errno == EINTR) continue;
-      return shell::Error{"wait failed: " + os_error(errno)};
-    }
-    if (waited == pid) {
-      auto bytes = readers.collect(Clock::now() + options.reader_grace);
-      CommandOutput output;
-      output.stdout_text = lossy_text_from_bytes(std::move(bytes[0]));
-      output.stderr_text = lossy_text_from_bytes(std::move(bytes[1]));
-      if (WIFEXITED(status)) output.code = WEXITSTATUS(status);
-      return output;
-    }
-    if (limit && Clock::now() - start > *limit) {
-      kill(pid, SIGKILL);
-      while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-      }
+    if (waited < 0 && errno == EINTR) continue;
+    if (waited < 0) return shell::Error{"wait failed: " + os_error(errno)};
+    if (waited == pid) break;
+    if (deadline && Clock::now() > *deadline) {
+      end_child(pid);
       return shell::Error{"command timed out after " + std::to_string(limit_ms) + "ms"};
     }
-    std::this_thread::sleep_for(options.poll_interval);
+    if (const Stream* full = read_ready()) {
+      end_child(pid);
+      return too_large(*full);
+    }
+    wait_for_events(streams, end_fd.fd, deadline);
   }
+
+  // The child has ended; what it left in the pipes is read to their end. A process it started
+  // may still hold them open, so the wait for that is bounded.
+  const Clock::time_point grace = Clock::now() + options.reader_grace;
+  for (;;) {
+    if (const Stream* full = read_ready()) return too_large(*full);
+    if ((streams[0].pipe.fd < 0 && streams[1].pipe.fd < 0) || Clock::now() >= grace) break;
+    wait_for_events(streams, -1, grace);
+  }
+  CommandOutput output;
+  output.stdout_text = lossy_text_from_bytes(std::move(streams[0].bytes));
+  output.stderr_text = lossy_text_from_bytes(std::move(streams[1].bytes));
+  if (WIFEXITED(status)) output.code = WEXITSTATUS(status);
+  return output;
 }
 
 std::string lossy_text_from_bytes(std::vector<std::uint8_t> bytes) {
@@ -343,8 +398,11 @@ std::string lossy_text_from_bytes(std::vector<std::uint8_t> bytes) {
   for (std::size_t i = 0; i < n;) {
     const std::uint8_t lead = bytes[i];
     if (lead < 0x80) {
-      out.push_back(static_cast<char>(lead));
-      ++i;
+      // Runs of ASCII, the bulk of any tool's output, go over in one append.
+      std::size_t end = i + 1;
+      while (end < n && bytes[end] < 0x80) ++end;
+      out.append(reinterpret_cast<const char*>(&bytes[i]), end - i);
+      i = end;
       continue;
     }
     std::size_t length = 0;
@@ -383,11 +441,12 @@ std::string lossy_text_from_bytes(std::vector<std::uint8_t> bytes) {
 
 std::string serialize_command_output(const CommandOutput& output) {
   std::string out;
-  out.reserve(128);
+  // Room for the texts as they are: most tool output needs few escapes, so one allocation.
+  out.reserve(128 + output.stdout_text.size() + output.stderr_text.size());
   out += "{\"stdout\":";
-  out += nlohmann::json(output.stdout_text).dump();
+  append_json_string(out, output.stdout_text);
   out += ",\"stderr\":";
-  out += nlohmann::json(output.stderr_text).dump();
+  append_json_string(out, output.stderr_text);
   out += ",\"code\":";
   out += output.code ? std::to_string(*output.code) : "null";
   out += "}";

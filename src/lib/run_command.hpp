@@ -2,6 +2,7 @@
 // The child-process runner behind the own command `run_command`.
 
 #include <chrono>
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -31,7 +32,9 @@ struct RunCommandArgs {
 
 /// Knobs of the runner that tests tighten; the defaults are the program's.
 struct RunnerOptions {
-  std::chrono::milliseconds poll_interval{50};
+  /// The most one output stream may bring: past it the child is ended and the run fails,
+  /// before the host's memory suffers.
+  std::size_t stream_limit = std::size_t{16} << 20;
   /// How long the readers may still drain after the child exited: a process the child left
   /// behind (an upload tool's daemon) may hold the pipes open for ever.
   std::chrono::milliseconds reader_grace{1000};
@@ -42,7 +45,7 @@ struct RunnerOptions {
 shell::Result<RunCommandArgs> decode_run_command_args(const nlohmann::json& args);
 
 /// Starts the child, drains both pipes, watches it until it ends or the time-out passes.
-/// Blocks its thread; run it on the blocking pool.
+/// Blocks its thread for as long as the child runs: give it a thread of its own.
 shell::Result<CommandOutput> run_command_worker(RunCommandArgs request,
                                                 const RunnerOptions& options = {});
 

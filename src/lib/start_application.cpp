@@ -99,7 +99,7 @@ int start_application(StartupSeams seams, std::vector<std::string> argv) {
   context::CommandRouter router(*app_context.access);
   bool automation = false;
   for (std::size_t i = 1; i < argv.size(); ++i) automation = automation || argv[i] == kAutomationSwitch;
-  OwnCommands own(std::move(argv), runtime.pool);
+  OwnCommands own(std::move(argv));
   router.set_app_handler([&own](const context::Call& call, shell::Responder& respond) {
     return own.own_invoke_handler(call, respond);
   });

@@ -50,7 +50,7 @@ pass "calls from a frame of another origin are refused, with or without the toke
 
 run=$(host_call run_command '{command: "sh", args: ["-c", "printf \"%s|\" \"$@\"", "sh", "a b", "say \"hi\""], cwd: "", timeoutMs: 5000}')
 json_check "$run" 'v.status === 200 && v.text === JSON.stringify({stdout: "a b|say \"hi\"|", stderr: "", code: 0})' "run_command"
-pass "run_command answers through the blocking pool ($run)"
+pass "run_command answers from its own thread ($run)"
 
 page_async "location.href = '$other_origin/elsewhere.html'; return 1;" >/dev/null
 wait_for_line "$app_err" "refused a main-frame load of $other_origin/elsewhere.html"

@@ -12,6 +12,7 @@
 #include "context/embedded_file_table.hpp"
 #include "context/perfect_hash.hpp"
 #include "context/siphash.hpp"
+#include "shell/page_server.hpp"
 
 namespace dreva::context {
 namespace {
@@ -51,6 +52,34 @@ TEST(EmbeddedFiles, HoldEveryFileOfTheFrontEndFolderByteForByte) {
     EXPECT_TRUE(*raw == read_bytes(fs::path(DREVA_DIST_DIR) / std::string(key.substr(1))));
   });
   EXPECT_EQ(iterated, on_disk);
+}
+
+TEST(EmbeddedFiles, TheEntryPagesIconsAreServedAsImages) {
+  const EmbeddedFileTable table = make_embedded_file_table();
+  const std::optional<shell::ServedFile> page = shell::serve_app_path(table, "/");
+  ASSERT_TRUE(page.has_value());
+  const std::string html(page->bytes.begin(), page->bytes.end());
+  EXPECT_NE(html.find(R"(<meta name="color-scheme" content="light dark")"), std::string::npos);
+  struct Case {
+    std::string_view path;
+    std::string_view type;
+    bool linked;  // named by the entry page
+  };
+  for (const Case& c : {Case{"/favicon-16x16.png", "image/png", true},
+                        Case{"/favicon-32x32.png", "image/png", true},
+                        Case{"/favicon.ico", "image/vnd.microsoft.icon", true},
+                        Case{"/apple-touch-icon.png", "image/png", true},
+                        Case{"/android-chrome-192x192.png", "image/png", false},
+                        Case{"/android-chrome-512x512.png", "image/png", false},
+                        Case{"/icon.png", "image/png", false}}) {
+    const std::optional<shell::ServedFile> served = shell::serve_app_path(table, c.path);
+    ASSERT_TRUE(served.has_value()) << c.path;
+    EXPECT_EQ(served->key, c.path) << "fell back to " << served->key;
+    EXPECT_EQ(served->content_type, c.type) << c.path;
+    if (c.linked) {
+      EXPECT_NE(html.find("href=\"." + std::string(c.path) + "\""), std::string::npos) << c.path;
+    }
+  }
 }
 
 TEST(EmbeddedFiles, ComparePathsByteForByte) {

@@ -1,11 +1,20 @@
 // The own commands' dispatch, the start-up files and the router's name mapping.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <condition_variable>
+#include <filesystem>
+#include <fstream>
+#include <future>
+#include <mutex>
 #include <string>
 #include <vector>
 
 #include "context/access_table.hpp"
 #include "context/command_router.hpp"
+#include "shell/host_runtime.hpp"
+#include "shell/worker_pool.hpp"
 #include "src/lib/own_commands.hpp"
 #include "src/lib/startup_files.hpp"
 
@@ -58,8 +67,7 @@ Answered call(context::CommandRouter& router, std::string name, json args = json
 }
 
 TEST(OwnCommands, MatchesTheFourNamesExactlyBehindTheAccessTable) {
-  shell::WorkerPool pool(1);
-  OwnCommands own({"prog", "a.md", "b.txt"}, pool);
+  OwnCommands own({"prog", "a.md", "b.txt"});
   context::CommandRouter router(context::access_table());
   router.set_app_handler([&](const context::Call& c, shell::Responder& r) { return own.own_invoke_handler(c, r); });
 
@@ -91,6 +99,51 @@ TEST(OwnCommands, MatchesTheFourNamesExactlyBehindTheAccessTable) {
   ASSERT_FALSE(bad.value.ok());
   EXPECT_EQ(bad.value.error(),
             "invalid args `args` for command `run_command`: command run_command missing required key args");
+}
+
+TEST(OwnCommands, ChildrenThatHangLeaveThePoolToFileAndSettingsWork) {
+  // Twice as many hanging tools as the pool has threads; each waits for a flag file.
+  const auto flag = std::filesystem::temp_directory_path() / ("dreva-hang-" + std::to_string(getpid()));
+  std::filesystem::remove(flag);
+  OwnCommands own({"prog"});
+  context::CommandRouter router(context::access_table());
+  router.set_app_handler([&](const context::Call& c, shell::Responder& r) { return own.own_invoke_handler(c, r); });
+  shell::WorkerPool pool(shell::kBlockingThreads);
+
+  std::mutex mutex;
+  std::condition_variable changed;
+  std::vector<shell::Result<shell::Answer>> answers;
+  const std::size_t children = 2 * shell::kBlockingThreads;
+  for (std::size_t i = 0; i < children; ++i)
+    router.dispatch(shell::BridgeRequest{"run_command",
+                                         {{"command", "sh"},
+                                          {"args", {"-c", "while [ ! -e \"$0\" ]; do sleep 0.02; done; echo done", flag.string()}},
+                                          {"cwd", ""},
+                                          {"timeoutMs", 120000}},
+                                         {}, "main", "dreva://app", nullptr},
+                    [&](shell::Result<shell::Answer> a) {
+                      std::lock_guard lock(mutex);
+                      answers.push_back(std::move(a));
+                      changed.notify_all();
+                    });
+
+  // A save queued behind them runs while every child still waits.
+  std::promise<void> saved;
+  pool.submit([&] { saved.set_value(); });
+  saved.get_future().wait();
+  {
+    std::lock_guard lock(mutex);
+    EXPECT_TRUE(answers.empty());
+  }
+
+  std::ofstream(flag).put('\n');
+  std::unique_lock lock(mutex);
+  changed.wait(lock, [&] { return answers.size() == children; });
+  for (const auto& answer : answers) {
+    ASSERT_TRUE(answer.ok()) << answer.error();
+    EXPECT_EQ(std::get<shell::JsonText>(*answer).text, R"({"stdout":"done\n","stderr":"","code":0})");
+  }
+  std::filesystem::remove(flag);
 }
 
 TEST(CommandRouter, MapsPageNamesToTableKeysAndNeverLogsArguments) {

@@ -1,6 +1,10 @@
 // The child-process runner: answers, failure texts, pipes, time-out and program search.
 #include <gtest/gtest.h>
+#include <pthread.h>
 #include <unistd.h>
+
+#include <csignal>
+#include <cstdio>
 
 #include <chrono>
 #include <cstdlib>
@@ -62,6 +66,59 @@ TEST(RunCommand, DrainsMoreThanAPipeBufferOnBothPipes) {
   ASSERT_TRUE(output.ok()) << output.error();
   EXPECT_EQ(output->stdout_text, std::string(300000, 'a'));
   EXPECT_EQ(output->stderr_text, std::string(200000, 'b'));
+}
+
+TEST(RunCommand, EndsAChildWhoseOutputPassesTheCap) {
+  struct Case {
+    std::string script;
+    std::optional<std::string> error;  // nothing: answered, with the whole output
+  };
+  const Case cases[] = {
+      {"head -c 16777216 /dev/zero", std::nullopt},
+      {"head -c 16777217 /dev/zero", "command output too large: more than 16 MiB on stdout"},
+      // Floods that would never end by themselves; the long time-out is never reached.
+      {"exec yes", "command output too large: more than 16 MiB on stdout"},
+      {"exec yes >&2", "command output too large: more than 16 MiB on stderr"},
+      {"yes 'a longer line than yes writes by default' & exec yes >&2", "command output too large"},
+  };
+  for (const Case& c : cases) {
+    auto output = run("sh", {"-c", c.script}, 60000);
+    if (!c.error) {
+      ASSERT_TRUE(output.ok()) << c.script << ": " << output.error();
+      EXPECT_EQ(output->stdout_text.size(), std::size_t{16} << 20) << c.script;
+      continue;
+    }
+    ASSERT_FALSE(output.ok()) << c.script;
+    EXPECT_EQ(output.error().rfind(*c.error, 0), 0u) << c.script << ": " << output.error();
+  }
+}
+
+TEST(RunCommand, TheChildStartsWithDefaultSignalsAndNoneBlocked) {
+  // What a desktop host typically has: SIGPIPE ignored, a signal blocked on the calling thread.
+  struct sigaction ignore {}, old_pipe {};
+  ignore.sa_handler = SIG_IGN;
+  sigaction(SIGPIPE, &ignore, &old_pipe);
+  sigset_t blocked, old_mask;
+  sigemptyset(&blocked);
+  sigaddset(&blocked, SIGUSR1);
+  pthread_sigmask(SIG_BLOCK, &blocked, &old_mask);
+
+  // With SIGPIPE ignored, yes would see EPIPE and complain once head has gone.
+  auto piped = run("sh", {"-c", "yes | head -n 2"});
+  ASSERT_TRUE(piped.ok()) << piped.error();
+  EXPECT_EQ(piped->stdout_text, "y\ny\n");
+  EXPECT_EQ(piped->stderr_text, "");
+
+  auto status = run("grep", {"-E", "^Sig(Blk|Ign)", "/proc/self/status"});
+  ASSERT_TRUE(status.ok()) << status.error();
+  unsigned long long child_blocked = ~0ull, ignored = ~0ull;
+  ASSERT_EQ(std::sscanf(status->stdout_text.c_str(), "SigBlk: %llx SigIgn: %llx", &child_blocked, &ignored), 2)
+      << status->stdout_text;
+  EXPECT_EQ(child_blocked, 0u) << status->stdout_text;
+  // The C library keeps its own two real-time signals ignored; no standard signal may be.
+  EXPECT_EQ(ignored & 0x7FFFFFFFull, 0u) << status->stdout_text;
+  pthread_sigmask(SIG_SETMASK, &old_mask, nullptr);
+  sigaction(SIGPIPE, &old_pipe, nullptr);
 }
 
 TEST(RunCommand, RunsInTheWorkingFolderOrTheHostsOwn) {
@@ -177,6 +234,10 @@ TEST(RunCommand, DecodesItsArgumentsInOrderWithThePartsTexts) {
   ASSERT_TRUE(ok.ok());
   EXPECT_EQ(ok->timeout_ms, UINT64_MAX);
   EXPECT_EQ(ok->args, (std::vector<std::string>{"upload", "a b.png"}));
+  // A non-negative integer the reader keeps as signed is a u64 all the same.
+  auto small = decode_run_command_args({{"command", "x"}, {"args", json::array()}, {"cwd", ""}, {"timeoutMs", 5}});
+  ASSERT_TRUE(small.ok()) << small.error();
+  EXPECT_EQ(small->timeout_ms, 5u);
 }
 
 TEST(RunCommand, SearchesPathSkippingEmptyAndDotEntries) {
@@ -205,6 +266,11 @@ TEST(RunCommand, SerialisesCompactlyInKeyOrder) {
   EXPECT_EQ(serialize_command_output({"\"\\\x01", "é", std::nullopt}),
             R"({"stdout":"\"\\\u0001","stderr":"é","code":null})");
   EXPECT_EQ(serialize_command_output({"", "", -1}), R"({"stdout":"","stderr":"","code":-1})");
+  // Every ASCII character is written as the JSON library writes it.
+  std::string ascii;
+  for (int c = 0; c < 0x80; ++c) ascii.push_back(static_cast<char>(c));
+  EXPECT_EQ(serialize_command_output({ascii + "é", "", 0}),
+            R"({"stdout":)" + json(ascii + "é").dump() + R"(,"stderr":"","code":0})");
 }
 
 TEST(LossyText, ReplacesEachMaximalSubpartOnce) {
