@@ -222,6 +222,32 @@ export default [
     run: ({ page }) => hydrationRun(page, true),
   },
   {
+    name: 'an edited diagram stays drawn in every frame until its new drawing replaces it',
+    page: PAGE,
+    async run({ page }) {
+      await page.evaluate((text) => window.t.setText(text), GRAPHS);
+      await waitHydrated(page);
+      const frames = await page.evaluate(
+        async (text) => {
+          const seen = [];
+          let sampling = true;
+          const sample = () => {
+            const svg = document.querySelector('.dreva-mermaid__svg svg');
+            seen.push(!svg ? 'none' : svg.textContent.includes('Begin') ? 'new' : 'old');
+            if (sampling) window.requestAnimationFrame(sample);
+          };
+          window.requestAnimationFrame(sample);
+          await window.t.setText(text);
+          while (!seen.includes('new')) await new Promise((r) => window.requestAnimationFrame(r));
+          sampling = false;
+          return seen;
+        },
+        GRAPHS.replace('A[Start]', 'A[Begin]'),
+      );
+      assert.ok(!frames.includes('none'), frames.join(' '));
+    },
+  },
+  {
     name: 'no engine is fetched for a document without math, diagrams or charts',
     page: PAGE,
     async run({ page }) {
