@@ -6,6 +6,7 @@ const RENDER = '.dreva-render';
 
 const light = {
   'brand-1': hex('#008dee'),
+  'brand-2': hex('#0099e8'),
   bg: hex('#fafaf8'),
   'text-1': hex('#0c1c25'),
   'text-3': hex('#0c1c258f'),
@@ -15,6 +16,7 @@ const light = {
 };
 const dark = {
   'brand-1': hex('#0ac1e3'),
+  'brand-2': hex('#3dcee9'),
   bg: hex('#0c1c25'),
   'text-1': hex('#edebe7eb'),
   'bg-elevated': hex('#152836'),
@@ -76,6 +78,29 @@ export default [
         page.evaluate((sel) => window.getComputedStyle(document.querySelector(sel)).backgroundColor, s);
       assert.ok(sameColour(parseComputed(await bgOf(APP)), dark.bg));
       assert.ok(sameColour(parseComputed(await bgOf('.dreva-preview')), dark['bg-elevated']));
+    },
+  },
+  {
+    name: 'default theme links: brand-1, brand-2 while hovered, in both modes',
+    page: 'palette.html',
+    async run({ page }) {
+      await page.evaluate(() => {
+        document.querySelector('.dreva-render').innerHTML = '<p><a href="#x">link</a></p><p>away</p>';
+      });
+      const colourOf = async () =>
+        parseComputed(
+          await page.evaluate(() => window.getComputedStyle(document.querySelector('.dreva-render a')).color),
+        );
+      for (const [classes, palette] of [
+        ['dreva-theme-default', light],
+        ['dreva-theme-default dreva-dark', dark],
+      ]) {
+        await setRoot(page, classes);
+        await page.hover('.dreva-render p:last-child');
+        assert.ok(sameColour(await colourOf(), palette['brand-1']), `${classes}: ${show(await colourOf())}`);
+        await page.hover('.dreva-render a');
+        assert.ok(sameColour(await colourOf(), palette['brand-2']), `${classes}: ${show(await colourOf())}`);
+      }
     },
   },
   {

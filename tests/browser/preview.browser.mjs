@@ -77,6 +77,16 @@ const settle = async (page) => {
   await frames(page);
   await page.waitForTimeout(120);
 };
+// Waits until neither pane's scroll top changes from one pair of frames to the next.
+const steady = async (page) => {
+  let last = await tops(page);
+  for (let i = 0; i < 100; i++) {
+    await frames(page);
+    const now = await tops(page);
+    if (now.editor === last.editor && now.preview === last.preview) return;
+    last = now;
+  }
+};
 const editorScroll = (page, top) =>
   page.evaluate((t) => {
     const el = window.t.editor.getScrollDOM();
@@ -181,7 +191,18 @@ export default [
           timeout: 5000,
         },
       );
-      await page.waitForTimeout(200);
+      // The editor follows through the preview's scroll events, to section 20's heading (line
+      // 20 * 9 + 1); only when both panes have stopped is the position worth comparing.
+      await page.waitForFunction(
+        (line) => {
+          const view = window.t.editor.getView();
+          const top = view.lineBlockAtHeight(window.t.editor.getScrollDOM().scrollTop + 1);
+          return view.state.doc.lineAt(top.from).number === line;
+        },
+        20 * 9 + 1,
+        { timeout: 5000 },
+      );
+      await steady(page);
       const before = await tops(page);
       await page.evaluate(() => window.t.bus.emit('sidebar:toc-click', { id: 'no-such-heading' }));
       await page.evaluate(() => window.t.bus.emit('sidebar:toc-click', { id: '' }));
@@ -199,6 +220,32 @@ export default [
     name: 'engine chunks and math fonts still load with a <base> pointing elsewhere',
     page: PAGE,
     run: ({ page }) => hydrationRun(page, true),
+  },
+  {
+    name: 'an edited diagram stays drawn in every frame until its new drawing replaces it',
+    page: PAGE,
+    async run({ page }) {
+      await page.evaluate((text) => window.t.setText(text), GRAPHS);
+      await waitHydrated(page);
+      const frames = await page.evaluate(
+        async (text) => {
+          const seen = [];
+          let sampling = true;
+          const sample = () => {
+            const svg = document.querySelector('.dreva-mermaid__svg svg');
+            seen.push(!svg ? 'none' : svg.textContent.includes('Begin') ? 'new' : 'old');
+            if (sampling) window.requestAnimationFrame(sample);
+          };
+          window.requestAnimationFrame(sample);
+          await window.t.setText(text);
+          while (!seen.includes('new')) await new Promise((r) => window.requestAnimationFrame(r));
+          sampling = false;
+          return seen;
+        },
+        GRAPHS.replace('A[Start]', 'A[Begin]'),
+      );
+      assert.ok(!frames.includes('none'), frames.join(' '));
+    },
   },
   {
     name: 'no engine is fetched for a document without math, diagrams or charts',

@@ -139,6 +139,21 @@ describe('ConfigStore setMany', () => {
     expect(host.commandNames()).toEqual(['store_set', 'store_save']);
   });
 
+  // Each row: the key at load (null for none, "unreadable" for a failing read), the keys saved one
+  // after another in one session, and what the credential store must hold at the end.
+  it.each([
+    ['set back to the loaded key', 'sk-old', ['sk-new', 'sk-old'], 'sk-old'],
+    ['set and then cleared', null, ['sk-x', ''], null],
+    ['cleared and then set back', 'sk-old', ['', 'sk-old'], 'sk-old'],
+    ['set after a failed read, then cleared', 'unreadable', ['sk-x', ''], null],
+  ])('writes a key %s', async (_case, atLoad, saved, held) => {
+    if (atLoad === 'unreadable') host.failOn('credential_read', 'keyring locked');
+    const store = await loaded({}, atLoad === 'unreadable' ? 'sk-kept' : atLoad);
+    for (const key of saved) await store.setMany({ 'ai.apiKey': key });
+    expect(host.credential).toBe(held);
+    expect(store.getItem('ai.apiKey')).toBe(held ?? '');
+  });
+
   it('does not delete the key after a failed read handed the dialog an empty field', async () => {
     host.failOn('credential_read', 'keyring locked');
     const store = await loaded({}, 'sk-kept');

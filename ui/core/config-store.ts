@@ -14,9 +14,11 @@ export class ConfigStore {
   private readonly cache = new Map<string, unknown>();
   // The open is shared by every call; a failed open is forgotten so that a later call tries again.
   private rid: Promise<ResourceId> | null = null;
-  // What `load` left readable under the AI key: `setMany` leaves the credential store alone while the
-  // dialog hands back this value, so an empty field after a failed read cannot delete the user's key.
-  private loadedApiKey: unknown = defaultSettings[API_KEY_SETTING];
+  // The AI key as the stores hold it now: what `load` found (the file's copy when the credential
+  // store failed), then what each `setMany` wrote. `setMany` leaves the credential store alone
+  // while the dialog hands back this value, so an empty field after a failed read cannot delete the
+  // user's key, and a key set and then cleared or set back within one session is still written.
+  private storedApiKey: unknown = defaultSettings[API_KEY_SETTING];
 
   private store(): Promise<ResourceId> {
     if (!this.rid) {
@@ -36,7 +38,7 @@ export class ConfigStore {
     for (const [key, value] of entries) this.cache.set(key, value);
     await this.dropLegacyAutofilled();
     await this.loadApiKey(rid);
-    this.loadedApiKey = this.getItem(API_KEY_SETTING);
+    this.storedApiKey = this.getItem(API_KEY_SETTING);
   }
 
   /** Removes values that older versions wrote by themselves, saving once when any was removed. */
@@ -100,10 +102,11 @@ export class ConfigStore {
   }
 
   private async writeApiKey(rid: ResourceId, value: unknown): Promise<void> {
-    if (value === this.loadedApiKey) return;
+    if (value === this.storedApiKey) return;
     const text = typeof value === 'string' ? value : value == null ? '' : String(value);
     if (text === '') await invoke('credential_delete', {});
     else await invoke('credential_write', { value: text });
+    this.storedApiKey = text;
     this.cache.set(API_KEY_SETTING, text);
     // A key left in the file by an older version goes at the first save that names the key.
     await invoke('store_delete', { rid, key: API_KEY_SETTING });

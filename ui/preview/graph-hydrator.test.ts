@@ -178,6 +178,41 @@ describe('GraphHydrator', () => {
     expect(mount.querySelector('img[data-dreva-hydrated="failed"]')).not.toBeNull();
   });
 
+  it('keeps an edited diagram or chart drawn until its new drawing replaces it', async () => {
+    const f = fakeEngines();
+    mount.innerHTML = mermaid('graph LR') + chart('{"a":1}') + mermaid('x');
+    const h = new GraphHydrator(mount, codec);
+    h.setEngines({ mermaid: f.mermaidEngine, echarts: f.echarts });
+    h.hydrate(false);
+    await settle();
+    const [oldSvg] = mount.querySelectorAll('.dreva-mermaid__svg');
+    // A render replaces the first two blocks with the edited sources.
+    h.noteDrawings();
+    const [diagram, plot] = Array.from(mount.children);
+    diagram.outerHTML = mermaid('hold');
+    plot.outerHTML = chart('{"a":2}');
+    h.hydrate(false);
+    expect(mount.querySelector('.dreva-mermaid__svg')).toBe(oldSvg);
+    expect(oldSvg.getAttribute('data-mermaid')).toBe(b64('hold'));
+    await settle();
+    expect(f.charts.map((c) => [c.option.a, c.disposed])).toEqual([
+      [1, true],
+      [2, false],
+    ]);
+    f.release();
+    await settle();
+    expect(Array.from(mount.querySelectorAll('.dreva-mermaid__svg'), (el) => el.textContent)).toEqual([
+      'hold',
+      'x',
+    ]);
+    // A diagram emptied or added draws nothing in its place.
+    h.noteDrawings();
+    mount.firstElementChild!.outerHTML = mermaid(' ');
+    h.hydrate(false);
+    await settle();
+    expect(mount.querySelector('img[data-dreva-hydrated="failed"]')).not.toBeNull();
+  });
+
   it('drops old engines after setEngines and loads the new ones', async () => {
     mount.innerHTML = math('a');
     const h = new GraphHydrator(mount, codec);

@@ -52,6 +52,9 @@ export class GraphHydrator {
   private mermaidQueue: Promise<void> = Promise.resolve();
   private generation = 0;
   private dark = false;
+  // Diagram and chart elements of each kind in page order, as they stood before the render that
+  // the next `hydrate` follows.
+  private before: Partial<Record<EngineKind, Element[]>> | null = null;
 
   constructor(mount: HTMLElement, codec: PlaceholderCodec) {
     this.mount = mount;
@@ -93,9 +96,15 @@ export class GraphHydrator {
     this.resolved = {};
   }
 
+  /** Remembers the drawn diagrams and charts before a render replaces blocks; `hydrate` uses them. */
+  noteDrawings(): void {
+    this.before ??= { echarts: this.elementsOf('echarts'), mermaid: this.elementsOf('mermaid') };
+  }
+
   /** Draws every waiting placeholder; engines load the first time a placeholder of theirs waits. */
   hydrate(isDark: boolean): void {
     this.dark = isDark;
+    this.keepOldDrawings();
     this.disposeDetachedCharts();
     for (const kind of KIND_ORDER) {
       if (!this.has(kind) || this.waiting(kind).length === 0) continue;
@@ -134,6 +143,36 @@ export class GraphHydrator {
       this.resolved[kind] = op;
     }
     return op;
+  }
+
+  private elementsOf(kind: 'echarts' | 'mermaid'): Element[] {
+    return Array.from(this.mount.querySelectorAll(PLACEHOLDERS[kind].selector));
+  }
+
+  // An edited diagram's block comes back with a bare placeholder, and a diagram takes frames to
+  // draw: the old drawing, holding the new source and waiting, stands in for the placeholder until
+  // the new one replaces it, so the text below does not jump. Matched by position, only while the
+  // number of drawings is unchanged.
+  private keepOldDrawings(): void {
+    const before = this.before;
+    this.before = null;
+    if (!before) return;
+    for (const kind of ['echarts', 'mermaid'] as const) {
+      const old = before[kind] ?? [];
+      const now = this.elementsOf(kind);
+      if (old.length !== now.length) continue;
+      const { attr } = PLACEHOLDERS[kind];
+      now.forEach((el, i) => {
+        const drawing = old[i];
+        if (drawing.isConnected || drawing.getAttribute(HYDRATED_ATTR) !== kind) return;
+        if (el.hasAttribute(HYDRATED_ATTR)) return;
+        const raw = el.getAttribute(attr) ?? '';
+        if (this.codec.base64UrlDecode(raw).trim() === '') return;
+        drawing.setAttribute(attr, raw);
+        drawing.removeAttribute(HYDRATED_ATTR);
+        el.replaceWith(drawing);
+      });
+    }
   }
 
   private waiting(kind: EngineKind): Element[] {
@@ -186,6 +225,9 @@ export class GraphHydrator {
       div.setAttribute('style', `width:100%;max-width:100%;height:${CHART_HEIGHT}`);
       // In the page before the chart is made, so that it measures its real box.
       el.replaceWith(div);
+      // An old drawing that stood in for the placeholder.
+      this.charts.get(el)?.dispose();
+      this.charts.delete(el);
       let chart: ChartInstance | undefined;
       try {
         chart = engine.init(div, this.dark ? 'dark' : undefined);

@@ -29,6 +29,10 @@ const PIECES = [
   '[r]: https://example.com',
   '***',
   '$$\nx^2\n$$',
+  '$$ a',
+  'zz $$',
+  '%%%',
+  '%%% note',
   'inline $a+b$ math',
   '<div>raw</div>',
   '<img src="a.png">\n<img src="b.png">',
@@ -39,7 +43,7 @@ const PIECES = [
   'line one\nline two',
   '',
 ];
-const CHARS = ['a', ' ', '\n', '#', '*', '`', '[', ']', '^', ':', '>', '|', '$', '\n\n', 'x'];
+const CHARS = ['a', ' ', '\n', '#', '*', '`', '[', ']', '^', ':', '>', '|', '$', '\n\n', 'x', '$$', '%%%'];
 
 const normalise = (html: string) =>
   html.replace(/\s+data-hash="[^"]*"/g, '').replace(/dreva-(tabs|collapse)-\d+/g, 'dreva-$1-N');
@@ -122,7 +126,8 @@ describe('incremental preview against a full render', () => {
     }
     // The comparison means little unless most updates were really incremental.
     expect(accepted).toBeGreaterThan(300);
-  });
+    // Over a thousand renders: on a loaded machine this takes far longer than one test usually may.
+  }, 120_000);
 });
 
 describe('an unchanged line whose block changes kind', () => {
@@ -144,5 +149,29 @@ describe('an unchanged line whose block changes kind', () => {
     const fresh = renderer();
     fresh.r.renderFull(text);
     expect(got).toBe(normalise(fresh.mount.innerHTML));
+  });
+});
+
+describe('an edit below an opener that found no closer', () => {
+  // The opener's line is a paragraph above the re-parsed lines; a closer typed far below makes it
+  // a block over everything in between, which a partial update would never see.
+  it.each([
+    ['$$ a\n\nA\n\nzz\n\nC', 'zz', '$$', false],
+    ['$$\n\nA\n\nB\n\nzz\n\nC', 'zz', 'zz $$', false],
+    // A comment opener closes nothing above: the update stays partial.
+    ['$$ a\n\nA\n\nzz\n\nC', 'zz', '%%%', true],
+  ])('%j with %j typed as %j', (before, needle, typed, partial) => {
+    const live = renderer();
+    live.r.render(before);
+    const at = before.indexOf(needle);
+    const tr = EditorState.create({ doc: before }).update({
+      changes: { from: at, to: at + needle.length, insert: typed },
+    });
+    const text = tr.state.doc.toString();
+    const result = live.r.render(text, convert2DrevaChanges([tr]));
+    const fresh = renderer();
+    fresh.r.renderFull(text);
+    expect(normalise(live.mount.innerHTML)).toBe(normalise(fresh.mount.innerHTML));
+    expect(result.partial).toBe(partial);
   });
 });

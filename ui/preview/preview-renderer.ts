@@ -103,6 +103,7 @@ export class PreviewRenderer {
   /** Renders already split lines; falls back to a full render whenever the update is refused. */
   update(markdown: string, lines: string[], changes?: readonly LineChange[] | null): RenderResult {
     this.lastMarkdown = markdown;
+    this.graphs.noteDrawings();
     if (this.session.blocks.length === 0) {
       this.logger.logD(LOG_FULL, 'no-cache');
       return this.renderFull(markdown);
@@ -122,6 +123,7 @@ export class PreviewRenderer {
   /** Renders the whole text, keeping the elements whose HTML did not change. */
   renderFull(markdown: string): RenderResult {
     this.lastMarkdown = markdown;
+    this.graphs.noteDrawings();
     this.syncDarkFromTheme();
     const lines = splitLines(markdown);
     const tree = this.transformer.parse(markdown);

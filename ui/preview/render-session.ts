@@ -33,6 +33,7 @@ export const FAIL = {
   noDirtyRange: 'no-dirty-range',
   frontMatter: 'front-matter',
   sliceOverrun: 'slice-overrun',
+  openerAbove: 'opener-above',
   parseFailed: 'parse-incremental-failed',
   slugChanged: 'slug-changed',
   footnoteRenumbered: 'footnote-renumbered',
@@ -67,6 +68,9 @@ export class RenderSession {
   blocks: MountedBlock[] = [];
   /** The mount's element children, one per block, as the last render left them. */
   elements: Element[] = [];
+  // Per top-level paragraph, the openers that declined its first line; kept while the node is
+  // mounted, so a keystroke parses only those again.
+  private readonly declinedOpeners = new WeakMap<AstNode, readonly BlockParser[]>();
 
   /** Forgets the mounted state; the next render is a full one. */
   reset(): void {
@@ -132,6 +136,9 @@ export class RenderSession {
     if (range.prevHash && from > 0) range.previousLine = newLines[from - 1];
     const inContext = parseInContext(transformer, newLines, from, to, neighbours, range);
     if (!inContext) return fail(FAIL.sliceOverrun);
+    if (neighbours.prev && this.openerAboveCloses(transformer, newLines, entries, neighbours.prev)) {
+      return fail(FAIL.openerAbove);
+    }
 
     const marksBefore = this.footnoteMarksOutside(entries, neighbours);
     let parsed: ReturnType<SessionTransformer['parseIncremental']>;
@@ -203,6 +210,42 @@ export class RenderSession {
     return slice.some(isFrontMatterFence) || this.lines.slice(oldFrom, oldTo).some(isFrontMatterFence);
   }
 
+  // An opener above the slice that found no closer fell into a paragraph; a closer typed in the
+  // slice (a "$$" below a "$$ a") makes it a block over every line in between. Those lines all
+  // lie outside the slice, so only a parse of the opener over the new lines can tell.
+  private openerAboveCloses(
+    transformer: SessionTransformer,
+    newLines: readonly string[],
+    entries: readonly TopEntry[],
+    prev: TopEntry,
+  ): boolean {
+    let oldSet: ParseSet | null = null;
+    let newSet: ParseSet | null = null;
+    let openers: readonly BlockParser[] | null = null;
+    for (const e of entries) {
+      if (e.childIndex > prev.childIndex) break;
+      if (e.node.type !== PARAGRAPH) continue;
+      let declined = this.declinedOpeners.get(e.node);
+      if (!declined) {
+        openers ??= strongOpeners(transformer);
+        oldSet ??= transformer.createBlockParseEngine(this.lines);
+        const ctx = oldSet.blockParser.ctx;
+        // Only a paragraph's first line can hold one: a line where any opener can open ends the
+        // paragraph before it, whether the opener then takes the line or not.
+        declined = openers.filter(
+          (p) => p.canOpenAt(this.lines, e.startLine, ctx) && p.parse(this.lines, e.startLine, ctx) === null,
+        );
+        this.declinedOpeners.set(e.node, declined);
+      }
+      for (const p of declined) {
+        newSet ??= transformer.createBlockParseEngine(newLines);
+        // Lines above the slice keep their index in the new text.
+        if (p.parse(newLines, e.startLine, newSet.blockParser.ctx) !== null) return true;
+      }
+    }
+    return false;
+  }
+
   // Only needed when some reference is numbered: otherwise numbers cannot shift.
   private footnoteMarksOutside(
     entries: readonly TopEntry[],
@@ -219,6 +262,13 @@ export class RenderSession {
     }
     return marks;
   }
+}
+
+const PARAGRAPH = 'paragraph';
+
+/** The block parsers that can end a paragraph. */
+function strongOpeners(transformer: SessionTransformer): BlockParser[] {
+  return transformer.registry.getBlockParsers().filter((p) => p.strongBreak && p.type !== PARAGRAPH);
 }
 
 // A block kept by its id is shown by its old element without rendering: it must still carry the
@@ -262,13 +312,11 @@ function parseInContext(
   const last = next ? blocks.pop() : undefined;
   if (prev && (!first || first.type !== prev.node.type || first.length !== prevLen)) return null;
   if (next && (!last || last.type !== next.node.type || last.length !== nextLen)) return null;
-  const openers = transformer.registry
-    .getBlockParsers()
-    .filter((p) => p.strongBreak && p.type !== 'paragraph');
+  const openers = strongOpeners(transformer);
   let line = prevLen;
   for (const block of blocks) {
     const len = block.length > 0 ? block.length : 0;
-    if (next && block.type === 'paragraph') {
+    if (next && block.type === PARAGRAPH) {
       for (let i = line; i < line + len; i++) {
         for (const p of openers) {
           if (p.canOpenAt(lines, i, blockParser.ctx) && p.parse(lines, i, blockParser.ctx) === null)

@@ -1,7 +1,7 @@
 // @vitest-environment happy-dom
 import { EditorState } from '@codemirror/state';
 import { EditorView } from '@codemirror/view';
-import { describe, expect, it } from 'vitest';
+import { describe, expect, it, vi } from 'vitest';
 import { EventBus } from '../core/event-bus';
 import type { BusEvents } from '../core/events';
 import type { MountedBlock } from './mounted-block';
@@ -25,7 +25,7 @@ function setup(tops: number[], starts: number[]) {
   const sync = new ScrollSync({ getView: () => view }, scroller, bus);
   const blocks = starts.map((startLine) => ({ startLine }) as MountedBlock);
   bus.emit('preview:rendered', { blocks } as unknown as BusEvents['preview:rendered']);
-  return { sync, scroller, bus };
+  return { sync, scroller, bus, view };
 }
 
 describe('ScrollSync mapping', () => {
@@ -57,5 +57,51 @@ describe('ScrollSync mapping', () => {
     sync.destroy();
     expect(bus.listenerCount('preview:rendered')).toBe(0);
     expect(bus.listenerCount('sidebar:toc-click')).toBe(0);
+  });
+});
+
+describe('ScrollSync outline target', () => {
+  function withTarget() {
+    const { scroller, bus, view } = setup([0, 400], [0, 5]);
+    Object.defineProperty(scroller, 'scrollHeight', { value: 2000 });
+    Object.defineProperty(scroller, 'clientHeight', { value: 500 });
+    const scrollTo = vi.fn();
+    scroller.scrollTo = scrollTo;
+    return { scroller, bus, view, scrollTo };
+  }
+
+  it('looks the id up inside the rendered document, not in the whole page', () => {
+    const page = document.createElement('div');
+    const { bus, scrollTo } = withTarget();
+    page.id = 'dreva-root';
+    document.body.prepend(page);
+    document.querySelector('.dreva-render')!.children[1].id = 'dreva-root';
+    bus.emit('sidebar:toc-click', { id: 'dreva-root' });
+    expect(scrollTo).toHaveBeenCalledWith({ top: 400, behavior: 'smooth' });
+  });
+
+  it('lets no editor scroll move the preview until its smooth scroll has arrived', () => {
+    vi.useFakeTimers({ toFake: ['setTimeout', 'clearTimeout', 'requestAnimationFrame'] });
+    try {
+      const { scroller, bus, view } = withTarget();
+      const scroll = (el: HTMLElement) => {
+        el.dispatchEvent(new Event('scroll'));
+        vi.advanceTimersByTime(100);
+      };
+      scroller.querySelector('p:nth-child(2)')!.id = 'h';
+      bus.emit('sidebar:toc-click', { id: 'h' });
+      scroller.scrollTop = 200;
+      scroll(scroller);
+      // The editor's echo of that frame, later than the lock lasts (frames come late under load).
+      scroll(view.scrollDOM);
+      expect(scroller.scrollTop).toBe(200);
+      scroller.scrollTop = 400;
+      scroll(scroller);
+      // Arrived: the editor drives again (in this layout-free page it maps to the bottom).
+      scroll(view.scrollDOM);
+      expect(scroller.scrollTop).toBe(2000);
+    } finally {
+      vi.useRealTimers();
+    }
   });
 });

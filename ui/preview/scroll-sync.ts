@@ -12,6 +12,8 @@ export const SLACK_PX = 10;
 export const LOCK_RELEASE_MS = 50;
 
 const RENDER_CLASS = 'dreva-render';
+/** Input by which the user takes over from a scroll to an outline entry, in either pane. */
+const USER_INPUT = ['wheel', 'pointerdown', 'touchstart', 'keydown'] as const;
 
 /** What scroll synchronisation reads of the source editor. */
 export interface ScrollSource {
@@ -32,6 +34,11 @@ export class ScrollSync {
   private readonly releaseLeftSync = debounce(() => (this.isSyncingLeft = false), LOCK_RELEASE_MS);
   private editorFrame: number | null = null;
   private previewFrame: number | null = null;
+  // Where the preview's smooth scroll to an outline entry ends, while it runs (until it arrives,
+  // the scroll ends or the user takes over). The editor's scroll events meanwhile are the echo of
+  // the preview driving it: when one came more than the lock's 50 ms after the animation's last
+  // frame (a loaded machine), it set the preview's scroll top and so stopped the animation halfway.
+  private outlineTarget: number | null = null;
   private destroyed = false;
 
   constructor(
@@ -57,6 +64,10 @@ export class ScrollSync {
       bus.on('sidebar:toc-click', ({ id }) => this.scrollToTarget(id)),
       listen(editorScroll, 'scroll', () => this.onEditorScroll(), { passive: true }),
       listen(previewScroll, 'scroll', () => this.onPreviewScroll(), { passive: true }),
+      listen(previewScroll, 'scrollend', () => (this.outlineTarget = null), { passive: true }),
+      ...[editorScroll, previewScroll].flatMap((el) =>
+        USER_INPUT.map((type) => listen(el, type, () => (this.outlineTarget = null), { passive: true })),
+      ),
     );
   }
 
@@ -111,7 +122,7 @@ export class ScrollSync {
 
   private onEditorScroll(): void {
     // The echo of the preview driving the editor.
-    if (this.isSyncingLeft) return;
+    if (this.isSyncingLeft || this.outlineTarget !== null) return;
     this.isSyncingRight = true;
     this.releaseRightSync();
     if (this.editorFrame !== null) cancelAnimationFrame(this.editorFrame);
@@ -139,6 +150,9 @@ export class ScrollSync {
       this.previewFrame = null;
       const ed = this.editorScroll!;
       const pv = this.previewScroll!;
+      if (this.outlineTarget !== null && Math.abs(pv.scrollTop - this.outlineTarget) <= 1) {
+        this.outlineTarget = null;
+      }
       if (pv.scrollTop >= pv.scrollHeight - pv.clientHeight - EDGE_PX) ed.scrollTop = ed.scrollHeight;
       else if (pv.scrollTop <= EDGE_PX) ed.scrollTop = 0;
       else {
@@ -151,15 +165,19 @@ export class ScrollSync {
   }
 
   private scrollToTarget(id: string): void {
-    if (!id || !this.previewScroll || !this.previewContent) return;
-    const doc = this.previewScroll.ownerDocument;
-    let target: HTMLElement | null = doc.getElementById(id);
-    if (!target) {
-      target =
-        (Array.from(this.previewContent.querySelectorAll('[data-hash]')).find(
-          (el) => el.getAttribute('data-hash') === id,
-        ) as HTMLElement | undefined) ?? null;
-    }
-    if (target) this.previewScroll.scrollTo({ top: target.offsetTop, behavior: 'smooth' });
+    const pv = this.previewScroll;
+    const content = this.previewContent;
+    if (!id || !pv || !content) return;
+    // Inside the rendered document only: a heading named like one of the page's own elements
+    // ("# dreva-root") must not find that element.
+    const elements = Array.from(content.querySelectorAll<HTMLElement>('[id], [data-hash]'));
+    const target =
+      elements.find((el) => el.id === id) ?? elements.find((el) => el.getAttribute('data-hash') === id);
+    if (!target) return;
+    const top = Math.max(0, Math.min(target.offsetTop, pv.scrollHeight - pv.clientHeight));
+    // Already there: no scroll event would end the wait.
+    if (Math.abs(pv.scrollTop - top) <= 1) return;
+    this.outlineTarget = top;
+    pv.scrollTo({ top, behavior: 'smooth' });
   }
 }

@@ -1,5 +1,8 @@
+import { ensureSyntaxTree } from '@codemirror/language';
+import { EditorState } from '@codemirror/state';
 import { highlightTree } from '@lezer/highlight';
 import { describe, expect, it } from 'vitest';
+import { seededRandom } from '../../markdown/testing/random';
 import { editorMarkdown } from './editor-markdown';
 import { editorHighlightStyle } from './highlight-style';
 
@@ -162,5 +165,97 @@ describe('editor grammar', () => {
     ]);
     expect(config.inlineNames.indexOf('DrevaInlines')).toBe(config.inlineNames.indexOf('Emphasis') - 1);
     expect(config.inlineNames.indexOf('DrevaInlines')).toBe(config.inlineNames.indexOf('HTMLTag') + 1);
+  });
+});
+
+// Every character that trim() and \s take for white space, and U+0085, which Unicode adds.
+const WHITE_SPACE = [
+  '\t',
+  '\n',
+  '\v',
+  '\f',
+  '\r',
+  ' ',
+  '\u0085',
+  '\u00a0',
+  '\u1680',
+  '\u2000',
+  '\u2001',
+  '\u2002',
+  '\u2003',
+  '\u2004',
+  '\u2005',
+  '\u2006',
+  '\u2007',
+  '\u2008',
+  '\u2009',
+  '\u200a',
+  '\u2028',
+  '\u2029',
+  '\u202f',
+  '\u205f',
+  '\u3000',
+  '\ufeff',
+];
+
+/** Builds the editor state of a document and types text into it, checking the tree each time. */
+function typeEverywhere(doc: string, text: string): void {
+  const extensions = editorMarkdown();
+  const built = EditorState.create({ doc, extensions });
+  ensureSyntaxTree(built, built.doc.length, 5000);
+  // Character by character from the empty document, as a user types it.
+  let state = EditorState.create({ doc: '', extensions });
+  for (const ch of doc + text) {
+    state = state.update({ changes: { from: state.doc.length, insert: ch } }).state;
+    ensureSyntaxTree(state, state.doc.length, 5000);
+  }
+  const length = built.doc.length;
+  for (let at = 0; at <= length; at += 1 + Math.floor(length / 8)) {
+    const typed = built.update({ changes: { from: at, insert: text } }).state;
+    ensureSyntaxTree(typed, typed.doc.length, 5000);
+  }
+}
+
+describe('editor grammar and unusual text', () => {
+  const around = (w: string) => [
+    `::: tip${w}x${w}k="v"${w}`,
+    `:::${w}`,
+    `${w}:::${w}tip`,
+    `$$${w}\nx\n${w}$$${w}`,
+    `%%%${w}\n${w}%%%`,
+    `@t${w}@u`,
+    `[[a${w}]] {${w}} ==${w}== [!NOTE]${w}`,
+    `\`\`\`js${w}t="a"${w}:f\n\`\`\``,
+    `---${w}\nx\n---${w}`,
+  ];
+  it.each(WHITE_SPACE.map((w) => [w.codePointAt(0)!.toString(16).padStart(4, '0'), w]))(
+    'U+%s builds and updates the editor around every marker',
+    (_, w) => {
+      for (const doc of around(w)) typeEverywhere(doc, w);
+      // A container line keeps its parts whatever white space separates them (U+0085 is no
+      // white space to JavaScript, so it joins the words).
+      if (w === '\n' || w === '\r' || !/\s/.test(w)) return;
+      expect(parser.parse(`::: tip${w}x${w}k="v"`).toString()).toBe(
+        'Document(Paragraph(DrevaInlineContainer(DrevaContainerMark,DrevaContainerType,DrevaContainerParam,DrevaContainerKey,DrevaContainerValue)))',
+      );
+    },
+  );
+
+  it('parses random mixes of markers, white space and odd characters without throwing', () => {
+    const pieces = [
+      ...[':::', '::::', '$$', '$', '%%%', '%%', '---', '==', '!!', '[[', ']]', '[!', '!video[', '!frame['],
+      ...['@', '{', '}', '"', '=', 'k="v"', ':f', '```', '~~~', '>', '- ', '1. ', '#', '|', '\\', '`'],
+      ...['tip', 'x', '\ud83d\ude00', '\ud800', '\u0000', '\u200b', ...WHITE_SPACE],
+    ];
+    for (let seed = 1; seed <= 300; seed++) {
+      const next = seededRandom(seed);
+      let doc = '';
+      for (let n = 1 + Math.floor(next() * 40); n > 0; n--) doc += pieces[Math.floor(next() * pieces.length)];
+      try {
+        parser.parse(doc);
+      } catch (error) {
+        throw new Error(`seed ${seed}: ${JSON.stringify(doc)}`, { cause: error });
+      }
+    }
   });
 });

@@ -13,6 +13,8 @@ const ALERT_WINDOW = 20;
 const AT_TYPE = /^@[A-Za-z0-9_:-]+/;
 const WORD = /^[A-Za-z0-9_-]+/;
 const KEY_VALUE = /^([A-Za-z0-9_-]+)="([^"]*)"/;
+const GAP = /^\s+/;
+const RUN = /^\S+/;
 const EMBEDS: readonly (readonly [string, string])[] = [
   ['!video[', 'DrevaMedia'],
   ['!audio[', 'DrevaMedia'],
@@ -45,11 +47,13 @@ function inlineContainer(cx: InlineContext, pos: number): number {
       children.push(cx.elt('DrevaContainerType', typeFrom, typeFrom + typeMatch[0].length));
       let at = typeFrom + typeMatch[0].length;
       while (at < end) {
-        if (cx.char(at) === SPACE || cx.char(at) === 9) {
-          at++;
+        const text = cx.slice(at, end);
+        // White space as trim() sees it, like the type test above: any gap, not only spaces.
+        const gap = GAP.exec(text);
+        if (gap) {
+          at += gap[0].length;
           continue;
         }
-        const text = cx.slice(at, end);
         const kv = KEY_VALUE.exec(text);
         if (kv) {
           const valueFrom = at + kv[1].length + 2;
@@ -57,7 +61,7 @@ function inlineContainer(cx: InlineContext, pos: number): number {
           children.push(cx.elt('DrevaContainerValue', valueFrom, valueFrom + kv[2].length));
           at += kv[0].length;
         } else {
-          const run = /^\S+/.exec(text)![0];
+          const run = RUN.exec(text)![0];
           children.push(cx.elt('DrevaContainerParam', at, at + run.length));
           at += run.length;
         }
