@@ -214,6 +214,9 @@ echo "== the close request"
 # A listener of the bridge's event registry (its callback id is one the page never made, so
 # the event itself goes nowhere): the close button now asks the page instead of closing.
 json_check "$(host_call event_listen "{event: 'window-close-requested', handler: 777}")" 'v.status === 200' "event_listen"
+# The application listens as well: with unsaved text it asks, and No keeps the window.
+page_async "const v = window.__DREVA_TEST_PAGE__.editor.view; v.dispatch({ changes: { from: 0, insert: 'unsaved' } }); return true;" >/dev/null
+command_app dialog-answer '"No"' >/dev/null
 command_app close >/dev/null
 sleep 1
 kill -0 "$app_pid" 2>/dev/null || fail "the window closed although the page listens to the close request"

@@ -64,6 +64,8 @@ violation=$(page_async "return await new Promise((resolve) => { document.addEven
 json_check "$violation" 'v.startsWith("frame-src") && v.includes("dreva-file:")' "a local page framed by the app page"
 pass "the app's policy refuses a frame of the local-file scheme ($violation)"
 
+# The editor holds the unsaved text typed above: the question is answered Yes.
+command_app dialog-answer '"Yes"' >/dev/null
 command_app close >/dev/null
 expect_exit 0 "close"
 pass "closed with exit status 0"
