@@ -49,10 +49,12 @@ function build(state: EditorState): DecorationSet {
     // A block widget sits between lines: a hunk that starts inside a line shows them above that line.
     const lineStart = doc.lineAt(hunk.from).from;
     if (old.length > 0) {
-      marks.push(Decoration.widget({ widget: new DeletedLinesWidget(old), block: true, side: -1 }).range(lineStart));
+      marks.push(
+        Decoration.widget({ widget: new DeletedLinesWidget(old), block: true, side: -1 }).range(lineStart),
+      );
     }
     if (hunk.to > hunk.from) {
-      for (let pos = hunk.from; pos < hunk.to && pos <= doc.length; ) {
+      for (let pos = hunk.from; pos < hunk.to && pos <= doc.length;) {
         const line = doc.lineAt(pos);
         marks.push(changedLine.range(line.from));
         pos = line.to + 1;

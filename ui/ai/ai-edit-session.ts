@@ -93,17 +93,25 @@ export function startAiEdit(
     fail(error);
     return;
   }
-  pending.then((answer) => {
-    if (!isCurrent(view, genId)) return;
-    // The range has followed every change since the request went out.
-    const current = aiEditStateOf(view.state);
-    if (current.phase !== 'generating') return;
-    applyAiResult(view, current.from, current.to, original, answer);
-  }, fail).catch(fail);
+  pending
+    .then((answer) => {
+      if (!isCurrent(view, genId)) return;
+      // The range has followed every change since the request went out.
+      const current = aiEditStateOf(view.state);
+      if (current.phase !== 'generating') return;
+      applyAiResult(view, current.from, current.to, original, answer);
+    }, fail)
+    .catch(fail);
 }
 
 /** Writes the answer over `from`..`to` and enters the diff phase; idle when nothing changed. */
-export function applyAiResult(view: EditorView, from: number, to: number, sent: string, result: string): void {
+export function applyAiResult(
+  view: EditorView,
+  from: number,
+  to: number,
+  sent: string,
+  result: string,
+): void {
   if (to > view.state.doc.length || view.state.sliceDoc(from, to) !== sent) throw new AiRangeChangedError();
   const hunks = buildDiffHunks(sent, result, from);
   if (result === sent || hunks.length === 0) {

@@ -9,12 +9,18 @@ export type OpenExternal = (address: string) => Promise<unknown>;
 /** The host's external open. */
 export const openExternal: OpenExternal = (path) => invoke('opener_open_url', { path });
 
-/** The address a click on `target` inside `container` opens outside, or null (the click does nothing). */
-export function externalAddress(container: Element, target: EventTarget | null): string | null {
-  const link = target instanceof Element ? target.closest('a') : null;
-  if (!link || !container.contains(link)) return null;
-  const href = link.href;
-  return href !== '' && EXTERNAL_PREFIXES.some((p) => href.startsWith(p)) ? href : null;
+/**
+ * The address a link opens outside, or null. Only an absolute address counts: a relative one would
+ * resolve against the page's own address and leave the program.
+ */
+export function externalAddress(link: HTMLAnchorElement): string | null {
+  let url: URL;
+  try {
+    url = new URL(link.getAttribute('href') ?? '');
+  } catch {
+    return null;
+  }
+  return EXTERNAL_PREFIXES.some((p) => url.href.startsWith(p)) ? url.href : null;
 }
 
 /** Stops every link click inside the container and opens web, mail and phone links outside. */
@@ -23,7 +29,7 @@ export function interceptLinks(container: HTMLElement, open: OpenExternal = open
     const link = event.target instanceof Element ? event.target.closest('a') : null;
     if (!link || !container.contains(link)) return;
     event.preventDefault();
-    const address = externalAddress(container, link);
+    const address = externalAddress(link);
     if (address === null) return;
     open(address).catch((error: unknown) => console.warn('[dreva-desktop] external open failed:', error));
   };
