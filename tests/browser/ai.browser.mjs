@@ -86,4 +86,32 @@ export default [
       });
     },
   },
+  {
+    name: 'a panel hides while its hunk is scrolled out of the drawn lines and comes back with it',
+    page: PAGE,
+    async run({ page }) {
+      await withServer(page, async (server) => {
+        const lines = Array.from({ length: 400 }, (_, i) => `line ${i}`);
+        await page.evaluate((doc) => window.ai.setText(doc), lines.join('\n'));
+        await page.evaluate(() => window.ai.select(0, 'line 0'.length));
+        await page.evaluate(() => window.ai.run('ai-proofread'));
+        const stream = await server.nextStream();
+        stream.send({ content: 'LINE 0' });
+        stream.end();
+        const panel = page.locator('.dreva-ai-hunk-actions[data-hunk-id="0"]');
+        await panel.and(page.locator(':not([hidden])')).waitFor();
+        // The editor keeps the selection's line drawn: the cursor goes to the end first.
+        await page.evaluate(() => window.ai.select(window.ai.text().length, window.ai.text().length));
+        // Scrolled again at every check: the editor may still be applying the answer's own scroll.
+        await page.waitForFunction(() => {
+          window.ai.scrollTo(1e6);
+          return document.querySelector('.dreva-ai-hunk-actions[data-hunk-id="0"]').hidden;
+        });
+        await page.evaluate(() => window.ai.scrollTo(0));
+        await page.locator('.dreva-ai-hunk-actions[data-hunk-id="0"]:not([hidden])').waitFor();
+        await panel.locator('.dreva-ai-diff-btn--reject').click();
+        await page.waitForFunction(() => window.ai.text().startsWith('line 0\n'));
+      });
+    },
+  },
 ];

@@ -43,6 +43,8 @@ declare global {
       run(id: string): void;
       text(): string;
       setText(text: string): void;
+      select(from: number, to: number): void;
+      scrollTo(top: number): void;
       /** The vertical centre of the character at a position, in window pixels. */
       centreAt(pos: number): number | null;
     };
@@ -58,6 +60,10 @@ window.ai = {
   text: () => editor.getMarkdown(),
   setText: (text) =>
     editor.view.dispatch({ changes: { from: 0, to: editor.view.state.doc.length, insert: text } }),
+  select: (from, to) => editor.view.dispatch({ selection: { anchor: from, head: to } }),
+  scrollTo: (top) => {
+    editor.view.scrollDOM.scrollTop = top;
+  },
   centreAt: (pos) => {
     const r = editor.view.coordsAtPos(pos, 1);
     return r ? (r.top + r.bottom) / 2 : null;
