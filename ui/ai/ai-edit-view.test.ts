@@ -3,6 +3,7 @@ import { EditorView } from '@codemirror/view';
 import { afterEach, describe, expect, it, vi } from 'vitest';
 import { runEditorCommand } from '../commands/registry';
 import { EventBus } from '../core/event-bus';
+import { SourceEditor } from '../editor/source-editor';
 import { FakeHost } from '../host/fake-host';
 import { setHostTransport } from '../host/invoke';
 import type { ThemeManager } from '../styles/theme-manager';
@@ -14,6 +15,7 @@ import {
   fakeRunner,
   generating,
   phaseOf,
+  pressEscape,
   settle,
   testLogger,
   textOf,
@@ -136,6 +138,24 @@ describe('AI diff marks and panels', () => {
   });
 });
 
+describe('AI session in the source editor', () => {
+  it('Escape with a selection first collapses it, the next one rejects every pending hunk', async () => {
+    const mount = document.body.appendChild(document.createElement('div'));
+    const { runner, calls } = fakeRunner();
+    const editor = new SourceEditor(mount, new EventBus(), { value: 'a\nb\nc', onAiRequest: runner });
+    const view = editor.view;
+    const ctx = { onAiRequest: runner, theme: {} as ThemeManager, logger: testLogger };
+    void runEditorCommand(view, 'ai-summarize', undefined, ctx);
+    calls[0]!.resolve('A\nb\nC');
+    await settle();
+    view.dispatch({ selection: { anchor: 0, head: 3 } });
+    const escape = () => pressEscape(view);
+    expect([escape(), view.state.selection.main.empty, textOf(view)]).toEqual([true, true, 'A\nb\nC']);
+    expect([escape(), textOf(view), phaseOf(view)]).toEqual([true, 'a\nb\nc', 'idle']);
+    editor.destroy();
+  });
+});
+
 describe('AI commands', () => {
   const theme = {} as ThemeManager;
 
@@ -152,14 +172,18 @@ describe('AI commands', () => {
   }
 
   it.each([
-    ['no runner', { theme, logger: testLogger }],
-    ['no theme', { logger: testLogger }],
-    ['no logger', { theme }],
-  ])('does nothing with %s', (_name, ctx) => {
-    const { view } = { view: new EditorView({ doc: 'a', extensions: aiEditExtensions() }) };
+    ['no runner', false, true, true],
+    ['no theme', true, false, true],
+    ['no logger', true, true, false],
+  ])('does nothing with %s', (_name, withRunner, withTheme, withLogger) => {
+    const view = new EditorView({ doc: 'a', extensions: aiEditExtensions() });
     const { runner, calls } = fakeRunner();
-    const withRunner = _name === 'no runner' ? ctx : { ...ctx, onAiRequest: runner };
-    expect(runEditorCommand(view, 'ai-polish', undefined, withRunner)).toBe(false);
+    const ctx = {
+      onAiRequest: withRunner ? runner : undefined,
+      theme: withTheme ? theme : undefined,
+      logger: withLogger ? testLogger : undefined,
+    };
+    expect(runEditorCommand(view, 'ai-polish', undefined, ctx)).toBe(false);
     expect([calls.length, phaseOf(view)]).toEqual([0, 'idle']);
   });
 

@@ -105,13 +105,11 @@ export class AiMaskPluginValue {
     mask.append(layout);
     mask.addEventListener('keydown', this.onKeydown);
     this.releaseLinks = interceptLinks(mask);
-    Object.assign(this, {
-      mask,
-      thinkingDetails: details,
-      thinkingMount: thinking,
-      partialMount: partial,
-      bodyEl: body,
-    });
+    this.mask = mask;
+    this.thinkingDetails = details;
+    this.thinkingMount = thinking;
+    this.partialMount = partial;
+    this.bodyEl = body;
     host.append(mask);
     mask.focus({ preventScroll: true });
   }
@@ -131,16 +129,9 @@ export class AiMaskPluginValue {
     this.releaseLinks?.();
     this.mask?.removeEventListener('keydown', this.onKeydown);
     this.mask?.remove();
-    Object.assign(this, {
-      mask: null,
-      thinkingDetails: null,
-      thinkingMount: null,
-      partialMount: null,
-      bodyEl: null,
-      thinkingRenderer: null,
-      partialRenderer: null,
-      releaseLinks: null,
-    });
+    this.mask = this.thinkingDetails = this.thinkingMount = this.partialMount = this.bodyEl = null;
+    this.thinkingRenderer = this.partialRenderer = null;
+    this.releaseLinks = null;
   }
 }
 
