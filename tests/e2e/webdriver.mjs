@@ -28,6 +28,26 @@ export class Session {
     });
   }
 
+  /** Runs BODY as an asynchronous function body: it ends when it calls its last argument. */
+  executeAsync(body, args = []) {
+    return this.execute(body, args, { async: true });
+  }
+
+  /** Sets the session's time-outs in milliseconds (script, pageLoad, implicit). */
+  setTimeouts(timeouts) {
+    return request(this.base, 'POST', `/session/${this.id}/timeouts`, timeouts);
+  }
+
+  /** The window's position and size. */
+  windowRect() {
+    return request(this.base, 'GET', `/session/${this.id}/window/rect`);
+  }
+
+  /** Moves or sizes the window (fields x, y, width, height; absent ones stay). */
+  setWindowRect(rect) {
+    return request(this.base, 'POST', `/session/${this.id}/window/rect`, rect);
+  }
+
   /** Sends keys to the element the CSS selector finds. */
   async sendKeys(selector, text) {
     const element = await request(this.base, 'POST', `/session/${this.id}/element`, {
