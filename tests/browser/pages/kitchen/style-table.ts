@@ -248,7 +248,11 @@ export const STAGES: Stage[] = [
         either('.dreva-alert--note .dreva-alert__title', 'mask-image', '::before'),
         /^url\("data:image\/svg\+xml/,
       ),
-      row('a box ends flush with its frame', css('.dreva-alert--note > p:last-child', 'margin-bottom'), '0px'),
+      row(
+        'a box ends flush with its frame',
+        css('.dreva-alert--note > p:last-child', 'margin-bottom'),
+        '0px',
+      ),
       row('done marker colour', css('.task-item.done .marker', 'background-color'), hex('#16bf73')),
       row('done marker icon', either('.task-item.done .marker', 'mask-image'), /^url\("data:image\/svg\+xml/),
       row('code keyword', css('.dreva-code-block .hljs-keyword', 'color'), hex('#d73a49')),
