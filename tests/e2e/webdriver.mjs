@@ -16,7 +16,16 @@ export class Session {
   static async start(port, exe, args = ['--automation']) {
     const base = `http://127.0.0.1:${port}`;
     const capabilities = { alwaysMatch: { 'webkitgtk:browserOptions': { binary: exe, args } } };
-    const value = await request(base, 'POST', '/session', { capabilities });
+    let value;
+    try {
+      value = await request(base, 'POST', '/session', { capabilities });
+    } catch (error) {
+      // On a loaded machine the driver now and then gives up on a browser that is still starting
+      // ("failed to create a new browsing context"); that case gets one more start.
+      if (!String(error).includes('session not created')) throw error;
+      console.error(`webdriver: ${error.message}; starting once more`);
+      value = await request(base, 'POST', '/session', { capabilities });
+    }
     return new Session(base, value.sessionId);
   }
 
