@@ -1,7 +1,6 @@
 // Page entry point. Until the editor shell assembles the workbench, the page holds the source
 // editor alone.
 import '../styles/index.css';
-import './app.css';
 import { AiClient } from '../ai/ai-client';
 import { ConfigStore } from '../core/config-store';
 import { EventBus } from '../core/event-bus';
