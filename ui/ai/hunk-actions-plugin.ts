@@ -2,6 +2,7 @@
 // right edge of the editor's scroller.
 import { ViewPlugin, type EditorView, type ViewUpdate } from '@codemirror/view';
 import { createEl, createTextEl } from '../core/create-el';
+import { copyThemeClasses } from '../preview/theme-classes';
 import { acceptHunk, rejectHunk } from './ai-edit-session';
 import { aiEditStateOf } from './ai-edit-state';
 import type { Hunk } from './line-diff';
@@ -123,6 +124,8 @@ export class HunkActionsPluginValue {
     for (const { id } of pending) {
       if (this.panels.has(id)) continue;
       const panel = createEl('div', 'dreva-ai-hunk-actions', { 'data-hunk-id': id });
+      // On the body, outside the themed root: the panel takes the editor's theme to find its palette.
+      copyThemeClasses(panel, this.view.dom, ['dreva']);
       panel.append(
         button('accept', () => acceptHunk(this.view, id)),
         button('reject', () => rejectHunk(this.view, id)),
@@ -143,12 +146,15 @@ export class HunkActionsPluginValue {
       const r = hunk.from <= this.view.state.doc.length ? this.view.coordsAtPos(hunk.from, 1) : null;
       if (!r) {
         panel.hidden = true;
+        panel.style.display = '';
         continue;
       }
       const { top, left } = placeHunkPanel(r, s, panel.offsetWidth, panel.offsetHeight);
       panel.style.position = 'fixed';
       panel.style.top = `${top}px`;
       panel.style.left = `${left}px`;
+      // The stylesheet keeps a panel undisplayed until it has been placed.
+      panel.style.display = 'flex';
       panel.hidden = false;
     }
   }
