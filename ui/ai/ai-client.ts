@@ -8,7 +8,7 @@ import {
   type HttpFetch,
   type HttpFetchResponse,
 } from '../host/http-fetch';
-import { builtInSystemPrompt, buildUserMessage, defaultTemperature, type AiAction } from './prompts';
+import { builtInSystemPrompt, buildUserMessage, defaultTemperature, type AiActionName } from './prompts';
 import {
   CUSTOM_PROVIDER,
   providerPreset,
@@ -23,7 +23,7 @@ export type AiStreamCallback = (content: string | undefined, reasoning: string |
 
 /** The editor's AI request option: the arguments and result of `AiClient.request`. */
 export type AiRunner = (
-  action: AiAction,
+  action: AiActionName,
   text: string,
   prompts: string | undefined,
   onStream: AiStreamCallback,
@@ -212,7 +212,7 @@ export class AiClient {
 
   /** Runs one action on the text, streaming the deltas to `onStream`; the finished answer. */
   async request(
-    action: AiAction,
+    action: AiActionName,
     text: string,
     prompts: string | undefined,
     onStream: AiStreamCallback,

@@ -4,6 +4,9 @@
 /** The AI actions the editor offers. */
 export type AiAction = 'polish' | 'proofread' | 'translate' | 'summarize' | 'custom';
 
+/** An action name as a command id carries it: one of the five, or any other (it gets the generic values). */
+export type AiActionName = AiAction | (string & {});
+
 /** The temperature of each action while `ai.temperature` is negative. */
 export const aiDefaultTemperatures: Readonly<Record<AiAction, number>> = {
   polish: 0.4,

@@ -1,7 +1,6 @@
 // Page entry point: the desktop application starts here; a failed start replaces the page with its
 // message as plain text.
 import '../styles/index.css';
-import './app.css';
 import { AiClient } from '../ai/ai-client';
 import { ConfigStore } from '../core/config-store';
 import { EventBus } from '../core/event-bus';

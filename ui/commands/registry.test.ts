@@ -15,10 +15,16 @@ describe('command registry', () => {
   it('holds every editing command of the menu that is built, and nothing the menu lacks', () => {
     expect(editingMenuIds).toHaveLength(88);
     const editingIds = [...commandRegistry.keys()].filter(
-      (id) => !ownIds.includes(id) && !themeIds.includes(id),
+      (id) => !ownIds.includes(id) && !themeIds.includes(id) && !aiCommandIds.includes(id),
     );
     expect([...editingIds].sort()).toEqual(editingMenuIds.filter((id) => !notYetBuilt.includes(id)).sort());
     for (const id of notYetBuilt) expect(commandRegistry.has(id)).toBe(false);
+  });
+
+  it('holds the five AI commands after its own commands and before the themes', () => {
+    const ids = [...commandRegistry.keys()];
+    expect(commandRegistry.size).toBe(102);
+    expect(ids.slice(ids.indexOf('insertText') + 1, ids.indexOf(themeIds[0]!))).toEqual(aiCommandIds);
   });
 
   it('has the theme commands in the theme order, and the menu the same themes and AI items', () => {

@@ -1,4 +1,5 @@
 import type { EditorView } from '@codemirror/view';
+import { AiCommand, aiCommandFor } from '../ai/ai-command';
 import { collectDialogRenderers } from '../workbench/dialog-renderer';
 import type { CommandContext, EditorCommand } from './editor-command';
 import { BadgeCommand } from './badge';
@@ -50,6 +51,11 @@ const rows: readonly Row[] = [
   ...trailingFormatCommands,
   ['setTheme', setThemeCommand],
   ['insertText', insertTextCommand],
+  ['ai-polish', new AiCommand('polish')],
+  ['ai-proofread', new AiCommand('proofread')],
+  ['ai-translate', new AiCommand('translate')],
+  ['ai-summarize', new AiCommand('summarize')],
+  ['ai-custom', new AiCommand('custom')],
   ...themeCommands,
 ];
 
@@ -71,7 +77,8 @@ export function runEditorCommand(
   payload?: unknown,
   ctx: CommandContext = {},
 ): boolean | Promise<boolean> {
-  const command = commandRegistry.get(id);
+  // Any other "ai-" id is an AI action of its own name, which the client answers with its generic prompt.
+  const command = commandRegistry.get(id) ?? aiCommandFor(id);
   if (!command) return false;
   // While an AI edit holds the document, a command's edit would land under its proposed hunks.
   if (!command.leavesDocument && documentLocked(view)) return false;

@@ -1,0 +1,72 @@
+// Test page of the AI edit session: the source editor with the session installed, the command
+// bridge and dialog host of a shell, and the real AI client streaming over the page's fetch from
+// an endpoint the test sets.
+import '../../../ui/styles/index.css';
+import { AiClient } from '../../../ui/ai/ai-client';
+import { CommandBridge } from '../../../ui/commands/command-bridge';
+import { dialogRenderers } from '../../../ui/commands/registry';
+import { defaultSettings } from '../../../ui/core/settings-defaults';
+import { EventBus } from '../../../ui/core/event-bus';
+import { Logger } from '../../../ui/core/logger';
+import { SourceEditor } from '../../../ui/editor/source-editor';
+import { ThemeManager } from '../../../ui/styles/theme-manager';
+import { DialogHost } from '../../../ui/workbench/dialog-host';
+
+const settings: Record<string, unknown> = {
+  ...defaultSettings,
+  'ai.enabled': true,
+  'ai.provider': 'custom',
+  'ai.model': 'm',
+};
+const client = new AiClient({ getItem: (key) => settings[key] }, (url, init) => fetch(url, init));
+
+const bus = new EventBus();
+const logger = new Logger();
+const root = document.querySelector<HTMLElement>('.dreva')!;
+const theme = new ThemeManager(bus, logger, root);
+const onAiRequest = client.request.bind(client);
+const editor = new SourceEditor(root.querySelector<HTMLElement>('.dreva-editor')!, bus, { onAiRequest });
+new DialogHost(root, bus, dialogRenderers, logger);
+new CommandBridge(
+  bus,
+  theme,
+  logger,
+  () => editor.view,
+  () => null,
+  onAiRequest,
+);
+
+declare global {
+  interface Window {
+    ai: {
+      setEndpoint(url: string): void;
+      run(id: string): void;
+      text(): string;
+      setText(text: string): void;
+      select(from: number, to: number): void;
+      scrollTo(top: number): void;
+      /** The vertical centre of the character at a position, in window pixels. */
+      centreAt(pos: number): number | null;
+    };
+    __testReady: boolean;
+  }
+}
+
+window.ai = {
+  setEndpoint: (url) => {
+    settings['ai.endpoint'] = url;
+  },
+  run: (id) => bus.emit('editor:command', { command: id }),
+  text: () => editor.getMarkdown(),
+  setText: (text) =>
+    editor.view.dispatch({ changes: { from: 0, to: editor.view.state.doc.length, insert: text } }),
+  select: (from, to) => editor.view.dispatch({ selection: { anchor: from, head: to } }),
+  scrollTo: (top) => {
+    editor.view.scrollDOM.scrollTop = top;
+  },
+  centreAt: (pos) => {
+    const r = editor.view.coordsAtPos(pos, 1);
+    return r ? (r.top + r.bottom) / 2 : null;
+  },
+};
+window.__testReady = true;
