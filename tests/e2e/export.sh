@@ -96,4 +96,25 @@ nbsp=$'\u00a0'
 [[ "$clip_text" == *"Export check"* && "$clip_text" == *"Second paragraph"* ]] || fail "the text on the clipboard: $clip_text"
 pass "the menu action put the section and its text on the X clipboard; one local image counted"
 
+echo "== links of the preview"
+# Without the handler an empty href loads the page's own address again, which the host refuses
+# (and a reload would lose the text); with it no click leaves the page.
+clicked=$(page_async "const t = window.__DREVA_TEST_PAGE__;
+  const root = document.getElementById('dreva-root');
+  t.interceptPreviewLinks(root);
+  window.__kept = 'kept';
+  const render = root.querySelector('.dreva-preview .dreva-render');
+  for (const href of ['', '#top', 'docs/a.md', 'javascript:void 0', 'HTTPS://example.com/x']) {
+    const link = render.appendChild(document.createElement('a'));
+    link.setAttribute('href', href);
+    link.textContent = 'link';
+    link.click();
+  }
+  return [location.href, window.__kept];")
+json_check "$clicked" 'v[0] === "dreva://app/index.html" && v[1] === "kept"' "the page after the link clicks"
+# The last click's open arrives after the host has decided on any load the earlier clicks asked for.
+wait_for_line "$app_out" 'external-open ok HTTPS://example.com/x'
+! grep -q 'refused a main-frame load' "$app_err" || fail "a link click tried to load another page"
+pass "link clicks in the preview never load a page; a web link opens outside"
+
 destroy_from_page "the export run"
