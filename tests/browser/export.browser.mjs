@@ -62,6 +62,8 @@ export default [
         return t.host.fileText('/out.html');
       });
       assert.ok(!html.includes(new URL(baseUrl).host), 'an address of the page is left in the file');
+      // Each font face carries the first of its formats, not all three.
+      assert.ok(html.includes('format("woff2")') && !/format\("(woff|truetype)"\)/.test(html));
       const folder = mkdtempSync(join(tmpdir(), 'dreva-export-'));
       try {
         const file = join(folder, 'notes.html');

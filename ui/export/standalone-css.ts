@@ -108,7 +108,7 @@ export class StandaloneCss {
     private readonly read: DataUriFetch = fetchDataUri,
   ) {}
 
-  /** The page's CSS as `collectPageCss` gives it, with every page-origin address inlined or dropped. */
+  /** The page's CSS as `collectPageCss` gives it, with every page-origin address loadable or dropped. */
   async pageCss(doc: Document = document): Promise<string> {
     const texts: string[] = [];
     for (const sheet of readableSheets(doc)) {
@@ -142,7 +142,7 @@ export class StandaloneCss {
     return pending;
   }
 
-  /** The text with every page-origin `url()` inlined, or written "none" when unreadable. */
+  /** The text with every page-origin `url()` loadable, or written "none" when unreadable. */
   async rewrite(css: string, base: string): Promise<string> {
     return (await this.inline(css, base)).text;
   }
@@ -162,8 +162,8 @@ export class StandaloneCss {
     return { text: text + css.slice(from), dropped };
   }
 
-  // A font face lists the same font in several formats; the file carries the first one that reads,
-  // not all of them. A face left without a source is left out.
+  // A font face lists the same font in several formats; the file carries the page's copy only up to
+  // the first source it can load, not all of them. A face left without a source is left out.
   private async fontFace(rule: CSSFontFaceRule, base: string): Promise<string | null> {
     const declarations: string[] = [];
     for (let i = 0; i < rule.style.length; i++) {
@@ -171,15 +171,18 @@ export class StandaloneCss {
       let value = rule.style.getPropertyValue(name);
       if (name === 'src') {
         const kept: string[] = [];
-        let inlined = false;
+        let loadable = false;
         for (const source of splitCssList(value)) {
-          const local = urlTokens(source).some((t) => this.pageAddress(t.value, base) !== null);
-          if (!local) kept.push(source);
-          else if (!inlined) {
+          const urls = urlTokens(source);
+          const local = urls.some((t) => this.pageAddress(t.value, base) !== null);
+          if (!local) {
+            kept.push(source);
+            loadable ||= urls.length > 0;
+          } else if (!loadable) {
             const written = await this.inline(source, base);
             if (!written.dropped) {
               kept.push(written.text);
-              inlined = true;
+              loadable = true;
             }
           }
         }
