@@ -8,6 +8,7 @@ const open = vi.fn(async (address: string) => {
   if (address.includes('fail')) throw 'refused';
 });
 let scrolled: string[];
+let release: () => void;
 let inner: ReturnType<typeof vi.fn<(event: Event) => void>>;
 
 beforeEach(() => {
@@ -25,9 +26,12 @@ beforeEach(() => {
   };
   inner = vi.fn<(event: Event) => void>();
   document.querySelector('.dreva-render')!.addEventListener('click', inner);
-  interceptPreviewLinks(document.getElementById('dreva-root')!, open);
+  release = interceptPreviewLinks(document.getElementById('dreva-root')!, open);
 });
-afterEach(() => vi.restoreAllMocks());
+afterEach(() => {
+  release();
+  vi.restoreAllMocks();
+});
 
 function clickLink(href: string | null, init: MouseEventInit & { type?: string } = {}): MouseEvent {
   const link = document.createElement('a');
@@ -80,6 +84,12 @@ describe('interceptPreviewLinks', () => {
     expect(click(document.getElementById('dialog')!)).toBe(false);
     expect(clickLink(null).defaultPrevented).toBe(false);
     expect(opened).toEqual([]);
+  });
+
+  it('stops taking clicks once released', () => {
+    release();
+    expect(clickLink('#intro').defaultPrevented).toBe(false);
+    expect(scrolled).toEqual([]);
   });
 
   it('only logs a failed open', async () => {

@@ -37,11 +37,11 @@ export function scrollToAnchor(container: Element, encodedId: string): void {
   }
 }
 
-/** Takes every link click inside the root's preview (capture phase) for as long as the page lives. */
+/** Takes every link click inside the root's preview (capture phase); answers the function that stops it. */
 export function interceptPreviewLinks(
   root: HTMLElement,
   open: (address: string) => Promise<unknown> = openExternal,
-): void {
+): () => void {
   const handle = (event: MouseEvent) => {
     if (event.type === 'auxclick' && event.button !== 1) return;
     const target = event.target;
@@ -62,4 +62,8 @@ export function interceptPreviewLinks(
   };
   root.addEventListener('click', handle, true);
   root.addEventListener('auxclick', handle, true);
+  return () => {
+    root.removeEventListener('click', handle, true);
+    root.removeEventListener('auxclick', handle, true);
+  };
 }
