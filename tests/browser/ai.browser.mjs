@@ -52,7 +52,10 @@ export default [
         const first = panels.first();
         const box = await first.boundingBox();
         const centre = await page.evaluate(() => window.ai.centreAt(0));
-        assert.ok(Math.abs(box.y + box.height / 2 - centre) < 1, `panel at ${box.y}, line centre ${centre}`);
+        assert.ok(
+          Math.abs(box.y + box.height / 2 - centre) < 1,
+          `panel at ${box.y} (${box.height} high), line centre ${centre}`,
+        );
         await page.locator('.dreva-ai-hunk-actions[data-hunk-id="1"] .dreva-ai-diff-btn--reject').click();
         await page.waitForFunction(() => window.ai.text() === 'A\nb\nc');
         await page.locator('.dreva-ai-hunk-actions[data-hunk-id="0"] .dreva-ai-diff-btn--accept').click();

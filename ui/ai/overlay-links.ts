@@ -28,6 +28,8 @@ export function interceptLinks(container: HTMLElement, open: OpenExternal = open
   const onClick = (event: MouseEvent) => {
     const link = event.target instanceof Element ? event.target.closest('a') : null;
     if (!link || !container.contains(link)) return;
+    // The page's link handling (capturing at the root) took it already: one open per click.
+    if (event.defaultPrevented) return;
     event.preventDefault();
     const address = externalAddress(link);
     if (address === null) return;

@@ -64,6 +64,8 @@ export class FakeHost {
   credential: string | null = null;
   /** What `get_startup_files` answers. */
   startupFiles: string[] = [];
+  /** How many times the page asked the window to print. */
+  printed = 0;
   /** Every address handed to external open. */
   readonly opened: string[] = [];
   /** The fake disk: file contents by absolute path. */
@@ -222,6 +224,10 @@ export class FakeHost {
       return null;
     },
     get_startup_files: () => [...this.startupFiles],
+    print_window: () => {
+      this.printed++;
+      return null;
+    },
     opener_open_url: ({ path }) => {
       this.opened.push(path);
       return null;

@@ -1,0 +1,203 @@
+import assert from 'node:assert/strict';
+import { mkdtempSync, rmSync, writeFileSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import { join } from 'node:path';
+import { pathToFileURL } from 'node:url';
+
+const PAGE = 'export.html';
+
+const DOC = [
+  '# Exported',
+  '',
+  'Inline $e^{i\\pi} + 1 = 0$ math.',
+  '',
+  '> [!NOTE]',
+  '> A note.',
+  '',
+  '- [x] done',
+  '- [ ] open',
+  '',
+  '| a | b |',
+  '|---|---|',
+  '| 1 | 2 |',
+  '',
+  '```js',
+  'if (a) {',
+  '\tgo();',
+  '}',
+  '```',
+  '',
+  '[web](https://example.com) ![local](assets/a.png)',
+].join('\n');
+
+async function render(page, text) {
+  await page.evaluate((t) => window.t.setText(t), text);
+  await page.waitForFunction(() => document.querySelector('.dreva-render .katex'), null, { timeout: 20000 });
+}
+
+const state = (page) =>
+  page.evaluate(() => ({
+    title: document.title,
+    left: document.querySelectorAll('#dreva-export, #dreva-print-isolation').length,
+  }));
+
+export default [
+  {
+    name: 'the exported file opened on its own shows the light palette, scrolls and renders its math fonts',
+    page: PAGE,
+    async run({ page, baseUrl }) {
+      await render(page, DOC);
+      const light = await page.evaluate(() =>
+        window.getComputedStyle(document.querySelector('.dreva-render')).getPropertyValue('--dreva-c-text-1'),
+      );
+      await page.evaluate(() => window.t.setDark(true));
+      const dark = await page.evaluate(() =>
+        window.getComputedStyle(document.querySelector('.dreva-render')).getPropertyValue('--dreva-c-text-1'),
+      );
+      assert.notEqual(light, dark);
+      const html = await page.evaluate(async () => {
+        const t = window.t;
+        t.host.dialogAnswers.push({ kind: 'save', answer: '/out.html' });
+        await t.exportHtml('/docs/notes.md', 600);
+        return t.host.fileText('/out.html');
+      });
+      assert.ok(!html.includes(new URL(baseUrl).host), 'an address of the page is left in the file');
+      // Each font face carries the first of its formats, not all three.
+      assert.ok(html.includes('format("woff2")') && !/format\("(woff|truetype)"\)/.test(html));
+      const folder = mkdtempSync(join(tmpdir(), 'dreva-export-'));
+      try {
+        const file = join(folder, 'notes.html');
+        writeFileSync(file, html);
+        const opened = await page.context().newPage();
+        try {
+          await opened.goto(pathToFileURL(file).href);
+          const seen = await opened.evaluate(async () => {
+            await document.fonts.ready;
+            const article = document.getElementById('dreva-export');
+            return {
+              classes: article.className,
+              maxWidth: window.getComputedStyle(article).maxWidth,
+              overflow: [
+                window.getComputedStyle(document.documentElement).overflow,
+                window.getComputedStyle(document.body).overflow,
+              ],
+              color: window
+                .getComputedStyle(article.querySelector('.dreva-render'))
+                .getPropertyValue('--dreva-c-text-1'),
+              katex: document.querySelectorAll('.katex').length,
+              mathFont: [...document.fonts].some(
+                (f) => f.family.includes('KaTeX_Main') && f.status === 'loaded',
+              ),
+            };
+          });
+          assert.equal(seen.classes, 'dreva-theme-default');
+          assert.equal(seen.maxWidth, '600px');
+          assert.deepEqual(seen.overflow, ['visible', 'visible']);
+          assert.equal(seen.color, light);
+          assert.ok(seen.katex > 0);
+          assert.equal(seen.mathFont, true);
+        } finally {
+          await opened.close();
+        }
+      } finally {
+        rmSync(folder, { recursive: true, force: true });
+      }
+    },
+  },
+  {
+    name: 'under print media only the article shows; the after-print event restores the page',
+    page: PAGE,
+    async run({ page }) {
+      await render(page, DOC);
+      await page.evaluate(() => window.t.exportPdf(null, 700));
+      assert.deepEqual(await state(page), { title: 'export', left: 2 });
+      const display = () =>
+        page.evaluate(() => [
+          window.getComputedStyle(document.getElementById('dreva-root')).display,
+          window.getComputedStyle(document.getElementById('dreva-export')).display,
+          window.getComputedStyle(document.getElementById('dreva-export')).maxWidth,
+        ]);
+      assert.deepEqual(await display(), ['block', 'none', '700px']);
+      await page.emulateMedia({ media: 'print' });
+      assert.deepEqual(await display(), ['none', 'block', 'none']);
+      await page.emulateMedia({ media: 'screen' });
+      await page.evaluate(() => window.dispatchEvent(new window.Event('afterprint')));
+      assert.deepEqual(await state(page), { title: 'Dreva Markdown', left: 0 });
+    },
+  },
+  {
+    name: 'a slow image delays the print; a refused print restores the page at once',
+    page: PAGE,
+    async run({ page }) {
+      let release;
+      const released = new Promise((r) => (release = r));
+      let requested;
+      const reached = new Promise((r) => (requested = r));
+      await page.route('**/slow.png', async (route) => {
+        requested();
+        await released;
+        await route.fulfill({ status: 404, body: '' });
+      });
+      // Far below the visible area, the preview leaves the image to lazy loading.
+      await render(page, `${DOC}\n\n${'filler\n\n'.repeat(300)}![slow](slow.png)`);
+      await page.evaluate(() => {
+        window.pdf = window.t.exportPdf(null, 800);
+      });
+      await reached;
+      assert.equal(await page.evaluate(() => window.t.host.printed), 0);
+      release();
+      await page.evaluate(() => window.pdf);
+      assert.equal(await page.evaluate(() => window.t.host.printed), 1);
+
+      const failed = await page.evaluate(async () => {
+        window.t.host.failOn('print_window', 'the window is gone');
+        return window.t.exportPdf('/d/a.md', 800).then(
+          () => 'printed',
+          (e) => e.message,
+        );
+      });
+      assert.equal(failed, 'the window is gone');
+      assert.deepEqual(await state(page), { title: 'Dreva Markdown', left: 0 });
+    },
+  },
+  {
+    name: 'the WeChat copy keeps only its attributes and opaque backgrounds in dark mode',
+    page: PAGE,
+    async run({ page }) {
+      await render(page, DOC);
+      await page.evaluate(() => window.t.setDark(true));
+      const copy = await page.evaluate(async () => {
+        const { html, text, localImageCount } = await window.t.copy();
+        const section = new window.DOMParser().parseFromString(html, 'text/html').body.firstElementChild;
+        const all = [section, ...section.querySelectorAll('*')];
+        return {
+          tag: section.localName,
+          attributes: [...new Set(all.flatMap((el) => el.getAttributeNames()))].sort(),
+          translucent: all
+            .map((el) => el.style.backgroundColor)
+            .filter((c) => c && !/^rgb\(\d+, \d+, \d+\)$/.test(c)),
+          alertLeft: all.find((el) => el.style.borderLeftWidth === '4px')?.style.borderLeft ?? null,
+          code: section.querySelector('pre')?.textContent ?? '',
+          text,
+          localImageCount,
+          containers: document.body.children.length,
+        };
+      });
+      assert.equal(copy.tag, 'section');
+      const kept = ['alt', 'colspan', 'href', 'rowspan', 'src', 'style', 'title'];
+      assert.ok(
+        copy.attributes.every((a) => kept.includes(a)),
+        copy.attributes.join(),
+      );
+      assert.deepEqual(copy.translucent, []);
+      assert.match(copy.alertLeft ?? '', /^4px solid rgb\(/);
+      assert.ok(
+        copy.code.includes('if\u00a0(a)\u00a0{\n\u00a0\u00a0\u00a0\u00a0go();\n}'),
+        JSON.stringify(copy.code),
+      );
+      assert.ok(copy.text.includes('Exported') && copy.text.includes('A note.'));
+      assert.equal(copy.localImageCount, 1);
+      assert.equal(copy.containers, 1);
+    },
+  },
+];

@@ -1,0 +1,105 @@
+// @vitest-environment happy-dom
+import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
+import { interceptPreviewLinks } from './preview-links';
+
+const opened: string[] = [];
+const open = vi.fn(async (address: string) => {
+  opened.push(address);
+  if (address.includes('fail')) throw 'refused';
+});
+let scrolled: string[];
+let release: () => void;
+let inner: ReturnType<typeof vi.fn<(event: Event) => void>>;
+
+beforeEach(() => {
+  document.body.innerHTML = `<div id="dreva-root">
+    <div class="dreva-preview"><div class="dreva-render">
+      <h2 id="intro">Intro</h2><h2 id="中 文">CJK</h2><p id="x&quot;]">odd</p><p id="%E4">raw</p><p id="links"></p>
+    </div></div>
+    <div class="dreva-ai-mask-global"><div class="dreva-render"><a id="ai" href="docs/a.md">ai</a></div></div>
+    <div class="dreva-dialog"><a id="dialog" href="https://dialog.example">d</a></div>
+  </div>`;
+  opened.length = 0;
+  scrolled = [];
+  Element.prototype.scrollIntoView = function (this: Element) {
+    scrolled.push(this.id);
+  };
+  inner = vi.fn<(event: Event) => void>();
+  document.querySelector('.dreva-render')!.addEventListener('click', inner);
+  release = interceptPreviewLinks(document.getElementById('dreva-root')!, open);
+});
+afterEach(() => {
+  release();
+  vi.restoreAllMocks();
+});
+
+function clickLink(href: string | null, init: MouseEventInit & { type?: string } = {}): MouseEvent {
+  const link = document.createElement('a');
+  if (href !== null) link.setAttribute('href', href);
+  const span = link.appendChild(document.createElement('span'));
+  document.getElementById('links')!.append(link);
+  const event = new MouseEvent(init.type ?? 'click', { bubbles: true, cancelable: true, ...init });
+  span.dispatchEvent(event);
+  return event;
+}
+
+describe('interceptPreviewLinks', () => {
+  it.each([
+    ['#intro', ['intro'], []],
+    ['#%E4%B8%AD%20%E6%96%87', ['中 文'], []],
+    ['#x%22%5D', ['x"]'], []],
+    ['#', [], []],
+    ['#missing', [], []],
+    ['#%E4', [], []],
+    ['HTTPS://Example.com/a', [], ['HTTPS://Example.com/a']],
+    [' mailto:a@b.c ', [], ['mailto:a@b.c']],
+    ['tel:+123', [], ['tel:+123']],
+    ['//h/x', [], ['https://h/x']],
+    ['docs/a.md', [], []],
+    ['file:///x', [], []],
+    ['javascript:x', [], []],
+    ['', [], []],
+    ['   ', [], []],
+  ])('%j scrolls to %j and opens %j; the click goes no further', (href, ids, addresses) => {
+    const event = clickLink(href);
+    expect(event.defaultPrevented).toBe(true);
+    expect(inner).not.toHaveBeenCalled();
+    expect(scrolled).toEqual(ids);
+    expect(opened).toEqual(addresses);
+  });
+
+  it('takes a middle click like a primary one and leaves a right click alone', () => {
+    expect(clickLink('https://a.example', { type: 'auxclick', button: 1 }).defaultPrevented).toBe(true);
+    expect(clickLink('https://b.example', { type: 'auxclick', button: 2 }).defaultPrevented).toBe(false);
+    expect(opened).toEqual(['https://a.example']);
+  });
+
+  it('takes links of the AI overlay, not of dialogs nor anchors without an address', () => {
+    const click = (el: Element) => {
+      const event = new MouseEvent('click', { bubbles: true, cancelable: true });
+      el.dispatchEvent(event);
+      return event.defaultPrevented;
+    };
+    expect(click(document.getElementById('ai')!)).toBe(true);
+    expect(click(document.getElementById('dialog')!)).toBe(false);
+    expect(clickLink(null).defaultPrevented).toBe(false);
+    expect(opened).toEqual([]);
+  });
+
+  it('stops taking clicks once released', () => {
+    release();
+    expect(clickLink('#intro').defaultPrevented).toBe(false);
+    expect(scrolled).toEqual([]);
+  });
+
+  it('only logs a failed open', async () => {
+    const warn = vi.spyOn(console, 'warn').mockImplementation(() => {});
+    clickLink('https://fail.example');
+    await vi.waitFor(() => expect(warn).toHaveBeenCalled());
+    expect(warn).toHaveBeenCalledWith(
+      '[dreva-desktop] open external link failed',
+      'https://fail.example',
+      'refused',
+    );
+  });
+});

@@ -1,0 +1,265 @@
+// The preview as one section of inline-styled elements for the WeChat article editor, laid out off
+// screen at the article column's width in the light palette, and put on the clipboard.
+import { findPreviewRender, lightClassName } from './export-document';
+import { blendOverWhite, inlineComputedStyles, isDefaultValue, isLocalImageSrc } from './wechat-styles';
+
+/** The width of the WeChat article column in CSS pixels. */
+export const WECHAT_COLUMN_WIDTH = 677;
+
+/** Elements that have no place in a pasted article. */
+export const wechatRemovedSelectors = [
+  '.dreva-copy-code-button',
+  '.dreva-code-block__expand',
+  'button',
+  'script',
+  'style',
+  'iframe',
+];
+
+/** The only attributes left on the copy's elements. */
+export const wechatKeptAttributes: ReadonlySet<string> = new Set([
+  'style',
+  'src',
+  'href',
+  'alt',
+  'title',
+  'colspan',
+  'rowspan',
+]);
+
+const SECTION_STYLE = [
+  'max-width:100%',
+  'margin:0 auto',
+  'padding:0',
+  'box-sizing:border-box',
+  'word-wrap:break-word',
+];
+const SECTION_PROPS = [
+  'color',
+  'background-color',
+  'font-size',
+  'font-family',
+  'line-height',
+  'letter-spacing',
+];
+const CONTAINER_STYLE = [
+  'position:fixed',
+  'left:-99999px',
+  'top:0',
+  `width:${WECHAT_COLUMN_WIDTH}px`,
+  'pointer-events:none',
+  'opacity:0',
+  'z-index:-1',
+].join(';');
+
+const FALLBACK_PANEL = 'rgb(246, 248, 250)';
+const FALLBACK_BORDER = 'rgb(208, 215, 222)';
+const FALLBACK_ACCENT = 'rgb(9, 105, 218)';
+const CLEAR = 'rgba(0, 0, 0, 0)';
+
+/** What the copy found: images the article editor cannot load. */
+export interface WechatCopyResult {
+  localImageCount: number;
+}
+
+/** Puts the HTML and the plain text on the clipboard as one item. */
+export type ClipboardWrite = (html: string, text: string) => Promise<void>;
+
+/** The web view's asynchronous clipboard. */
+export const writeClipboardItem: ClipboardWrite = async (html, text) => {
+  await navigator.clipboard.write([
+    new ClipboardItem({
+      'text/html': new Blob([html], { type: 'text/html' }),
+      'text/plain': new Blob([text], { type: 'text/plain' }),
+    }),
+  ]);
+};
+
+const set = (el: Element, declarations: Record<string, string>) => {
+  const style = (el as HTMLElement).style;
+  for (const [name, value] of Object.entries(declarations)) style.setProperty(name, value);
+};
+
+const colourOr = (value: string, fallback: string) => (value === '' || value === CLEAR ? fallback : value);
+const lengthOr = (value: string, fallback: string) => (value === '' || value === '0px' ? fallback : value);
+
+function flattenCodeLines(root: Element): void {
+  for (const code of Array.from(root.querySelectorAll('code[data-dreva-code]'))) {
+    const lines = Array.from(code.querySelectorAll('.dreva-code-block__line'));
+    lines.forEach((line, i) => {
+      if (i > 0) line.before('\n');
+      line.replaceWith(...Array.from(line.childNodes));
+    });
+  }
+}
+
+function replaceCheckboxes(root: Element): void {
+  for (const box of Array.from(root.querySelectorAll<HTMLInputElement>('input[type="checkbox" i]'))) {
+    const glyph = root.ownerDocument.createElement('span');
+    glyph.textContent = box.checked ? '\u2611 ' : '\u2610 ';
+    box.replaceWith(glyph);
+  }
+}
+
+function unbreakableCode(root: Element): void {
+  const doc = root.ownerDocument;
+  for (const code of Array.from(root.querySelectorAll('pre, code'))) {
+    const walker = doc.createTreeWalker(code, NodeFilter.SHOW_TEXT);
+    for (let node = walker.nextNode(); node; node = walker.nextNode())
+      node.nodeValue = (node.nodeValue ?? '').replace(/ /g, '\u00a0').replace(/\t/g, '\u00a0'.repeat(4));
+  }
+  for (const pre of Array.from(root.querySelectorAll('pre')))
+    set(pre, {
+      'white-space': 'pre-wrap',
+      'overflow-x': 'auto',
+      'max-width': '100%',
+      'box-sizing': 'border-box',
+    });
+}
+
+/** Frames a code panel; answers its background and border colours. */
+function panel(el: Element, view: Window): { background: string; border: string } {
+  const cs = view.getComputedStyle(el);
+  const background = blendOverWhite(colourOr(cs.backgroundColor, FALLBACK_PANEL));
+  const border = blendOverWhite(colourOr(cs.borderTopColor, FALLBACK_BORDER));
+  set(el, {
+    'background-color': background,
+    border: `1px solid ${border}`,
+    'border-radius': lengthOr(cs.borderRadius, '6px'),
+    overflow: 'hidden',
+    'box-sizing': 'border-box',
+    margin: '0.75em 0',
+  });
+  return { background, border };
+}
+
+function restyleCodeBlocks(root: Element, view: Window): void {
+  for (const block of Array.from(root.querySelectorAll('.dreva-code-block'))) {
+    const colours = panel(block.querySelector('.dreva-code-block__panel') ?? block, view);
+    const pre = block.querySelector('pre');
+    if (pre)
+      set(pre, {
+        margin: '0',
+        padding: '12px 16px',
+        'background-color': colours.background,
+        border: 'none',
+        'border-radius': '0',
+        'white-space': 'pre-wrap',
+        'overflow-x': 'auto',
+        'max-width': '100%',
+      });
+    const header = block.querySelector('.dreva-code-block__header');
+    if (header)
+      set(header, {
+        'border-bottom': `1px solid ${colours.border}`,
+        padding: '8px 12px',
+        'background-color': colours.background,
+      });
+  }
+  for (const pre of Array.from(root.querySelectorAll('pre'))) {
+    if (pre.closest('.dreva-code-block')) continue;
+    panel(pre, view);
+    set(pre, { padding: '12px 16px', 'white-space': 'pre-wrap' });
+  }
+}
+
+function restyleAlerts(root: Element, view: Window): void {
+  for (const alert of Array.from(root.querySelectorAll('.dreva-alert'))) {
+    const cs = view.getComputedStyle(alert);
+    const accent = blendOverWhite(colourOr(cs.borderLeftColor, colourOr(cs.color, FALLBACK_ACCENT)));
+    const edge = `1px solid ${accent}`;
+    set(alert, {
+      'background-color': blendOverWhite(colourOr(cs.backgroundColor, FALLBACK_PANEL)),
+      color: cs.color,
+      'border-top': edge,
+      'border-right': edge,
+      'border-bottom': edge,
+      'border-left': `4px solid ${accent}`,
+      'border-radius': lengthOr(cs.borderRadius, '6px'),
+      padding: lengthOr(cs.padding, '12px 16px'),
+      margin: '0.75em 0',
+      'box-sizing': 'border-box',
+    });
+  }
+}
+
+function restyleImages(root: Element): number {
+  let local = 0;
+  for (const image of Array.from(root.querySelectorAll('img'))) {
+    if (isLocalImageSrc(image.getAttribute('src') ?? '')) local++;
+    image.removeAttribute('width');
+    image.removeAttribute('height');
+    image.style.removeProperty('width');
+    set(image, { height: 'auto', 'max-width': '100%', display: 'block', margin: '0.75em auto' });
+  }
+  return local;
+}
+
+function restyleTables(root: Element): void {
+  for (const table of Array.from(root.querySelectorAll('table')))
+    set(table, {
+      'border-collapse': 'collapse',
+      width: '100%',
+      'max-width': '100%',
+      'table-layout': 'fixed',
+      'word-break': 'break-word',
+      margin: '0.75em 0',
+    });
+  for (const cell of Array.from(root.querySelectorAll('th, td'))) set(cell, { 'word-break': 'break-word' });
+}
+
+function stripAttributes(root: Element): void {
+  for (const el of [root, ...Array.from(root.querySelectorAll('*'))])
+    for (const name of el.getAttributeNames())
+      if (!wechatKeptAttributes.has(name.toLowerCase())) el.removeAttribute(name);
+}
+
+function sectionStyle(root: Element, view: Window): string {
+  const cs = view.getComputedStyle(root);
+  const entries = [...SECTION_STYLE];
+  for (const property of SECTION_PROPS) {
+    const value = cs.getPropertyValue(property).trim();
+    if (isDefaultValue(property, value) || value.includes('var(')) continue;
+    entries.push(`${property}:${value}`);
+  }
+  return entries.join(';');
+}
+
+/**
+ * Copies the preview for the WeChat article editor: one inline-styled section as HTML, and its
+ * text; answers how many images point at local files.
+ */
+export async function copyToWechat(write: ClipboardWrite = writeClipboardItem): Promise<WechatCopyResult> {
+  const { appRoot, render } = findPreviewRender();
+  const doc = appRoot.ownerDocument;
+  const view = doc.defaultView ?? window;
+  const container = doc.createElement('div');
+  container.className = lightClassName(appRoot);
+  container.setAttribute('style', CONTAINER_STYLE);
+  const copy = render.cloneNode(true) as HTMLElement;
+  container.append(copy);
+  doc.body.append(container);
+  try {
+    void container.offsetHeight; // lay the copy out before any style is read
+    for (const el of Array.from(copy.querySelectorAll(wechatRemovedSelectors.join(', ')))) el.remove();
+    flattenCodeLines(copy);
+    replaceCheckboxes(copy);
+    const style = sectionStyle(copy, view);
+    inlineComputedStyles(copy);
+    unbreakableCode(copy);
+    restyleCodeBlocks(copy, view);
+    restyleAlerts(copy, view);
+    const localImageCount = restyleImages(copy);
+    restyleTables(copy);
+    stripAttributes(copy);
+    // The rendered text keeps the paragraphs apart; the detached section would run them together.
+    const text = copy.innerText || copy.textContent || '';
+    const section = doc.createElement('section');
+    section.setAttribute('style', style);
+    section.append(...Array.from(copy.childNodes));
+    await write(section.outerHTML, text);
+    return { localImageCount };
+  } finally {
+    container.remove();
+  }
+}
