@@ -139,7 +139,7 @@ page_async "const t = window.__DREVA_TEST_PAGE__, v = t.editor.view;
   t.renders = []; t.bus.on('preview:rendered', (e) => t.renders.push(e.partial));
   v.focus(); v.dispatch({ selection: { anchor: v.state.doc.line(5001).to }, scrollIntoView: true }); return true;" >/dev/null
 xdotool type --delay 30 ' typed'
-after=$(page_until "t.renders.length > 0 && document.querySelector('.dreva-statusbar-wrap').textContent !== $(js "$before")" \
+after=$(page_until "t.editor.view.state.doc.line(5001).text.endsWith(' typed') && t.renders.length > 0 && document.querySelector('.dreva-statusbar-wrap').textContent !== $(js "$before")" \
   "({ renders: t.renders, status: document.querySelector('.dreva-statusbar-wrap').textContent,
       line: t.editor.view.state.doc.line(5001).text })")
 json_check "$after" 'v.renders.length > 0 && v.renders.every((p) => p === true) && v.line.endsWith(" typed")' "the incremental render"

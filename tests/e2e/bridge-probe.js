@@ -19,7 +19,11 @@
       'Content-Type': 'application/octet-stream',
       'Dreva-Args': args,
     };
-    const r = await window.fetch(new URL(ipc.path + name, location.href), { method: 'POST', headers, body: new Uint8Array(bytes) });
+    const r = await window.fetch(new URL(ipc.path + name, location.href), {
+      method: 'POST',
+      headers,
+      body: new Uint8Array(bytes),
+    });
     return { status: r.status, text: await r.text() };
   };
   const frameCall = (origin, marker) =>

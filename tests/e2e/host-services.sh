@@ -238,7 +238,8 @@ mkdir -p "$(dirname "$settings")"
 printf '{\n  "ui.theme": "github",\n  "editor.fontSize": 1' >"$settings"
 cp "$settings" "$work/corrupt.json"
 start_app "$exe" settings DREVA_TEST_FAIL_SETTINGS_WRITE=1
-wait_for_line "$app_err" 'page loaded'
+# A settings file that cannot be written still loads; the application's start may fail later.
+wait_for_line "$app_err" 'page loaded|failed to start'
 arm_probe
 corrupt=$(host_call store_load "{path: 'dreva-config.json'}")
 json_check "$corrupt" 'v.status === 400 && v.text.includes("dreva-config.json") && v.text.includes("not valid JSON")' \

@@ -15,8 +15,8 @@ export interface MenuHost {
   handleOpen(): Promise<void>;
   handleSave(): Promise<void>;
   handleSaveAs(): Promise<void>;
-  /** The export entries of the File menu, once exporting is available. */
-  exportItems?(action: (run: () => Promise<void>) => Channel<null>): MenuItemSpec[];
+  /** The export entries of the File menu. */
+  exportItems(action: (run: () => Promise<void>) => Channel<null>): MenuItemSpec[];
 }
 
 /** Turns a menu action into the callback channel the host calls when the entry is activated. */
@@ -101,7 +101,8 @@ export function menuBar(host: MenuHost, about: { version: string; icon: number |
         { item: 'Separator' },
         { text: '保存', accelerator: 'CmdOrCtrl+S', action: run(() => host.handleSave()) },
         { text: '另存为…', accelerator: 'CmdOrCtrl+Shift+S', action: run(() => host.handleSaveAs()) },
-        ...(host.exportItems ? [{ item: 'Separator' } as const, ...host.exportItems(run)] : []),
+        { item: 'Separator' },
+        ...host.exportItems(run),
       ],
     },
     {

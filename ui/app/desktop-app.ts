@@ -7,6 +7,12 @@ import type { EditorOptions } from '../editor/editor-options';
 import { listen } from '../host/events';
 import type { WindowPosition } from '../host/commands';
 import { invoke } from '../host/invoke';
+import { exportHtml } from '../export/export-html';
+import { exportPdf } from '../export/export-pdf';
+import { interceptPreviewLinks } from '../export/preview-links';
+import { copyToWechat } from '../export/wechat-copy';
+import type { Channel } from '../host/channel';
+import type { MenuItemSpec } from '../host/commands';
 import { defaultPreviewEngines } from '../preview/engine-loaders';
 import { desktopUploader } from '../upload/desktop-uploader';
 import { dropImagePaths } from '../upload/dropped-paths';
@@ -79,6 +85,7 @@ export class DesktopApp {
     );
     void this.bindWindowEvents();
     this.bindAppearanceWatcher();
+    interceptPreviewLinks(this.root);
     await this.bindOpenFileEvents();
     if (!this.editor) this.createEditor(this.buildBoot());
     // The user starts typing at once.
@@ -328,6 +335,51 @@ export class DesktopApp {
     } catch (error) {
       await showMessage(`保存失败: ${failureText(error)}`, '保存失败', 'error');
     }
+  }
+
+  async handleExportHtml(): Promise<void> {
+    this.syncFromEditor();
+    try {
+      if (await exportHtml(this.session.getPath(), Number(this.setting('ui.previewMaxWidth')))) {
+        await showMessage('HTML 已导出', '导出成功', 'info');
+      }
+    } catch (error) {
+      await showMessage(`导出 HTML 失败: ${failureText(error)}`, '导出失败', 'error');
+    }
+  }
+
+  async handleExportPdf(): Promise<void> {
+    this.syncFromEditor();
+    try {
+      await exportPdf(this.session.getPath(), Number(this.setting('ui.previewMaxWidth')));
+    } catch (error) {
+      await showMessage(`导出 PDF 失败: ${failureText(error)}`, '导出失败', 'error');
+    }
+  }
+
+  async handleCopyToWechat(): Promise<void> {
+    this.syncFromEditor();
+    const copied = '已复制到剪贴板，可粘贴到公众号后台。';
+    try {
+      const { localImageCount } = await copyToWechat();
+      if (localImageCount > 0) {
+        const warning = `${copied}\n\n检测到 ${localImageCount} 张本地图片在公众号中无法显示，请改用图床或素材库 URL。`;
+        await showMessage(warning, '复制到公众号', 'warning');
+      } else {
+        await showMessage(copied, '复制到公众号', 'info');
+      }
+    } catch (error) {
+      await showMessage(`复制失败: ${failureText(error)}`, '复制到公众号', 'error');
+    }
+  }
+
+  /** The export entries of the File menu. */
+  exportItems(action: (run: () => Promise<void>) => Channel<null>): MenuItemSpec[] {
+    return [
+      { text: '导出 HTML…', action: action(() => this.handleExportHtml()) },
+      { text: '导出 PDF…', action: action(() => this.handleExportPdf()) },
+      { text: '复制到公众号', action: action(() => this.handleCopyToWechat()) },
+    ];
   }
 
   async handleSaveAs(): Promise<void> {

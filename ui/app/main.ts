@@ -3,6 +3,10 @@
 import '../styles/index.css';
 import { AiClient } from '../ai/ai-client';
 import { ConfigStore } from '../core/config-store';
+import { exportHtml } from '../export/export-html';
+import { exportPdf } from '../export/export-pdf';
+import { interceptPreviewLinks } from '../export/preview-links';
+import { copyToWechat } from '../export/wechat-copy';
 import { EventBus } from '../core/event-bus';
 import { Channel } from '../host/channel';
 import { installExternalLinks } from '../host/external-links';
@@ -38,6 +42,10 @@ async function main(): Promise<void> {
     ConfigStore,
     AiClient,
     UploadService,
+    exportHtml,
+    exportPdf,
+    copyToWechat,
+    interceptPreviewLinks,
     workbench: { DialogForm, DialogHost, requestDialog, EventBus },
     get config() {
       return app.config;
