@@ -117,7 +117,8 @@ export class InlineParseEngine {
 
   /** Some parser other than text can open at index. */
   canOpenInlineAt(text: string, index: number): boolean {
-    for (const parser of this.openersByChar.at(text, index)) if (parser.canOpenAt(text, index, this.ctx)) return true;
+    for (const parser of this.openersByChar.at(text, index))
+      if (parser.canOpenAt(text, index, this.ctx)) return true;
     return false;
   }
 
