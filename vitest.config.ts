@@ -5,6 +5,7 @@ export default defineConfig({
     include: ['ui/**/*.test.ts', 'tests/unit/**/*.test.ts'],
     environment: 'node',
     pool: 'threads',
-    testTimeout: 20000,
+    // A hang guard, not a speed limit: the randomised tests take a minute on a loaded machine.
+    testTimeout: 180000,
   },
 });

@@ -7,6 +7,7 @@ import { MarkdownTransformer } from '../ui/markdown/index';
 import type { AstNode } from '../ui/markdown/index';
 import { runPathological } from './pathological';
 import { runFullRegistryBench } from './full-registry';
+import { runLineDiffBench } from './line-diff';
 
 const MIN_CORPUS_BYTES = 1024 * 1024;
 const MIN_RUN_MS = 1500;
@@ -184,6 +185,7 @@ function main(): void {
     hostile();
     runPathological();
     runFullRegistryBench();
+    runLineDiffBench();
   } catch (error) {
     console.log(`benchmark stopped: ${error instanceof Error ? error.stack : String(error)}`);
   }

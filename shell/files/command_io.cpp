@@ -32,4 +32,18 @@ Result<bool> option_flag(const nlohmann::json& args, std::string_view command,
   return found->get<bool>();
 }
 
+Result<unsigned> option_mode(const nlohmann::json& args, std::string_view command,
+                             unsigned fallback) {
+  if (!args.is_object()) return fallback;
+  const auto options = args.find("options");
+  if (options == args.end() || options->is_null()) return fallback;
+  if (!options->is_object()) return invalid(command, "options", "a record");
+  const auto found = options->find("mode");
+  if (found == options->end() || found->is_null()) return fallback;
+  if (!found->is_number_integer() || found->get<std::int64_t>() < 0 ||
+      found->get<std::int64_t>() > 07777)
+    return invalid(command, "options.mode", "a mode from 0 to 4095");
+  return static_cast<unsigned>(found->get<std::int64_t>());
+}
+
 }  // namespace dreva::shell::files

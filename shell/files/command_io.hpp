@@ -32,4 +32,9 @@ Result<std::string> text_argument(const nlohmann::json& args, std::string_view c
 Result<bool> option_flag(const nlohmann::json& args, std::string_view command,
                          std::string_view name);
 
+/// The permission bits `options.mode` of `args` (0 to 07777); `fallback` when the options or the
+/// field are absent.
+Result<unsigned> option_mode(const nlohmann::json& args, std::string_view command,
+                             unsigned fallback);
+
 }  // namespace dreva::shell::files

@@ -108,15 +108,15 @@ Result<bool> FileSystem::exists(std::string_view path) const {
   return failure("failed to check", path, errno);
 }
 
-Result<Done> FileSystem::create_dir(std::string_view path, bool recursive) const {
+Result<Done> FileSystem::create_dir(std::string_view path, bool recursive, unsigned mode) const {
   Result<std::string> target = real(path);
   if (!target) return Error{target.error()};
   if (recursive) {
-    if (g_mkdir_with_parents(target->c_str(), 0777) != 0)
+    if (g_mkdir_with_parents(target->c_str(), static_cast<int>(mode)) != 0)
       return failure("failed to create the folder", path, errno);
     return done;
   }
-  if (::mkdir(target->c_str(), 0777) != 0)
+  if (::mkdir(target->c_str(), static_cast<mode_t>(mode)) != 0)
     return failure("failed to create the folder", path, errno);
   return done;
 }

@@ -41,8 +41,9 @@ class FileSystem {
   explicit FileSystem(PathCheck check) : check_(std::move(check)) {}
 
   Result<bool> exists(std::string_view path) const;
-  /// Makes the folder; `recursive` also makes missing parents and accepts an existing folder.
-  Result<Done> create_dir(std::string_view path, bool recursive) const;
+  /// Makes the folder with `mode` less the umask; `recursive` also makes missing parents and
+  /// accepts an existing folder, otherwise an existing one fails (an exclusive creation).
+  Result<Done> create_dir(std::string_view path, bool recursive, unsigned mode = 0777) const;
   Result<std::vector<DirEntry>> read_dir(std::string_view path) const;
   /// The whole content of a regular file (a text file is read the same way; the page decodes).
   Result<Bytes> read_file(std::string_view path) const;

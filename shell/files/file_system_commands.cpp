@@ -30,7 +30,9 @@ Result<CommandOutput> mkdir(const FileSystem& fs, const CommandInput& in) {
   if (!path) return fail(path);
   Result<bool> recursive = option_flag(in.args, "fs_mkdir", "recursive");
   if (!recursive) return fail(recursive);
-  return nothing(fs.create_dir(*path, *recursive));
+  Result<unsigned> mode = option_mode(in.args, "fs_mkdir", 0777);
+  if (!mode) return fail(mode);
+  return nothing(fs.create_dir(*path, *recursive, *mode));
 }
 
 Result<CommandOutput> read_dir(const FileSystem& fs, const CommandInput& in) {

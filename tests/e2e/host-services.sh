@@ -143,25 +143,7 @@ json_check "$(host_call http_fetch "{method: 'GET', url: 'http://example.com/', 
 pass "a non-loopback http URL is refused"
 
 echo "== streaming HTTP through the program"
-http_ports="$work/http.ports" http_log="$work/http.log"
-: >"$http_log"
-node "$here/http-server.mjs" "$http_ports" "$http_log" >"$work/http-server.out" 2>"$work/http-server.err" &
-server_pid=$!
-for _ in $(seq 100); do
-  [[ -s "$http_ports" ]] && break
-  sleep 0.1
-done
-[[ -s "$http_ports" ]] || fail "the test's HTTP server did not start: $(cat "$work/http-server.err")"
-read -r port other_port <"$http_ports"
-release() { node -e 'fetch(process.argv[1]).then((r) => r.text()).then(console.log)' "http://127.0.0.1:$port/release/$1"; }
-# Polls the server's log for a line, with a generous bound.
-wait_for_server() {
-  for _ in $(seq $((E2E_TIMEOUT * 10))); do
-    grep -Fxq -- "$1" "$http_log" && return 0
-    sleep 0.1
-  done
-  fail "the test's HTTP server never logged '$1': $(cat "$http_log")"
-}
+start_http_server
 # Builds and sends a request from the page; the answer's head, with its body's id, stays in
 # window.__e2e.head.
 send_from_page() {

@@ -2,6 +2,7 @@
 // (two origins); their ports go to PORTS_FILE as "first second". Each event of a response goes
 // to LOG_FILE as one line, so the test sees what the server sent and when the peer left.
 //   node tests/e2e/http-server.mjs PORTS_FILE LOG_FILE
+import { Buffer } from 'node:buffer';
 import fs from 'node:fs';
 import http from 'node:http';
 
@@ -33,6 +34,41 @@ const handler = (origin) => (req, res) => {
         log(`${name} sending second`);
         res.end('second chunk');
       });
+      return;
+    }
+    case '/chat': {
+      // A chat-completion event stream: a comment, a first delta and half of the second (cut
+      // inside a character) now, the rest once the test releases it.
+      const name = url.searchParams.get('name');
+      const parts = [];
+      req.on('data', (part) => parts.push(part));
+      req.on('end', () => {
+        const auth = req.headers.authorization ?? 'none';
+        log(`${name} request auth=${auth} ${Buffer.concat(parts).toString('utf8')}`);
+        const second = Buffer.from(
+          `data: ${JSON.stringify({ choices: [{ delta: { content: '中文' } }] })}\r\n`,
+        );
+        const cut = second.indexOf(0xe4) + 1;
+        res.writeHead(200, { 'Content-Type': 'text/event-stream' });
+        res.on('close', () => log(`${name} closed${res.writableEnded ? ' after end' : ' early'}`));
+        res.write(
+          `: keep-alive\r\ndata: ${JSON.stringify({ choices: [{ delta: { reasoning: '想' } }] })}\r\n`,
+        );
+        res.write(`data:${JSON.stringify({ choices: [{ delta: { content: '前' } }] })}\r\n`);
+        res.write(second.subarray(0, cut));
+        log(`${name} sent first`);
+        held.set(name, () => {
+          log(`${name} sending second`);
+          res.end(Buffer.concat([second.subarray(cut), Buffer.from('data: [DONE]\r\n')]));
+        });
+      });
+      return;
+    }
+    case '/status': {
+      // A status with a body of SIZE letters.
+      const size = Number(url.searchParams.get('size'));
+      res.writeHead(Number(url.searchParams.get('code')), { 'Content-Type': 'text/plain' });
+      res.end('e'.repeat(size));
       return;
     }
     case '/to-web':

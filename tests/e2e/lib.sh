@@ -173,6 +173,34 @@ expect_start_failure() {
   pass "$what: exit 101 with \"$message\""
 }
 
+# Starts tests/e2e/http-server.mjs on the loopback: sets port and other_port (its two origins),
+# http_log (one line per event of a response) and server_pid.
+start_http_server() {
+  local ports="$work/http.ports"
+  http_log="$work/http.log"
+  : >"$http_log"
+  node "$root/tests/e2e/http-server.mjs" "$ports" "$http_log" >"$work/http-server.out" 2>"$work/http-server.err" &
+  server_pid=$!
+  for _ in $(seq 100); do
+    [[ -s "$ports" ]] && break
+    sleep 0.1
+  done
+  [[ -s "$ports" ]] || fail "the test's HTTP server did not start: $(cat "$work/http-server.err")"
+  read -r port other_port <"$ports"
+}
+
+# Lets the test server finish the response it holds under NAME.
+release() { node -e 'fetch(process.argv[1]).then((r) => r.text()).then(console.log)' "http://127.0.0.1:$port/release/$1"; }
+
+# Polls the test server's log for a line, with a generous bound.
+wait_for_server() {
+  for _ in $(seq $((E2E_TIMEOUT * 10))); do
+    grep -Fxq -- "$1" "$http_log" && return 0
+    sleep 0.1
+  done
+  fail "the test's HTTP server never logged '$1': $(cat "$http_log")"
+}
+
 # Checks a JSON value with a JavaScript expression over `v`.
 json_check() {
   local json=$1 expression=$2 what=$3

@@ -1,7 +1,6 @@
 import type { Extension } from '@codemirror/state';
 
-/** The signature of the editor's AI request option; the AI assistant gives it its full shape. */
-export type AiRunner = (...args: never[]) => unknown;
+export type { AiRunner } from './ai-client';
 
 /** The editor extensions of the AI edit session, in installation order. */
 export function aiEditExtensions(): Extension[] {

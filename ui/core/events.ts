@@ -16,7 +16,7 @@ export interface TocItem {
 export interface DialogRequest {
   id: string;
   type: string;
-  props: Record<string, unknown>;
+  props?: Record<string, unknown>;
 }
 
 /** A dialog answer as "editor:dialog:result" carries it. */

@@ -1,5 +1,5 @@
 import type { AiRunner } from '../ai/ai-edit-extensions';
-import type { Uploader } from '../upload/upload-result';
+import type { FileUploader } from '../upload/upload-result';
 import type { ShortcutOverrides } from './shortcuts/shortcuts';
 
 /** What the editor shell hands the source editor. */
@@ -11,7 +11,7 @@ export interface EditorOptions {
   /** False: no shortcut keymap; absent: the defaults; a record: merged over the defaults. */
   shortcuts?: ShortcutOverrides | false;
   /** The uploader handed to the paste and drop handling; absent when uploads are off. */
-  onParseFile?: Uploader;
+  onParseFile?: FileUploader;
   /** When present the AI editing extensions are installed; the editor never calls it. */
   onAiRequest?: AiRunner;
 }

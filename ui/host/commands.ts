@@ -160,8 +160,8 @@ export interface HostCommands {
 
   /** Whether something exists at the path (links followed). */
   fs_exists: { args: { path: string }; result: boolean };
-  /** Makes a folder; `recursive` makes missing parents and accepts an existing folder. */
-  fs_mkdir: { args: { path: string; options?: RecursiveOption }; result: null };
+  /** Makes a folder with `mode` (less the umask); `recursive` makes missing parents and accepts an existing folder. */
+  fs_mkdir: { args: { path: string; options?: RecursiveOption & { mode?: number } }; result: null };
   /** The folder's entries, one level deep. */
   fs_read_dir: { args: { path: string }; result: DirEntry[] };
   /** The file's bytes. */

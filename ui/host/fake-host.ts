@@ -40,6 +40,9 @@ export type ShownDialog =
   | { kind: 'save'; options: SaveDialogOptions }
   | { kind: 'message'; options: HostArgs<'dialog_message'> };
 
+/** The fake host's private temporary folder. */
+export const FAKE_TEMP_FOLDER = '/tmp/dreva-markdown-fake';
+
 function parentOf(path: string): string {
   const i = path.lastIndexOf('/');
   return i <= 0 ? '/' : path.slice(0, i);
@@ -290,7 +293,11 @@ export class FakeHost {
       return null;
     },
     path_resolve_directory: ({ directory }) => {
-      if (directory === 'temp') return '/tmp/dreva-markdown-fake';
+      // The host makes the run's private temporary folder when it is first asked for.
+      if (directory === 'temp') {
+        this.makeFolder(FAKE_TEMP_FOLDER);
+        return FAKE_TEMP_FOLDER;
+      }
       if (directory === 'home') return '/home/user';
       return `/home/user/.local/share/dreva-markdown/${directory}`;
     },

@@ -2,14 +2,56 @@ import type { Extension } from '@codemirror/state';
 import { EditorView } from '@codemirror/view';
 import { htmlToMarkdown } from '../editor/paste/html-to-markdown';
 import { setPasteChoice } from '../editor/paste/paste-choice';
-import type { Uploader } from './upload-result';
+import { failedUploadNotice, imageLink, noUploaderNotice, uploadingPlaceholder } from './image-link';
+import { addUploadPlaceholder, removeUploadPlaceholder, uploadPlaceholderField } from './upload-placeholder';
+import type { FileUploader } from './upload-result';
+
+// Upload ids are shared by every editor of the page, so a late upload of a replaced editor can
+// never finish a placeholder of the new one.
+const uploadIds = { last: 0 };
+
+/** Puts the text in place of the upload's placeholder, or only forgets it when the user changed it. */
+export function finishUpload(view: EditorView, id: number, text: string): void {
+  const placeholder = view.state.field(uploadPlaceholderField, false)?.get(id);
+  if (!placeholder) return;
+  const { from, to } = placeholder;
+  if (view.state.sliceDoc(from, to) !== placeholder.text) {
+    view.dispatch({ effects: removeUploadPlaceholder.of(id) });
+    return;
+  }
+  view.dispatch({ changes: { from, to, insert: text }, effects: removeUploadPlaceholder.of(id) });
+}
+
+/** Inserts a placeholder line per image file at the selection and starts all their uploads at once. */
+export function uploadImageFiles(files: Iterable<File>, view: EditorView, uploader?: FileUploader): void {
+  for (const file of files) {
+    if (!file.type.startsWith('image/')) continue;
+    const text = uploadingPlaceholder(file.name);
+    const { from, to } = view.state.selection.main;
+    const id = ++uploadIds.last;
+    view.dispatch({
+      changes: { from, to, insert: text + '\n' },
+      selection: { anchor: from + text.length + 1 },
+      effects: addUploadPlaceholder.of({ id, from, to: from + text.length, text }),
+      userEvent: 'input.paste',
+    });
+    if (!uploader) {
+      finishUpload(view, id, noUploaderNotice(file.name));
+      continue;
+    }
+    // A throwing uploader is a failed upload like any other; nothing reaches the editor.
+    Promise.resolve()
+      .then(() => uploader(file))
+      .then(
+        ({ url, msg }) => finishUpload(view, id, imageLink(msg, url)),
+        () => finishUpload(view, id, failedUploadNotice(file.name)),
+      );
+  }
+}
 
 // A rich paste becomes Markdown in one transaction that also records the choice, so the switch can
 // swap it for the plain text. Events this handler leaves alone go to the editor's own paste.
-function pasteRichText(event: ClipboardEvent, view: EditorView): boolean {
-  const data = event.clipboardData;
-  // Clipboard files belong to the image upload, which takes them before any text.
-  if (!data || data.files.length > 0) return false;
+function pasteRichText(data: DataTransfer, event: ClipboardEvent, view: EditorView): boolean {
   const html = data.getData('text/html');
   const plain = data.getData('text/plain');
   if (!html || !plain) return false;
@@ -31,7 +73,43 @@ function pasteRichText(event: ClipboardEvent, view: EditorView): boolean {
   return true;
 }
 
-/** The editor's paste handling: HTML pastes are converted to Markdown; image files come with the upload. */
-export function pasteAndDropHandling(_uploader?: Uploader): Extension[] {
-  return [EditorView.domEventHandlers({ paste: pasteRichText })];
+/** The editor's paste and drop handling: image files are uploaded, HTML pastes become Markdown. */
+export function pasteAndDropHandling(uploader?: FileUploader): Extension[] {
+  return [
+    uploadPlaceholderField,
+    EditorView.domEventHandlers({
+      paste(event, view) {
+        const data = event.clipboardData;
+        if (!data) return false;
+        // Files come before any text of the clipboard; a read-only editor (an AI edit waiting for
+        // its answer) takes neither, and the editor's own paste leaves it alone too.
+        if (data.files.length > 0) {
+          if (!view.state.readOnly) uploadImageFiles(data.files, view, uploader);
+          return true;
+        }
+        if (view.state.readOnly) return false;
+        return pasteRichText(data, event, view);
+      },
+      drop(event, view) {
+        const data = event.dataTransfer;
+        if (!data || data.files.length === 0) return false;
+        event.preventDefault();
+        if (view.state.readOnly) return true;
+        dropFiles(view, [...data.files], { x: event.clientX, y: event.clientY }, uploader);
+        return true;
+      },
+    }),
+  ];
+}
+
+/** Moves the cursor to the drop point when it lies on the text, then uploads the image files there. */
+export function dropFiles(
+  view: EditorView,
+  files: File[],
+  point: { x: number; y: number },
+  uploader?: FileUploader,
+): void {
+  const pos = view.posAtCoords(point);
+  if (pos !== null) view.dispatch({ selection: { anchor: pos } });
+  uploadImageFiles(files, view, uploader);
 }

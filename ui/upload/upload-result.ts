@@ -4,5 +4,14 @@ export interface UploadResult {
   msg: string;
 }
 
+/** One image as the caller hands it to the upload service. */
+export interface UploadFile {
+  /** The file's name without a folder part; may be empty. */
+  name: string;
+  /** The media type the web view reported; carried along only. */
+  mime: string;
+  bytes: Uint8Array;
+}
+
 /** The editor option that uploads one pasted or dropped file. */
-export type Uploader = (file: File) => Promise<UploadResult>;
+export type FileUploader = (file: File) => Promise<UploadResult>;

@@ -3,12 +3,21 @@ import '../../../ui/styles/index.css';
 import { EventBus } from '../../../ui/core/event-bus';
 import type { EditorOptions } from '../../../ui/editor/editor-options';
 import { SourceEditor } from '../../../ui/editor/source-editor';
+import type { UploadResult } from '../../../ui/upload/upload-result';
+
+// An upload the test settles itself, in any order.
+interface PendingUpload {
+  name: string;
+  resolve(result: UploadResult): void;
+  reject(error: Error): void;
+}
 
 interface Harness {
   editor: SourceEditor | null;
   changes: { markdown: string; transactions: number | null }[];
   commands: string[];
-  build(options?: EditorOptions, destroyAtOnce?: boolean): void;
+  uploads: PendingUpload[];
+  build(options?: EditorOptions, destroyAtOnce?: boolean, withUploader?: boolean): void;
 }
 
 declare global {
@@ -24,11 +33,17 @@ window.t = {
   editor: null,
   changes: [],
   commands: [],
-  build(options = {}, destroyAtOnce = false) {
+  uploads: [],
+  build(options = {}, destroyAtOnce = false, withUploader = false) {
     this.editor?.destroy();
     mountParent.replaceChildren();
     this.changes = [];
     this.commands = [];
+    this.uploads = [];
+    if (withUploader) {
+      options.onParseFile = (file) =>
+        new Promise((resolve, reject) => this.uploads.push({ name: file.name, resolve, reject }));
+    }
     const bus = new EventBus();
     bus.on('editor:change', (p) =>
       this.changes.push({ markdown: p.markdown, transactions: p.tr ? p.tr.length : null }),

@@ -89,12 +89,32 @@ TEST_F(FileSystemCommandsTest, RefusesMalformedArgumentsWithAClearText) {
       {"fs_mkdir",
        {{"path", "/tmp/x"}, {"options", 1}},
        "invalid args `options` for command `fs_mkdir`: expected a record"},
+      {"fs_mkdir",
+       {{"path", "/tmp/x"}, {"options", {{"mode", -1}}}},
+       "invalid args `options.mode` for command `fs_mkdir`: expected a mode from 0 to 4095"},
+      {"fs_mkdir",
+       {{"path", "/tmp/x"}, {"options", {{"mode", 4096}}}},
+       "invalid args `options.mode` for command `fs_mkdir`: expected a mode from 0 to 4095"},
+      {"fs_mkdir",
+       {{"path", "/tmp/x"}, {"options", {{"mode", "0700"}}}},
+       "invalid args `options.mode` for command `fs_mkdir`: expected a mode from 0 to 4095"},
   };
   for (const Case& c : cases) {
     shell::Result<CommandOutput> out = call(c.key, c.args);
     ASSERT_FALSE(out.ok()) << c.key;
     EXPECT_EQ(out.error(), c.error);
   }
+}
+
+TEST_F(FileSystemCommandsTest, MakesAPrivateFolderOnlyWhereNoneIsYet) {
+  const std::string dir = scratch.at("staging");
+  EXPECT_EQ(answer("fs_mkdir", {{"path", dir}, {"options", {{"mode", 0700}}}}), json(nullptr));
+  EXPECT_EQ(std::filesystem::status(dir).permissions() & std::filesystem::perms::all,
+            std::filesystem::perms::owner_all);
+  shell::Result<CommandOutput> again =
+      call("fs_mkdir", {{"path", dir}, {"options", {{"mode", 0700}}}});
+  ASSERT_FALSE(again.ok()) << "an existing folder is never taken over";
+  EXPECT_NE(again.error().find("File exists"), std::string::npos) << again.error();
 }
 
 }  // namespace

@@ -1,0 +1,166 @@
+// @vitest-environment happy-dom
+import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
+import { EventBus } from '../core/event-bus';
+import type { DialogResult } from '../core/events';
+import { DialogHost } from './dialog-host';
+import type { DialogHandlers, DialogRenderer } from './dialog-renderer';
+import { requestDialog } from './request-dialog';
+
+// A renderer that exposes its handlers and counts its clean-ups.
+function probeRenderer() {
+  const probe = { handlers: undefined as DialogHandlers | undefined, cleanups: 0, props: {} as unknown };
+  const render: DialogRenderer = (container, props, handlers) => {
+    probe.handlers = handlers;
+    probe.props = props;
+    container.append(Object.assign(document.createElement('p'), { className: 'probe' }));
+    return () => {
+      probe.cleanups++;
+      container.querySelector('.probe')?.remove();
+    };
+  };
+  return { probe, render };
+}
+
+function setup() {
+  const { probe, render } = probeRenderer();
+  const bus = new EventBus();
+  const results: DialogResult[] = [];
+  bus.on('editor:dialog:result', (result) => results.push(result));
+  const logger = { logE: vi.fn() };
+  const parent = document.body.appendChild(document.createElement('div'));
+  const renderers = new Map<string, DialogRenderer>([
+    ['probe', render],
+    [
+      'broken',
+      () => {
+        throw new Error('boom');
+      },
+    ],
+  ]);
+  const host = new DialogHost(parent, bus, renderers, logger);
+  const el = parent.querySelector<HTMLElement>('.dreva-dialog-host')!;
+  const escape = () => document.dispatchEvent(new KeyboardEvent('keydown', { key: 'Escape', bubbles: true }));
+  return { bus, host, el, probe, results, logger, escape };
+}
+
+beforeEach(() => vi.useFakeTimers());
+afterEach(() => {
+  vi.useRealTimers();
+  document.body.replaceChildren();
+});
+
+describe('requestDialog with a DialogHost', () => {
+  it.each([
+    ['submit', (s: ReturnType<typeof setup>) => s.probe.handlers!.onSubmit({ url: 'x' }), { url: 'x' }],
+    ['cancel', (s: ReturnType<typeof setup>) => s.probe.handlers!.onCancel(), null],
+    ['Escape', (s: ReturnType<typeof setup>) => s.escape(), null],
+    [
+      'backdrop click',
+      (s: ReturnType<typeof setup>) => s.el.querySelector<HTMLElement>('.dreva-dialog-backdrop')!.click(),
+      null,
+    ],
+    ['destroy of the host', (s: ReturnType<typeof setup>) => s.host.destroy(), null],
+  ])('%s answers the request once', async (_name, act, expected) => {
+    const s = setup();
+    const answer = requestDialog(s.bus, 'probe', { a: 1 });
+    expect(s.el.hidden).toBe(false);
+    expect(
+      s.el.querySelector('.dreva-dialog-panel[role="dialog"][aria-modal="true"] .dreva-dialog-body .probe'),
+    ).not.toBeNull();
+    expect(s.probe.props).toEqual({ a: 1 });
+    act(s);
+    // A second answer of the same handlers changes nothing.
+    s.probe.handlers!.onSubmit({ late: true });
+    s.probe.handlers!.onCancel();
+    await expect(answer).resolves.toEqual(expected);
+    expect(s.results).toHaveLength(1);
+    expect(s.el.querySelector('.probe')).toBeNull();
+    vi.advanceTimersByTime(200);
+    expect(s.el.hidden).toBe(true);
+    expect(s.el.childElementCount).toBe(0);
+    expect(s.probe.cleanups).toBe(1);
+  });
+
+  it('a second request replaces the first, which yields null; only one dialog is visible', async () => {
+    const s = setup();
+    const first = requestDialog(s.bus, 'probe');
+    const firstHandlers = s.probe.handlers!;
+    const second = requestDialog(s.bus, 'probe', { n: 2 });
+    await expect(first).resolves.toBeNull();
+    expect(s.el.querySelectorAll('.dreva-dialog-panel')).toHaveLength(1);
+    expect(s.el.querySelectorAll('.probe')).toHaveLength(1);
+    expect(s.probe.props).toEqual({ n: 2 });
+    // The replaced dialog's handlers cannot answer the new one.
+    firstHandlers.onSubmit({ stale: true });
+    expect(s.el.hidden).toBe(false);
+    s.probe.handlers!.onSubmit({ ok: true });
+    await expect(second).resolves.toEqual({ ok: true });
+    expect(s.results.map((r) => r.cancelled)).toEqual([true, false]);
+  });
+
+  it.each([
+    ['a type without renderer', 'missing', 0],
+    ['a renderer that throws', 'broken', 1],
+  ])('%s yields null at once and leaves the host hidden', async (_name, type, logged) => {
+    const s = setup();
+    const answer = requestDialog(s.bus, type);
+    // Answered inside the emission of the request.
+    expect(s.results).toEqual([expect.objectContaining({ cancelled: true })]);
+    await expect(answer).resolves.toBeNull();
+    expect(s.el.hidden).toBe(true);
+    expect(s.el.childElementCount).toBe(0);
+    expect(s.logger.logE).toHaveBeenCalledTimes(logged);
+  });
+
+  it('Escape fades the host out after the form left, and does nothing without a dialog', async () => {
+    const s = setup();
+    s.escape();
+    expect(s.results).toHaveLength(0);
+    const answer = requestDialog(s.bus, 'probe');
+    s.escape();
+    await expect(answer).resolves.toBeNull();
+    expect(s.el.querySelector('.probe')).toBeNull();
+    expect(s.el.classList.contains('is-closing')).toBe(true);
+    expect(s.el.hidden).toBe(false);
+    vi.advanceTimersByTime(199);
+    expect(s.el.hidden).toBe(false);
+    vi.advanceTimersByTime(1);
+    expect(s.el.hidden).toBe(true);
+    expect(s.el.classList.contains('is-closing')).toBe(false);
+    s.escape();
+    expect(s.results).toHaveLength(1);
+  });
+
+  it('a request during the closing fade is shown without is-closing and outlives the timer', () => {
+    const s = setup();
+    void requestDialog(s.bus, 'probe');
+    s.escape();
+    vi.advanceTimersByTime(100);
+    void requestDialog(s.bus, 'probe');
+    expect(s.el.classList.contains('is-closing')).toBe(false);
+    vi.advanceTimersByTime(500);
+    expect(s.el.hidden).toBe(false);
+    expect(s.el.querySelector('.probe')).not.toBeNull();
+    expect(s.results).toHaveLength(1);
+  });
+
+  it('destroy removes the host element and stops listening', () => {
+    const s = setup();
+    s.host.destroy();
+    expect(s.el.isConnected).toBe(false);
+    expect(s.bus.listenerCount('editor:dialog:open')).toBe(0);
+    void requestDialog(s.bus, 'probe');
+    expect(s.results).toHaveLength(0);
+  });
+
+  it('request ids count up across hosts of the page', () => {
+    const bus = new EventBus();
+    const ids: string[] = [];
+    bus.on('editor:dialog:open', (request) => ids.push(request.id));
+    void requestDialog(bus, 'a');
+    void requestDialog(new EventBus(), 'b');
+    void requestDialog(bus, 'c', { x: 1 });
+    const counts = ids.map((id) => Number(/^dlg-(\d+)-\d+$/.exec(id)![1]));
+    expect(counts[1]! - counts[0]!).toBe(2);
+  });
+});

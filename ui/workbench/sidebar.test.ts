@@ -1,0 +1,154 @@
+// @vitest-environment happy-dom
+import { afterEach, describe, expect, it, vi } from 'vitest';
+import { EventBus } from '../core/event-bus';
+import type { BusEvents, TocItem } from '../core/events';
+import { Sidebar, type FileItem, type SidebarOptions } from './sidebar';
+
+const files: FileItem[] = [
+  { id: '/w/a.md', title: 'a.md', updateTime: '2026-01-01', summary: 'first' },
+  // Paths are outside input: quotes and markup must stay text and never reach a selector.
+  { id: '/w/"b"]<i>.md', title: '<i>b</i>.md', updateTime: '', summary: '<b>x</b>' },
+];
+
+function settle() {
+  return new Promise((resolve) => setTimeout(resolve, 0));
+}
+
+function setup(options: SidebarOptions = {}) {
+  const mount = document.body.appendChild(document.createElement('div'));
+  mount.className = 'dreva-sidebar';
+  mount.append(document.createElement('span'));
+  const bus = new EventBus();
+  const sidebar = new Sidebar(mount, bus, options);
+  const q = (s: string) => mount.querySelector<HTMLElement>(s);
+  const shown = (s: string) => q(s)!.style.display !== 'none';
+  const entries = () => [...mount.querySelectorAll<HTMLElement>('.dreva-file-item')];
+  const render = (toc: TocItem[]) =>
+    bus.emit('preview:rendered', { toc } as unknown as BusEvents['preview:rendered']);
+  return { mount, bus, sidebar, q, shown, entries, render };
+}
+
+afterEach(() => document.body.replaceChildren());
+
+describe('Sidebar', () => {
+  it('without a file source: no tab row, the outline shown, no loading text', () => {
+    const s = setup();
+    expect(s.q('.dreva-sidebar-tabs')).toBeNull();
+    expect(s.mount.querySelector('span')).toBeNull();
+    expect(s.shown('.dreva-sidebar-toc')).toBe(true);
+    expect(s.shown('.dreva-sidebar-file')).toBe(false);
+    expect(s.q('.dreva-sidebar-loading')).toBeNull();
+    expect(s.q('.dreva-sidebar-toc')!.childElementCount).toBe(0);
+  });
+
+  it('lists the files as plain text under the file tab, after a loading line', async () => {
+    const s = setup({ fetchFiles: () => Promise.resolve(files) });
+    const tabs = [...s.mount.querySelectorAll('.dreva-sidebar-tab')];
+    expect(tabs.map((t) => [t.textContent, t.classList.contains('is-active')])).toEqual([
+      ['文件', true],
+      ['大纲', false],
+    ]);
+    expect(s.q('.dreva-sidebar-loading')!.textContent).toBe('加载中...');
+    await settle();
+    expect(s.entries().map((e) => e.dataset.fileId)).toEqual(files.map((f) => f.id));
+    const second = s.entries()[1]!;
+    expect(second.querySelector('i, b')).toBeNull();
+    expect(
+      ['.dreva-file-top .dreva-file-title', '.dreva-file-top .dreva-file-time', '.dreva-file-summary'].map(
+        (sel) => second.querySelector(sel)!.textContent,
+      ),
+    ).toEqual(['<i>b</i>.md', '', '<b>x</b>']);
+  });
+
+  it.each([
+    ['an empty list leaves the panel empty', () => Promise.resolve([]), ''],
+    ['a rejected list shows the failure', () => Promise.reject(new Error('x')), '加载失败'],
+    [
+      'a throwing source shows the failure',
+      () => {
+        throw new Error('x');
+      },
+      '加载失败',
+    ],
+  ])('%s', async (_name, fetchFiles, text) => {
+    const s = setup({ fetchFiles: fetchFiles as () => Promise<FileItem[]> });
+    await settle();
+    expect(s.q('.dreva-sidebar-file')!.textContent).toBe(text);
+    (s.mount.querySelectorAll('.dreva-sidebar-tab')[1] as HTMLElement).click();
+    expect(s.shown('.dreva-sidebar-toc')).toBe(true);
+    expect(s.shown('.dreva-sidebar-file')).toBe(false);
+  });
+
+  it('a file marked before the list arrives is marked when it is drawn; marks compare the whole id', async () => {
+    const s = setup({ fetchFiles: () => Promise.resolve(files) });
+    s.sidebar.setActiveFile(files[1]!.id);
+    await settle();
+    expect(s.entries().map((e) => e.classList.contains('is-active'))).toEqual([false, true]);
+    s.sidebar.setActiveFile('/w/a');
+    expect(s.entries().map((e) => e.classList.contains('is-active'))).toEqual([false, false]);
+  });
+
+  it.each<[string, () => unknown, boolean]>([
+    ['a click answered with nothing', () => undefined, true],
+    ['an open that succeeds', () => Promise.resolve(true), true],
+    ['a declined discard question', () => false, false],
+    ['an open that fails later', () => Promise.resolve(false), false],
+    ['an open that rejects', () => Promise.reject(new Error('read')), false],
+  ])('%s marks the clicked file only once it is open', async (_name, answer, marked) => {
+    const onFileClick = vi.fn(answer);
+    const s = setup({
+      fetchFiles: () => Promise.resolve(files),
+      onFileClick: onFileClick as SidebarOptions['onFileClick'],
+    });
+    await settle();
+    s.sidebar.setActiveFile(files[0]!.id);
+    s.entries()[1]!.querySelector<HTMLElement>('.dreva-file-summary')!.click();
+    await settle();
+    expect(onFileClick).toHaveBeenCalledWith(files[1]!.id);
+    expect(s.entries().map((e) => e.classList.contains('is-active'))).toEqual([!marked, marked]);
+  });
+
+  it('a late answer of an earlier click does not undo a newer mark', async () => {
+    let resolveFirst: (v: boolean) => void = () => undefined;
+    const answers = [new Promise<boolean>((r) => (resolveFirst = r)), Promise.resolve(true)];
+    const s = setup({ fetchFiles: () => Promise.resolve(files), onFileClick: () => answers.shift()! });
+    await settle();
+    s.entries()[0]!.click();
+    s.entries()[1]!.click();
+    await settle();
+    resolveFirst(true);
+    await settle();
+    expect(s.sidebar.getActiveFile()).toBe(files[1]!.id);
+  });
+
+  it('the outline: flat entries padded by level, each click emits its id, "暂无大纲" when empty', () => {
+    const s = setup();
+    const clicks: string[] = [];
+    s.bus.on('sidebar:toc-click', (e) => clicks.push(e.id));
+    s.render([
+      {
+        level: 1,
+        text: 'One <b>',
+        id: 'one',
+        children: [
+          { level: 3, text: 'Three', id: 'three', children: [] },
+          { level: 2, text: 'Two', id: '', children: [] },
+        ],
+      },
+    ]);
+    const items = [...s.mount.querySelectorAll<HTMLElement>('.dreva-toc-item')];
+    expect(items.map((i) => [i.textContent, i.style.paddingLeft])).toEqual([
+      ['One <b>', '16px'],
+      ['Three', '40px'],
+      ['Two', '28px'],
+    ]);
+    for (const item of items) item.click();
+    expect(clicks).toEqual(['one', 'three', '']);
+    s.render([]);
+    expect(s.q('.dreva-sidebar-toc')!.textContent).toBe('暂无大纲');
+    expect(s.q('.dreva-sidebar-empty')).not.toBeNull();
+    s.sidebar.destroy();
+    s.render([{ level: 6, text: 'Six', id: 's', children: [] }]);
+    expect(s.q('.dreva-toc-item')).toBeNull();
+  });
+});

@@ -1,0 +1,201 @@
+import { createEl, createTextEl } from '../core/create-el';
+import type { EventBus } from '../core/event-bus';
+import type { TocItem } from '../core/events';
+
+/** One Markdown file of the open folder as the sidebar lists it. */
+export interface FileItem {
+  /** The file's full path; it identifies the item. */
+  id: string;
+  /** Path relative to the folder. */
+  title: string;
+  updateTime: string;
+  summary: string;
+}
+
+/**
+ * What a file click answers: nothing (the file counts as opened), or whether it was opened, at once
+ * or later. A declined discard question or a failed read answers false and leaves the mark as it was.
+ */
+export type FileClickResult = void | boolean | Promise<boolean | void>;
+
+/** Options of the sidebar; without `fetchFiles` it shows the outline only. */
+export interface SidebarOptions {
+  fetchFiles?: () => Promise<FileItem[]>;
+  onFileClick?: (id: string) => FileClickResult;
+  /** Widest the resizer may make the sidebar, in px. */
+  maxWidth?: number;
+}
+
+/** The two tabs of the sidebar. */
+export type SidebarTab = 'file' | 'toc';
+
+const LOADING_TEXT = '加载中...';
+const ERROR_TEXT = '加载失败';
+const EMPTY_TOC_TEXT = '暂无大纲';
+
+/** Left padding in px of an outline entry of a heading level. */
+export function tocIndent(level: number): number {
+  return (level - 1) * 12 + 16;
+}
+
+/** The column left of the editor: the open folder's Markdown files and the document's outline. */
+export class Sidebar {
+  private readonly mount: HTMLElement;
+  private readonly eventBus: EventBus;
+  private readonly options: SidebarOptions;
+  private readonly tabs: HTMLElement;
+  private readonly tabButtons: Record<SidebarTab, HTMLButtonElement>;
+  private readonly filePanel: HTMLElement;
+  private readonly tocPanel: HTMLElement;
+  private readonly offs: (() => void)[] = [];
+  private activeFileId: string | undefined;
+  // Counts marks and clicks, so a click whose open answers late cannot undo a newer mark.
+  private markCount = 0;
+
+  constructor(mount: HTMLElement, eventBus: EventBus, options: SidebarOptions = {}) {
+    this.mount = mount;
+    this.eventBus = eventBus;
+    this.options = options;
+
+    this.tabs = createEl('div', 'dreva-sidebar-tabs');
+    this.tabButtons = {
+      file: createTextEl('button', 'dreva-sidebar-tab', '文件'),
+      toc: createTextEl('button', 'dreva-sidebar-tab', '大纲'),
+    };
+    for (const tab of ['file', 'toc'] as const) {
+      const button = this.tabButtons[tab];
+      button.type = 'button';
+      button.addEventListener('click', () => this.switchTab(tab));
+      this.tabs.append(button);
+    }
+    const panels = createEl('div', 'dreva-sidebar-panels');
+    this.filePanel = createEl('div', 'dreva-sidebar-panel dreva-sidebar-file');
+    this.tocPanel = createEl('div', 'dreva-sidebar-panel dreva-sidebar-toc');
+    panels.append(this.filePanel, this.tocPanel);
+    this.filePanel.addEventListener('click', this.onFilePanelClick);
+
+    mount.replaceChildren();
+    if (options.fetchFiles) {
+      mount.append(this.tabs);
+    } else {
+      this.tabs.hidden = true;
+    }
+    mount.append(panels);
+
+    this.switchTab(options.fetchFiles ? 'file' : 'toc');
+    if (options.fetchFiles) void this.loadFiles();
+    this.offs.push(
+      eventBus.on('preview:rendered', (event) => {
+        if (event.toc) this.renderToc(event.toc);
+      }),
+    );
+  }
+
+  /** Shows one tab's panel and marks its button. */
+  switchTab(tab: SidebarTab): void {
+    this.tabButtons.file.classList.toggle('is-active', tab === 'file');
+    this.tabButtons.toc.classList.toggle('is-active', tab === 'toc');
+    this.filePanel.style.display = tab === 'file' ? '' : 'none';
+    this.tocPanel.style.display = tab === 'toc' ? '' : 'none';
+  }
+
+  /** Loads the file list once: a loading line, then the list or "加载失败". */
+  async loadFiles(): Promise<void> {
+    const fetchFiles = this.options.fetchFiles;
+    if (!fetchFiles) return;
+    this.filePanel.replaceChildren(createTextEl('div', 'dreva-sidebar-loading', LOADING_TEXT));
+    let items: FileItem[];
+    try {
+      items = await fetchFiles();
+    } catch {
+      this.filePanel.replaceChildren(createTextEl('div', 'dreva-sidebar-error', ERROR_TEXT));
+      return;
+    }
+    this.renderFiles(items);
+  }
+
+  /** Replaces the file panel's content with one entry per item; every text is shown as plain text. */
+  renderFiles(items: readonly FileItem[]): void {
+    const entries = items.map((item) => {
+      const entry = createEl('div', 'dreva-file-item');
+      entry.dataset.fileId = item.id;
+      const top = createEl('div', 'dreva-file-top');
+      top.append(
+        createTextEl('div', 'dreva-file-title', item.title),
+        createTextEl('div', 'dreva-file-time', item.updateTime),
+      );
+      entry.append(top, createTextEl('div', 'dreva-file-summary', item.summary));
+      return entry;
+    });
+    this.filePanel.replaceChildren(...entries);
+    this.markActive();
+  }
+
+  /** Replaces the outline with one flat entry per heading, indented by level. */
+  renderToc(items: readonly TocItem[]): void {
+    if (items.length === 0) {
+      this.tocPanel.replaceChildren(createTextEl('div', 'dreva-sidebar-empty', EMPTY_TOC_TEXT));
+      return;
+    }
+    const entries: HTMLElement[] = [];
+    const walk = (list: readonly TocItem[]) => {
+      for (const item of list) {
+        const entry = createTextEl('div', 'dreva-toc-item', item.text);
+        entry.style.paddingLeft = `${tocIndent(item.level)}px`;
+        entry.addEventListener('click', () => this.eventBus.emit('sidebar:toc-click', { id: item.id }));
+        entries.push(entry);
+        walk(item.children);
+      }
+    };
+    walk(items);
+    this.tocPanel.replaceChildren(...entries);
+  }
+
+  /** Marks the file of an id as the active one (also before the list has arrived). */
+  setActiveFile(id: string | undefined): void {
+    this.markCount++;
+    this.activeFileId = id;
+    this.markActive();
+  }
+
+  /** The id of the file marked active. */
+  getActiveFile(): string | undefined {
+    return this.activeFileId;
+  }
+
+  /** Releases the bus listeners. */
+  destroy(): void {
+    for (const off of this.offs.splice(0)) off();
+  }
+
+  private markActive(): void {
+    // Compared as attribute values, never through a selector built from a path.
+    for (const entry of this.filePanel.querySelectorAll<HTMLElement>('.dreva-file-item')) {
+      entry.classList.toggle(
+        'is-active',
+        this.activeFileId !== undefined && entry.dataset.fileId === this.activeFileId,
+      );
+    }
+  }
+
+  private readonly onFilePanelClick = (event: MouseEvent): void => {
+    const entry = (event.target as Element | null)?.closest<HTMLElement>('.dreva-file-item');
+    const id = entry?.dataset.fileId;
+    if (id === undefined || !this.filePanel.contains(entry!)) return;
+    const onFileClick = this.options.onFileClick;
+    if (!onFileClick) {
+      this.setActiveFile(id);
+      return;
+    }
+    const ticket = ++this.markCount;
+    const mark = (opened: boolean | void) => {
+      if (opened !== false && ticket === this.markCount) this.setActiveFile(id);
+    };
+    const result = onFileClick(id);
+    if (result instanceof Promise) {
+      result.then(mark, () => undefined);
+    } else {
+      mark(result);
+    }
+  };
+}
