@@ -194,6 +194,8 @@ function readStyles(page) {
       markLine: mark.textDecorationStyle,
       quoteBg: getComputedStyle(render.querySelector('blockquote')).backgroundColor,
       headBg: getComputedStyle(render.querySelector('th')).backgroundColor,
+      // The plain code block's frame must not reach the code inside an enhanced block.
+      innerPre: getComputedStyle(render.querySelector('.dreva-code-block__pre')).borderTopWidth,
     };
   }, PALETTE_KEYS);
 }
@@ -233,6 +235,7 @@ export default [
           } else {
             assert.match(got.markImage, /gradient/, `${at}: highlight band`);
           }
+          assert.equal(got.innerPre, '0px', `${at}: no frame around an enhanced block's code`);
           if (theme === 'vue') expectColour(`${at} quote`, got.quoteBg, hex('#42b9831a'));
           if (theme === 'sablo') expectColour(`${at} table head`, got.headBg, hex('#eaf0eb'));
         }
