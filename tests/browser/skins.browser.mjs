@@ -158,7 +158,7 @@ async function showTheme(page, theme, dark) {
       if (now.id !== t) await window.kitchen.setTheme(t);
       if (now.isDark !== d) await window.kitchen.setDark(d);
       // Colours ease over on a switch; read them once the transitions have run.
-      const transitions = document.getAnimations().filter((a) => a instanceof CSSTransition);
+      const transitions = document.getAnimations().filter((a) => a instanceof window.CSSTransition);
       await Promise.all(transitions.map((a) => a.finished.catch(() => {})));
     },
     [theme, dark],
@@ -173,15 +173,15 @@ function readStyles(page) {
       const probe = document.createElement('span');
       probe.style.color = `var(--dreva-c-${name}, rgb(1, 2, 3))`;
       host.append(probe);
-      const c = getComputedStyle(probe).color;
+      const c = window.getComputedStyle(probe).color;
       probe.remove();
       return c;
     };
     const app = document.querySelector('#dreva-root .dreva');
     const render = document.querySelector('#dreva-root .dreva-render');
-    const alert = getComputedStyle(render.querySelector('.dreva-alert--note'));
-    const divider = getComputedStyle(document.querySelector('.dreva-divider'));
-    const mark = getComputedStyle(render.querySelector('.dreva-mark'));
+    const alert = window.getComputedStyle(render.querySelector('.dreva-alert--note'));
+    const divider = window.getComputedStyle(document.querySelector('.dreva-divider'));
+    const mark = window.getComputedStyle(render.querySelector('.dreva-mark'));
     return {
       app: Object.fromEntries(keys.map((k) => [k, colour(app, k)])),
       render: Object.fromEntries(keys.map((k) => [k, colour(render, k)])),
@@ -192,10 +192,10 @@ function readStyles(page) {
       text3: colour(app, 'text-3'),
       markImage: mark.backgroundImage,
       markLine: mark.textDecorationStyle,
-      quoteBg: getComputedStyle(render.querySelector('blockquote')).backgroundColor,
-      headBg: getComputedStyle(render.querySelector('th')).backgroundColor,
+      quoteBg: window.getComputedStyle(render.querySelector('blockquote')).backgroundColor,
+      headBg: window.getComputedStyle(render.querySelector('th')).backgroundColor,
       // The plain code block's frame must not reach the code inside an enhanced block.
-      innerPre: getComputedStyle(render.querySelector('.dreva-code-block__pre')).borderTopWidth,
+      innerPre: window.getComputedStyle(render.querySelector('.dreva-code-block__pre')).borderTopWidth,
     };
   }, PALETTE_KEYS);
 }
@@ -254,7 +254,7 @@ export default [
       ]) {
         await page.setViewportSize({ width, height: 800 });
         const got = await page.evaluate(
-          () => getComputedStyle(document.querySelector('#dreva-root .dreva-render')).maxWidth,
+          () => window.getComputedStyle(document.querySelector('#dreva-root .dreva-render')).maxWidth,
         );
         assert.equal(got, max, `window ${width}px`);
       }
@@ -267,7 +267,7 @@ export default [
       await showTheme(page, 'github', false);
       await page.evaluate(() => window.kitchen.openDialog('form'));
       const border = await page.evaluate(() => {
-        const s = getComputedStyle(document.querySelector('.dreva-dialog-panel input[type="url"]'));
+        const s = window.getComputedStyle(document.querySelector('.dreva-dialog-panel input[type="url"]'));
         return [s.borderTopStyle, s.borderTopWidth];
       });
       assert.deepEqual(border, ['inset', '2px']);
@@ -302,7 +302,7 @@ export default [
         assert.ok(drawn.includes(run), `${run} not drawn in ${drawn}`);
       }
       const dash = await page.evaluate(
-        () => getComputedStyle(document.querySelector('.latex-probe ul ul')).listStyleType,
+        () => window.getComputedStyle(document.querySelector('.latex-probe ul ul')).listStyleType,
       );
       assert.equal(dash, '"–\u2004\u2004\u2004"');
     },
