@@ -118,15 +118,7 @@ server_pid=""
 
 echo "== through WebDriver"
 use_home webdriver
-driver_port=$(node -e 'const s = require("net").createServer().listen(0, "127.0.0.1", () => { console.log(s.address().port); s.close(); })')
-driver_log="$work/webdriver.err"
-setsid dbus-run-session -- WebKitWebDriver --port="$driver_port" >"$driver_log" 2>&1 &
-driver_pid=$!
-for _ in $(seq 50); do
-  node -e 'fetch(process.argv[1]).then(() => process.exit(0), () => process.exit(1))' \
-    "http://127.0.0.1:$driver_port/status" 2>/dev/null && break
-  sleep 0.1
-done
+start_webdriver
 timeout 60 node "$here/webdriver.mjs" "$driver_port" "$exe" "$here/webdriver-checks.mjs" \
   "$output/webdriver.png" || { tail -n 20 "$driver_log"; fail "the WebDriver checks failed"; }
 # The driver owns the program's standard output: the page's console arrives there.

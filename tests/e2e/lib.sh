@@ -207,3 +207,17 @@ json_check() {
   node -e 'const v = JSON.parse(process.argv[1]); if (!(eval(process.argv[2]))) process.exit(1);' \
     "$json" "$expression" || fail "$what: $json does not satisfy $expression"
 }
+
+# Starts WebKitWebDriver on a free port with its own session bus and waits until it answers.
+# Sets driver_port, driver_log and driver_pid.
+start_webdriver() {
+  driver_port=$(node -e 'const s = require("net").createServer().listen(0, "127.0.0.1", () => { console.log(s.address().port); s.close(); })')
+  driver_log="$work/webdriver.err"
+  setsid dbus-run-session -- WebKitWebDriver --port="$driver_port" >"$driver_log" 2>&1 &
+  driver_pid=$!
+  for _ in $(seq 50); do
+    node -e 'fetch(process.argv[1]).then(() => process.exit(0), () => process.exit(1))' \
+      "http://127.0.0.1:$driver_port/status" 2>/dev/null && break
+    sleep 0.1
+  done
+}

@@ -16,7 +16,16 @@ export class Session {
   static async start(port, exe, args = ['--automation']) {
     const base = `http://127.0.0.1:${port}`;
     const capabilities = { alwaysMatch: { 'webkitgtk:browserOptions': { binary: exe, args } } };
-    const value = await request(base, 'POST', '/session', { capabilities });
+    let value;
+    try {
+      value = await request(base, 'POST', '/session', { capabilities });
+    } catch (error) {
+      // On a loaded machine the driver now and then gives up on a browser that is still starting
+      // ("failed to create a new browsing context"); that case gets one more start.
+      if (!String(error).includes('session not created')) throw error;
+      console.error(`webdriver: ${error.message}; starting once more`);
+      value = await request(base, 'POST', '/session', { capabilities });
+    }
     return new Session(base, value.sessionId);
   }
 
@@ -26,6 +35,26 @@ export class Session {
       script: body,
       args,
     });
+  }
+
+  /** Runs BODY as an asynchronous function body: it ends when it calls its last argument. */
+  executeAsync(body, args = []) {
+    return this.execute(body, args, { async: true });
+  }
+
+  /** Sets the session's time-outs in milliseconds (script, pageLoad, implicit). */
+  setTimeouts(timeouts) {
+    return request(this.base, 'POST', `/session/${this.id}/timeouts`, timeouts);
+  }
+
+  /** The window's position and size. */
+  windowRect() {
+    return request(this.base, 'GET', `/session/${this.id}/window/rect`);
+  }
+
+  /** Moves or sizes the window (fields x, y, width, height; absent ones stay). */
+  setWindowRect(rect) {
+    return request(this.base, 'POST', `/session/${this.id}/window/rect`, rect);
   }
 
   /** Sends keys to the element the CSS selector finds. */

@@ -1,9 +1,9 @@
 // The kitchen: every construct of the dialect rendered by the real engine in the real preview pane,
 // beside the source editor and the chrome in the states the stylesheet knows. It runs in the
 // headless-Chromium test page and, injected as a script, in the real program's page.
-import { openSearchPanel, SearchQuery, setSearchQuery } from '@codemirror/search';
-import { RangeSetBuilder, StateEffect } from '@codemirror/state';
-import { Decoration, type DecorationSet, EditorView, ViewPlugin, WidgetType } from '@codemirror/view';
+import { closeSearchPanel, openSearchPanel, SearchQuery, setSearchQuery } from '@codemirror/search';
+import { type EditorState, RangeSetBuilder, StateEffect, StateField } from '@codemirror/state';
+import { Decoration, type DecorationSet, EditorView, WidgetType } from '@codemirror/view';
 import { EventBus } from '../../../../ui/core/event-bus';
 import type { BusEvents } from '../../../../ui/core/events';
 import { Logger } from '../../../../ui/core/logger';
@@ -45,6 +45,7 @@ export interface Kitchen {
   closeDialog(): void;
   showAi(show: boolean): void;
   openSearch(query: string): void;
+  closeSearch(): void;
 }
 
 const LAYOUTS: Layout[] = ['split', 'edit', 'preview'];
@@ -58,9 +59,9 @@ function aiMarks(): StateEffect<unknown> {
   }
   const line = Decoration.line({ class: 'dreva-ai-diff-line' });
   const delOnly = Decoration.line({ class: 'dreva-ai-diff-line dreva-ai-diff-line--del-only' });
-  const build = (view: EditorView): DecorationSet => {
+  const build = (state: EditorState): DecorationSet => {
     const b = new RangeSetBuilder<Decoration>();
-    const doc = view.state.doc;
+    const doc = state.doc;
     b.add(
       doc.line(1).from,
       doc.line(1).from,
@@ -71,10 +72,13 @@ function aiMarks(): StateEffect<unknown> {
     b.add(doc.line(3).from, doc.line(3).from, delOnly);
     return b.finish();
   };
-  const plugin = ViewPlugin.define((view) => ({ decorations: build(view) }), {
-    decorations: (v) => v.decorations,
+  // Block widgets must come from a state field, not a view plugin.
+  const field = StateField.define<DecorationSet>({
+    create: build,
+    update: (marks, tr) => marks.map(tr.changes),
+    provide: (f) => EditorView.decorations.from(f),
   });
-  return StateEffect.appendConfig.of(plugin);
+  return StateEffect.appendConfig.of(field);
 }
 
 const nextFrame = () => new Promise<void>((r) => requestAnimationFrame(() => r()));
@@ -125,8 +129,13 @@ export function createKitchen(root: HTMLElement, images: KitchenImages): Kitchen
     editor,
     theme,
     ready,
-    setDark: (dark) => renders(() => theme.setLightDark(dark ? 'dark' : 'light')),
-    setTheme: (id) => renders(() => theme.setTheme(id)),
+    // The preview re-renders only on a change; setting the state it has announces nothing.
+    setDark: async (dark) => {
+      if (theme.getTheme().isDark !== dark) await renders(() => theme.setLightDark(dark ? 'dark' : 'light'));
+    },
+    setTheme: async (id) => {
+      if (theme.getTheme().id !== id) await renders(() => theme.setTheme(id));
+    },
     setLayout(mode) {
       for (const m of LAYOUTS) chrome.body.classList.toggle(`dreva-body--${m}`, m === mode);
       chrome.divider.classList.toggle('is-disabled', mode !== 'split');
@@ -186,6 +195,9 @@ export function createKitchen(root: HTMLElement, images: KitchenImages): Kitchen
       const view = editor.view;
       openSearchPanel(view);
       view.dispatch({ effects: setSearchQuery.of(new SearchQuery({ search: query })) });
+    },
+    closeSearch() {
+      closeSearchPanel(editor.view);
     },
   };
 }
