@@ -8,6 +8,7 @@ import type { AstNode } from '../ui/markdown/index';
 import { runPathological } from './pathological';
 import { runFullRegistryBench } from './full-registry';
 import { runLineDiffBench } from './line-diff';
+import { runVariedCorpusBench } from './varied-corpus';
 
 const MIN_CORPUS_BYTES = 1024 * 1024;
 const MIN_RUN_MS = 1500;
@@ -181,6 +182,7 @@ function main(): void {
   try {
     const corpus = buildCorpus();
     throughput(corpus);
+    runVariedCorpusBench();
     incremental(corpus);
     hostile();
     runPathological();

@@ -17,10 +17,36 @@ export function hashLines(lines: readonly string[], from: number, to: number): s
   return (h >>> 0).toString(36);
 }
 
+// Random bytes are drawn a pool at a time: one call per block made ids a visible part of a parse.
+const POOL_SIZE = 4096;
+const pool = new Uint8Array(POOL_SIZE);
+let poolAt = POOL_SIZE;
+// The largest multiple of the alphabet's size a byte holds: bytes at or above it are skipped,
+// so every character stays equally likely.
+const BYTE_LIMIT = 256 - (256 % RANDOM_ALPHABET.length);
+const ALPHABET_CODES = Array.from(RANDOM_ALPHABET, (ch) => ch.charCodeAt(0));
+const CHUNK = 256;
+const codes: number[] = [];
+
+function randomIndex(): number {
+  for (;;) {
+    if (poolAt === POOL_SIZE) {
+      crypto.getRandomValues(pool);
+      poolAt = 0;
+    }
+    const byte = pool[poolAt++];
+    if (byte < BYTE_LIMIT) return byte % RANDOM_ALPHABET.length;
+  }
+}
+
 /** n characters drawn uniformly from letters and digits (not for secrets). */
 export function randomString(n = 16): string {
   let out = '';
-  for (let i = 0; i < n; i++) out += RANDOM_ALPHABET[Math.floor(Math.random() * RANDOM_ALPHABET.length)];
+  for (let done = 0; done < n; done += CHUNK) {
+    codes.length = Math.min(CHUNK, n - done);
+    for (let i = 0; i < codes.length; i++) codes[i] = ALPHABET_CODES[randomIndex()];
+    out += String.fromCharCode(...codes);
+  }
   return out;
 }
 

@@ -97,14 +97,14 @@ export function lexEmphasisParts(text: string, ctx: InlineParseContext): LexPart
       r = escape.nextIndex;
       continue;
     }
-    let o = r + 1;
+    let o = ctx.nextInlineCandidate(text, r + 1, true);
     while (o < text.length) {
       const result = ctx.parseInlineAt(text, o, true);
       if (result && result.node) {
         pending = { at: o, end: result.nextIndex, node: result.node };
         break;
       }
-      o++;
+      o = ctx.nextInlineCandidate(text, o + 1, true);
     }
     const value = text.slice(r, o);
     parts.push({ start: r, end: o, node: createNode(TEXT, value.length, value) });

@@ -21,7 +21,44 @@ class Nesting extends InlineParser {
   }
 }
 
+/** Turns one character into a "mark" node; declares its characters when given them. */
+class Mark extends InlineParser {
+  constructor(
+    private readonly ch: string,
+    private readonly declared: string | undefined,
+  ) {
+    super('mark', false);
+  }
+  override openingChars(): string | undefined {
+    return this.declared;
+  }
+  override canOpenAt(text: string, index: number): boolean {
+    return text[index] === this.ch;
+  }
+  override parse(text: string, index: number): ParseResult | null {
+    return text[index] === this.ch ? { node: createNode('mark', 1), nextIndex: index + 1 } : null;
+  }
+  override render(): string {
+    return '<mark>';
+  }
+}
+
 describe('InlineParseEngine', () => {
+  // Text runs jump from one declared character to the next: a parser that declares none must
+  // still be asked everywhere, and one that declares a character outside ASCII must be asked there.
+  it.each([
+    ['no characters declared', '7', undefined, '\\<mark>'],
+    ['none declared, at a character another parser declares', '&', undefined, '&amp;'],
+    ['its character declared', '7', '7', '\\<mark>'],
+    ['a character outside ASCII', '§', '§', '\\<mark>'],
+  ])('a parser with %s opens in the middle of a text run', (_name, ch, declared, escaped) => {
+    const html = renderMarkdown(`ab${ch}cd \\${ch} *e${ch}*`, {
+      tables: CORE_TABLES,
+      inlineParsers: { 500: new Mark(ch, declared) },
+    });
+    expect(html).toBe(`<p>ab<mark>cd ${escaped} <em>e<mark></em></p>\n`);
+  });
+
   it('caps nested inline parses: the innermost text stays text', () => {
     const transformer = new MarkdownTransformer({
       tables: CORE_TABLES,

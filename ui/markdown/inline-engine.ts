@@ -8,6 +8,44 @@ import type { ParserRegistry } from './registry';
 const TEXT = 'text';
 const LEX_KEY = 'emphasis:lex';
 const NODES_KEY = 'inline:nodes';
+const BACKSLASH = 0x5c;
+// Bits of the candidate mask: the groups the engine looks parsers up in.
+const ANY = 1;
+const STRONG = 2;
+const WEAK = 4;
+
+/**
+ * The parsers of one group by the character they are asked at, priority order kept. A parser
+ * that declares no characters is asked everywhere, so every list holds it.
+ */
+class DispatchTable {
+  private readonly ascii: InlineParser[][] = [];
+  private readonly other = new Map<number, InlineParser[]>();
+  readonly anywhere: InlineParser[];
+
+  constructor(parsers: readonly InlineParser[]) {
+    this.anywhere = parsers.filter((p) => p.openingChars() === undefined);
+    const codes = new Set<number>();
+    for (const parser of parsers) for (const ch of parser.openingChars() ?? '') codes.add(ch.charCodeAt(0));
+    const listFor = (code: number): InlineParser[] =>
+      parsers.filter((p) => {
+        const chars = p.openingChars();
+        return chars === undefined || chars.includes(String.fromCharCode(code));
+      });
+    for (let code = 0; code < 128; code++) this.ascii.push(codes.has(code) ? listFor(code) : this.anywhere);
+    for (const code of codes) if (code >= 128) this.other.set(code, listFor(code));
+  }
+
+  at(text: string, index: number): readonly InlineParser[] {
+    const code = text.charCodeAt(index);
+    if (code < 128) return this.ascii[code];
+    return this.other.get(code) ?? this.anywhere;
+  }
+
+  has(code: number): boolean {
+    return (code < 128 ? this.ascii[code] : (this.other.get(code) ?? this.anywhere)).length > 0;
+  }
+}
 
 /** Turns one text into inline nodes by asking the registry's inline parsers at each position. */
 export class InlineParseEngine {
@@ -17,6 +55,13 @@ export class InlineParseEngine {
   private readonly strongBreakers: InlineParser[];
   private readonly weakBreakers: InlineParser[];
   private readonly textParser: InlineParser | undefined;
+  private readonly openersByChar: DispatchTable;
+  private readonly strongByChar: DispatchTable;
+  private readonly weakByChar: DispatchTable;
+  // Per ASCII code, the groups (ANY, STRONG, WEAK bits) with a parser that may open there.
+  private readonly candidateMask = new Uint8Array(128);
+  // Per group bit, a parser of that group may open at any character (none declared its own).
+  private readonly openAnywhere = new Uint8Array(WEAK + 1);
   private depth = 0;
   // Per-text results, one map per nesting depth: past the cap a nested parse gives other nodes,
   // so a text lexed at two depths must not share its entry. Emptied by every outermost parse.
@@ -36,12 +81,26 @@ export class InlineParseEngine {
     this.strongBreakers = this.openers.filter((p) => p.strongBreak);
     this.weakBreakers = this.openers.filter((p) => !p.strongBreak);
     this.textParser = registry.getInlineParser(TEXT);
+    this.openersByChar = new DispatchTable(this.openers);
+    this.strongByChar = new DispatchTable(this.strongBreakers);
+    this.weakByChar = new DispatchTable(this.weakBreakers);
+    const groups: [number, DispatchTable][] = [
+      [ANY, this.openersByChar],
+      [STRONG, this.strongByChar],
+      [WEAK, this.weakByChar],
+    ];
+    for (const [bit, table] of groups) {
+      if (table.anywhere.length > 0) this.openAnywhere[bit] = 1;
+      for (let code = 0; code < 128; code++) if (table.has(code)) this.candidateMask[code] |= bit;
+    }
+    this.candidateMask[BACKSLASH] |= ANY | STRONG | WEAK;
     const ctx: Omit<InlineParseContext, 'depth'> = {
       store,
       parseInline: (text) => this.parse(text),
       canStrongBreak: (text, index, strongBreak = true) => this.canStrongBreak(text, index, strongBreak),
       canOpenInlineAt: (text, index) => this.canOpenInlineAt(text, index),
       parseInlineAt: (text, index, strongBreak) => this.parseInlineAt(text, index, strongBreak),
+      nextInlineCandidate: (text, from, strongBreak) => this.nextInlineCandidate(text, from, strongBreak),
       getEmphasisLexParts: (text) => this.getEmphasisLexParts(text),
       getTextCache: (text) => this.getTextCache(text),
     };
@@ -51,27 +110,42 @@ export class InlineParseEngine {
 
   /** Some parser of this strongBreak (text excepted) can open at index. */
   canStrongBreak(text: string, index: number, strongBreak = true): boolean {
-    const list = strongBreak ? this.strongBreakers : this.weakBreakers;
+    const list = (strongBreak ? this.strongByChar : this.weakByChar).at(text, index);
     for (const parser of list) if (parser.canOpenAt(text, index, this.ctx)) return true;
     return false;
   }
 
   /** Some parser other than text can open at index. */
   canOpenInlineAt(text: string, index: number): boolean {
-    for (const parser of this.openers) if (parser.canOpenAt(text, index, this.ctx)) return true;
+    for (const parser of this.openersByChar.at(text, index))
+      if (parser.canOpenAt(text, index, this.ctx)) return true;
     return false;
   }
 
   /** The first non-null result at index, text excluded. */
   parseInlineAt(text: string, index: number, strongBreak?: boolean): ParseResult | null {
-    const list =
-      strongBreak === undefined ? this.openers : strongBreak ? this.strongBreakers : this.weakBreakers;
-    for (const parser of list) {
+    const table =
+      strongBreak === undefined ? this.openersByChar : strongBreak ? this.strongByChar : this.weakByChar;
+    for (const parser of table.at(text, index)) {
       if (!parser.canOpenAt(text, index, this.ctx)) continue;
       const result = parser.parse(text, index, this.ctx);
       if (result && result.node && result.nextIndex > index) return result;
     }
     return null;
+  }
+
+  /** The first index at or after from where a backslash stands or a parser of the group may open. */
+  nextInlineCandidate(text: string, from: number, strongBreak?: boolean): number {
+    const bit = strongBreak === undefined ? ANY : strongBreak ? STRONG : WEAK;
+    const length = text.length;
+    if (this.openAnywhere[bit]) return Math.min(from, length);
+    const mask = this.candidateMask;
+    const table = bit === ANY ? this.openersByChar : bit === STRONG ? this.strongByChar : this.weakByChar;
+    for (let k = from; k < length; k++) {
+      const code = text.charCodeAt(k);
+      if (code < 128 ? (mask[code] & bit) !== 0 : table.has(code)) return k;
+    }
+    return length;
   }
 
   /** The inline nodes of a text. */

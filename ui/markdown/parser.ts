@@ -49,6 +49,11 @@ export interface InlineParseContext {
   canOpenInlineAt(text: string, index: number): boolean;
   /** The first parser's result at index (text excluded), optionally only those of one strongBreak. */
   parseInlineAt(text: string, index: number, strongBreak?: boolean): ParseResult | null;
+  /**
+   * The first index at or after from where a backslash stands or some parser (text excluded,
+   * optionally only those of one strongBreak) may open; the text's length when none.
+   */
+  nextInlineCandidate(text: string, from: number, strongBreak?: boolean): number;
   /** The emphasis lex parts of a text, computed once per text. */
   getEmphasisLexParts(text: string): LexPart[];
   /**
@@ -150,6 +155,14 @@ export class InlineParser extends OptionHolder {
     readonly strongBreak = true,
   ) {
     super();
+  }
+
+  /**
+   * The characters canOpenAt can say yes at; the engine asks the parser nowhere else. Undefined
+   * (the default, for parsers that do not declare them) means anywhere.
+   */
+  openingChars(): string | undefined {
+    return undefined;
   }
 
   /** A quick test whether the construct may start at index; no effect on tree or store. */

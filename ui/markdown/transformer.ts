@@ -113,12 +113,13 @@ export class MarkdownTransformer {
 
   private renderBlockNodes(nodes: readonly AstNode[] | undefined, ctx: RenderContext): string {
     if (!nodes) return '';
-    const parts: string[] = [];
+    // Appended, not joined: a list of every block's HTML doubled the memory of a long document's render.
+    let out = '';
     for (const node of nodes) {
       const html = this.renderBlockWithContext(node, ctx);
-      if (html !== '') parts.push(html);
+      if (html !== '') out = out === '' ? html : `${out}\n${html}`;
     }
-    return parts.join('\n');
+    return out;
   }
 
   private renderInlineNodes(nodes: readonly AstNode[] | undefined, ctx: RenderContext): string {

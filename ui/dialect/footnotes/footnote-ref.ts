@@ -11,6 +11,10 @@ export class FootnoteRefParser extends InlineParser {
     super(FOOTNOTE_REF_TYPE, true);
   }
 
+  override openingChars(): string {
+    return '[';
+  }
+
   override canOpenAt(text: string, index: number): boolean {
     return text[index] === '[' && text[index + 1] === '^' && !isEscaped(text, index);
   }

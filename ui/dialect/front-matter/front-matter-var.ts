@@ -15,6 +15,10 @@ export class FrontmatterVarParser extends InlineParser {
     super(FRONT_MATTER_VAR_TYPE, true);
   }
 
+  override openingChars(): string {
+    return '[';
+  }
+
   override canOpenAt(text: string, index: number): boolean {
     return text[index] === '[' && text[index + 1] === '[';
   }

@@ -32,6 +32,10 @@ export class BadgeParser extends InlineParser {
     super('badge');
   }
 
+  override openingChars(): string {
+    return '[';
+  }
+
   override canOpenAt(text: string, index: number): boolean {
     // "[[" belongs to front-matter variables
     return text[index] === '[' && text[index + 1] !== '[';

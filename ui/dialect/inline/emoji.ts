@@ -10,6 +10,10 @@ export class EmojiParser extends InlineParser {
     super('emoji');
   }
 
+  override openingChars(): string {
+    return ':';
+  }
+
   override canOpenAt(text: string, index: number): boolean {
     return text[index] === ':';
   }

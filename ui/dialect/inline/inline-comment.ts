@@ -11,6 +11,10 @@ export class InlineCommentParser extends InlineParser {
     super('inline_comment');
   }
 
+  override openingChars(): string {
+    return MARKER[0];
+  }
+
   override canOpenAt(text: string, index: number): boolean {
     return text.startsWith(MARKER, index);
   }

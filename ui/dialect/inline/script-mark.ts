@@ -17,6 +17,10 @@ export class ScriptMarkParser extends InlineParser {
     super(type);
   }
 
+  override openingChars(): string {
+    return this.marker;
+  }
+
   override canOpenAt(text: string, index: number): boolean {
     return text[index] === this.marker;
   }

@@ -27,6 +27,10 @@ export class SpoilerParser extends InlineParser {
     super('spoiler');
   }
 
+  override openingChars(): string {
+    return MARKER[0];
+  }
+
   override canOpenAt(text: string, index: number): boolean {
     return text.startsWith(MARKER, index);
   }

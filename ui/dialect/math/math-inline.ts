@@ -12,6 +12,10 @@ export class MathInlineParser extends InlineParser {
     super('math_inline');
   }
 
+  override openingChars(): string {
+    return '$';
+  }
+
   override canOpenAt(text: string, index: number): boolean {
     return text[index] === '$' && !isEscaped(text, index);
   }

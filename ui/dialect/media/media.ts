@@ -12,6 +12,10 @@ export class MediaParser extends InlineParser {
     super('media');
   }
 
+  override openingChars(): string {
+    return '!';
+  }
+
   override canOpenAt(text: string, index: number): boolean {
     return (
       (text.startsWith('!video[', index) || text.startsWith('!audio[', index)) && !isEscaped(text, index)

@@ -94,6 +94,20 @@ function definitionSkipper(lines: readonly string[], ctx: BlockParseContext): Sk
       : Math.max(cursor + 1, ctx.parseBlockAt(lines, cursor, false).nextIndex);
 }
 
+/**
+ * The lines as a read-only view with some lines replaced (keyed by index as text, as property
+ * reads arrive). Copying a long document's lines for every task list made its parse quadratic.
+ */
+function linesWithReplacements(
+  lines: readonly string[],
+  replaced: ReadonlyMap<string, string>,
+): readonly string[] {
+  return new Proxy(lines, {
+    get: (target, key, receiver) =>
+      typeof key === 'string' && replaced.has(key) ? replaced.get(key) : Reflect.get(target, key, receiver),
+  });
+}
+
 /** Bullet lists whose items begin with "[ ]", "[x]" and five more markers; other lists go to the core parser. */
 export class TaskListParser extends BlockParser {
   // Typed as the base so every call hands the context on, whatever the core parser reads of it.
@@ -123,7 +137,8 @@ export class TaskListParser extends BlockParser {
     const base = this.list.parse(lines, index, ctx);
     if (!base?.node) return base;
     const bulletChar = listItemInfo(lines[index], { allowIndented: true })?.bulletChar;
-    const copy = [...lines];
+    const stripped = new Map<string, string>();
+    const copy = linesWithReplacements(lines, stripped);
     const states = new Map<number, string>();
     // Only lines where an item begins lose their marker (one inside code keeps it), and never
     // when the rest would read as a rule, which would end the list there.
@@ -132,7 +147,7 @@ export class TaskListParser extends BlockParser {
     )) {
       const task = j < base.nextIndex ? readTaskLine(lines[j], bulletChar) : null;
       if (!task || isThematicBreak(task.stripped)) continue;
-      copy[j] = task.stripped;
+      stripped.set(String(j), task.stripped);
       states.set(j, task.state);
     }
     if (!states.has(index)) return base;

@@ -21,11 +21,10 @@ export class GfmCodeParser extends BlockParser {
     const [, indent, fence, info] = open;
     const fenceChar = fence[0];
     const lang = decodeEntities(unescapeBackslashes(trimWhitespace(info).split(/[ \t]/)[0]));
-    const closing = new RegExp(`^ {0,3}${fenceChar === '`' ? '`' : '~'}{${fence.length},}[ \\t]*$`);
     const content: string[] = [];
     let i = index + 1;
     for (; i < lines.length; i++) {
-      if (closing.test(lines[i])) {
+      if (isClosingFence(lines[i], fenceChar, fence.length)) {
         i++;
         break;
       }
@@ -46,8 +45,23 @@ export class GfmCodeParser extends BlockParser {
 // A backtick in the info string of a backtick fence makes the line no fence, so that it does
 // not end a paragraph either.
 function openingFence(line: string): RegExpExecArray | null {
+  // Asked at nearly every line: most lines are told apart by their first characters.
+  let i = 0;
+  while (i < 3 && line[i] === ' ') i++;
+  if (line[i] !== '`' && line[i] !== '~') return null;
   const open = OPENING_FENCE.exec(line);
   return open && !(open[2][0] === '`' && open[3].includes('`')) ? open : null;
+}
+
+/** Up to three spaces, at least length fence characters, then only spaces and tabs. */
+function isClosingFence(line: string, fenceChar: string, length: number): boolean {
+  let i = 0;
+  while (i < 3 && line[i] === ' ') i++;
+  let run = 0;
+  while (line[i + run] === fenceChar) run++;
+  if (run < length) return false;
+  for (let k = i + run; k < line.length; k++) if (line[k] !== ' ' && line[k] !== '\t') return false;
+  return true;
 }
 
 /** The line without up to n leading spaces. */

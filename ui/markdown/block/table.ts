@@ -1,5 +1,5 @@
 import { createNode, type AstNode } from '../ast';
-import { isBlankLine, trimWhitespace } from '../common/text';
+import { isBlankLine, isUnicodeWhitespace, trimWhitespace } from '../common/text';
 import { BlockParser, type BlockParseContext, type ParseResult, type RenderContext } from '../parser';
 import { parseDelimiterRow, splitTableRow, type TableAlign } from './table-row';
 
@@ -9,6 +9,18 @@ const TABLE_BODY = 'table_body';
 const TABLE_ROW = 'table_row';
 const TABLE_CELL = 'table_cell';
 const SETEXT_HEADING = 'setext_heading';
+
+// Necessary for a delimiter row: only pipes, colons, dashes and white space, one dash at least.
+// Asked at nearly every line, so it reads characters and builds nothing.
+function mayBeDelimiterRow(line: string): boolean {
+  let dash = false;
+  for (let i = 0; i < line.length; i++) {
+    const ch = line[i];
+    if (ch === '-') dash = true;
+    else if (ch !== '|' && ch !== ':' && !isUnicodeWhitespace(ch)) return false;
+  }
+  return dash;
+}
 
 /** The header cells and alignments when a table starts at index. */
 function tableStart(
@@ -30,6 +42,8 @@ export class TableParser extends BlockParser {
   }
 
   override canOpenAt(lines: readonly string[], index: number): boolean {
+    if (index + 1 >= lines.length || !mayBeDelimiterRow(lines[index + 1]) || !lines[index].includes('|'))
+      return false;
     return tableStart(lines, index) !== null;
   }
 

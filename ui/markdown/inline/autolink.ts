@@ -46,6 +46,10 @@ export class AutolinkParser extends InlineParser {
     super('autolink', true);
   }
 
+  override openingChars(): string {
+    return '<';
+  }
+
   override canOpenAt(text: string, index: number): boolean {
     return text[index] === '<';
   }

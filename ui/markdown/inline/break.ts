@@ -13,6 +13,10 @@ export class BreakParser extends InlineParser {
     super('break', false);
   }
 
+  override openingChars(): string {
+    return '\n\\ \t';
+  }
+
   override canOpenAt(text: string, index: number, ctx: InlineParseContext): boolean {
     const ch = text[index];
     if (ch === '\n') return true;

@@ -43,6 +43,10 @@ export class CodeSpanParser extends InlineParser {
     super('code_span', true);
   }
 
+  override openingChars(): string {
+    return '`';
+  }
+
   override canOpenAt(text: string, index: number): boolean {
     return text[index] === '`';
   }

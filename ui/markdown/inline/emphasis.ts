@@ -8,6 +8,10 @@ export class EmphasisParser extends InlineParser {
     super('emphasis', false);
   }
 
+  override openingChars(): string {
+    return '*_';
+  }
+
   override canOpenAt(text: string, index: number, ctx: InlineParseContext): boolean {
     return emphasisCanOpenAt(text, index, ctx);
   }

@@ -12,6 +12,10 @@ export class EntityParser extends InlineParser {
     super('entity', false);
   }
 
+  override openingChars(): string {
+    return '&';
+  }
+
   override canOpenAt(text: string, index: number): boolean {
     return text[index] === '&';
   }

@@ -9,6 +9,10 @@ export class HighlightParser extends InlineParser {
     super('highlight', true);
   }
 
+  override openingChars(): string {
+    return MARKER[0];
+  }
+
   override canOpenAt(text: string, index: number): boolean {
     return text.startsWith(MARKER, index);
   }

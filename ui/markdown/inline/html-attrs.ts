@@ -28,6 +28,10 @@ export class HtmlAttrsParser extends InlineParser {
     super('html_attrs', true);
   }
 
+  override openingChars(): string {
+    return '{';
+  }
+
   override canOpenAt(text: string, index: number): boolean {
     return text[index] === '{';
   }

@@ -15,6 +15,10 @@ export class HtmlInlineParser extends InlineParser {
     super('html_inline', true);
   }
 
+  override openingChars(): string {
+    return '<';
+  }
+
   override canOpenAt(text: string, index: number): boolean {
     return text[index] === '<';
   }

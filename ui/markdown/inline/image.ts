@@ -31,6 +31,10 @@ export class ImageParser extends InlineParser {
     super('image', true);
   }
 
+  override openingChars(): string {
+    return '!';
+  }
+
   override canOpenAt(text: string, index: number): boolean {
     return text[index] === '!' && text[index + 1] === '[' && !isEscaped(text, index);
   }

@@ -13,6 +13,10 @@ export class LinkReferenceValueParser extends InlineParser {
     super('link_reference_value', true);
   }
 
+  override openingChars(): string {
+    return '[';
+  }
+
   override canOpenAt(text: string, index: number): boolean {
     return opensLinkBracket(text, index);
   }

@@ -22,6 +22,10 @@ export class LinkParser extends InlineParser {
     super('link', true);
   }
 
+  override openingChars(): string {
+    return '[';
+  }
+
   override canOpenAt(text: string, index: number): boolean {
     return opensLinkBracket(text, index);
   }

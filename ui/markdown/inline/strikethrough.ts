@@ -7,6 +7,10 @@ export class StrikethroughParser extends InlineParser {
     super('strikethrough', true);
   }
 
+  override openingChars(): string {
+    return '~';
+  }
+
   override canOpenAt(text: string, index: number): boolean {
     return text[index] === '~' && text[index + 1] === '~';
   }

@@ -7,6 +7,10 @@ export class StrongParser extends InlineParser {
     super('strong', false);
   }
 
+  override openingChars(): string {
+    return '';
+  }
+
   override render(node: AstNode, ctx: RenderContext): string {
     return `<strong>${ctx.renderInline(node.children)}</strong>`;
   }

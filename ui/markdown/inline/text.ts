@@ -14,18 +14,16 @@ export class TextParser extends InlineParser {
     let value = '';
     let pieceStart = index;
     let i = index;
+    // The run ends where some other parser opens; only the candidates need asking.
     while (i < text.length) {
-      if (i > index && ctx.canOpenInlineAt(text, i)) break;
-      if (text[i] === '\\') {
-        const escape = readBackslashEscape(text, i);
-        if (escape) {
-          value += text.slice(pieceStart, i) + escape.value;
-          i = escape.nextIndex;
-          pieceStart = i;
-          continue;
-        }
-      }
-      i++;
+      const escape = text[i] === '\\' ? readBackslashEscape(text, i) : null;
+      if (escape) {
+        value += text.slice(pieceStart, i) + escape.value;
+        i = escape.nextIndex;
+        pieceStart = i;
+      } else i++;
+      i = ctx.nextInlineCandidate(text, i);
+      if (i < text.length && ctx.canOpenInlineAt(text, i)) break;
     }
     value += text.slice(pieceStart, i);
     return { node: createNode('text', i - index, value), nextIndex: i };
