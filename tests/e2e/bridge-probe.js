@@ -6,7 +6,7 @@
   window.addEventListener('afterprint', () => (state.afterprint += 1));
   const call = async (name, args, headers = {}) => {
     const base = { 'Dreva-Token': ipc.token, 'Content-Type': 'application/json' };
-    const r = await window.fetch(new URL(ipc.path + name, location.href), {
+    const r = await window.fetch(new URL(ipc.path + name, window.location.href), {
       method: 'POST',
       headers: { ...base, ...headers },
       body: JSON.stringify(args),
@@ -19,7 +19,7 @@
       'Content-Type': 'application/octet-stream',
       'Dreva-Args': args,
     };
-    const r = await window.fetch(new URL(ipc.path + name, location.href), {
+    const r = await window.fetch(new URL(ipc.path + name, window.location.href), {
       method: 'POST',
       headers,
       body: new Uint8Array(bytes),
