@@ -16,8 +16,9 @@ start_app "$exe" export DREVA_TEST_PRINT_TO="$pdf"
 wait_for_line "$app_err" 'page loaded'
 
 # A preview as the editor shell lays it out, in dark mode, with a code block, a task list and a
-# local and a web image.
+# local and a web image, in place of the editor shell's own (its document is empty).
 page_async "const root = document.getElementById('dreva-root');
+  root.querySelector(':scope > .dreva')?.remove();
   root.className = 'dreva-theme-default dreva-dark';
   const preview = root.appendChild(document.createElement('div'));
   preview.className = 'dreva-preview';
@@ -64,7 +65,7 @@ json_check "$restored" 'v[0] === "Dreva Markdown" && v[1] === 0' "the page after
 for _ in $(seq $((E2E_TIMEOUT * 10))); do [[ -s "$pdf" ]] && pdftotext "$pdf" - >/dev/null 2>&1 && break; sleep 0.1; done
 text=$(pdftotext "$pdf" -)
 [[ "$text" == *"Export check"* && "$text" == *"Second paragraph"* ]] || fail "the PDF's text: $text"
-json_check "$(command_app window)" 'v.title === "Dreva Markdown"' "the window title"
+json_check "$(command_app window)" 'v.title === "Untitled.md — Dreva Markdown"' "the window title"
 pass "the PDF holds the document's text; after printing the page is restored and the window kept its title"
 
 echo "== copy for the WeChat editor from a menu action"
