@@ -68,7 +68,6 @@ export function menuBar(host: MenuHost, about: { version: string; icon: number |
   // Activated later, an entry reaches whatever editor shell is current then.
   const command = (id: string) =>
     actionOf(() => host.editor?.eventBus.emit('editor:command', { command: id }));
-  const run = (handler: () => Promise<void>) => actionOf(handler);
   return [
     {
       text: 'Dreva Markdown',
@@ -95,14 +94,18 @@ export function menuBar(host: MenuHost, about: { version: string; icon: number |
     {
       text: '文件',
       items: [
-        { text: '新建', accelerator: 'CmdOrCtrl+N', action: run(() => host.handleNew()) },
-        { text: '打开文件夹…', accelerator: 'CmdOrCtrl+Shift+O', action: run(() => host.handleOpenFolder()) },
-        { text: '打开文件…', accelerator: 'CmdOrCtrl+O', action: run(() => host.handleOpen()) },
+        { text: '新建', accelerator: 'CmdOrCtrl+N', action: actionOf(() => host.handleNew()) },
+        {
+          text: '打开文件夹…',
+          accelerator: 'CmdOrCtrl+Shift+O',
+          action: actionOf(() => host.handleOpenFolder()),
+        },
+        { text: '打开文件…', accelerator: 'CmdOrCtrl+O', action: actionOf(() => host.handleOpen()) },
         { item: 'Separator' },
-        { text: '保存', accelerator: 'CmdOrCtrl+S', action: run(() => host.handleSave()) },
-        { text: '另存为…', accelerator: 'CmdOrCtrl+Shift+S', action: run(() => host.handleSaveAs()) },
+        { text: '保存', accelerator: 'CmdOrCtrl+S', action: actionOf(() => host.handleSave()) },
+        { text: '另存为…', accelerator: 'CmdOrCtrl+Shift+S', action: actionOf(() => host.handleSaveAs()) },
         { item: 'Separator' },
-        ...host.exportItems(run),
+        ...host.exportItems(actionOf),
       ],
     },
     {

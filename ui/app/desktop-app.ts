@@ -1,5 +1,6 @@
 import { AiClient, isAbortError } from '../ai/ai-client';
 import { ConfigStore } from '../core/config-store';
+import { failureText } from '../core/failure-text';
 import type { LayoutMode } from '../core/events';
 import { DocumentSession, isMarkdownPath } from '../documents/document-session';
 import { SettingsDialog } from '../documents/settings-dialog';
@@ -42,11 +43,6 @@ const DARK_QUERY = '(prefers-color-scheme: dark)';
 export function resolveAppearance(value: unknown): 'light' | 'dark' {
   if (value === 'light' || value === 'dark') return value;
   return globalThis.matchMedia?.(DARK_QUERY).matches ? 'dark' : 'light';
-}
-
-/** The text of a failure for a message dialog. */
-export function failureText(error: unknown): string {
-  return error instanceof Error ? error.message : String(error);
 }
 
 /** Shows a native message box and waits until it is closed; a failure to show it is only logged. */

@@ -3,6 +3,7 @@
 import '../styles/index.css';
 import { AiClient } from '../ai/ai-client';
 import { ConfigStore } from '../core/config-store';
+import { failureText } from '../core/failure-text';
 import { exportHtml } from '../export/export-html';
 import { exportPdf } from '../export/export-pdf';
 import { interceptPreviewLinks } from '../export/preview-links';
@@ -12,7 +13,7 @@ import { Channel } from '../host/channel';
 import { installExternalLinks } from '../host/external-links';
 import { invoke, setHostTransport } from '../host/invoke';
 import { pageBridge, RealTransport } from '../host/transport';
-import { DesktopApp, failureText } from './desktop-app';
+import { DesktopApp } from './desktop-app';
 import { UploadService } from '../upload/upload-service';
 import { DialogForm } from '../workbench/dialog-form';
 import { DialogHost } from '../workbench/dialog-host';

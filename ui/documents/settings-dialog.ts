@@ -1,5 +1,6 @@
 import { CUSTOM_PROVIDER, providerPreset } from '../ai/provider-presets';
 import type { ConfigStore } from '../core/config-store';
+import { failureText } from '../core/failure-text';
 import { invoke } from '../host/invoke';
 import { settingsSchema, type SettingsField, type SettingsGroup } from './settings-schema';
 
@@ -169,10 +170,6 @@ export function readSettingsForm(host: HTMLElement): Record<string, unknown> {
   return values;
 }
 
-function message(error: unknown): string {
-  return error instanceof Error ? error.message : String(error);
-}
-
 /** The settings dialog: built from the store each time it opens, saved in one write. */
 export class SettingsDialog {
   private host: HTMLElement | null = null;
@@ -244,9 +241,11 @@ export class SettingsDialog {
       await this.config.setMany(values);
     } catch (error) {
       // The message names the failure, never the values (the key among them is a secret).
-      await invoke('dialog_message', { message: message(error), title: '设置未保存', kind: 'error' }).catch(
-        () => {},
-      );
+      await invoke('dialog_message', {
+        message: failureText(error),
+        title: '设置未保存',
+        kind: 'error',
+      }).catch(() => {});
       return;
     }
     if (this.host === host) this.close();

@@ -1,3 +1,4 @@
+import { failureText } from '../core/failure-text';
 import { invoke } from '../host/invoke';
 import type { SettingsReader } from './uploader';
 import { UNSAVED_DOCUMENT_MESSAGE, UploadService } from './upload-service';
@@ -19,7 +20,7 @@ export function desktopUploader(config: SettingsReader, documentPath: () => stri
       const bytes = new Uint8Array(await file.arrayBuffer());
       return await new UploadService(path, config).upload({ name: file.name, mime: file.type, bytes });
     } catch (error) {
-      const message = error instanceof Error ? error.message : String(error);
+      const message = failureText(error);
       await invoke('dialog_message', {
         message: `${UPLOAD_FAILED_TITLE}: ${message}`,
         title: UPLOAD_FAILED_TITLE,
