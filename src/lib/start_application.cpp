@@ -137,6 +137,10 @@ int start_application(StartupSeams seams, std::vector<std::string> argv) {
   for (const auto& service : builder.services()) service->install(services);
 
   shell::AppDescription description = describe(app_context);
+  // Declared before the application, so it outlives the scheme that reads it.
+  const std::unique_ptr<shell::FileTable> served =
+      seams.served_files ? seams.served_files(app_context.files) : nullptr;
+  if (served) description.files = served.get();
   description.dispatcher = &router;
   description.runtime = &runtime;
   description.app_info = &app_info;

@@ -34,6 +34,8 @@ struct StartupSeams {
   std::function<std::unique_ptr<shell::desktop::Dialogs>(shell::HostRuntime&)> make_dialogs;
   /// Handed to the settings store, credential store and HTTP client.
   HostServiceSeams services;
+  /// Stands between the embedded files and the app scheme (the test build's broken page).
+  std::function<std::unique_ptr<shell::FileTable>(const shell::FileTable&)> served_files;
 };
 
 /// The seams the environment asks for. The test build reads its DREVA_TEST_* switches; the

@@ -4,6 +4,8 @@
 //   DREVA_TEST_PRINT_TO=PDF                             prints into PDF instead of the print dialog
 //   DREVA_TEST_FAIL_SETTINGS_WRITE=1                    every settings write fails between its
 //                                                       write and its rename (a crash mid-write)
+//   DREVA_TEST_BROKEN_PAGE=1                            serves the entry page without its root
+//                                                       element, so the page's start fails
 // External open only records: "dreva-test: external-open URL" on standard output. Native
 // dialogs answer from the control channel's dialog-answer queue (cancelled when it is empty). The
 // "--automation" argument hands the web view to WebDriver.
@@ -12,8 +14,13 @@
 
 #include <array>
 #include <cerrno>
+#include <cstddef>
+#include <functional>
 #include <memory>
+#include <optional>
+#include <span>
 #include <string>
+#include <string_view>
 
 #include "shell/desktop/scripted_dialogs.hpp"
 #include "shell/named_table.hpp"
@@ -27,6 +34,9 @@ constexpr std::string_view kFailSwitch = "DREVA_TEST_FAIL";
 constexpr std::string_view kControlSwitch = "DREVA_TEST_CONTROL";
 constexpr std::string_view kPrintSwitch = "DREVA_TEST_PRINT_TO";
 constexpr std::string_view kFailSettingsWriteSwitch = "DREVA_TEST_FAIL_SETTINGS_WRITE";
+constexpr std::string_view kBrokenPageSwitch = "DREVA_TEST_BROKEN_PAGE";
+constexpr std::string_view kEntryPage = "/index.html";
+constexpr std::string_view kRootElement = R"(<div id="dreva-root"></div>)";
 // A version text that does not parse makes the context build fail for real.
 constexpr std::string_view kUnparsableVersion = "not-a-version";
 
@@ -40,6 +50,33 @@ constexpr std::array kFailures{
 };
 
 const char* get(std::string_view name) { return g_getenv(std::string(name).c_str()); }
+
+// The embedded files with the root element cut out of the entry page: the page's real start-up
+// meets a page that lacks it. Should the markup change, the page starts normally and the check
+// that expects the failure says so.
+class PageWithoutRoot final : public shell::FileTable {
+ public:
+  explicit PageWithoutRoot(const shell::FileTable& files) : files_(files) {}
+
+  std::optional<shell::Bytes> lookup(std::string_view path) const override {
+    std::optional<shell::Bytes> bytes = files_.lookup(path);
+    if (!bytes || path != kEntryPage) return bytes;
+    const std::string_view page(reinterpret_cast<const char*>(bytes->data()), bytes->size());
+    if (const std::size_t at = page.find(kRootElement); at != std::string_view::npos) {
+      const auto from = bytes->begin() + static_cast<std::ptrdiff_t>(at);
+      bytes->erase(from, from + static_cast<std::ptrdiff_t>(kRootElement.size()));
+    }
+    return bytes;
+  }
+
+  void for_each(const std::function<void(std::string_view, std::span<const std::uint8_t>)>& visit)
+      const override {
+    files_.for_each(visit);
+  }
+
+ private:
+  const shell::FileTable& files_;
+};
 
 }  // namespace
 
@@ -74,6 +111,14 @@ shell::Result<StartupSeams> startup_seams_from_environment() {
       return shell::Error{std::string(kFailSettingsWriteSwitch) + ": expected 1, not " + value};
     seams.services.before_settings_rename = [](const std::string&) -> shell::Result<shell::Done> {
       return shell::Error{"injected by DREVA_TEST_FAIL_SETTINGS_WRITE before the rename"};
+    };
+  }
+
+  if (const char* value = get(kBrokenPageSwitch)) {
+    if (std::string_view(value) != "1")
+      return shell::Error{std::string(kBrokenPageSwitch) + ": expected 1, not " + value};
+    seams.served_files = [](const shell::FileTable& files) -> std::unique_ptr<shell::FileTable> {
+      return std::make_unique<PageWithoutRoot>(files);
     };
   }
 

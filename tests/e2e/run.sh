@@ -94,5 +94,8 @@ expect_start_failure release-refuses-settings-fault "$release" \
   "DREVA_TEST_FAIL_SETTINGS_WRITE is a switch of the test build" DREVA_TEST_FAIL_SETTINGS_WRITE=1
 expect_start_failure unknown-settings-fault "$exe" "DREVA_TEST_FAIL_SETTINGS_WRITE: expected 1" \
   DREVA_TEST_FAIL_SETTINGS_WRITE=yes
+expect_start_failure release-refuses-broken-page "$release" \
+  "DREVA_TEST_BROKEN_PAGE is a switch of the test build" DREVA_TEST_BROKEN_PAGE=1
+expect_start_failure unknown-broken-page "$exe" "DREVA_TEST_BROKEN_PAGE: expected 1" DREVA_TEST_BROKEN_PAGE=yes
 
 echo "e2e: all passed"
