@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # End-to-end journeys of the whole program in its window: a document from the command line in the
-# editor, the preview and the outline; saving with Ctrl+S; the unsaved-changes question on close;
-# a dropped folder in the sidebar; the native menu's commands on the editor.
+# editor, the preview and the outline; saving with Ctrl+S; the File menu's HTML export; the
+# unsaved-changes question on close; a dropped folder in the sidebar; the native menu's commands
+# on the editor; the settings dialog; and the failed-start page.
 #   bash tests/e2e/app.sh BUILD_DIR
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
@@ -79,6 +80,25 @@ for _ in $(seq $((E2E_TIMEOUT * 10))); do
 done
 json_check "$(command_app window)" 'v.title === "copy.md — Dreva Markdown"' "the title after saving under a new name"
 pass "Ctrl+Shift+S saves under the name the save dialog answers"
+
+echo "== the File menu exports HTML"
+exported="$work/exported/copy.html"
+mkdir -p "$(dirname "$exported")"
+command_app dialog-answer "$(js "$exported")" >/dev/null
+[[ "$(command_app menu '["文件", "导出 HTML…"]')" == activated ]] || fail "文件 > 导出 HTML… was not activated"
+for _ in $(seq $((E2E_TIMEOUT * 10))); do
+  [[ -s "$exported" ]] && break
+  sleep 0.1
+done
+[[ -s "$exported" ]] || fail "the export wrote no file at $exported"
+# The one address of the document itself stays as written; anything else relative would break.
+file=$(node "$here/standalone-html.mjs" "$exported" img/dot.png)
+json_check "$file" 'v.whole && v.title === "copy.md" && !v.external && v.article && v.inlineFonts > 0 && v.styleBytes > 10000' "the exported document"
+json_check "$file" 'v.headings[0] === "h1 Title" && v.headings[1] === "h2 Second" && v.text.includes("Some text.") && v.math && v.text.endsWith("more")' "the exported text"
+json_check "$file" 'v.unmovable.length === 0 && v.own.length === 1' "the addresses of the exported file"
+command_app snapshot "$output/app-export-html.png" >/dev/null
+cp "$exported" "$output/app-export.html"
+pass "文件 > 导出 HTML… writes a whole HTML document with its styles and fonts inline, the rendered headings and text, and no address that breaks when it is moved"
 
 echo "== the native menu runs the schema's commands"
 page_async "const v = window.__DREVA_TEST_PAGE__.editor.view;
@@ -171,3 +191,38 @@ json_check "$(page_until 't.editor.getMarkdown().includes("x")' 't.editor.getMar
 pass "saving the settings rebuilds the editor with the new theme and the menu without the editor keys; the file holds them"
 command_app snapshot "$output/app-settings.png" >/dev/null
 destroy_from_page "window_destroy"
+
+# The failed-start page: only the message, as text, in the Part's block; nothing of the editor.
+failed_page() {
+  page_async "const body = document.body, pre = body.firstElementChild;
+    return { children: [...body.children].map((e) => e.tagName), style: pre?.getAttribute('style'),
+      text: pre?.textContent, inner: pre?.children.length, bodyText: body.textContent,
+      editor: document.querySelectorAll('#dreva-root, .dreva, .cm-editor, .dreva-dialog-host').length,
+      injected: document.querySelectorAll('#markup').length };"
+}
+failed_ok='v.children.length === 1 && v.children[0] === "PRE" && v.style === "padding:24px;white-space:pre-wrap;color:#b91c1c" && v.inner === 0 && v.bodyText === v.text && v.editor === 0 && v.injected === 0'
+
+echo "== a page without its root element"
+start_app "$exe" broken DREVA_TEST_BROKEN_PAGE=1
+wait_for_line "$app_err" 'failed to start'
+shown=$(failed_page)
+json_check "$shown" "$failed_ok && v.text === '启动失败: Missing #dreva-root'" "the page of the failed start"
+command_app snapshot "$output/app-broken-page.png" >/dev/null
+pass "an entry page without its root element shows only the failure text ($shown)"
+destroy_from_page "the broken page"
+
+echo "== a start failure whose text holds markup"
+# The settings folder's name is markup; the load's error names the path, which must stay text.
+markup_data="$work/home-markup/<img id=\"markup\" src=\"x\">"
+mkdir -p "$markup_data/app.dreva.markdown"
+printf '{ "ui.theme": ' >"$markup_data/app.dreva.markdown/dreva-config.json"
+cp "$markup_data/app.dreva.markdown/dreva-config.json" "$work/broken-settings.json"
+start_app "$exe" markup XDG_DATA_HOME="$markup_data"
+wait_for_line "$app_err" 'failed to start'
+shown=$(failed_page)
+json_check "$shown" "$failed_ok && v.text === '启动失败: settings file ' + $(js "$markup_data/app.dreva.markdown/dreva-config.json") + ' is not valid JSON; it was left unchanged'" \
+  "the page of the failed settings load"
+cmp -s "$work/broken-settings.json" "$markup_data/app.dreva.markdown/dreva-config.json" || fail "the broken settings file was changed"
+command_app snapshot "$output/app-failed-settings.png" >/dev/null
+pass "a settings file that does not parse fails the start with its path as text, no element made from it, and the file kept"
+destroy_from_page "the failed settings load"
