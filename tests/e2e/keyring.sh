@@ -11,12 +11,6 @@ source "$here/lib.sh"
 e2e_begin e2e-keyring "${1:-build}"
 use_home keyring
 
-# The entry as secret-tool on the program's bus finds it; every call has a time limit.
-lookup() {
-  DBUS_SESSION_BUS_ADDRESS=$(cat "$work/bus") timeout 10 \
-    secret-tool lookup service app.dreva.markdown account ai.apiKey 2>/dev/null || true
-}
-
 # An older version left a key in the clear in the settings file. Keys are put together in the
 # page, so none crosses the control channel whole or comes back in an answer.
 settings="$XDG_DATA_HOME/app.dreva.markdown/dreva-config.json"
@@ -25,18 +19,15 @@ old_key_parts="'sk', 'e2e', 'left', 'in', 'the', 'file'"
 old_key='sk-e2e-left-in-the-file'
 printf '{\n  "ai.apiKey": "%s",\n  "ui.theme": "github"\n}' "$old_key" >"$settings"
 
-# The keyring's session wrapper writes the bus address for secret-tool, then runs the program.
-start_app bash keyring -- "$root/tests/host/services/keyring_session.sh" --inside \
-  bash -c 'printf %s "$DBUS_SESSION_BUS_ADDRESS" >"$0"; exec "$1"' "$work/bus" "$exe"
+start_app_with_keyring keyring "$exe"
 wait_for_line "$app_err" 'page loaded'
-[[ -s "$work/bus" ]] || fail "the keyring session did not report its bus"
 
 echo "== the key left in the settings file moves to the keyring"
 json_check "$(page_async "const t = window.__DREVA_TEST_PAGE__; const config = new t.ConfigStore();
   await config.load();
   return { same: config.getItem('ai.apiKey') === [$old_key_parts].join('-'), theme: config.getItem('ui.theme') };")" \
   'v.same && v.theme === "github"' "the settings after the load"
-[[ "$(lookup)" == "$old_key" ]] || fail "the keyring does not hold the key from the file"
+[[ "$(keyring_lookup keyring)" == "$old_key" ]] || fail "the keyring does not hold the key from the file"
 ! grep -qF -- "$old_key" "$settings" || fail "the settings file still holds the key: $(cat "$settings")"
 grep -q '"ui.theme": "github"' "$settings" || fail "the other settings were lost: $(cat "$settings")"
 pass "the key in the settings file moved to the keyring and left the file; the other settings stayed"
@@ -50,7 +41,7 @@ json_check "$(page_async "const t = window.__DREVA_TEST_PAGE__; const config = n
   const again = new t.ConfigStore(); await again.load();
   return { same: again.getItem('ai.apiKey') === [$key_parts].join('-'), size: again.getItem('editor.fontSize') };")" \
   'v.same && v.size === 15' "the key read back by a fresh settings store"
-[[ "$(lookup)" == "$key" ]] || fail "the keyring does not hold the new key"
+[[ "$(keyring_lookup keyring)" == "$key" ]] || fail "the keyring does not hold the new key"
 ! grep -qF -- "$key" "$settings" || fail "the settings file holds the key: $(cat "$settings")"
 grep -q '"editor.fontSize": 15' "$settings" || fail "the other setting was not saved: $(cat "$settings")"
 pass "a key set in the page is in the keyring, read back by a fresh store, and not in the settings file"
@@ -59,7 +50,7 @@ json_check "$(page_async "const t = window.__DREVA_TEST_PAGE__; const config = n
   await config.load(); await config.setMany({ 'ai.apiKey': '' });
   const again = new t.ConfigStore(); await again.load(); return { key: again.getItem('ai.apiKey') };")" \
   'v.key === ""' "the key after clearing it"
-[[ -z "$(lookup)" ]] || fail "the keyring still holds an entry after the key was cleared"
+[[ -z "$(keyring_lookup keyring)" ]] || fail "the keyring still holds an entry after the key was cleared"
 pass "clearing the key deletes the keyring's entry"
 
 destroy_from_page "window_destroy"

@@ -89,6 +89,29 @@ start_app() {
   app_pid=$!
 }
 
+# Starts EXE (with ARGS) as start_app does under NAME, inside a private session with its own
+# unlocked keyring (tests/host/services/keyring_session.sh); keyring_lookup NAME reads the AI
+# key's entry on that session's bus.
+start_app_with_keyring() {
+  local name=$1 exe=$2
+  shift 2
+  start_app bash "$name" -- "$root/tests/host/services/keyring_session.sh" --inside \
+    bash -c 'printf %s "$DBUS_SESSION_BUS_ADDRESS" >"$0"; exec "$@"' "$work/$name.bus" "$exe" "$@"
+  for _ in $(seq $((E2E_TIMEOUT * 10))); do
+    [[ -s "$work/$name.bus" ]] && return 0
+    kill -0 "$app_pid" 2>/dev/null || break
+    sleep 0.1
+  done
+  fail "the keyring session of $name did not report its bus"
+}
+
+# The AI key as secret-tool finds it on the bus of NAME's keyring session; every call has a
+# time limit.
+keyring_lookup() {
+  DBUS_SESSION_BUS_ADDRESS=$(cat "$work/$1.bus") timeout 10 \
+    secret-tool lookup service app.dreva.markdown account ai.apiKey 2>/dev/null || true
+}
+
 # Waits until FILE holds a line matching the extended regular expression PATTERN.
 wait_for_line() {
   local file=$1 pattern=$2
