@@ -149,7 +149,8 @@ command_app close >/dev/null
 expect_exit 0 "close of the second start"
 
 echo "== typing in the middle of a 5,000-line document"
-start_app "$exe" third -- "$docs/big.md"
+# In a session with its own keyring: the settings dialog below stores the AI key there.
+start_app_with_keyring third "$exe" "$docs/big.md"
 wait_for_line "$app_err" 'page loaded'
 window_id=$(xdotool search --sync --name 'Dreva Markdown$' | head -n1)
 xdotool windowfocus --sync "$window_id"
@@ -159,18 +160,28 @@ page_async "const t = window.__DREVA_TEST_PAGE__, v = t.editor.view;
   t.renders = []; t.bus.on('preview:rendered', (e) => t.renders.push(e.partial));
   v.focus(); v.dispatch({ selection: { anchor: v.state.doc.line(5001).to }, scrollIntoView: true }); return true;" >/dev/null
 xdotool type --delay 30 ' typed'
-after=$(page_until "t.editor.view.state.doc.line(5001).text.endsWith(' typed') && t.renders.length > 0 && document.querySelector('.dreva-statusbar-wrap').textContent !== $(js "$before")" \
+after=$(page_until "t.editor.view.state.doc.line(5001).text.endsWith(' typed') && t.renders.length > 0 && document.querySelector('.dreva-statusbar-wrap').textContent !== $before" \
   "({ renders: t.renders, status: document.querySelector('.dreva-statusbar-wrap').textContent,
       line: t.editor.view.state.doc.line(5001).text })")
-json_check "$after" 'v.renders.length > 0 && v.renders.every((p) => p === true) && v.line.endsWith(" typed")' "the incremental render"
+json_check "$after" "v.renders.length > 0 && v.renders.every((p) => p === true) && v.line.endsWith(' typed') && v.status !== $before" "the incremental render and the counts"
 pass "typing in the middle of a 5,000-line document renders the preview incrementally and updates the counts ($before -> $after)"
 
 echo "== the settings dialog rebuilds the editor and the menu"
 [[ "$(command_app menu '["Dreva Markdown", "设置…"]')" == activated ]] || fail "the settings item was not activated"
-page_async "for (let i = 0; i < 100 && !document.querySelector('[data-key=\"ui.theme\"]'); i++) await new Promise((r) => setTimeout(r, 50));
+opened=$(page_async "for (let i = 0; i < 100 && !document.querySelector('[data-key=\"ui.theme\"]'); i++) await new Promise((r) => setTimeout(r, 50));
   const theme = document.querySelector('[data-key=\"ui.theme\"]'); theme.value = 'vue';
   document.querySelector('[data-key=\"editor.shortcuts\"]').checked = false;
-  window.__DREVA_TEST_PAGE__.before = window.__DREVA_TEST_PAGE__.app.editor;
+  document.querySelector('[data-section=ai]').click();
+  const key = document.querySelector('[data-key=\"ai.apiKey\"]'); key.focus();
+  return { shown: !document.querySelector('[data-page=ai]').hidden, focused: document.activeElement === key, type: key.type };")
+json_check "$opened" 'v.shown && v.focused && v.type === "password"' "the AI page of the settings dialog with its key field focused"
+# The key is typed into the dialog's field as a user types it.
+ai_key='sk-e2e-typed-in-the-settings'
+xdotool type --delay 20 "$ai_key"
+page_async "const t = window.__DREVA_TEST_PAGE__;
+  for (let i = 0; i < $((E2E_TIMEOUT * 20)) && document.querySelector('[data-key=\"ai.apiKey\"]').value.length < ${#ai_key}; i++)
+    await new Promise((r) => setTimeout(r, 50));
+  t.before = t.app.editor;
   document.querySelector('[data-action=save]').click(); return true;" >/dev/null
 rebuilt=$(page_until "t.app.editor !== t.before && document.getElementById('dreva-root').classList.contains('dreva-theme-vue')" \
   "({ vue: document.getElementById('dreva-root').classList.contains('dreva-theme-vue'), text: t.editor.getMarkdown().length })")
@@ -181,6 +192,13 @@ for _ in $(seq $((E2E_TIMEOUT * 10))); do
   sleep 0.1
 done
 json_check "$(cat "$settings")" 'v["ui.theme"] === "vue" && v["editor.shortcuts"] === false' "the settings file"
+for _ in $(seq $((E2E_TIMEOUT * 10))); do
+  [[ -n "$(keyring_lookup third)" ]] && break
+  sleep 0.1
+done
+[[ "$(keyring_lookup third)" == "$ai_key" ]] || fail "the keyring does not hold the key typed in the settings dialog"
+! grep -rqF -- "$ai_key" "$HOME" "$app_out" "$app_err" ||
+  fail "the typed key is in the clear in a file or in the program's output: $(grep -rlF -- "$ai_key" "$HOME" "$app_out" "$app_err")"
 # With the shortcuts off neither the editor's keymap nor the menu's accelerator makes Ctrl+B bold.
 page_async "const v = window.__DREVA_TEST_PAGE__.editor.view; v.focus();
   v.dispatch({ selection: { anchor: 0 } }); return true;" >/dev/null
@@ -188,7 +206,7 @@ press ctrl+b
 # A key typed after it shows when the press has been handled.
 xdotool type --delay 30 'x'
 json_check "$(page_until 't.editor.getMarkdown().includes("x")' 't.editor.getMarkdown().slice(0, 12)')" 'v === "x## Part 0\n\n"' "Ctrl+B with the shortcuts off"
-pass "saving the settings rebuilds the editor with the new theme and the menu without the editor keys; the file holds them"
+pass "saving the settings rebuilds the editor with the new theme and the menu without the editor keys; the file holds them, the keyring the typed AI key, and nothing else holds that key in the clear"
 command_app snapshot "$output/app-settings.png" >/dev/null
 destroy_from_page "window_destroy"
 
