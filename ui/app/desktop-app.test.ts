@@ -85,6 +85,22 @@ describe('DesktopApp start', () => {
     expect(lastTitle()).toBe('Untitled.md — Dreva Markdown');
   });
 
+  it('hands the shell it builds to onEditorCreated in time for its first render', async () => {
+    host.seedFile('/docs/notes.md', '# Notes');
+    host.startupFiles = ['/docs/notes.md'];
+    host.seedSettings(SETTINGS_FILE, {});
+    app = new DesktopApp();
+    const seen: { shell: unknown; rendered: boolean }[] = [];
+    app.onEditorCreated = (shell) => {
+      const entry = { shell, rendered: false };
+      seen.push(entry);
+      shell.eventBus.once('preview:rendered', () => (entry.rendered = true));
+    };
+    await app.start();
+    await vi.waitFor(() => expect(seen[0]?.rendered).toBe(true));
+    expect(seen.map((entry) => entry.shell)).toEqual([app.editor]);
+  });
+
   it('builds the shell from the settings and marks the title while the text is unsaved', async () => {
     const a = await started({ 'ui.theme': 'github', 'ui.layout': 'preview', 'ui.statusbar': false });
     expect(a.editor!.getLayout()).toBe('preview');

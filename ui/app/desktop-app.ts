@@ -63,6 +63,8 @@ export class DesktopApp {
   readonly session = new DocumentSession();
   readonly settings: SettingsDialog;
   editor: EditorShell | null = null;
+  /** Called with every editor shell right after it is built, before its first render. */
+  onEditorCreated: ((shell: EditorShell) => void) | null = null;
 
   constructor(root: HTMLElement | null = document.getElementById('dreva-root')) {
     if (!root) throw new Error('Missing #dreva-root');
@@ -184,6 +186,7 @@ export class DesktopApp {
     });
     this.editor = shell;
     shell.eventBus.on('editor:change', ({ markdown }) => this.session.setText(markdown));
+    this.onEditorCreated?.(shell);
     const path = this.session.getPath();
     if (path) shell.setSidebarActiveFile(path);
   }

@@ -35,8 +35,10 @@ function showStartFailure(error: unknown): void {
 
 async function main(): Promise<void> {
   const app = new DesktopApp();
+  // When the first shell first rendered, as the start-up figures count it.
+  const startup: { firstRender: number | null } = { firstRender: null };
   // The end-to-end checks reach the current shell's parts through getters: a shell is rebuilt.
-  exposeToTestPage({
+  const exposed = exposeToTestPage({
     app,
     invoke,
     Channel,
@@ -57,7 +59,15 @@ async function main(): Promise<void> {
     get editor() {
       return app.editor?.editor;
     },
+    startup,
   });
+  if (exposed) {
+    app.onEditorCreated = (shell) => {
+      shell.eventBus.once('preview:rendered', () => {
+        startup.firstRender ??= performance.now();
+      });
+    };
+  }
   await app.start();
   document.getElementById('dreva-root')?.setAttribute('data-state', 'loaded');
   console.info('[dreva-desktop] page loaded');
