@@ -11,7 +11,9 @@ const body = /<body>([\s\S]*)<\/body>/.exec(html)?.[1] ?? '';
 
 const addresses = [
   ...[...styles.matchAll(/url\(\s*(["']?)(.*?)\1\s*\)/g)].map((m) => m[2]),
-  ...[...html.matchAll(/\s(?:src|href|srcset|poster|data)=(?:"([^"]*)"|'([^']*)')/g)].map((m) => m[1] ?? m[2]),
+  ...[...html.matchAll(/\s(?:src|href|srcset|poster|data)=(?:"([^"]*)"|'([^']*)')/g)].map(
+    (m) => m[1] ?? m[2],
+  ),
 ];
 // Loadable from anywhere: inline data, the web, a place in the file itself.
 const portable = (address) => /^(?:data:|https?:\/\/|mailto:|#)/i.test(address);
