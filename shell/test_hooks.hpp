@@ -9,6 +9,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
@@ -39,6 +40,11 @@ class TestHooks {
     return answer;
   }
 
+  /// Keeps a native dialog's request as it was shown.
+  void record_dialog(nlohmann::json request) { shown_dialogs_.push_back(std::move(request)); }
+  /// Every dialog request shown so far, oldest first.
+  const std::vector<nlohmann::json>& shown_dialogs() const { return shown_dialogs_; }
+
   /// Registers (or replaces) the action `name`, such as "drop" or "menu".
   void add_action(std::string name, TestAction action) {
     actions_.insert_or_assign(std::move(name), std::move(action));
@@ -54,6 +60,7 @@ class TestHooks {
  private:
   bool enabled_ = false;
   std::deque<nlohmann::json> dialog_answers_;
+  std::vector<nlohmann::json> shown_dialogs_;
   std::map<std::string, TestAction, std::less<>> actions_;
 };
 

@@ -10,9 +10,14 @@ std::optional<nlohmann::json> ScriptedDialogs::next() {
   return answer;
 }
 
+void ScriptedDialogs::record(nlohmann::json request) {
+  if (on_shown_) on_shown_(request);
+  shown_.push_back(std::move(request));
+}
+
 void ScriptedDialogs::open(const OpenRequest& request,
                            std::function<void(std::vector<std::string>)> done) {
-  shown_.push_back(
+  record(
       {{"kind", "open"},
        {"multiple", request.multiple},
        {"directory", request.directory},
@@ -29,7 +34,7 @@ void ScriptedDialogs::open(const OpenRequest& request,
 
 void ScriptedDialogs::save(const SaveRequest& request,
                            std::function<void(std::optional<std::string>)> done) {
-  shown_.push_back(
+  record(
       {{"kind", "save"},
        {"defaultPath", request.default_path ? nlohmann::json(*request.default_path) : nullptr}});
   std::optional<nlohmann::json> answer = next();
@@ -39,7 +44,7 @@ void ScriptedDialogs::save(const SaveRequest& request,
 void ScriptedDialogs::message(const MessageRequest& request,
                               std::function<void(MessageAnswer)> done) {
   const bool question = request.buttons == MessageButtons::YesNo;
-  shown_.push_back({{"kind", "message"},
+  record({{"kind", "message"},
                     {"message", request.message},
                     {"title", request.title ? nlohmann::json(*request.title) : nullptr},
                     {"buttons", question ? "YesNo" : "Ok"}});

@@ -23,8 +23,12 @@ class ScriptedDialogs final : public Dialogs {
 
   /// Answers from the answers pushed here.
   ScriptedDialogs() = default;
+  /// Told of every request as it is shown (the test build keeps them for the control channel).
+  using ShownSink = std::function<void(const nlohmann::json&)>;
+
   /// Answers from `source` (the test build's queue of the shared test hooks).
-  explicit ScriptedDialogs(AnswerSource source) : source_(std::move(source)) {}
+  explicit ScriptedDialogs(AnswerSource source, ShownSink on_shown = {})
+      : source_(std::move(source)), on_shown_(std::move(on_shown)) {}
 
   /// Queues one answer (JSON as above).
   void push_answer(nlohmann::json answer) { answers_.push_back(std::move(answer)); }
@@ -39,8 +43,10 @@ class ScriptedDialogs final : public Dialogs {
 
  private:
   std::optional<nlohmann::json> next();
+  void record(nlohmann::json request);
 
   AnswerSource source_;
+  ShownSink on_shown_;
   std::deque<nlohmann::json> answers_;
   std::vector<nlohmann::json> shown_;
 };

@@ -7,8 +7,8 @@
 //   DREVA_TEST_BROKEN_PAGE=1                            serves the entry page without its root
 //                                                       element, so the page's start fails
 // External open only records: "dreva-test: external-open URL" on standard output. Native
-// dialogs answer from the control channel's dialog-answer queue (cancelled when it is empty). The
-// "--automation" argument hands the web view to WebDriver.
+// dialogs answer from the control channel's dialog-answer queue (cancelled when it is empty) and
+// are kept for its "dialogs" command. The "--automation" argument hands the web view to WebDriver.
 // Every test start also copies the page's console to standard output.
 #include <glib.h>
 
@@ -21,6 +21,8 @@
 #include <span>
 #include <string>
 #include <string_view>
+
+#include <nlohmann/json.hpp>
 
 #include "shell/desktop/scripted_dialogs.hpp"
 #include "shell/named_table.hpp"
@@ -103,7 +105,8 @@ shell::Result<StartupSeams> startup_seams_from_environment() {
 
   seams.make_dialogs = [](shell::HostRuntime& runtime) -> std::unique_ptr<shell::desktop::Dialogs> {
     return std::make_unique<shell::desktop::ScriptedDialogs>(
-        [&runtime] { return runtime.test.take_dialog_answer(); });
+        [&runtime] { return runtime.test.take_dialog_answer(); },
+        [&runtime](const nlohmann::json& request) { runtime.test.record_dialog(request); });
   };
 
   if (const char* value = get(kFailSettingsWriteSwitch)) {

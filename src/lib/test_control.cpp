@@ -79,6 +79,11 @@ constexpr std::array kCommands{
               runtime->test.push_dialog_answer(std::move(value));
               test_reply("dialog-answer", true, answer);
             }},
+    Command{"dialogs",
+            [](shell::Window&, shell::HostRuntime* runtime, const std::string&) {
+              if (!runtime) return test_reply("dialogs", false, "no run-time state");
+              test_reply("dialogs", true, nlohmann::json(runtime->test.shown_dialogs()).dump());
+            }},
     Command{"drop", [](shell::Window&, shell::HostRuntime* runtime,
                        const std::string& drop) { run_action(runtime, "drop", drop); }},
     Command{"menu", [](shell::Window&, shell::HostRuntime* runtime,

@@ -11,6 +11,7 @@
 //   devtools         "open" or "closed", as the inspector's signals last said
 //   crash            ends the web process, as a crash would
 //   dialog-answer J  queues J (JSON) as the answer of the next native dialog
+//   dialogs          the native dialogs shown so far, as a JSON list of their requests
 //   drop J           a synthetic file drop {"paths":[...],"position":{"x":..,"y":..}}
 //   menu ID          activates the menu item ID (the menu service's action)
 // "drop" and "menu" run the actions that services registered in the test hooks.
