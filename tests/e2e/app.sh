@@ -91,6 +91,13 @@ for _ in $(seq $((E2E_TIMEOUT * 10))); do
   sleep 0.1
 done
 [[ -s "$exported" ]] || fail "the export wrote no file at $exported"
+# The save dialog proposed the file beside the document; the written file is announced.
+for _ in $(seq $((E2E_TIMEOUT * 10))); do
+  [[ "$(command_app dialogs)" == *'"HTML 已导出"'* ]] && break
+  sleep 0.1
+done
+json_check "$(command_app dialogs)" "v.at(-2).kind === 'save' && v.at(-2).defaultPath === $(js "$docs/copy.html") &&
+  v.at(-1).kind === 'message' && v.at(-1).message === 'HTML 已导出' && v.at(-1).title === '导出成功'" "the export's dialogs"
 # The one address of the document itself stays as written; anything else relative would break.
 file=$(node "$here/standalone-html.mjs" "$exported" img/dot.png)
 json_check "$file" 'v.whole && v.title === "copy.md" && !v.external && v.article && v.inlineFonts > 0 && v.styleBytes > 10000' "the exported document"
@@ -98,7 +105,7 @@ json_check "$file" 'v.headings[0] === "h1 Title" && v.headings[1] === "h2 Second
 json_check "$file" 'v.unmovable.length === 0 && v.own.length === 1' "the addresses of the exported file"
 command_app snapshot "$output/app-export-html.png" >/dev/null
 cp "$exported" "$output/app-export.html"
-pass "文件 > 导出 HTML… writes a whole HTML document with its styles and fonts inline, the rendered headings and text, and no address that breaks when it is moved"
+pass "文件 > 导出 HTML… proposes the file beside the document, announces \"HTML 已导出\" and writes a whole HTML document with its styles and fonts inline, the rendered headings and text, and no address that breaks when it is moved"
 
 echo "== the native menu runs the schema's commands"
 page_async "const v = window.__DREVA_TEST_PAGE__.editor.view;
