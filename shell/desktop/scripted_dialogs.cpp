@@ -45,9 +45,9 @@ void ScriptedDialogs::message(const MessageRequest& request,
                               std::function<void(MessageAnswer)> done) {
   const bool question = request.buttons == MessageButtons::YesNo;
   record({{"kind", "message"},
-                    {"message", request.message},
-                    {"title", request.title ? nlohmann::json(*request.title) : nullptr},
-                    {"buttons", question ? "YesNo" : "Ok"}});
+          {"message", request.message},
+          {"title", request.title ? nlohmann::json(*request.title) : nullptr},
+          {"buttons", question ? "YesNo" : "Ok"}});
   std::optional<nlohmann::json> answer = next();
   if (!question) return done(MessageAnswer::Ok);
   done(answer && *answer == "Yes" ? MessageAnswer::Yes : MessageAnswer::No);

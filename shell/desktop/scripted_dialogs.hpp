@@ -21,11 +21,11 @@ class ScriptedDialogs final : public Dialogs {
   /// Where the next answer comes from; nothing: the dialog is cancelled.
   using AnswerSource = std::function<std::optional<nlohmann::json>()>;
 
-  /// Answers from the answers pushed here.
-  ScriptedDialogs() = default;
   /// Told of every request as it is shown (the test build keeps them for the control channel).
   using ShownSink = std::function<void(const nlohmann::json&)>;
 
+  /// Answers from the answers pushed here.
+  ScriptedDialogs() = default;
   /// Answers from `source` (the test build's queue of the shared test hooks).
   explicit ScriptedDialogs(AnswerSource source, ShownSink on_shown = {})
       : source_(std::move(source)), on_shown_(std::move(on_shown)) {}
