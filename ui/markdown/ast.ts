@@ -28,7 +28,8 @@ export function createNode(
 
 /** Whether a node renders to nothing and is never mounted. */
 export function isInvisible(node: AstNode): boolean {
-  return node.props?.invisible === true || node.type === BLANK_LINE;
+  // The type first: blank lines are the most common invisible blocks and need no props read.
+  return node.type === BLANK_LINE || node.props?.invisible === true;
 }
 
 /** Type of a line that no parser takes. */
