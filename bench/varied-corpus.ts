@@ -81,7 +81,7 @@ interface SplitTimes {
 // made, so the two phases add up to a whole run and each side's progress shows on its own.
 function splitTimes(
   ours: MarkdownTransformer,
-  reference: MarkdownIt,
+  reference: InstanceType<typeof MarkdownIt>,
   corpus: string,
   rounds: number,
 ): SplitTimes {
