@@ -70,6 +70,40 @@ function median(values: number[]): number {
 
 const mb = (bytes: number): string => (bytes / (1 << 20)).toFixed(1);
 
+interface SplitTimes {
+  oursParse: number;
+  oursRender: number;
+  referenceParse: number;
+  referenceRender: number;
+}
+
+// Medians of each phase, timed inside whole runs: each render takes the tree its parse just
+// made, so the two phases add up to a whole run and each side's progress shows on its own.
+function splitTimes(
+  ours: MarkdownTransformer,
+  reference: InstanceType<typeof MarkdownIt>,
+  corpus: string,
+  rounds: number,
+): SplitTimes {
+  const times: number[][] = [[], [], [], []];
+  for (let round = 0; round < rounds; round++) {
+    let start = performance.now();
+    const root = ours.parse(corpus);
+    let middle = performance.now();
+    ours.render(root);
+    times[0].push(middle - start);
+    times[1].push(performance.now() - middle);
+    start = performance.now();
+    const tokens = reference.parse(corpus, {});
+    middle = performance.now();
+    reference.renderer.render(tokens, reference.options, {});
+    times[2].push(middle - start);
+    times[3].push(performance.now() - middle);
+  }
+  const [oursParse, oursRender, referenceParse, referenceRender] = times.map(median);
+  return { oursParse, oursRender, referenceParse, referenceRender };
+}
+
 /** Prints the medians, the ratio and the allocation per parse of both. */
 export function runVariedCorpusBench(rounds = ROUNDS): void {
   const corpus = buildVariedCorpus();
@@ -90,10 +124,15 @@ export function runVariedCorpusBench(rounds = ROUNDS): void {
     referenceMs.push(performance.now() - start);
   }
   const ratio = median(referenceMs) / median(oursMs);
+  const split = splitTimes(ours, reference, corpus, rounds);
   console.log(
     `non-repeating corpus (${mb(corpus.length)} MB, full registry, medians of ${rounds}): ` +
       `ours ${median(oursMs).toFixed(1)} ms, markdown-it ${median(referenceMs).toFixed(1)} ms, ` +
       `speed ratio ours / markdown-it ${ratio.toFixed(3)}`,
+  );
+  console.log(
+    `  parse only: ours ${split.oursParse.toFixed(1)} ms, markdown-it ${split.referenceParse.toFixed(1)} ms; ` +
+      `render only: ours ${split.oursRender.toFixed(1)} ms, markdown-it ${split.referenceRender.toFixed(1)} ms`,
   );
   console.log(
     `  allocated per parse + render: ours ${mb(allocatedBytes(runOurs))} MB, ` +
