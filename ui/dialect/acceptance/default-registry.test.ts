@@ -1,5 +1,6 @@
 import { describe, expect, it } from 'vitest';
 import { MarkdownTransformer } from '../../markdown/transformer';
+import { DEFAULT_TABLES } from '../tables';
 
 // The order in which the engines try the parsers of a default registry: [type, priority, strongBreak].
 const INLINE_ORDER: [string, number, boolean][] = [
@@ -69,7 +70,7 @@ const expected = (order: [string, number, boolean][]) =>
   order.map(([type, priority, strongBreak]) => ({ type, priority, strongBreak }));
 
 describe('the default registry', () => {
-  const { registry } = new MarkdownTransformer();
+  const { registry } = new MarkdownTransformer({ tables: DEFAULT_TABLES });
 
   it('lists the 24 inline parsers in the order the inline engine tries them', () => {
     expect(INLINE_ORDER).toHaveLength(24);
@@ -92,8 +93,13 @@ describe('the default registry', () => {
   });
 
   it('gives every registry parser objects of its own', () => {
-    const other = new MarkdownTransformer().registry;
+    const other = new MarkdownTransformer({ tables: DEFAULT_TABLES }).registry;
     const shared = registry.getBlockParsers().filter((parser) => other.getBlockParsers().includes(parser));
     expect(shared).toEqual([]);
+  });
+
+  // A dialect row without its localOpening flag would make every lazy line parse its container again.
+  it('keeps the lazy-continuation shortcuts: every block parser opens locally', () => {
+    expect(registry.blockOpenersAreLocal()).toBe(true);
   });
 });
