@@ -10,7 +10,10 @@ export interface AstNode {
   children?: AstNode[];
 }
 
-/** Builds a node; arguments that are not given leave their fields absent. */
+/**
+ * Builds a node. Every node has the same five fields (absent ones undefined), so the engines'
+ * and renderers' reads of them stay monomorphic and a node is one object with no property store.
+ */
 export function createNode(
   type: string,
   length: number,
@@ -18,12 +21,7 @@ export function createNode(
   children?: AstNode[],
   props?: NodeProps,
 ): AstNode {
-  const node: AstNode = { type } as AstNode;
-  if (value !== undefined) node.value = value;
-  node.length = length;
-  if (props !== undefined) node.props = props;
-  if (children !== undefined) node.children = children;
-  return node;
+  return { type, value, length, props, children };
 }
 
 /** Whether a node renders to nothing and is never mounted. */
