@@ -7,14 +7,18 @@ export function hash(text: string): string {
   return (h >>> 0).toString(36);
 }
 
-/** The hash of several lines joined without separator, without building the joined text. */
-export function hashLines(lines: readonly string[], from: number, to: number): string {
+function linesHash(lines: readonly string[], from: number, to: number): number {
   let h = 0;
   for (let l = from; l < to; l++) {
     const line = lines[l];
     for (let i = 0; i < line.length; i++) h = ((h << 5) - h + line.charCodeAt(i)) | 0;
   }
-  return (h >>> 0).toString(36);
+  return h >>> 0;
+}
+
+/** The hash of several lines joined without separator, without building the joined text. */
+export function hashLines(lines: readonly string[], from: number, to: number): string {
+  return linesHash(lines, from, to).toString(36);
 }
 
 // Random bytes are drawn a pool at a time: one call per block made ids a visible part of a parse.
@@ -25,7 +29,11 @@ let poolAt = POOL_SIZE;
 // so every character stays equally likely.
 const BYTE_LIMIT = 256 - (256 % RANDOM_ALPHABET.length);
 const ALPHABET_CODES = Array.from(RANDOM_ALPHABET, (ch) => ch.charCodeAt(0));
+const DIGIT_CODES = Array.from('0123456789abcdefghijklmnopqrstuvwxyz', (ch) => ch.charCodeAt(0));
+const UNDERSCORE = 0x5f;
 const CHUNK = 256;
+// Character codes of the text being written: one fromCharCode call makes it one flat string,
+// where pieces joined by + would leave a string of three objects behind every block.
 const codes: number[] = [];
 
 function randomIndex(): number {
@@ -45,14 +53,25 @@ export function randomString(n = 16): string {
   for (let done = 0; done < n; done += CHUNK) {
     codes.length = Math.min(CHUNK, n - done);
     for (let i = 0; i < codes.length; i++) codes[i] = ALPHABET_CODES[randomIndex()];
-    out += String.fromCharCode(...codes);
+    out += String.fromCharCode.apply(null, codes);
   }
   return out;
 }
 
 /** The block id of lines from..to (end excluded): content hash, "_", 16 random characters. */
 export function hashCode(lines: readonly string[], from: number, to: number): string {
-  return `${hashLines(lines, from, to)}_${randomString(16)}`;
+  // The hash's base-36 digits as toString(36) writes them, most significant first.
+  let h = linesHash(lines, from, to);
+  let digits = 1;
+  for (let rest = Math.floor(h / 36); rest > 0; rest = Math.floor(rest / 36)) digits++;
+  codes.length = digits + 17;
+  for (let i = digits - 1; i >= 0; i--) {
+    codes[i] = DIGIT_CODES[h % 36];
+    h = Math.floor(h / 36);
+  }
+  codes[digits] = UNDERSCORE;
+  for (let i = digits + 1; i < codes.length; i++) codes[i] = ALPHABET_CODES[randomIndex()];
+  return String.fromCharCode.apply(null, codes);
 }
 
 /** The content-hash part of a block id (before "_"). */
