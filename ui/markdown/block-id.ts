@@ -50,9 +50,25 @@ export function randomString(n = 16): string {
   return out;
 }
 
+const ID_RANDOM_LENGTH = 16;
+// Every block takes its random part from one long random text: a slice of it costs less than
+// sixteen draws joined into a string of their own.
+const ID_POOL_LENGTH = 4096;
+let idPool = '';
+let idPoolAt = 0;
+
+function randomIdPart(): string {
+  if (idPoolAt + ID_RANDOM_LENGTH > idPool.length) {
+    idPool = randomString(ID_POOL_LENGTH);
+    idPoolAt = 0;
+  }
+  idPoolAt += ID_RANDOM_LENGTH;
+  return idPool.slice(idPoolAt - ID_RANDOM_LENGTH, idPoolAt);
+}
+
 /** The block id of lines from..to (end excluded): content hash, "_", 16 random characters. */
 export function hashCode(lines: readonly string[], from: number, to: number): string {
-  return `${hashLines(lines, from, to)}_${randomString(16)}`;
+  return `${hashLines(lines, from, to)}_${randomIdPart()}`;
 }
 
 /** The content-hash part of a block id (before "_"). */
