@@ -25,29 +25,22 @@ let poolAt = POOL_SIZE;
 // so every character stays equally likely.
 const BYTE_LIMIT = 256 - (256 % RANDOM_ALPHABET.length);
 const ALPHABET_CODES = Array.from(RANDOM_ALPHABET, (ch) => ch.charCodeAt(0));
-const CHUNK = 256;
-const codes: number[] = [];
+// The characters are ASCII, so Latin-1 turns their codes into a string in one call.
+const latin1 = new TextDecoder('latin1');
 
-function randomIndex(): number {
-  for (;;) {
+/** n characters drawn uniformly from letters and digits (not for secrets). */
+export function randomString(n = 16): string {
+  const codes = new Uint8Array(n);
+  let done = 0;
+  while (done < n) {
     if (poolAt === POOL_SIZE) {
       crypto.getRandomValues(pool);
       poolAt = 0;
     }
     const byte = pool[poolAt++];
-    if (byte < BYTE_LIMIT) return byte % RANDOM_ALPHABET.length;
+    if (byte < BYTE_LIMIT) codes[done++] = ALPHABET_CODES[byte % RANDOM_ALPHABET.length];
   }
-}
-
-/** n characters drawn uniformly from letters and digits (not for secrets). */
-export function randomString(n = 16): string {
-  let out = '';
-  for (let done = 0; done < n; done += CHUNK) {
-    codes.length = Math.min(CHUNK, n - done);
-    for (let i = 0; i < codes.length; i++) codes[i] = ALPHABET_CODES[randomIndex()];
-    out += String.fromCharCode(...codes);
-  }
-  return out;
+  return latin1.decode(codes);
 }
 
 const ID_RANDOM_LENGTH = 16;
