@@ -10,10 +10,7 @@ export interface AstNode {
   children?: AstNode[];
 }
 
-/**
- * Builds a node. Every node has the same five fields (absent ones undefined), so the engines'
- * and renderers' reads of them stay monomorphic and a node is one object with no property store.
- */
+/** Builds a node; arguments that are not given leave their fields undefined. */
 export function createNode(
   type: string,
   length: number,
@@ -21,13 +18,14 @@ export function createNode(
   children?: AstNode[],
   props?: NodeProps,
 ): AstNode {
+  // Every node has one shape, so the walks over a tree (finalizers, slugs, render) read its
+  // fields from one hidden class instead of one per combination of fields given.
   return { type, value, length, props, children };
 }
 
 /** Whether a node renders to nothing and is never mounted. */
 export function isInvisible(node: AstNode): boolean {
-  // The type first: blank lines are the most common invisible blocks and need no props read.
-  return node.type === BLANK_LINE || node.props?.invisible === true;
+  return node.props?.invisible === true || node.type === BLANK_LINE;
 }
 
 /** Type of a line that no parser takes. */

@@ -1,3 +1,5 @@
+import { readFileSync } from 'node:fs';
+import { createRequire } from 'node:module';
 import { describe, expect, it } from 'vitest';
 import { createNode, type AstNode } from './ast';
 import { contentHashOf } from './block-id';
@@ -7,6 +9,8 @@ import { ParserStore } from './parser-store';
 import { ParserRegistry } from './registry';
 import { CORE_TABLES } from './tables';
 import { MarkdownTransformer } from './transformer';
+import { createParseSet } from './parse-set';
+import { splitLines } from './split-lines';
 
 /** A block parser driven by a function, for shaping the engine's input. */
 class Scripted extends BlockParser {
@@ -112,6 +116,61 @@ describe('BlockParseEngine', () => {
       [false, '', 1],
       [true, undefined, 1],
     ]);
+  });
+});
+
+describe('first-character dispatch of block parsers', () => {
+  /** Opens at lines whose first character is "§" or "7", declaring what it is given. */
+  class Marked extends BlockParser {
+    constructor(private readonly declared: string | undefined) {
+      super('marked', true);
+    }
+    override openingChars(): string | undefined {
+      return this.declared;
+    }
+    override canOpenAt(lines: readonly string[], index: number): boolean {
+      return /^\s*[§7]/.test(lines[index] ?? '');
+    }
+    override parse(lines: readonly string[], index: number): ParseResult {
+      return { node: createNode('marked', 1), nextIndex: index + 1 };
+    }
+  }
+
+  // A parser that declares nothing is asked at every line, one outside ASCII and after blanks
+  // included; one that declares a character is asked where a line starts with it.
+  it.each([
+    ['no characters declared', undefined, ['§', '  7', '\t§x', 'a']],
+    ['its character declared', '7', ['7', '   7x', 'a']],
+  ])('a parser with %s opens where it says', (_name, declared, lines) => {
+    const engine = engineWith([new Marked(declared), 2], [new Scripted('other', true, () => null), 1]);
+    const types = engine.parseBlocks(lines).map((n) => n.type);
+    expect(types).toEqual(lines.map((line) => (/^\s*[§7]/.test(line) ? 'marked' : 'blank_line')));
+  });
+
+  // A declaration that leaves out a character the parser opens at loses that construct
+  // wherever a line starts with it: check every default parser on real documents.
+  it('every default parser that declares its characters opens at no line starting otherwise', () => {
+    const require = createRequire(import.meta.url);
+    const { tests } = require('commonmark-spec') as { tests: { markdown: string }[] };
+    const sample = readFileSync(new URL('../dialect/acceptance/every-construct.md', import.meta.url), 'utf8');
+    const documents = [sample, ...tests.map((t) => t.markdown)].map((text) => splitLines(text));
+    const ctx = createParseSet(new MarkdownTransformer().registry).blockParser.ctx;
+    const wrong: string[] = [];
+    let opened = 0;
+    for (const parser of new MarkdownTransformer().registry.getBlockParsers()) {
+      const chars = parser.openingChars();
+      if (chars === undefined) continue;
+      for (const lines of documents) {
+        for (let i = 0; i < lines.length; i++) {
+          if (!parser.canOpenAt(lines, i, ctx)) continue;
+          opened++;
+          const first = /^[ \t]*(.?)/.exec(lines[i])![1];
+          if (first === '' || !chars.includes(first)) wrong.push(`${parser.constructor.name}: ${lines[i]}`);
+        }
+      }
+    }
+    expect(opened).toBeGreaterThan(100);
+    expect(wrong).toEqual([]);
   });
 });
 

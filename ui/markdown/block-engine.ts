@@ -13,6 +13,47 @@ const TRIAL_ID = 'trial';
 /** Type of the node the capped nested parse makes from its lines. */
 const PARAGRAPH = 'paragraph';
 
+const SPACE = 0x20;
+const TAB = 0x09;
+const FIRST_PRINTABLE = 0x21;
+const LAST_PRINTABLE = 0x7e;
+
+/**
+ * The parsers of one group by the first character of a line after spaces and tabs, priority
+ * order kept. A parser that declares no characters is in every list; a blank line gets only
+ * those, and a line that starts with anything but printable ASCII gets every parser.
+ */
+class BlockDispatch {
+  private readonly byCode: (readonly BlockParser[])[] = [];
+  private readonly anywhere: readonly BlockParser[];
+
+  constructor(private readonly all: readonly BlockParser[]) {
+    const declared = all.map((p) => p.openingChars());
+    this.anywhere = all.filter((_, k) => declared[k] === undefined);
+    const codes = new Set<number>();
+    for (const chars of declared) for (const ch of chars ?? '') codes.add(ch.charCodeAt(0));
+    for (let code = 0; code < 128; code++) {
+      if (code < FIRST_PRINTABLE || code > LAST_PRINTABLE) this.byCode.push(all);
+      else if (!codes.has(code)) this.byCode.push(this.anywhere);
+      else {
+        const ch = String.fromCharCode(code);
+        this.byCode.push(all.filter((_, k) => declared[k] === undefined || declared[k]!.includes(ch)));
+      }
+    }
+  }
+
+  at(lines: readonly string[], index: number): readonly BlockParser[] {
+    // A parser may ask past the end; every parser answers that as it did before dispatch.
+    if (index < 0 || index >= lines.length) return this.all;
+    const line = lines[index];
+    let i = 0;
+    let code = line.charCodeAt(0);
+    while (code === SPACE || code === TAB) code = line.charCodeAt(++i);
+    if (i >= line.length) return this.anywhere;
+    return code < 128 ? this.byCode[code] : this.all;
+  }
+}
+
 /** One line list of the remembered trial parses: the nodes of the lines that lead here. */
 interface TrialMemoNode {
   next?: Map<string, TrialMemoNode>;
@@ -49,8 +90,12 @@ export interface SlicePosition {
 export class BlockParseEngine {
   readonly ctx: BlockParseContext;
   private readonly parsers: BlockParser[];
-  private readonly strongBreakers: BlockParser[];
-  private readonly weakBreakers: BlockParser[];
+  // Asked at nearly every line: each group is looked up by the line's first character.
+  private readonly openers: BlockDispatch;
+  private readonly strongOpeners: BlockDispatch;
+  private readonly weakOpeners: BlockDispatch;
+  private readonly strongBreakers: BlockDispatch;
+  private readonly weakBreakers: BlockDispatch;
   private containerDepth = 0;
   private nestingDepth = 0;
   private topLines: readonly string[] | null = null;
@@ -84,8 +129,13 @@ export class BlockParseEngine {
     private readonly position: SlicePosition = { startsDocument: true },
   ) {
     this.parsers = registry.getBlockParsers();
-    this.strongBreakers = this.parsers.filter((p) => p.type !== PARAGRAPH && p.strongBreak);
-    this.weakBreakers = this.parsers.filter((p) => p.type !== PARAGRAPH && !p.strongBreak);
+    this.openers = new BlockDispatch(this.parsers);
+    this.strongOpeners = new BlockDispatch(this.parsers.filter((p) => p.strongBreak));
+    this.weakOpeners = new BlockDispatch(this.parsers.filter((p) => !p.strongBreak));
+    this.strongBreakers = new BlockDispatch(
+      this.parsers.filter((p) => p.type !== PARAGRAPH && p.strongBreak),
+    );
+    this.weakBreakers = new BlockDispatch(this.parsers.filter((p) => p.type !== PARAGRAPH && !p.strongBreak));
     this.openersAreLocal = registry.blockOpenersAreLocal();
     const ctx: Omit<BlockParseContext, 'containerDepth' | 'nestingDepth' | 'store'> = {
       inContainer: () => this.containerDepth > 0,
@@ -128,7 +178,7 @@ export class BlockParseEngine {
 
   /** Some parser of this strongBreak, paragraph (and type except) excepted, can open at index; nothing is parsed. */
   canStrongBreak(lines: readonly string[], index: number, strongBreak = true, except?: string): boolean {
-    const list = strongBreak ? this.strongBreakers : this.weakBreakers;
+    const list = (strongBreak ? this.strongBreakers : this.weakBreakers).at(lines, index);
     for (const parser of list)
       if (parser.type !== except && parser.canOpenAt(lines, index, this.ctx)) return true;
     return false;
@@ -140,8 +190,9 @@ export class BlockParseEngine {
     index: number,
     strongBreak?: boolean,
   ): { nextIndex: number; node?: AstNode } {
-    for (const parser of this.parsers) {
-      if (strongBreak !== undefined && parser.strongBreak !== strongBreak) continue;
+    const group =
+      strongBreak === undefined ? this.openers : strongBreak ? this.strongOpeners : this.weakOpeners;
+    for (const parser of group.at(lines, index)) {
       if (!parser.canOpenAt(lines, index, this.ctx)) continue;
       const result = parser.parse(lines, index, this.ctx);
       if (!result) continue;

@@ -31,10 +31,11 @@ const BYTE_LIMIT = 256 - (256 % RANDOM_ALPHABET.length);
 const ALPHABET_CODES = Array.from(RANDOM_ALPHABET, (ch) => ch.charCodeAt(0));
 const DIGIT_CODES = Array.from('0123456789abcdefghijklmnopqrstuvwxyz', (ch) => ch.charCodeAt(0));
 const UNDERSCORE = 0x5f;
-const CHUNK = 256;
-// Character codes of the text being written: one fromCharCode call makes it one flat string,
+// The characters are ASCII, so Latin-1 turns their codes into a string in one call.
+const latin1 = new TextDecoder('latin1');
+// Character codes of the id being written: one fromCharCode call makes it one flat string,
 // where pieces joined by + would leave a string of three objects behind every block.
-const codes: number[] = [];
+const idCodes: number[] = [];
 
 function randomIndex(): number {
   for (;;) {
@@ -49,13 +50,9 @@ function randomIndex(): number {
 
 /** n characters drawn uniformly from letters and digits (not for secrets). */
 export function randomString(n = 16): string {
-  let out = '';
-  for (let done = 0; done < n; done += CHUNK) {
-    codes.length = Math.min(CHUNK, n - done);
-    for (let i = 0; i < codes.length; i++) codes[i] = ALPHABET_CODES[randomIndex()];
-    out += String.fromCharCode.apply(null, codes);
-  }
-  return out;
+  const codes = new Uint8Array(n);
+  for (let i = 0; i < n; i++) codes[i] = ALPHABET_CODES[randomIndex()];
+  return latin1.decode(codes);
 }
 
 /** The block id of lines from..to (end excluded): content hash, "_", 16 random characters. */
@@ -64,14 +61,14 @@ export function hashCode(lines: readonly string[], from: number, to: number): st
   let h = linesHash(lines, from, to);
   let digits = 1;
   for (let rest = Math.floor(h / 36); rest > 0; rest = Math.floor(rest / 36)) digits++;
-  codes.length = digits + 17;
+  idCodes.length = digits + 17;
   for (let i = digits - 1; i >= 0; i--) {
-    codes[i] = DIGIT_CODES[h % 36];
+    idCodes[i] = DIGIT_CODES[h % 36];
     h = Math.floor(h / 36);
   }
-  codes[digits] = UNDERSCORE;
-  for (let i = digits + 1; i < codes.length; i++) codes[i] = ALPHABET_CODES[randomIndex()];
-  return String.fromCharCode.apply(null, codes);
+  idCodes[digits] = UNDERSCORE;
+  for (let i = digits + 1; i < idCodes.length; i++) idCodes[i] = ALPHABET_CODES[randomIndex()];
+  return String.fromCharCode.apply(null, idCodes);
 }
 
 /** The content-hash part of a block id (before "_"). */

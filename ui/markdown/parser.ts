@@ -192,6 +192,15 @@ export class BlockParser extends OptionHolder {
     super();
   }
 
+  /**
+   * The characters a line's first character after spaces and tabs must be for canOpenAt to say
+   * yes there; the engine asks the parser at no other line (blank lines included). Undefined
+   * (the default, for parsers that do not declare them) means any line.
+   */
+  openingChars(): string | undefined {
+    return undefined;
+  }
+
   /** A cheap test on a line or a few; no effect on tree or store. */
   canOpenAt(_lines: readonly string[], _index: number, _ctx: BlockParseContext): boolean {
     return true;

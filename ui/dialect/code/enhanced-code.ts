@@ -58,12 +58,16 @@ export class EnhancedCodeParser extends BlockParser {
     return this.diagram;
   }
 
+  override openingChars(): string | undefined {
+    return this.fenced.openingChars();
+  }
+
   override canOpenAt(lines: readonly string[], index: number, ctx: BlockParseContext): boolean {
     return this.fenced.canOpenAt(lines, index, ctx);
   }
 
   override parse(lines: readonly string[], index: number, ctx: BlockParseContext): ParseResult | null {
-    if (!this.fenced.canOpenAt(lines, index, ctx)) return null;
+    // The core parse says no at a line that is no opening fence.
     const base = this.fenced.parse(lines, index, ctx);
     if (!base?.node || trimWhitespace(String(base.node.props?.lang ?? '')) === '') return base;
     const info = parseCodeInfo(lines[index]);

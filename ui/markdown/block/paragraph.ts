@@ -10,22 +10,27 @@ export class ParagraphParser extends BlockParser {
   }
 
   override parse(lines: readonly string[], index: number, ctx: BlockParseContext): ParseResult | null {
-    const texts: string[] = [];
+    // Most paragraphs are one line: their text is that line's slice, with no list to join.
+    let first: string | undefined;
+    let texts: string[] | undefined;
     let i = index;
     while (i < lines.length) {
       const line = lines[i];
       if (isBlankLine(line)) break;
-      if (i > index && !isIndentedLine(line) && ctx.canStrongBreak(lines, i)) break;
-      if (i === index) texts.push(line.slice(leadingSpaceCount(line)));
-      else if (isIndentedLine(line)) texts.push(removeColumns(line, CODE_INDENT));
-      else texts.push(line.slice(leadingSpaceCount(line)));
+      if (i === index) first = line.slice(leadingSpaceCount(line));
+      else {
+        const indented = isIndentedLine(line);
+        if (!indented && ctx.canStrongBreak(lines, i)) break;
+        texts ??= [first as string];
+        texts.push(indented ? removeColumns(line, CODE_INDENT) : line.slice(leadingSpaceCount(line)));
+      }
       i++;
     }
-    if (texts.length === 0) return null;
-    let text = texts.join('\n');
+    if (first === undefined) return null;
+    let text = texts ? texts.join('\n') : first;
     let end = text.length;
     while (end > 0 && (text[end - 1] === ' ' || text[end - 1] === '\t')) end--;
-    text = text.slice(0, end);
+    if (end < text.length) text = text.slice(0, end);
     return { node: createNode('paragraph', i - index, undefined, ctx.parseInline(text)), nextIndex: i };
   }
 
