@@ -380,13 +380,20 @@ export class BlockParseEngine {
       while (i < lines.length) {
         const effectsBefore = this.globalEffects;
         const { nextIndex, node } = this.parseBlockAt(lines, i);
-        const block =
-          node ?? createNode(BLANK_LINE, nextIndex - i, undefined, undefined, { invisible: true });
-        if (!(block.length > 0)) block.length = nextIndex - i;
-        if (!block.props) block.props = {};
         // Nodes of a trial are only inspected: their lines need not be hashed.
-        block.props.id = this.inTrial ? TRIAL_ID : hashCode(lines, i, nextIndex);
-        if (this.globalEffects !== effectsBefore) block.props.globalEffect = true;
+        const id = this.inTrial ? TRIAL_ID : hashCode(lines, i, nextIndex);
+        // A blank line's props are written whole: an id added to a literal takes a property
+        // store of its own beside the object.
+        let block: AstNode;
+        if (!node) {
+          block = createNode(BLANK_LINE, nextIndex - i, undefined, undefined, { invisible: true, id });
+        } else {
+          block = node;
+          if (!(block.length > 0)) block.length = nextIndex - i;
+          if (!block.props) block.props = {};
+          block.props.id = id;
+        }
+        if (this.globalEffects !== effectsBefore) block.props!.globalEffect = true;
         nodes.push(block);
         i = nextIndex;
       }
