@@ -8,6 +8,7 @@ import { performance } from 'node:perf_hooks';
 import { GCProfiler, getHeapStatistics } from 'node:v8';
 import MarkdownIt from 'markdown-it';
 import { MarkdownTransformer } from '../ui/markdown/index';
+import { DEFAULT_TABLES } from '../ui/dialect/tables';
 
 const TARGET_SIZE = 1 << 20;
 const ROUNDS = 20;
@@ -107,7 +108,7 @@ function splitTimes(
 /** Prints the medians, the ratio and the allocation per parse of both. */
 export function runVariedCorpusBench(rounds = ROUNDS): void {
   const corpus = buildVariedCorpus();
-  const ours = new MarkdownTransformer({ renderOptions: { sourceLineMap: true } });
+  const ours = new MarkdownTransformer({ tables: DEFAULT_TABLES, renderOptions: { sourceLineMap: true } });
   const reference = new MarkdownIt({ html: true });
   const runOurs = (): void => void ours.render(ours.parse(corpus));
   const runReference = (): void => void reference.render(corpus);

@@ -4,7 +4,6 @@ import { MAX_BLOCK_NESTING } from './limits';
 import type { BlockParseContext, BlockParser } from './parser';
 import { ParserStore } from './parser-store';
 import type { ParserRegistry } from './registry';
-import { LOCAL_OPENING_BLOCK_PARSERS } from './tables';
 import { isIndentedLine } from './columns';
 import { setextUnderlineLevel } from './block/setext-heading';
 import { isBlankLine } from './common/text';
@@ -137,9 +136,7 @@ export class BlockParseEngine {
       this.parsers.filter((p) => p.type !== PARAGRAPH && p.strongBreak),
     );
     this.weakBreakers = new BlockDispatch(this.parsers.filter((p) => p.type !== PARAGRAPH && !p.strongBreak));
-    this.openersAreLocal = this.parsers.every((p) =>
-      LOCAL_OPENING_BLOCK_PARSERS.has(p.constructor as new () => BlockParser),
-    );
+    this.openersAreLocal = registry.blockOpenersAreLocal();
     const ctx: Omit<BlockParseContext, 'containerDepth' | 'nestingDepth' | 'store'> = {
       inContainer: () => this.containerDepth > 0,
       enterContainer: () => {

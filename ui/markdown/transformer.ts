@@ -24,7 +24,7 @@ export interface TransformerOptions {
   blockParsers?: Record<number, BlockParser>;
   syntaxOptions?: SyntaxOptions;
   renderOptions?: RenderOptions;
-  /** The parser tables to register (all four by default; the core alone for conformance). */
+  /** The parser tables to register: the core alone by default, `DEFAULT_TABLES` of `ui/dialect/tables.ts` for the whole dialect. */
   tables?: readonly ParserTable[];
 }
 

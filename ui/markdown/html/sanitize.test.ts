@@ -1,5 +1,6 @@
 import { describe, expect, it } from 'vitest';
 import { MarkdownTransformer } from '../transformer';
+import { ATTRIBUTE_TABLES } from '../testing/attribute-tables';
 import { findActiveContent, readings } from '../testing/active-content';
 import { sanitizeHtml } from './sanitize';
 
@@ -214,7 +215,7 @@ describe('sanitizeHtml removes', () => {
 
 describe('raw HTML within rendered Markdown', () => {
   const render = (markdown: string): string => {
-    const transformer = new MarkdownTransformer();
+    const transformer = new MarkdownTransformer({ tables: ATTRIBUTE_TABLES });
     return transformer.render(transformer.parse(markdown));
   };
 
