@@ -115,24 +115,28 @@ export class MarkdownTransformer {
     if (!nodes) return '';
     // Appended, not joined: a list of every block's HTML doubled the memory of a long document's render.
     let out = '';
-    for (const node of nodes) {
-      const html = this.renderBlockWithContext(node, ctx);
+    for (let i = 0; i < nodes.length; i++) {
+      const html = this.renderBlockWithContext(nodes[i], ctx);
       if (html !== '') out = out === '' ? html : `${out}\n${html}`;
     }
     return out;
   }
 
   private renderInlineNodes(nodes: readonly AstNode[] | undefined, ctx: RenderContext): string {
-    if (!nodes) return '';
-    const pieces: string[] = [];
-    let previous: AstNode | undefined;
-    for (const node of nodes) {
-      const acc: RenderAccumulator = { html: pieces.pop() ?? '', previous };
+    if (!nodes || nodes.length === 0) return '';
+    // out holds everything before the last sibling's HTML, which the next renderer may rewrite.
+    let out = '';
+    let last = '';
+    const acc: RenderAccumulator = { html: '', previous: undefined };
+    for (let i = 0; i < nodes.length; i++) {
+      const node = nodes[i];
       const parser = this.registry.getInlineParser(node.type);
+      acc.html = last;
       const html = parser ? parser.render(node, ctx, acc) : '';
-      pieces.push(acc.html, html);
-      previous = node;
+      out += acc.html;
+      last = html;
+      acc.previous = node;
     }
-    return pieces.join('');
+    return out + last;
   }
 }

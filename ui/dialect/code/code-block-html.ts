@@ -113,10 +113,10 @@ export function renderPlainGfmCode(
   const trimmedLang = trimWhitespace(lang);
   const highlighted = options.highlightJs !== undefined && code !== '';
   const content = highlighted ? options.highlightJs!(code, lang) : code === '' ? '' : `${escapeHtml(code)}\n`;
-  const classes: string[] = [];
-  if (trimmedLang !== '') classes.push(`language-${escapeHtml(trimmedLang)}`);
-  if (highlighted) classes.push('hljs');
-  const pre = `<pre${options.wrap === true ? ' class="dreva-code-wrap"' : ''}${sourceAttrs}>`;
-  const codeTag = classes.length > 0 ? `<code class="${classes.join(' ')}">` : '<code>';
-  return `${pre}${codeTag}${content}</code></pre>`;
+  let codeTag = '<code>';
+  if (trimmedLang !== '')
+    codeTag = `<code class="language-${escapeHtml(trimmedLang)}${highlighted ? ' hljs' : ''}">`;
+  else if (highlighted) codeTag = '<code class="hljs">';
+  const pre = options.wrap === true ? '<pre class="dreva-code-wrap"' : '<pre';
+  return `${pre}${sourceAttrs}>${codeTag}${content}</code></pre>`;
 }

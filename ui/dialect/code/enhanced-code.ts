@@ -72,7 +72,10 @@ export class EnhancedCodeParser extends BlockParser {
     if (!base?.node || trimWhitespace(String(base.node.props?.lang ?? '')) === '') return base;
     const info = parseCodeInfo(lines[index]);
     if (!info || trimWhitespace(info.lang) === '') return base;
-    const props: Record<string, unknown> = { ...base.node.props, lang: info.lang };
+    // Written into the fresh node's own props: a spread copy takes a hidden class of its own, and
+    // with the id the engine adds, every code block made one more.
+    const props = base.node.props ?? (base.node.props = {});
+    props.lang = info.lang;
     if (info.title !== '') props.title = info.title;
     if (info.highlightLines.length > 0) props.highlightLines = info.highlightLines;
     if (info.collapsedLines) {
@@ -86,7 +89,6 @@ export class EnhancedCodeParser extends BlockParser {
       const maxWidth = readMaxWidth(lines[index]);
       if (maxWidth !== '') props.maxWidth = maxWidth;
     }
-    base.node.props = props;
     return base;
   }
 
