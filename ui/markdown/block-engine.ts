@@ -380,12 +380,14 @@ export class BlockParseEngine {
       while (i < lines.length) {
         const effectsBefore = this.globalEffects;
         const { nextIndex, node } = this.parseBlockAt(lines, i);
+        // Nodes of a trial are only inspected: their lines need not be hashed.
+        const id = this.inTrial ? TRIAL_ID : hashCode(lines, i, nextIndex);
+        // A blank line's props are made with their id: one object shape for all of them.
         const block =
-          node ?? createNode(BLANK_LINE, nextIndex - i, undefined, undefined, { invisible: true });
+          node ?? createNode(BLANK_LINE, nextIndex - i, undefined, undefined, { invisible: true, id });
         if (!(block.length > 0)) block.length = nextIndex - i;
         if (!block.props) block.props = {};
-        // Nodes of a trial are only inspected: their lines need not be hashed.
-        block.props.id = this.inTrial ? TRIAL_ID : hashCode(lines, i, nextIndex);
+        block.props.id = id;
         if (this.globalEffects !== effectsBefore) block.props.globalEffect = true;
         nodes.push(block);
         i = nextIndex;
