@@ -58,7 +58,11 @@ export function footnoteFinalizer(root: AstNode, ctx: BlockParseContext): AstNod
     props.num = entry.num;
     props.refIndex = entry.count;
   }
-  root.children = (root.children ?? []).filter((child) => child.props?.synthesized !== true);
+  // Only this finalizer makes synthesized nodes, all of the section's type: testing the type
+  // first spares reading the props of every block, whose shapes differ from parser to parser.
+  root.children = (root.children ?? []).filter(
+    (child) => child.type !== FOOTNOTES_TYPE || child.props?.synthesized !== true,
+  );
   if (numbers.size === 0) return root;
   const items: FootnoteItem[] = [...numbers].map(([id, { num }]) => ({
     id,
