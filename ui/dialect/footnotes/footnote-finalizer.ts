@@ -60,9 +60,10 @@ export function footnoteFinalizer(root: AstNode, ctx: BlockParseContext): AstNod
   }
   // Only this finalizer makes synthesized nodes, all of the section's type: testing the type
   // first spares reading the props of every block, whose shapes differ from parser to parser.
-  root.children = (root.children ?? []).filter(
-    (child) => child.type !== FOOTNOTES_TYPE || child.props?.synthesized !== true,
-  );
+  const isOldSection = (child: AstNode): boolean =>
+    child.type === FOOTNOTES_TYPE && child.props?.synthesized === true;
+  const children = root.children ?? [];
+  root.children = children.some(isOldSection) ? children.filter((child) => !isOldSection(child)) : children;
   if (numbers.size === 0) return root;
   const items: FootnoteItem[] = [...numbers].map(([id, { num }]) => ({
     id,
