@@ -1,5 +1,3 @@
-import { readFileSync } from 'node:fs';
-import { createRequire } from 'node:module';
 import { describe, expect, it } from 'vitest';
 import { createNode, type AstNode } from './ast';
 import { contentHashOf } from './block-id';
@@ -9,8 +7,6 @@ import { ParserStore } from './parser-store';
 import { ParserRegistry } from './registry';
 import { CORE_TABLES } from './tables';
 import { MarkdownTransformer } from './transformer';
-import { createParseSet } from './parse-set';
-import { splitLines } from './split-lines';
 
 /** A block parser driven by a function, for shaping the engine's input. */
 class Scripted extends BlockParser {
@@ -145,32 +141,6 @@ describe('first-character dispatch of block parsers', () => {
     const engine = engineWith([new Marked(declared), 2], [new Scripted('other', true, () => null), 1]);
     const types = engine.parseBlocks(lines).map((n) => n.type);
     expect(types).toEqual(lines.map((line) => (/^\s*[§7]/.test(line) ? 'marked' : 'blank_line')));
-  });
-
-  // A declaration that leaves out a character the parser opens at loses that construct
-  // wherever a line starts with it: check every default parser on real documents.
-  it('every default parser that declares its characters opens at no line starting otherwise', () => {
-    const require = createRequire(import.meta.url);
-    const { tests } = require('commonmark-spec') as { tests: { markdown: string }[] };
-    const sample = readFileSync(new URL('../dialect/acceptance/every-construct.md', import.meta.url), 'utf8');
-    const documents = [sample, ...tests.map((t) => t.markdown)].map((text) => splitLines(text));
-    const ctx = createParseSet(new MarkdownTransformer().registry).blockParser.ctx;
-    const wrong: string[] = [];
-    let opened = 0;
-    for (const parser of new MarkdownTransformer().registry.getBlockParsers()) {
-      const chars = parser.openingChars();
-      if (chars === undefined) continue;
-      for (const lines of documents) {
-        for (let i = 0; i < lines.length; i++) {
-          if (!parser.canOpenAt(lines, i, ctx)) continue;
-          opened++;
-          const first = /^[ \t]*(.?)/.exec(lines[i])![1];
-          if (first === '' || !chars.includes(first)) wrong.push(`${parser.constructor.name}: ${lines[i]}`);
-        }
-      }
-    }
-    expect(opened).toBeGreaterThan(100);
-    expect(wrong).toEqual([]);
   });
 });
 

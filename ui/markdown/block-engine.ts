@@ -382,18 +382,13 @@ export class BlockParseEngine {
         const { nextIndex, node } = this.parseBlockAt(lines, i);
         // Nodes of a trial are only inspected: their lines need not be hashed.
         const id = this.inTrial ? TRIAL_ID : hashCode(lines, i, nextIndex);
-        // A blank line's props are written whole: an id added to a literal takes a property
-        // store of its own beside the object.
-        let block: AstNode;
-        if (!node) {
-          block = createNode(BLANK_LINE, nextIndex - i, undefined, undefined, { invisible: true, id });
-        } else {
-          block = node;
-          if (!(block.length > 0)) block.length = nextIndex - i;
-          if (!block.props) block.props = {};
-          block.props.id = id;
-        }
-        if (this.globalEffects !== effectsBefore) block.props!.globalEffect = true;
+        // A blank line's props are made with their id: one object shape for all of them.
+        const block =
+          node ?? createNode(BLANK_LINE, nextIndex - i, undefined, undefined, { invisible: true, id });
+        if (!(block.length > 0)) block.length = nextIndex - i;
+        if (!block.props) block.props = {};
+        block.props.id = id;
+        if (this.globalEffects !== effectsBefore) block.props.globalEffect = true;
         nodes.push(block);
         i = nextIndex;
       }

@@ -151,8 +151,9 @@ export class InlineParseEngine {
   /** The inline nodes of a text. */
   parse(text: string): AstNode[] {
     if (this.depth === 0) {
-      this.textCaches.clear();
-      this.results.clear();
+      // Clearing builds a new table even for an empty map: most texts leave both empty.
+      if (this.textCaches.size > 0) this.textCaches.clear();
+      if (this.results.size > 0) this.results.clear();
       this.deepest = 0;
       return this.parseUncached(text);
     }

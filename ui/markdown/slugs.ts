@@ -90,6 +90,10 @@ export function assignHeadingSlugs(
   let used: Set<string> | undefined;
   let changedOutside = false;
   const visitedKeys = new Set<string>();
+  const visit = (nodes: readonly AstNode[] | undefined, outside: boolean): void => {
+    if (!nodes) return;
+    for (let i = 0; i < nodes.length; i++) visitNode(nodes[i], outside);
+  };
   const visitNode = (node: AstNode, outside: boolean): void => {
     if (headingNodeTypes.has(node.type)) {
       if (!node.props) node.props = {};
@@ -112,14 +116,7 @@ export function assignHeadingSlugs(
     }
     if (!INLINE_HOLDERS.has(node.type)) visit(node.children, outside);
   };
-  const visit = (nodes: readonly AstNode[] | undefined, outside: boolean): void => {
-    if (!nodes) return;
-    for (let i = 0; i < nodes.length; i++) visitNode(nodes[i], outside);
-  };
-  const children = root.children ?? [];
-  for (let i = 0; i < children.length; i++) {
-    visitNode(children[i], fresh !== undefined && !fresh.has(children[i]));
-  }
+  for (const child of root.children ?? []) visitNode(child, fresh !== undefined && !fresh.has(child));
   // Content held in the store that no node claimed comes last, in store order.
   for (const [key, value] of store.getAll()) {
     if (key.startsWith(STORE_BLOCKS_PREFIX) && !visitedKeys.has(key) && isBlockList(value)) {

@@ -50,8 +50,10 @@ const isDestinationSpace = (ch: string): boolean =>
 export function rawDestinationEnd(text: string, from: number, cache: ScanCache): number {
   const space = table(cache, 'destinationSpace', () => nextTable(text, (k) => isDestinationSpace(text[k])));
   const close = table(cache, 'unbalancedClose', () => unbalancedCloses(text));
-  const ends = [space[from], close[from]].filter((k) => k >= 0);
-  return ends.length === 0 ? text.length : Math.min(...ends);
+  const atSpace = space[from];
+  const atClose = close[from];
+  if (atSpace < 0) return atClose < 0 ? text.length : atClose;
+  return atClose < 0 ? atSpace : Math.min(atSpace, atClose);
 }
 
 // For each index, the first ")" from there on that is not balanced by a "(" after the index.
