@@ -43,7 +43,10 @@ class DispatchTable {
   }
 
   has(code: number): boolean {
-    return (code < 128 ? this.ascii[code] : (this.other.get(code) ?? this.anywhere)).length > 0;
+    if (code < 128) return this.ascii[code].length > 0;
+    // Texts outside ASCII ask at every character: answer without a look-up when nothing opens there.
+    if (this.other.size === 0) return this.anywhere.length > 0;
+    return (this.other.get(code) ?? this.anywhere).length > 0;
   }
 }
 
