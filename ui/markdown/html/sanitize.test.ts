@@ -198,6 +198,11 @@ describe('sanitizeHtml removes', () => {
     ['a tag cut off by the end', 'a<img src="x', 'a'],
     ['an empty tag', 'a< >b', 'ab'],
     ['a repeated attribute, which the browser ignores', '<a href="x" HREF="javascript:y">', '<a href="x">'],
+    [
+      'a repeated attribute after many others',
+      '<a a1 a2 a3 a4 a5 a6 a7 a8 a9 href="x" a10 HREF="javascript:y">',
+      '<a a1 a2 a3 a4 a5 a6 a7 a8 a9 href="x" a10>',
+    ],
   ])('%s', (_, input, expected) => {
     expect(sanitizeHtml(input)).toBe(expected);
   });
