@@ -7,6 +7,7 @@ import { ParserStore } from './parser-store';
 import { ParserRegistry } from './registry';
 import { CORE_TABLES } from './tables';
 import { MarkdownTransformer } from './transformer';
+import { normalizeLineEnds, splitLines } from './split-lines';
 
 /** A block parser driven by a function, for shaping the engine's input. */
 class Scripted extends BlockParser {
@@ -112,6 +113,24 @@ describe('BlockParseEngine', () => {
       [false, '', 1],
       [true, undefined, 1],
     ]);
+  });
+});
+
+describe('joinLines', () => {
+  // The document's own lines come back as slices of its text: every range must read as a join.
+  it.each([['a\n\nbb\nccc'], ['a\r\nb\rc\n'], ['\n\n'], ['x']])('slices %j as a join would', (text) => {
+    const source = normalizeLineEnds(text);
+    const lines = splitLines(source);
+    const engine = engineWith();
+    engine.parse(lines, source);
+    const copy = [...lines];
+    for (let from = 0; from <= lines.length; from++) {
+      for (let to = from; to <= lines.length; to++) {
+        const joined = lines.slice(from, to).join('\n');
+        expect(engine.joinLines(lines, from, to)).toBe(joined);
+        expect(engine.joinLines(copy, from, to)).toBe(joined);
+      }
+    }
   });
 });
 

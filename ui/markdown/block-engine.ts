@@ -99,6 +99,10 @@ export class BlockParseEngine {
   private containerDepth = 0;
   private nestingDepth = 0;
   private topLines: readonly string[] | null = null;
+  // The document text and its lines, when the parse was handed them (joinLines slices it).
+  private source: string | undefined;
+  private sourceLines: readonly string[] | null = null;
+  private lineStarts: Int32Array | null = null;
   // Counts nodes with a global effect as parsers return them, kept or not (a list drops the
   // definitions it takes out of its items): a block whose parse saw one has a global effect.
   private globalEffects = 0;
@@ -149,6 +153,7 @@ export class BlockParseEngine {
       parseTrialBlocks: (lines) => this.parseTrialBlocks(lines),
       // A trial only looks at block structure, which inline content never changes.
       parseInline: (text) => (this.inTrial ? [] : this.inlineParse(text)),
+      joinLines: (lines, from, to) => this.joinLines(lines, from, to),
       canStrongBreak: (lines, index, strongBreak = true, except) =>
         this.canStrongBreak(lines, index, strongBreak, except),
       parseBlockAt: (lines, index, strongBreak) => this.parseBlockAt(lines, index, strongBreak),
@@ -398,8 +403,26 @@ export class BlockParseEngine {
     }
   }
 
-  /** The root of the lines after the store's finalizers ran. */
-  parse(lines: readonly string[]): AstNode {
+  /** Lines from..to joined by line feeds; a slice of the document text for its own lines. */
+  joinLines(lines: readonly string[], from: number, to: number): string {
+    if (to <= from) return '';
+    if (lines !== this.sourceLines || this.source === undefined) return lines.slice(from, to).join('\n');
+    if (!this.lineStarts) {
+      const starts = new Int32Array(lines.length + 1);
+      for (let i = 0; i < lines.length; i++) starts[i + 1] = starts[i] + lines[i].length + 1;
+      this.lineStarts = starts;
+    }
+    return this.source.slice(this.lineStarts[from], this.lineStarts[to] - 1);
+  }
+
+  /**
+   * The root of the lines after the store's finalizers ran; source, when given, is the text the
+   * lines were split from (splitLines), so parsers can slice it instead of joining lines.
+   */
+  parse(lines: readonly string[], source?: string): AstNode {
+    this.sourceLines = lines;
+    this.source = source;
+    this.lineStarts = null;
     const children = this.parseBlocks(lines);
     const root = createNode(ROOT, lines.length, undefined, children, { store: undefined });
     return this.store.finalize(root, this.ctx);

@@ -43,7 +43,10 @@ class DispatchTable {
   }
 
   has(code: number): boolean {
-    return (code < 128 ? this.ascii[code] : (this.other.get(code) ?? this.anywhere)).length > 0;
+    if (code < 128) return this.ascii[code].length > 0;
+    // Texts outside ASCII ask at every character: answer without a look-up when nothing opens there.
+    if (this.other.size === 0) return this.anywhere.length > 0;
+    return (this.other.get(code) ?? this.anywhere).length > 0;
   }
 }
 
@@ -168,8 +171,8 @@ export class InlineParseEngine {
       this.deepest = Math.max(this.deepest, this.depth + known.height);
       return [...known.nodes];
     }
-    const cache = this.getTextCache(text);
-    const capped = cache.get(NODES_KEY) as AstNode[] | undefined;
+    // Looked up without making the text's scratch map: most nested texts never need one.
+    const capped = this.textCaches.get(this.depth)?.get(text)?.get(NODES_KEY) as AstNode[] | undefined;
     if (capped) {
       this.deepest = MAX_INLINE_NESTING;
       return [...capped];
@@ -181,7 +184,7 @@ export class InlineParseEngine {
     // one that met it holds only for its own depth.
     if (this.deepest < MAX_INLINE_NESTING)
       this.results.set(text, { nodes, height: this.deepest - this.depth });
-    else cache.set(NODES_KEY, nodes);
+    else this.getTextCache(text).set(NODES_KEY, nodes);
     this.deepest = Math.max(outer, this.deepest);
     return [...nodes];
   }

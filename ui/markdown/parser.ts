@@ -103,6 +103,11 @@ export interface BlockParseContext {
   /** A fresh top-level inline parse of a text. */
   parseInline(text: string): AstNode[];
   /**
+   * Lines from..to (end excluded) joined by line feeds: for the line list of a parsed document
+   * a slice of its text, which copies nothing.
+   */
+  joinLines(lines: readonly string[], from: number, to: number): string;
+  /**
    * Some block parser with this strongBreak (other than paragraph, and other than the parsers
    * of type except when given) can open at index.
    */

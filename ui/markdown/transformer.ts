@@ -13,7 +13,7 @@ import { ParserStore } from './parser-store';
 import { ParserRegistry, type ParserTable } from './registry';
 import { assignSlugsFor, createParseSet, type ParseSet } from './parse-set';
 import { SlugBaseCache } from './slugs';
-import { splitLines } from './split-lines';
+import { normalizeLineEnds, splitLines } from './split-lines';
 
 /** What a transformer is built with; every key is optional. */
 export interface TransformerOptions {
@@ -60,9 +60,10 @@ export class MarkdownTransformer {
 
   /** The tree of a whole document; its root carries the parse's store. */
   parse(text: string): AstNode {
-    const lines = splitLines(text);
+    const source = normalizeLineEnds(text);
+    const lines = splitLines(source);
     const { blockParser, store } = this.createBlockParseEngine(lines);
-    const root = blockParser.parse(lines);
+    const root = blockParser.parse(lines, source);
     root.props = { store };
     assignSlugsFor(this.registry, root, store, undefined, this.slugBases);
     return root;

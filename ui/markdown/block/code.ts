@@ -1,7 +1,7 @@
 import { createNode, type AstNode } from '../ast';
 import { escapeHtml, trimWhitespace } from '../common/text';
 import { decodeEntities, unescapeBackslashes } from '../common/url';
-import { BlockParser, type ParseResult } from '../parser';
+import { BlockParser, type BlockParseContext, type ParseResult } from '../parser';
 
 /** Fenced code blocks of backticks or tildes. */
 export class GfmCodeParser extends BlockParser {
@@ -17,7 +17,7 @@ export class GfmCodeParser extends BlockParser {
     return openingFenceEnd(lines[index]) >= 0;
   }
 
-  override parse(lines: readonly string[], index: number): ParseResult | null {
+  override parse(lines: readonly string[], index: number, ctx: BlockParseContext): ParseResult | null {
     const line = lines[index];
     const end = openingFenceEnd(line);
     if (end < 0) return null;
@@ -25,16 +25,18 @@ export class GfmCodeParser extends BlockParser {
     while (line[indent] === ' ') indent++;
     const fenceChar = line[indent];
     const lang = decodeEntities(unescapeBackslashes(firstWord(trimWhitespace(line.slice(end)))));
-    const content: string[] = [];
-    let i = index + 1;
-    for (; i < lines.length; i++) {
-      if (isClosingFence(lines[i], fenceChar, end - indent)) {
-        i++;
-        break;
-      }
-      content.push(stripUpTo(lines[i], indent));
+    let close = index + 1;
+    while (close < lines.length && !isClosingFence(lines[close], fenceChar, end - indent)) close++;
+    // An unindented fence keeps its lines as they are: they are a slice of the document.
+    let value: string;
+    if (indent === 0) value = ctx.joinLines(lines, index + 1, close);
+    else {
+      const content: string[] = [];
+      for (let k = index + 1; k < close; k++) content.push(stripUpTo(lines[k], indent));
+      value = content.join('\n');
     }
-    const node = createNode('code', i - index, content.join('\n'), [], { lang });
+    const i = close < lines.length ? close + 1 : close;
+    const node = createNode('code', i - index, value, [], { lang });
     return { node, nextIndex: i };
   }
 
