@@ -23,4 +23,21 @@ export default tseslint.config(
       'no-control-regex': 'off',
     },
   },
+  {
+    // The dialect registers its rows with the engine; the engine never reaches back.
+    files: ['ui/markdown/**'],
+    rules: {
+      'no-restricted-imports': [
+        'error',
+        {
+          patterns: [
+            {
+              regex: '(^|/)dialect(/|$)',
+              message: 'The engine does not import the dialect (see ui/dialect/tables.ts).',
+            },
+          ],
+        },
+      ],
+    },
+  },
 );

@@ -5,6 +5,7 @@ import { readFileSync } from 'node:fs';
 import { performance } from 'node:perf_hooks';
 import MarkdownIt from 'markdown-it';
 import { MarkdownTransformer } from '../ui/markdown/index';
+import { DEFAULT_TABLES } from '../ui/dialect/tables';
 
 const SAMPLE_URL = new URL('../ui/dialect/acceptance/every-construct.md', import.meta.url);
 const TARGET_SIZE = 1 << 20;
@@ -34,6 +35,7 @@ function megabytesPerSecond(text: string, run: () => void): number {
 /** Prints parse and render throughput of the full registry and of markdown-it on one corpus. */
 export function benchFullRegistry(name: string, corpus: string): void {
   const ours = new MarkdownTransformer({
+    tables: DEFAULT_TABLES,
     renderOptions: { sourceLineMap: true },
     syntaxOptions: { code: { enhanced: true, mermaidApiHost: false, echartsApiHost: false } },
   });
@@ -59,7 +61,7 @@ const FENCE_HOSTILE: [string, (n: number) => string][] = [
 
 /** Prints parse and render times of hostile fence inputs at doubling sizes. */
 export function benchFenceHostile(): void {
-  const transformer = new MarkdownTransformer();
+  const transformer = new MarkdownTransformer({ tables: DEFAULT_TABLES });
   console.log('hostile fence inputs (parse + render), 2,000 / 4,000 / 8,000 repetitions:');
   for (const [name, build] of FENCE_HOSTILE) {
     const times = [2000, 4000, 8000].map((n) => {

@@ -1,7 +1,8 @@
 // Times of the engine on hostile inputs at growing sizes, beside a normal document of the same
 // size: a time that doubles with the size is linear. Prints figures only.
 import { performance } from 'node:perf_hooks';
-import { CORE_TABLES, DEFAULT_TABLES, MarkdownTransformer, type ParserTable } from '../ui/markdown/index';
+import { CORE_TABLES, MarkdownTransformer, type ParserTable } from '../ui/markdown/index';
+import { DEFAULT_TABLES } from '../ui/dialect/tables';
 
 /** One hostile input, built to about the given number of characters. */
 export interface PathologicalCase {

@@ -9,6 +9,7 @@ import { runPathological } from './pathological';
 import { runFullRegistryBench } from './full-registry';
 import { runLineDiffBench } from './line-diff';
 import { runVariedCorpusBench } from './varied-corpus';
+import { DEFAULT_TABLES } from '../ui/dialect/tables';
 
 const MIN_CORPUS_BYTES = 1024 * 1024;
 const MIN_RUN_MS = 1500;
@@ -78,6 +79,7 @@ function median(values: number[]): number {
 
 function newTransformer(): MarkdownTransformer {
   return new MarkdownTransformer({
+    tables: DEFAULT_TABLES,
     syntaxOptions: { atx_heading: { slug: true } },
     renderOptions: { sourceLineMap: true },
   });

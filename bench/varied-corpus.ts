@@ -8,6 +8,7 @@ import { performance } from 'node:perf_hooks';
 import { GCProfiler, getHeapStatistics } from 'node:v8';
 import MarkdownIt from 'markdown-it';
 import { MarkdownTransformer } from '../ui/markdown/index';
+import { DEFAULT_TABLES } from '../ui/dialect/tables';
 
 const TARGET_SIZE = 1 << 20;
 const ROUNDS = 20;
@@ -70,10 +71,44 @@ function median(values: number[]): number {
 
 const mb = (bytes: number): string => (bytes / (1 << 20)).toFixed(1);
 
+interface SplitTimes {
+  oursParse: number;
+  oursRender: number;
+  referenceParse: number;
+  referenceRender: number;
+}
+
+// Medians of each phase, timed inside whole runs: each render takes the tree its parse just
+// made, so the two phases add up to a whole run and each side's progress shows on its own.
+function splitTimes(
+  ours: MarkdownTransformer,
+  reference: InstanceType<typeof MarkdownIt>,
+  corpus: string,
+  rounds: number,
+): SplitTimes {
+  const times: number[][] = [[], [], [], []];
+  for (let round = 0; round < rounds; round++) {
+    let start = performance.now();
+    const root = ours.parse(corpus);
+    let middle = performance.now();
+    ours.render(root);
+    times[0].push(middle - start);
+    times[1].push(performance.now() - middle);
+    start = performance.now();
+    const tokens = reference.parse(corpus, {});
+    middle = performance.now();
+    reference.renderer.render(tokens, reference.options, {});
+    times[2].push(middle - start);
+    times[3].push(performance.now() - middle);
+  }
+  const [oursParse, oursRender, referenceParse, referenceRender] = times.map(median);
+  return { oursParse, oursRender, referenceParse, referenceRender };
+}
+
 /** Prints the medians, the ratio and the allocation per parse of both. */
 export function runVariedCorpusBench(rounds = ROUNDS): void {
   const corpus = buildVariedCorpus();
-  const ours = new MarkdownTransformer({ renderOptions: { sourceLineMap: true } });
+  const ours = new MarkdownTransformer({ tables: DEFAULT_TABLES, renderOptions: { sourceLineMap: true } });
   const reference = new MarkdownIt({ html: true });
   const runOurs = (): void => void ours.render(ours.parse(corpus));
   const runReference = (): void => void reference.render(corpus);
@@ -90,10 +125,15 @@ export function runVariedCorpusBench(rounds = ROUNDS): void {
     referenceMs.push(performance.now() - start);
   }
   const ratio = median(referenceMs) / median(oursMs);
+  const split = splitTimes(ours, reference, corpus, rounds);
   console.log(
     `non-repeating corpus (${mb(corpus.length)} MB, full registry, medians of ${rounds}): ` +
       `ours ${median(oursMs).toFixed(1)} ms, markdown-it ${median(referenceMs).toFixed(1)} ms, ` +
       `speed ratio ours / markdown-it ${ratio.toFixed(3)}`,
+  );
+  console.log(
+    `  parse only: ours ${split.oursParse.toFixed(1)} ms, markdown-it ${split.referenceParse.toFixed(1)} ms; ` +
+      `render only: ours ${split.oursRender.toFixed(1)} ms, markdown-it ${split.referenceRender.toFixed(1)} ms`,
   );
   console.log(
     `  allocated per parse + render: ours ${mb(allocatedBytes(runOurs))} MB, ` +

@@ -6,6 +6,7 @@ import { MarkdownTransformer } from '../markdown/transformer';
 import { replaceFrontmatter } from './primitives';
 import { runEditorCommand } from './registry';
 import { markedText, markedView } from './testing/marked-doc';
+import { DEFAULT_TABLES } from '../dialect/tables';
 
 // (document with its selection, command) -> (document with its selection); "‸" a cursor, "⟨…⟩" a selection.
 const cases: [string, string, string][] = [
@@ -65,7 +66,7 @@ describe('format commands', () => {
   });
 
   it('write blocks the preview reads as meant', () => {
-    const transformer = new MarkdownTransformer();
+    const transformer = new MarkdownTransformer({ tables: DEFAULT_TABLES });
     const render = (marked: string, id: string) => {
       const view = markedView(marked);
       runEditorCommand(view, id);

@@ -10,6 +10,7 @@ import { buildTableMarkdown } from './table';
 import { listLinkRefs, slugifyRefId } from './link-reference';
 import { dialogRenderers, runEditorCommand } from './registry';
 import { markedText, markedView } from './testing/marked-doc';
+import { DEFAULT_TABLES } from '../dialect/tables';
 
 /** A bus whose dialog host answers every request with `answer` (null cancels), recording the requests. */
 function answeringBus(answer: Record<string, unknown> | null) {
@@ -154,7 +155,7 @@ describe('insert commands through their dialogs', () => {
   });
 
   it('give the reference dialogs the definitions of the last parse', async () => {
-    const transformer = new MarkdownTransformer();
+    const transformer = new MarkdownTransformer({ tables: DEFAULT_TABLES });
     const root = transformer.parse(
       '[Home]: https://h.example/home\n\n[Zed]: https://z\n\ntext[^n]\n\n[^n]: *a* note\n\n[^u]: unused\n',
     );
@@ -208,7 +209,7 @@ describe('builders', () => {
   });
 
   it('a fence the code cannot close renders the whole code', () => {
-    const transformer = new MarkdownTransformer();
+    const transformer = new MarkdownTransformer({ tables: DEFAULT_TABLES });
     const fence = buildCodeFence({ variant: 'basic', lang: '', code: 'a\n```\nb' });
     const html = transformer.render(transformer.parse(fence + 'after\n'));
     expect(html).toContain('a\n```\nb');

@@ -11,8 +11,9 @@ import { flattenFrontmatterPaths, listFrontmatterVars, validateFrontmatterYaml }
 import { commandRegistry, dialogRenderers, runEditorCommand } from './registry';
 import { markedText, markedView } from './testing/marked-doc';
 import { localDate } from './timeline-commands';
+import { DEFAULT_TABLES } from '../dialect/tables';
 
-const transformer = new MarkdownTransformer();
+const transformer = new MarkdownTransformer({ tables: DEFAULT_TABLES });
 const render = (text: string) =>
   transformer.render(transformer.parse(text)).replace(/ data-hash="[^"]*"/g, '');
 

@@ -19,41 +19,23 @@ import { TimelineParser } from './timeline/timeline';
 /**
  * Rows of the dialect block table for the ":::" family, field lists and block comments. The
  * fenced parsers are tried in this order; a named block whose parser declines falls through to
- * the generic box (87), while the four-colon field group (82) comes after the embeds.
+ * the generic box (87), while the four-colon field group (82) comes after the embeds. Each
+ * one's `canOpenAt` reads only its own line.
  */
 export const containerBlockRows: readonly ParserRow<BlockParser>[] = [
-  { priority: 906, create: () => new CommentBlockParser() },
-  { priority: 99, create: () => new ColsParser() },
-  { priority: 98, create: () => new CollapseParser() },
-  { priority: 97, create: () => new TimelineParser() },
-  { priority: 96, create: () => new CardMasonryParser() },
-  { priority: 95, create: () => new CardGridParser() },
-  { priority: 94, create: () => new RepoCardParser() },
-  { priority: 93, create: () => new ImageCardParser() },
-  { priority: 92, create: () => new LinkCardParser() },
-  { priority: 91, create: () => new CardParser() },
-  { priority: 90, create: () => new FieldParser() },
-  { priority: 89, create: () => new StepsParser() },
-  { priority: 88, create: () => new TabsParser() },
-  { priority: 87, create: () => new ContainerParser() },
-  { priority: 82, create: () => new FieldGroupParser() },
+  { priority: 906, create: () => new CommentBlockParser(), localOpening: true },
+  { priority: 99, create: () => new ColsParser(), localOpening: true },
+  { priority: 98, create: () => new CollapseParser(), localOpening: true },
+  { priority: 97, create: () => new TimelineParser(), localOpening: true },
+  { priority: 96, create: () => new CardMasonryParser(), localOpening: true },
+  { priority: 95, create: () => new CardGridParser(), localOpening: true },
+  { priority: 94, create: () => new RepoCardParser(), localOpening: true },
+  { priority: 93, create: () => new ImageCardParser(), localOpening: true },
+  { priority: 92, create: () => new LinkCardParser(), localOpening: true },
+  { priority: 91, create: () => new CardParser(), localOpening: true },
+  { priority: 90, create: () => new FieldParser(), localOpening: true },
+  { priority: 89, create: () => new StepsParser(), localOpening: true },
+  { priority: 88, create: () => new TabsParser(), localOpening: true },
+  { priority: 87, create: () => new ContainerParser(), localOpening: true },
+  { priority: 82, create: () => new FieldGroupParser(), localOpening: true },
 ];
-
-/** The parser classes of these rows: each one's `canOpenAt` reads only its own line. */
-export const containerBlockParserClasses = [
-  CommentBlockParser,
-  ColsParser,
-  CollapseParser,
-  TimelineParser,
-  CardMasonryParser,
-  CardGridParser,
-  RepoCardParser,
-  ImageCardParser,
-  LinkCardParser,
-  CardParser,
-  FieldParser,
-  StepsParser,
-  TabsParser,
-  ContainerParser,
-  FieldGroupParser,
-] as const;

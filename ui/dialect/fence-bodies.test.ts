@@ -1,6 +1,7 @@
 import { describe, expect, it } from 'vitest';
 import { MarkdownTransformer } from '../markdown/transformer';
 import { md } from './testing/render';
+import { DEFAULT_TABLES } from './tables';
 
 // A definition inside any ":::" or "::::" body must mark the top-level block, so that an edit
 // there re-renders the whole document.
@@ -16,7 +17,7 @@ describe('definitions nested in fenced bodies', () => {
     ['a card in a grid', [':::: card-grid', '::: card', '[d]: /x', ':::', '::::']],
     ['a field', ['::: field f', '[d]: /x', ':::']],
   ])('%s', (_name, lines) => {
-    const transformer = new MarkdownTransformer();
+    const transformer = new MarkdownTransformer({ tables: DEFAULT_TABLES });
     const root = transformer.parse(md(...lines, '', '[a][d]'));
     const [block] = root.children ?? [];
     expect(block.props?.globalEffect).toBe(true);

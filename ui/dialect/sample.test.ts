@@ -3,6 +3,7 @@ import { describe, expect, it } from 'vitest';
 import { createNode } from '../markdown/ast';
 import { MarkdownTransformer } from '../markdown/transformer';
 import { DiagramCodeParser } from './diagram/diagram-code';
+import { DEFAULT_TABLES } from './tables';
 
 const V = 'https://e.test/v.mp4';
 
@@ -41,6 +42,7 @@ function roots(html: string) {
 describe('rendered sample', () => {
   it('gives one root element carrying data-hash for every block that renders', () => {
     const t = new MarkdownTransformer({
+      tables: DEFAULT_TABLES,
       syntaxOptions: { math_block: { apiHost: 'https://math.test' } },
       renderOptions: { sourceLineMap: true },
     });

@@ -10,7 +10,7 @@ export interface AstNode {
   children?: AstNode[];
 }
 
-/** Builds a node; arguments that are not given leave their fields absent. */
+/** Builds a node; arguments that are not given leave their fields undefined. */
 export function createNode(
   type: string,
   length: number,
@@ -18,12 +18,9 @@ export function createNode(
   children?: AstNode[],
   props?: NodeProps,
 ): AstNode {
-  const node: AstNode = { type } as AstNode;
-  if (value !== undefined) node.value = value;
-  node.length = length;
-  if (props !== undefined) node.props = props;
-  if (children !== undefined) node.children = children;
-  return node;
+  // Every node has one shape, so the walks over a tree (finalizers, slugs, render) read its
+  // fields from one hidden class instead of one per combination of fields given.
+  return { type, value, length, props, children };
 }
 
 /** Whether a node renders to nothing and is never mounted. */

@@ -7,6 +7,7 @@ import { ParserStore } from './parser-store';
 import { ParserRegistry } from './registry';
 import { CORE_TABLES } from './tables';
 import { MarkdownTransformer } from './transformer';
+import { normalizeLineEnds, splitLines } from './split-lines';
 
 /** A block parser driven by a function, for shaping the engine's input. */
 class Scripted extends BlockParser {
@@ -112,6 +113,53 @@ describe('BlockParseEngine', () => {
       [false, '', 1],
       [true, undefined, 1],
     ]);
+  });
+});
+
+describe('joinLines', () => {
+  // The document's own lines come back as slices of its text: every range must read as a join.
+  it.each([['a\n\nbb\nccc'], ['a\r\nb\rc\n'], ['\n\n'], ['x']])('slices %j as a join would', (text) => {
+    const source = normalizeLineEnds(text);
+    const lines = splitLines(source);
+    const engine = engineWith();
+    engine.parse(lines, source);
+    const copy = [...lines];
+    for (let from = 0; from <= lines.length; from++) {
+      for (let to = from; to <= lines.length; to++) {
+        const joined = lines.slice(from, to).join('\n');
+        expect(engine.joinLines(lines, from, to)).toBe(joined);
+        expect(engine.joinLines(copy, from, to)).toBe(joined);
+      }
+    }
+  });
+});
+
+describe('first-character dispatch of block parsers', () => {
+  /** Opens at lines whose first character is "§" or "7", declaring what it is given. */
+  class Marked extends BlockParser {
+    constructor(private readonly declared: string | undefined) {
+      super('marked', true);
+    }
+    override openingChars(): string | undefined {
+      return this.declared;
+    }
+    override canOpenAt(lines: readonly string[], index: number): boolean {
+      return /^\s*[§7]/.test(lines[index] ?? '');
+    }
+    override parse(lines: readonly string[], index: number): ParseResult {
+      return { node: createNode('marked', 1), nextIndex: index + 1 };
+    }
+  }
+
+  // A parser that declares nothing is asked at every line, one outside ASCII and after blanks
+  // included; one that declares a character is asked where a line starts with it.
+  it.each([
+    ['no characters declared', undefined, ['§', '  7', '\t§x', 'a']],
+    ['its character declared', '7', ['7', '   7x', 'a']],
+  ])('a parser with %s opens where it says', (_name, declared, lines) => {
+    const engine = engineWith([new Marked(declared), 2], [new Scripted('other', true, () => null), 1]);
+    const types = engine.parseBlocks(lines).map((n) => n.type);
+    expect(types).toEqual(lines.map((line) => (/^\s*[§7]/.test(line) ? 'marked' : 'blank_line')));
   });
 });
 

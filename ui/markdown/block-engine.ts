@@ -4,7 +4,6 @@ import { MAX_BLOCK_NESTING } from './limits';
 import type { BlockParseContext, BlockParser } from './parser';
 import { ParserStore } from './parser-store';
 import type { ParserRegistry } from './registry';
-import { LOCAL_OPENING_BLOCK_PARSERS } from './tables';
 import { isIndentedLine } from './columns';
 import { setextUnderlineLevel } from './block/setext-heading';
 import { isBlankLine } from './common/text';
@@ -13,6 +12,47 @@ import { isBlankLine } from './common/text';
 const TRIAL_ID = 'trial';
 /** Type of the node the capped nested parse makes from its lines. */
 const PARAGRAPH = 'paragraph';
+
+const SPACE = 0x20;
+const TAB = 0x09;
+const FIRST_PRINTABLE = 0x21;
+const LAST_PRINTABLE = 0x7e;
+
+/**
+ * The parsers of one group by the first character of a line after spaces and tabs, priority
+ * order kept. A parser that declares no characters is in every list; a blank line gets only
+ * those, and a line that starts with anything but printable ASCII gets every parser.
+ */
+class BlockDispatch {
+  private readonly byCode: (readonly BlockParser[])[] = [];
+  private readonly anywhere: readonly BlockParser[];
+
+  constructor(private readonly all: readonly BlockParser[]) {
+    const declared = all.map((p) => p.openingChars());
+    this.anywhere = all.filter((_, k) => declared[k] === undefined);
+    const codes = new Set<number>();
+    for (const chars of declared) for (const ch of chars ?? '') codes.add(ch.charCodeAt(0));
+    for (let code = 0; code < 128; code++) {
+      if (code < FIRST_PRINTABLE || code > LAST_PRINTABLE) this.byCode.push(all);
+      else if (!codes.has(code)) this.byCode.push(this.anywhere);
+      else {
+        const ch = String.fromCharCode(code);
+        this.byCode.push(all.filter((_, k) => declared[k] === undefined || declared[k]!.includes(ch)));
+      }
+    }
+  }
+
+  at(lines: readonly string[], index: number): readonly BlockParser[] {
+    // A parser may ask past the end; every parser answers that as it did before dispatch.
+    if (index < 0 || index >= lines.length) return this.all;
+    const line = lines[index];
+    let i = 0;
+    let code = line.charCodeAt(0);
+    while (code === SPACE || code === TAB) code = line.charCodeAt(++i);
+    if (i >= line.length) return this.anywhere;
+    return code < 128 ? this.byCode[code] : this.all;
+  }
+}
 
 /** One line list of the remembered trial parses: the nodes of the lines that lead here. */
 interface TrialMemoNode {
@@ -50,11 +90,19 @@ export interface SlicePosition {
 export class BlockParseEngine {
   readonly ctx: BlockParseContext;
   private readonly parsers: BlockParser[];
-  private readonly strongBreakers: BlockParser[];
-  private readonly weakBreakers: BlockParser[];
+  // Asked at nearly every line: each group is looked up by the line's first character.
+  private readonly openers: BlockDispatch;
+  private readonly strongOpeners: BlockDispatch;
+  private readonly weakOpeners: BlockDispatch;
+  private readonly strongBreakers: BlockDispatch;
+  private readonly weakBreakers: BlockDispatch;
   private containerDepth = 0;
   private nestingDepth = 0;
   private topLines: readonly string[] | null = null;
+  // The document text and its lines, when the parse was handed them (joinLines slices it).
+  private source: string | undefined;
+  private sourceLines: readonly string[] | null = null;
+  private lineStarts: Int32Array | null = null;
   // Counts nodes with a global effect as parsers return them, kept or not (a list drops the
   // definitions it takes out of its items): a block whose parse saw one has a global effect.
   private globalEffects = 0;
@@ -85,11 +133,14 @@ export class BlockParseEngine {
     private readonly position: SlicePosition = { startsDocument: true },
   ) {
     this.parsers = registry.getBlockParsers();
-    this.strongBreakers = this.parsers.filter((p) => p.type !== PARAGRAPH && p.strongBreak);
-    this.weakBreakers = this.parsers.filter((p) => p.type !== PARAGRAPH && !p.strongBreak);
-    this.openersAreLocal = this.parsers.every((p) =>
-      LOCAL_OPENING_BLOCK_PARSERS.has(p.constructor as new () => BlockParser),
+    this.openers = new BlockDispatch(this.parsers);
+    this.strongOpeners = new BlockDispatch(this.parsers.filter((p) => p.strongBreak));
+    this.weakOpeners = new BlockDispatch(this.parsers.filter((p) => !p.strongBreak));
+    this.strongBreakers = new BlockDispatch(
+      this.parsers.filter((p) => p.type !== PARAGRAPH && p.strongBreak),
     );
+    this.weakBreakers = new BlockDispatch(this.parsers.filter((p) => p.type !== PARAGRAPH && !p.strongBreak));
+    this.openersAreLocal = registry.blockOpenersAreLocal();
     const ctx: Omit<BlockParseContext, 'containerDepth' | 'nestingDepth' | 'store'> = {
       inContainer: () => this.containerDepth > 0,
       enterContainer: () => {
@@ -102,6 +153,7 @@ export class BlockParseEngine {
       parseTrialBlocks: (lines) => this.parseTrialBlocks(lines),
       // A trial only looks at block structure, which inline content never changes.
       parseInline: (text) => (this.inTrial ? [] : this.inlineParse(text)),
+      joinLines: (lines, from, to) => this.joinLines(lines, from, to),
       canStrongBreak: (lines, index, strongBreak = true, except) =>
         this.canStrongBreak(lines, index, strongBreak, except),
       parseBlockAt: (lines, index, strongBreak) => this.parseBlockAt(lines, index, strongBreak),
@@ -131,7 +183,7 @@ export class BlockParseEngine {
 
   /** Some parser of this strongBreak, paragraph (and type except) excepted, can open at index; nothing is parsed. */
   canStrongBreak(lines: readonly string[], index: number, strongBreak = true, except?: string): boolean {
-    const list = strongBreak ? this.strongBreakers : this.weakBreakers;
+    const list = (strongBreak ? this.strongBreakers : this.weakBreakers).at(lines, index);
     for (const parser of list)
       if (parser.type !== except && parser.canOpenAt(lines, index, this.ctx)) return true;
     return false;
@@ -143,8 +195,9 @@ export class BlockParseEngine {
     index: number,
     strongBreak?: boolean,
   ): { nextIndex: number; node?: AstNode } {
-    for (const parser of this.parsers) {
-      if (strongBreak !== undefined && parser.strongBreak !== strongBreak) continue;
+    const group =
+      strongBreak === undefined ? this.openers : strongBreak ? this.strongOpeners : this.weakOpeners;
+    for (const parser of group.at(lines, index)) {
       if (!parser.canOpenAt(lines, index, this.ctx)) continue;
       const result = parser.parse(lines, index, this.ctx);
       if (!result) continue;
@@ -332,12 +385,14 @@ export class BlockParseEngine {
       while (i < lines.length) {
         const effectsBefore = this.globalEffects;
         const { nextIndex, node } = this.parseBlockAt(lines, i);
+        // Nodes of a trial are only inspected: their lines need not be hashed.
+        const id = this.inTrial ? TRIAL_ID : hashCode(lines, i, nextIndex);
+        // A blank line's props are made with their id: one object shape for all of them.
         const block =
-          node ?? createNode(BLANK_LINE, nextIndex - i, undefined, undefined, { invisible: true });
+          node ?? createNode(BLANK_LINE, nextIndex - i, undefined, undefined, { invisible: true, id });
         if (!(block.length > 0)) block.length = nextIndex - i;
         if (!block.props) block.props = {};
-        // Nodes of a trial are only inspected: their lines need not be hashed.
-        block.props.id = this.inTrial ? TRIAL_ID : hashCode(lines, i, nextIndex);
+        block.props.id = id;
         if (this.globalEffects !== effectsBefore) block.props.globalEffect = true;
         nodes.push(block);
         i = nextIndex;
@@ -348,8 +403,26 @@ export class BlockParseEngine {
     }
   }
 
-  /** The root of the lines after the store's finalizers ran. */
-  parse(lines: readonly string[]): AstNode {
+  /** Lines from..to joined by line feeds; a slice of the document text for its own lines. */
+  joinLines(lines: readonly string[], from: number, to: number): string {
+    if (to <= from) return '';
+    if (lines !== this.sourceLines || this.source === undefined) return lines.slice(from, to).join('\n');
+    if (!this.lineStarts) {
+      const starts = new Int32Array(lines.length + 1);
+      for (let i = 0; i < lines.length; i++) starts[i + 1] = starts[i] + lines[i].length + 1;
+      this.lineStarts = starts;
+    }
+    return this.source.slice(this.lineStarts[from], this.lineStarts[to] - 1);
+  }
+
+  /**
+   * The root of the lines after the store's finalizers ran; source, when given, is the text the
+   * lines were split from (splitLines), so parsers can slice it instead of joining lines.
+   */
+  parse(lines: readonly string[], source?: string): AstNode {
+    this.sourceLines = lines;
+    this.source = source;
+    this.lineStarts = null;
     const children = this.parseBlocks(lines);
     const root = createNode(ROOT, lines.length, undefined, children, { store: undefined });
     return this.store.finalize(root, this.ctx);

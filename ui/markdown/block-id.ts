@@ -7,14 +7,18 @@ export function hash(text: string): string {
   return (h >>> 0).toString(36);
 }
 
-/** The hash of several lines joined without separator, without building the joined text. */
-export function hashLines(lines: readonly string[], from: number, to: number): string {
+function linesHash(lines: readonly string[], from: number, to: number): number {
   let h = 0;
   for (let l = from; l < to; l++) {
     const line = lines[l];
     for (let i = 0; i < line.length; i++) h = ((h << 5) - h + line.charCodeAt(i)) | 0;
   }
-  return (h >>> 0).toString(36);
+  return h >>> 0;
+}
+
+/** The hash of several lines joined without separator, without building the joined text. */
+export function hashLines(lines: readonly string[], from: number, to: number): string {
+  return linesHash(lines, from, to).toString(36);
 }
 
 // Random bytes are drawn a pool at a time: one call per block made ids a visible part of a parse.
@@ -25,8 +29,13 @@ let poolAt = POOL_SIZE;
 // so every character stays equally likely.
 const BYTE_LIMIT = 256 - (256 % RANDOM_ALPHABET.length);
 const ALPHABET_CODES = Array.from(RANDOM_ALPHABET, (ch) => ch.charCodeAt(0));
-const CHUNK = 256;
-const codes: number[] = [];
+const DIGIT_CODES = Array.from('0123456789abcdefghijklmnopqrstuvwxyz', (ch) => ch.charCodeAt(0));
+const UNDERSCORE = 0x5f;
+// The characters are ASCII, so Latin-1 turns their codes into a string in one call.
+const latin1 = new TextDecoder('latin1');
+// Character codes of the id being written: one fromCharCode call makes it one flat string,
+// where pieces joined by + would leave a string of three objects behind every block.
+const idCodes: number[] = [];
 
 function randomIndex(): number {
   for (;;) {
@@ -41,18 +50,25 @@ function randomIndex(): number {
 
 /** n characters drawn uniformly from letters and digits (not for secrets). */
 export function randomString(n = 16): string {
-  let out = '';
-  for (let done = 0; done < n; done += CHUNK) {
-    codes.length = Math.min(CHUNK, n - done);
-    for (let i = 0; i < codes.length; i++) codes[i] = ALPHABET_CODES[randomIndex()];
-    out += String.fromCharCode(...codes);
-  }
-  return out;
+  const codes = new Uint8Array(n);
+  for (let i = 0; i < n; i++) codes[i] = ALPHABET_CODES[randomIndex()];
+  return latin1.decode(codes);
 }
 
 /** The block id of lines from..to (end excluded): content hash, "_", 16 random characters. */
 export function hashCode(lines: readonly string[], from: number, to: number): string {
-  return `${hashLines(lines, from, to)}_${randomString(16)}`;
+  // The hash's base-36 digits as toString(36) writes them, most significant first.
+  let h = linesHash(lines, from, to);
+  let digits = 1;
+  for (let rest = Math.floor(h / 36); rest > 0; rest = Math.floor(rest / 36)) digits++;
+  idCodes.length = digits + 17;
+  for (let i = digits - 1; i >= 0; i--) {
+    idCodes[i] = DIGIT_CODES[h % 36];
+    h = Math.floor(h / 36);
+  }
+  idCodes[digits] = UNDERSCORE;
+  for (let i = digits + 1; i < idCodes.length; i++) idCodes[i] = ALPHABET_CODES[randomIndex()];
+  return String.fromCharCode.apply(null, idCodes);
 }
 
 /** The content-hash part of a block id (before "_"). */

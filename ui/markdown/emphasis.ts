@@ -251,7 +251,7 @@ interface Match extends EmphasisMatch {
 interface EmphasisIndex {
   parts: readonly LexPart[];
   matches: Match[];
-  /** The matches sorted by opener position, for range look-ups. */
+  /** The matches in position order (see `byPosition`), for range look-ups. */
   byOpen: Match[];
   /** First distinct outermost match (recorded order) of each opener position. */
   firstOutermostAt: Map<number, Match>;
@@ -272,8 +272,13 @@ function indexMatches(text: string, parts: readonly LexPart[]): EmphasisIndex {
   }
   const matches: Match[] = raw.map((m, order) => {
     const innerStart = m.openPos + m.openOrig;
+    // Fields written out: a spread with added fields takes the slow copy path.
     return {
-      ...m,
+      openPos: m.openPos,
+      closePos: m.closePos,
+      useDelims: m.useDelims,
+      openOrig: m.openOrig,
+      closeOrig: m.closeOrig,
       order,
       innerStart,
       effOpen: innerStart - openerUsage.get(m.openPos)!,
@@ -293,7 +298,7 @@ function indexMatches(text: string, parts: readonly LexPart[]): EmphasisIndex {
   return {
     parts,
     matches,
-    byOpen: [...matches].sort((a, b) => a.openPos - b.openPos || a.order - b.order),
+    byOpen: [...matches].sort(byPosition),
     firstOutermostAt,
     candidatesAt,
     effOpenPositions: new Set(matches.map((m) => m.effOpen)),
@@ -312,15 +317,16 @@ function isNested(t: Match, e: Match): boolean {
   );
 }
 
-// The matches of one text never cross (a pairing removes every run between its ends), so
-// sorting by opener and, within an opener, by closer from the far end puts every possible
-// container before what it contains: one sweep finds the outermost ones.
-function outermost(set: readonly Match[]): Match[] {
-  if (set.length < 2) return [...set];
-  const sorted = [...set].sort(
-    (a, b) =>
-      a.openPos - b.openPos || b.closePos - a.closePos || a.useDelims - b.useDelims || a.order - b.order,
-  );
+// By opener, then within an opener by closer from the far end: with matches that never cross
+// (a pairing removes every run between its ends) every possible container comes before what
+// it contains.
+function byPosition(a: Match, b: Match): number {
+  return a.openPos - b.openPos || b.closePos - a.closePos || a.useDelims - b.useDelims || a.order - b.order;
+}
+
+// The matches of a set nested in another of the set, found in one sweep over the set in
+// position order.
+function nestedIn(sorted: readonly Match[]): Set<Match> {
   const inner = new Set<Match>();
   let reach = -1; // furthest closer of the matches with a smaller opener
   let reachHolder: Match | null = null;
@@ -343,6 +349,13 @@ function outermost(set: readonly Match[]): Match[] {
     }
     if (nested) inner.add(t);
   }
+  return inner;
+}
+
+/** The matches of set nested in no other match of set, in the order of set. */
+function outermost(set: readonly Match[]): Match[] {
+  if (set.length < 2) return [...set];
+  const inner = nestedIn([...set].sort(byPosition));
   return set.filter((m) => !inner.has(m));
 }
 
@@ -435,6 +448,50 @@ function firstOpenAtOrAfter(sorted: readonly Match[], pos: number): number {
   return lo;
 }
 
+/**
+ * outermost() of the matches nested in m, in recorded order. Only matches opening within m's
+ * span can be nested in it; byOpen bounds the search and hands them over in position order.
+ * The sweep of `nestedIn` runs over them as they come, with one shortcut: a match opening
+ * strictly inside the span of the sweep's furthest-reaching match is nested in it (matches
+ * never cross, and its run starts after that match's opening run), and so is every match up
+ * to that span's end, which changes nothing in the sweep. A chain of nested runs then costs a
+ * look-up per level instead of a walk over everything it holds.
+ */
+function outermostInside(em: EmphasisIndex, m: Match): Match[] {
+  const sorted = em.byOpen;
+  const out: Match[] = [];
+  let reach = -1;
+  let reachHolder: Match | null = null;
+  let group: Match[] = [];
+  for (let k = firstOpenAtOrAfter(sorted, m.openPos); k < sorted.length;) {
+    const t = sorted[k];
+    if (t.openPos > m.closePos) break;
+    if (t === m || t.innerStart >= t.closePos || !liesIn(t, m.innerStart, m.closePos) || !isNested(t, m)) {
+      k++;
+      continue;
+    }
+    if (group.length > 0 && group[0].openPos !== t.openPos) {
+      for (const g of group) {
+        if (g.closePos > reach) {
+          reach = g.closePos;
+          reachHolder = g;
+        }
+      }
+      group = [];
+    }
+    if (reachHolder !== null && t.openPos > reachHolder.openPos && t.openPos < reach) {
+      k = firstOpenAtOrAfter(sorted, reach);
+      continue;
+    }
+    let nested = reachHolder !== null && reach >= t.closePos && isNested(t, reachHolder);
+    if (!nested && group.length > 0 && isNested(t, group[0])) nested = true;
+    group.push(t);
+    if (!nested) out.push(t);
+    k++;
+  }
+  return out.sort((x, y) => x.order - y.order);
+}
+
 function matchChildren(
   text: string,
   em: EmphasisIndex,
@@ -445,16 +502,7 @@ function matchChildren(
 ): AstNode[] {
   // Thousands of nested runs would nest this recursion as deep: past the cap, text.
   if (depth >= MAX_INLINE_NESTING) return literalNodes(text, em.parts, m.innerStart, m.closePos, excluded);
-  // Only matches opening within m's span can be nested in it; byOpen bounds the search.
-  const inside: Match[] = [];
-  for (let k = firstOpenAtOrAfter(em.byOpen, m.openPos); k < em.byOpen.length; k++) {
-    const t = em.byOpen[k];
-    if (t.openPos > m.closePos) break;
-    if (t !== m && t.innerStart < t.closePos && liesIn(t, m.innerStart, m.closePos) && isNested(t, m))
-      inside.push(t);
-  }
-  inside.sort((x, y) => x.order - y.order);
-  const n = outermost(inside);
+  const n = outermostInside(em, m);
   const k = n.filter((t) => !isDoubledTwin(text, m, t));
   if (k.length > 0) return buildRange(text, em, m.innerStart, m.closePos, k, excluded, ctx, depth + 1);
   const inner = text.slice(m.innerStart, m.closePos);
@@ -536,6 +584,10 @@ function literalNodes(
 ): AstNode[] {
   const out: AstNode[] = [];
   if (a >= b) return out;
+  // The excluded ranges are delimiter runs, one pair per enclosing match: mark them once
+  // rather than test every character against every range.
+  const dropped = new Uint8Array(b - a);
+  for (const [s, e] of excluded) for (let i = Math.max(s, a); i < Math.min(e, b); i++) dropped[i - a] = 1;
   for (const part of parts) {
     if (part.end <= a || part.start >= b) continue;
     if (part.node.type !== TEXT) {
@@ -543,10 +595,16 @@ function literalNodes(
       continue;
     }
     let value = '';
-    const from = Math.max(a, part.start);
     const to = Math.min(b, part.end);
-    for (let i = from; i < to; i++) {
-      if (!excluded.some(([s, e]) => i >= s && i < e)) value += text[i];
+    for (let i = Math.max(a, part.start); i < to;) {
+      if (dropped[i - a]) {
+        i++;
+        continue;
+      }
+      let j = i + 1;
+      while (j < to && !dropped[j - a]) j++;
+      value += text.slice(i, j);
+      i = j;
     }
     if (value !== '') out.push(createNode(TEXT, value.length, value));
   }

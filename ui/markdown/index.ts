@@ -22,14 +22,7 @@ export {
   type ParserTable,
   type RegistryEntry,
 } from './registry';
-export {
-  CORE_TABLES,
-  DEFAULT_TABLES,
-  defaultBlockParsers,
-  defaultInlineParsers,
-  dialectBlockParsers,
-  dialectInlineParsers,
-} from './tables';
+export { CORE_TABLES, defaultBlockParsers, defaultInlineParsers } from './tables';
 export { BlockParseEngine, type SlicePosition } from './block-engine';
 export { InlineParseEngine } from './inline-engine';
 export { MAX_BLOCK_NESTING, MAX_INLINE_NESTING } from './limits';

@@ -43,7 +43,10 @@ class DispatchTable {
   }
 
   has(code: number): boolean {
-    return (code < 128 ? this.ascii[code] : (this.other.get(code) ?? this.anywhere)).length > 0;
+    if (code < 128) return this.ascii[code].length > 0;
+    // Texts outside ASCII ask at every character: answer without a look-up when nothing opens there.
+    if (this.other.size === 0) return this.anywhere.length > 0;
+    return (this.other.get(code) ?? this.anywhere).length > 0;
   }
 }
 
@@ -151,8 +154,9 @@ export class InlineParseEngine {
   /** The inline nodes of a text. */
   parse(text: string): AstNode[] {
     if (this.depth === 0) {
-      this.textCaches.clear();
-      this.results.clear();
+      // Clearing builds a new table even for an empty map: most texts leave both empty.
+      if (this.textCaches.size > 0) this.textCaches.clear();
+      if (this.results.size > 0) this.results.clear();
       this.deepest = 0;
       return this.parseUncached(text);
     }
@@ -167,8 +171,8 @@ export class InlineParseEngine {
       this.deepest = Math.max(this.deepest, this.depth + known.height);
       return [...known.nodes];
     }
-    const cache = this.getTextCache(text);
-    const capped = cache.get(NODES_KEY) as AstNode[] | undefined;
+    // Looked up without making the text's scratch map: most nested texts never need one.
+    const capped = this.textCaches.get(this.depth)?.get(text)?.get(NODES_KEY) as AstNode[] | undefined;
     if (capped) {
       this.deepest = MAX_INLINE_NESTING;
       return [...capped];
@@ -180,7 +184,7 @@ export class InlineParseEngine {
     // one that met it holds only for its own depth.
     if (this.deepest < MAX_INLINE_NESTING)
       this.results.set(text, { nodes, height: this.deepest - this.depth });
-    else cache.set(NODES_KEY, nodes);
+    else this.getTextCache(text).set(NODES_KEY, nodes);
     this.deepest = Math.max(outer, this.deepest);
     return [...nodes];
   }

@@ -103,6 +103,11 @@ export interface BlockParseContext {
   /** A fresh top-level inline parse of a text. */
   parseInline(text: string): AstNode[];
   /**
+   * Lines from..to (end excluded) joined by line feeds: for the line list of a parsed document
+   * a slice of its text, which copies nothing.
+   */
+  joinLines(lines: readonly string[], from: number, to: number): string;
+  /**
    * Some block parser with this strongBreak (other than paragraph, and other than the parsers
    * of type except when given) can open at index.
    */
@@ -190,6 +195,15 @@ export class BlockParser extends OptionHolder {
     readonly syntaxKey: string = type,
   ) {
     super();
+  }
+
+  /**
+   * The characters a line's first character after spaces and tabs must be for canOpenAt to say
+   * yes there; the engine asks the parser at no other line (blank lines included). Undefined
+   * (the default, for parsers that do not declare them) means any line.
+   */
+  openingChars(): string | undefined {
+    return undefined;
   }
 
   /** A cheap test on a line or a few; no effect on tree or store. */

@@ -95,6 +95,19 @@ describe('ParserRegistry', () => {
     expect(two.render(two.parse('# A'))).toBe('<h1>A</h1>\n');
   });
 
+  it('says whether every block parser comes from a row that opens locally', () => {
+    const registry = new ParserRegistry();
+    expect(registry.blockOpenersAreLocal()).toBe(true);
+    // Handed in objects of a class of the tables keep it; any other class loses it.
+    registry.registerBlockParser(
+      new (registry.getBlockParser('paragraph')!.constructor as new () => BlockParser)(),
+      0,
+    );
+    expect(registry.blockOpenersAreLocal()).toBe(true);
+    registry.registerBlockParser(new BlockParser('other'), 1);
+    expect(registry.blockOpenersAreLocal()).toBe(false);
+  });
+
   it('writes data-hash only for a node with an id while sourceLineMap is on', () => {
     const parser = new BlockParser('x');
     expect(parser.sourceLineAttrs({ type: 'x', length: 1, props: { id: 'a_b' } })).toBe('');

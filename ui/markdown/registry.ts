@@ -1,5 +1,5 @@
 import type { BlockParser, InlineParser, RenderOptions, SyntaxOptions } from './parser';
-import { DEFAULT_TABLES } from './tables';
+import { CORE_TABLES } from './tables';
 
 /**
  * One row of a parser table: the priority and a factory, so every registry owns its parsers.
@@ -9,6 +9,12 @@ import { DEFAULT_TABLES } from './tables';
 export interface ParserRow<P> {
   priority: number;
   create: (registry: ParserRegistry) => P;
+  /**
+   * Block rows: the parser's `canOpenAt` at a line reads no line after the next, which lets
+   * lazy-continuation trials go on from the last one (see the README). Leave it out when unsure:
+   * that only makes those trials parse in full.
+   */
+  localOpening?: boolean;
 }
 
 /** A table of parsers of one kind. */
@@ -49,17 +55,28 @@ export class ParserRegistry {
   // Renderers are looked up by type for every node; keep that a map look-up.
   private readonly inlineByType = new Map<string, InlineParser>();
   private readonly blockByType = new Map<string, BlockParser>();
+  // Classes, not objects: a parser of such a class handed in through the options opens locally too.
+  private readonly localOpeners = new Set<unknown>();
 
-  /** Registers every table in order (all four by default), each table's rows in ascending priority. */
-  constructor(tables: readonly ParserTable[] = DEFAULT_TABLES) {
+  /** Registers every table in order (the core's two by default), each table's rows in ascending priority. */
+  constructor(tables: readonly ParserTable[] = CORE_TABLES) {
     for (const table of tables) {
       const rows = [...table.rows].sort((a, b) => a.priority - b.priority);
       for (const row of rows) {
-        if (table.kind === 'inline')
+        if (table.kind === 'inline') {
           this.registerInlineParser((row as ParserRow<InlineParser>).create(this), row.priority);
-        else this.registerBlockParser((row as ParserRow<BlockParser>).create(this), row.priority);
+          continue;
+        }
+        const parser = (row as ParserRow<BlockParser>).create(this);
+        if (row.localOpening) this.localOpeners.add(parser.constructor);
+        this.registerBlockParser(parser, row.priority);
       }
     }
+  }
+
+  /** Every registered block parser comes from a class whose table row says it opens locally. */
+  blockOpenersAreLocal(): boolean {
+    return this.block.every((entry) => this.localOpeners.has(entry.parser.constructor));
   }
 
   /** Adds an inline parser, replacing one of the same type where it stands. */

@@ -92,30 +92,31 @@ export function assignHeadingSlugs(
   const visitedKeys = new Set<string>();
   const visit = (nodes: readonly AstNode[] | undefined, outside: boolean): void => {
     if (!nodes) return;
-    for (const node of nodes) {
-      if (headingNodeTypes.has(node.type)) {
-        if (!node.props) node.props = {};
-        let slug = '';
-        if (slugOn) {
-          if (!used) {
-            used = new Set();
-            store.set(ATX_SLUGS, used);
-          }
-          slug = uniqueFromBase(bases.base(node.value ?? ''), used);
-        }
-        if (outside && node.props.slug !== slug) changedOutside = true;
-        node.props.slug = slug;
-      }
-      const key = node.props?.[STORE_CONTENT_KEY];
-      if (typeof key === 'string' && !visitedKeys.has(key)) {
-        visitedKeys.add(key);
-        const held = store.get(key);
-        if (isBlockList(held)) visit(held, false);
-      }
-      if (!INLINE_HOLDERS.has(node.type)) visit(node.children, outside);
-    }
+    for (let i = 0; i < nodes.length; i++) visitNode(nodes[i], outside);
   };
-  for (const child of root.children ?? []) visit([child], fresh !== undefined && !fresh.has(child));
+  const visitNode = (node: AstNode, outside: boolean): void => {
+    if (headingNodeTypes.has(node.type)) {
+      if (!node.props) node.props = {};
+      let slug = '';
+      if (slugOn) {
+        if (!used) {
+          used = new Set();
+          store.set(ATX_SLUGS, used);
+        }
+        slug = uniqueFromBase(bases.base(node.value ?? ''), used);
+      }
+      if (outside && node.props.slug !== slug) changedOutside = true;
+      node.props.slug = slug;
+    }
+    const key = node.props?.[STORE_CONTENT_KEY];
+    if (typeof key === 'string' && !visitedKeys.has(key)) {
+      visitedKeys.add(key);
+      const held = store.get(key);
+      if (isBlockList(held)) visit(held, false);
+    }
+    if (!INLINE_HOLDERS.has(node.type)) visit(node.children, outside);
+  };
+  for (const child of root.children ?? []) visitNode(child, fresh !== undefined && !fresh.has(child));
   // Content held in the store that no node claimed comes last, in store order.
   for (const [key, value] of store.getAll()) {
     if (key.startsWith(STORE_BLOCKS_PREFIX) && !visitedKeys.has(key) && isBlockList(value)) {

@@ -18,35 +18,11 @@ import { HtmlBlockParser } from './block/html-block';
 import { IndentedCodeParser } from './block/indented-code';
 import { ListParser } from './block/list';
 import { TableParser } from './block/table';
-import { HighlightParser } from './inline/highlight';
-import { HtmlAttrsParser } from './inline/html-attrs';
 import { HtmlInlineParser } from './inline/html-inline';
 import { ImageParser } from './inline/image';
 import { LinkParser } from './inline/link';
 import { LinkReferenceValueParser } from './inline/link-reference-value';
 import { LinkReferenceDefParser } from './block/link-reference-def';
-import { AlertParser } from '../dialect/alert/alert';
-import { EnhancedCodeParser } from '../dialect/code/enhanced-code';
-import { DiagramCodeParser } from '../dialect/diagram/diagram-code';
-import { FootnoteDefParser } from '../dialect/footnotes/footnote-def';
-import { FootnoteRefParser } from '../dialect/footnotes/footnote-ref';
-import { FootnotesParser } from '../dialect/footnotes/footnotes-section';
-import { FrontmatterParser } from '../dialect/front-matter/front-matter';
-import { FrontmatterVarParser } from '../dialect/front-matter/front-matter-var';
-import { TaskListParser } from '../dialect/task-list/task-list';
-
-import { BadgeParser } from '../dialect/inline/badge';
-import { EmojiParser } from '../dialect/inline/emoji';
-import { InlineCommentParser } from '../dialect/inline/inline-comment';
-import { SubParser } from '../dialect/inline/sub';
-import { SupParser } from '../dialect/inline/sup';
-import { SpoilerParser } from '../dialect/inline/spoiler';
-import { MediaParser } from '../dialect/media/media';
-import { MediaEmbedParser } from '../dialect/media/media-embed';
-import { IframeEmbedParser } from '../dialect/media/iframe-embed';
-import { MathBlockParser } from '../dialect/math/math-block';
-import { MathInlineParser } from '../dialect/math/math-inline';
-import { containerBlockParserClasses, containerBlockRows } from '../dialect/container-rows';
 
 /** The core inline parsers by priority. */
 export const defaultInlineParsers: readonly ParserRow<InlineParser>[] = [
@@ -64,95 +40,26 @@ export const defaultInlineParsers: readonly ParserRow<InlineParser>[] = [
   { priority: 0, create: () => new TextParser() },
 ];
 
-/** The core block parsers by priority. */
+/** The core block parsers by priority; every one opens locally (see `ParserRow.localOpening`). */
 export const defaultBlockParsers: readonly ParserRow<BlockParser>[] = [
-  { priority: 900, create: () => new HrParser() },
-  { priority: 800, create: () => new TableParser() },
-  { priority: 500, create: () => new BlockquoteParser() },
-  { priority: 430, create: () => new HtmlBlockParser() },
-  { priority: 420, create: () => new GfmCodeParser() },
-  { priority: 410, create: () => new IndentedCodeParser() },
-  { priority: 400, create: () => new LinkReferenceDefParser() },
-  { priority: 320, create: () => new AtxHeadingParser() },
-  { priority: 315, create: () => new ListParser() },
-  { priority: 310, create: () => new SetextHeadingParser() },
-  { priority: 0, create: () => new ParagraphParser() },
+  { priority: 900, create: () => new HrParser(), localOpening: true },
+  { priority: 800, create: () => new TableParser(), localOpening: true },
+  { priority: 500, create: () => new BlockquoteParser(), localOpening: true },
+  { priority: 430, create: () => new HtmlBlockParser(), localOpening: true },
+  { priority: 420, create: () => new GfmCodeParser(), localOpening: true },
+  { priority: 410, create: () => new IndentedCodeParser(), localOpening: true },
+  { priority: 400, create: () => new LinkReferenceDefParser(), localOpening: true },
+  { priority: 320, create: () => new AtxHeadingParser(), localOpening: true },
+  { priority: 315, create: () => new ListParser(), localOpening: true },
+  { priority: 310, create: () => new SetextHeadingParser(), localOpening: true },
+  { priority: 0, create: () => new ParagraphParser(), localOpening: true },
 ];
 
-/** The dialect's inline parsers by priority (filled as the dialect is built). */
-export const dialectInlineParsers: readonly ParserRow<InlineParser>[] = [
-  { priority: 906, create: (registry) => new MathInlineParser(() => registry.getBlockParser('math_block')) },
-  { priority: 905, create: () => new SubParser() },
-  { priority: 904, create: () => new SupParser() },
-  { priority: 415, create: () => new BadgeParser() },
-  { priority: 235, create: () => new FootnoteRefParser() },
-  { priority: 231, create: () => new MediaParser() },
-  { priority: 230, create: () => new FrontmatterVarParser() },
-  { priority: 55, create: () => new InlineCommentParser() },
-  { priority: 50, create: () => new SpoilerParser() },
-  { priority: 49, create: () => new HighlightParser() },
-  { priority: 48, create: () => new EmojiParser() },
-  { priority: 31, create: () => new HtmlAttrsParser() },
-];
-
-/** The dialect's block parsers by priority (filled as the dialect is built). */
-export const dialectBlockParsers: readonly ParserRow<BlockParser>[] = [
-  { priority: 910, create: () => new FrontmatterParser() },
-  { priority: 905, create: () => new MathBlockParser() },
-  { priority: 510, create: () => new AlertParser() },
-  { priority: 420, create: () => new EnhancedCodeParser() },
-  { priority: 405, create: () => new FootnoteDefParser() },
-  { priority: 316, create: () => new TaskListParser() },
-  // The diagram row shares the type "code": it only ever stands with the enhanced code parser,
-  // which replaces it at once, so fenced code never loses its parser.
-  { priority: 109, create: () => new DiagramCodeParser() },
-  { priority: 84, create: () => new IframeEmbedParser() },
-  { priority: 83, create: () => new MediaEmbedParser() },
-  { priority: 1, create: () => new FootnotesParser() },
-  ...containerBlockRows,
-];
-
-/** The CommonMark/GFM core alone: what conformance runs and benchmarks measure. */
+/**
+ * The CommonMark/GFM core alone: what a registry registers unless told otherwise, and what
+ * conformance runs. The application's registry adds the dialect's tables (`ui/dialect/tables.ts`).
+ */
 export const CORE_TABLES: readonly ParserTable[] = [
   { kind: 'inline', rows: defaultInlineParsers },
   { kind: 'block', rows: defaultBlockParsers },
 ];
-
-/** All four tables in registration order: the default registry. */
-export const DEFAULT_TABLES: readonly ParserTable[] = [
-  ...CORE_TABLES,
-  { kind: 'inline', rows: dialectInlineParsers },
-  { kind: 'block', rows: dialectBlockParsers },
-];
-
-/**
- * Block parsers whose `canOpenAt` at a line reads nothing after the next line (the setext
- * heading's look-ahead stops at the first blank line or underline). With only these
- * registered, a trial parse that only adds lines to a one-paragraph trial can be decided from
- * the added lines (see `BlockParseEngine.parseTrialBlocks`). A parser missing here only
- * makes those trials parse in full.
- */
-export const LOCAL_OPENING_BLOCK_PARSERS: ReadonlySet<abstract new (...args: never[]) => BlockParser> =
-  new Set([
-    HrParser,
-    TableParser,
-    BlockquoteParser,
-    HtmlBlockParser,
-    GfmCodeParser,
-    IndentedCodeParser,
-    LinkReferenceDefParser,
-    AtxHeadingParser,
-    ListParser,
-    SetextHeadingParser,
-    ParagraphParser,
-    MathBlockParser,
-    IframeEmbedParser,
-    MediaEmbedParser,
-    FrontmatterParser,
-    AlertParser,
-    EnhancedCodeParser,
-    FootnoteDefParser,
-    TaskListParser,
-    FootnotesParser,
-    ...containerBlockParserClasses,
-  ]);

@@ -13,7 +13,7 @@ import { ParserStore } from './parser-store';
 import { ParserRegistry, type ParserTable } from './registry';
 import { assignSlugsFor, createParseSet, type ParseSet } from './parse-set';
 import { SlugBaseCache } from './slugs';
-import { splitLines } from './split-lines';
+import { normalizeLineEnds, splitLines } from './split-lines';
 
 /** What a transformer is built with; every key is optional. */
 export interface TransformerOptions {
@@ -24,7 +24,7 @@ export interface TransformerOptions {
   blockParsers?: Record<number, BlockParser>;
   syntaxOptions?: SyntaxOptions;
   renderOptions?: RenderOptions;
-  /** The parser tables to register (all four by default; the core alone for conformance). */
+  /** The parser tables to register: the core alone by default, `DEFAULT_TABLES` of `ui/dialect/tables.ts` for the whole dialect. */
   tables?: readonly ParserTable[];
 }
 
@@ -60,9 +60,10 @@ export class MarkdownTransformer {
 
   /** The tree of a whole document; its root carries the parse's store. */
   parse(text: string): AstNode {
-    const lines = splitLines(text);
+    const source = normalizeLineEnds(text);
+    const lines = splitLines(source);
     const { blockParser, store } = this.createBlockParseEngine(lines);
-    const root = blockParser.parse(lines);
+    const root = blockParser.parse(lines, source);
     root.props = { store };
     assignSlugsFor(this.registry, root, store, undefined, this.slugBases);
     return root;
@@ -115,24 +116,28 @@ export class MarkdownTransformer {
     if (!nodes) return '';
     // Appended, not joined: a list of every block's HTML doubled the memory of a long document's render.
     let out = '';
-    for (const node of nodes) {
-      const html = this.renderBlockWithContext(node, ctx);
+    for (let i = 0; i < nodes.length; i++) {
+      const html = this.renderBlockWithContext(nodes[i], ctx);
       if (html !== '') out = out === '' ? html : `${out}\n${html}`;
     }
     return out;
   }
 
   private renderInlineNodes(nodes: readonly AstNode[] | undefined, ctx: RenderContext): string {
-    if (!nodes) return '';
-    const pieces: string[] = [];
-    let previous: AstNode | undefined;
-    for (const node of nodes) {
-      const acc: RenderAccumulator = { html: pieces.pop() ?? '', previous };
+    if (!nodes || nodes.length === 0) return '';
+    // out holds everything before the last sibling's HTML, which the next renderer may rewrite.
+    let out = '';
+    let last = '';
+    const acc: RenderAccumulator = { html: '', previous: undefined };
+    for (let i = 0; i < nodes.length; i++) {
+      const node = nodes[i];
       const parser = this.registry.getInlineParser(node.type);
+      acc.html = last;
       const html = parser ? parser.render(node, ctx, acc) : '';
-      pieces.push(acc.html, html);
-      previous = node;
+      out += acc.html;
+      last = html;
+      acc.previous = node;
     }
-    return pieces.join('');
+    return out + last;
   }
 }

@@ -18,6 +18,7 @@ import { buildTocTree, type TocItem } from './outline';
 import { placeholderCodec, remoteImageBuilders, type PlaceholderParserOptions } from './placeholder-codec';
 import { rethemeRemoteImages } from './remote-images';
 import { RenderSession } from './render-session';
+import { DEFAULT_TABLES } from '../dialect/tables';
 
 /** Diagnostic area of full renders. */
 export const LOG_FULL = 'render:full';
@@ -81,6 +82,7 @@ export class PreviewRenderer {
     // The hydrator knows the engines before the options are built: they decide the remote hosts.
     this.graphs.setEngines(options.engines);
     this.transformer = new MarkdownTransformer({
+      tables: DEFAULT_TABLES,
       inlineParsers: options.inlineParsers,
       blockParsers: options.blockParsers,
       syntaxOptions: this.buildSyntaxOptions(),

@@ -6,11 +6,13 @@ import { MarkdownTransformer } from '../markdown/transformer';
 import { syncDomFull } from './dom-sync';
 import type { LineChange } from './line-change';
 import { RenderSession, type SessionTransformer } from './render-session';
+import { DEFAULT_TABLES } from '../dialect/tables';
 
 const logger = new Logger(false);
 
 function setup(text: string) {
   const transformer = new MarkdownTransformer({
+    tables: DEFAULT_TABLES,
     syntaxOptions: { atx_heading: { slug: true } },
     renderOptions: { sourceLineMap: true },
   });

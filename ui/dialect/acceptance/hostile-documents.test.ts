@@ -1,9 +1,10 @@
 import { describe, expect, it } from 'vitest';
 import { MarkdownTransformer } from '../../markdown/transformer';
 import { readings } from '../../markdown/testing/active-content';
+import { DEFAULT_TABLES } from '../tables';
 
 const render = (markdown: string): string => {
-  const transformer = new MarkdownTransformer();
+  const transformer = new MarkdownTransformer({ tables: DEFAULT_TABLES });
   return transformer.render(transformer.parse(markdown));
 };
 

@@ -3,6 +3,7 @@ import { parseFragment } from 'parse5';
 import { describe, expect, it } from 'vitest';
 import { isInvisible, type AstNode } from '../../markdown/ast';
 import { MarkdownTransformer } from '../../markdown/transformer';
+import { DEFAULT_TABLES } from '../tables';
 
 // One document with every construct of the engine and the dialect, rendered as the preview does.
 const SAMPLE = readFileSync(new URL('./every-construct.md', import.meta.url), 'utf8');
@@ -41,6 +42,7 @@ function nodeTypes(node: AstNode, into = new Set<string>()): Set<string> {
 
 describe('a document using every construct', () => {
   const transformer = new MarkdownTransformer({
+    tables: DEFAULT_TABLES,
     renderOptions: { sourceLineMap: true },
     syntaxOptions: { code: { enhanced: true, mermaidApiHost: false, echartsApiHost: false } },
   });

@@ -1,7 +1,8 @@
 import { describe, expect, it } from 'vitest';
 import { MarkdownTransformer } from '../../markdown/transformer';
+import { DEFAULT_TABLES } from '../tables';
 
-const transformer = new MarkdownTransformer();
+const transformer = new MarkdownTransformer({ tables: DEFAULT_TABLES });
 const render = (md: string): string => transformer.render(transformer.parse(md));
 const lengths = (md: string): [string, number][] =>
   (transformer.parse(md).children ?? []).map((node) => [node.type, node.length]);
@@ -82,7 +83,10 @@ describe('alerts', () => {
   });
 
   it('writes data-hash on the box and nests blocks inside', () => {
-    const mapped = new MarkdownTransformer({ renderOptions: { sourceLineMap: true } });
+    const mapped = new MarkdownTransformer({
+      tables: DEFAULT_TABLES,
+      renderOptions: { sourceLineMap: true },
+    });
     const root = mapped.parse('> [!TIP]\n> - a\n> - b');
     const alert = root.children![0];
     const html = mapped.render(root);

@@ -42,21 +42,21 @@ export function renderCodeBody(
   plan: CollapsePlan | undefined,
   highlighter: CodeHighlighter | undefined,
 ): { html: string; plan: CollapsePlan } {
-  const lines = highlighter
-    ? splitHighlightedLines(highlighter(code, lang))
-    : code.split('\n').map((line) => (isFoldMarkerLine(line) ? '' : escapeHtml(line)));
+  const lines = highlighter ? splitHighlightedLines(highlighter(code, lang)) : code.split('\n');
   const codeClass = `language-${lang}${highlighter ? ' hljs dreva-code-block__highlighted' : ''}`;
   const firstFolded = plan && plan.enabled && plan.hasMore ? plan.visibleCount : Infinity;
-  const highlighted = new Set(highlightLines);
+  const highlighted = highlightLines.length > 0 ? new Set(highlightLines) : undefined;
   let html = `<div class="dreva-code-block__body"><pre class="dreva-code-block__pre"><code class="${codeClass}"`;
   if (highlighter) html += attr('data-dreva-highlighted', 1);
   html += ' data-dreva-code>';
-  lines.forEach((line, index) => {
+  for (let index = 0; index < lines.length; index++) {
+    const line = lines[index];
     let cls = 'dreva-code-block__line';
-    if (highlighted.has(index + 1)) cls += ' dreva-code-block__line--highlight';
+    if (highlighted?.has(index + 1)) cls += ' dreva-code-block__line--highlight';
     if (index >= firstFolded) cls += ' dreva-code-block__line--folded';
-    html += `<span class="${cls}">${line}</span>`;
-  });
+    const content = highlighter ? line : isFoldMarkerLine(line) ? '' : escapeHtml(line);
+    html += `<span class="${cls}">${content}</span>`;
+  }
   html += '</code></pre></div>';
   return { html, plan: plan ?? planCodeCollapse(code, { enabled: false }) };
 }
@@ -113,10 +113,10 @@ export function renderPlainGfmCode(
   const trimmedLang = trimWhitespace(lang);
   const highlighted = options.highlightJs !== undefined && code !== '';
   const content = highlighted ? options.highlightJs!(code, lang) : code === '' ? '' : `${escapeHtml(code)}\n`;
-  const classes: string[] = [];
-  if (trimmedLang !== '') classes.push(`language-${escapeHtml(trimmedLang)}`);
-  if (highlighted) classes.push('hljs');
-  const pre = `<pre${options.wrap === true ? ' class="dreva-code-wrap"' : ''}${sourceAttrs}>`;
-  const codeTag = classes.length > 0 ? `<code class="${classes.join(' ')}">` : '<code>';
-  return `${pre}${codeTag}${content}</code></pre>`;
+  let codeTag = '<code>';
+  if (trimmedLang !== '')
+    codeTag = `<code class="language-${escapeHtml(trimmedLang)}${highlighted ? ' hljs' : ''}">`;
+  else if (highlighted) codeTag = '<code class="hljs">';
+  const pre = options.wrap === true ? '<pre class="dreva-code-wrap"' : '<pre';
+  return `${pre}${sourceAttrs}>${codeTag}${content}</code></pre>`;
 }

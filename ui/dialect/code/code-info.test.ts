@@ -12,6 +12,11 @@ describe('parseCodeInfo', () => {
     ['```{1,3}', '', [1, 3], '', false, undefined],
     ['~~~py{2} {4,2} title="a &amp; \\*b" x', 'py', [2, 4], 'a & *b', false, undefined],
     ["   ```c title='x y' {9}", 'c', [9], 'x y', false, undefined],
+    // Plain names and bare fences, the common case.
+    ['~~~~  c++\t', 'c++', [], '', false, undefined],
+    ['  ```Objective_C#.v-2', 'Objective_C#.v-2', [], '', false, undefined],
+    ['```', '', [], '', false, undefined],
+    ['```c\u00a0', 'c', [], '', false, undefined],
     [
       '```c {1-1000000000}',
       'c',

@@ -6,6 +6,7 @@ import { MarkdownTransformer } from '../../markdown/transformer';
 import { base64UrlDecode } from '../common/base64url';
 import { EnhancedCodeParser } from './enhanced-code';
 import { splitHighlightedLines } from './highlighted-lines';
+import { DEFAULT_TABLES } from '../tables';
 
 // The highlighter the preview hands over: highlight.js itself behind (code, language).
 const highlightJs = (code: string, lang: string): string => {
@@ -16,6 +17,7 @@ const highlightJs = (code: string, lang: string): string => {
 
 const make = (code: ParserOptions = {}, sourceLineMap = false): MarkdownTransformer =>
   new MarkdownTransformer({
+    tables: DEFAULT_TABLES,
     syntaxOptions: { code: { enhanced: true, mermaidApiHost: false, echartsApiHost: false, ...code } },
     renderOptions: { sourceLineMap },
   });

@@ -58,17 +58,24 @@ export class EnhancedCodeParser extends BlockParser {
     return this.diagram;
   }
 
+  override openingChars(): string | undefined {
+    return this.fenced.openingChars();
+  }
+
   override canOpenAt(lines: readonly string[], index: number, ctx: BlockParseContext): boolean {
     return this.fenced.canOpenAt(lines, index, ctx);
   }
 
   override parse(lines: readonly string[], index: number, ctx: BlockParseContext): ParseResult | null {
-    if (!this.fenced.canOpenAt(lines, index, ctx)) return null;
+    // The core parse says no at a line that is no opening fence.
     const base = this.fenced.parse(lines, index, ctx);
     if (!base?.node || trimWhitespace(String(base.node.props?.lang ?? '')) === '') return base;
     const info = parseCodeInfo(lines[index]);
     if (!info || trimWhitespace(info.lang) === '') return base;
-    const props: Record<string, unknown> = { ...base.node.props, lang: info.lang };
+    // Written into the fresh node's own props: a spread copy takes a hidden class of its own, and
+    // with the id the engine adds, every code block made one more.
+    const props = base.node.props ?? (base.node.props = {});
+    props.lang = info.lang;
     if (info.title !== '') props.title = info.title;
     if (info.highlightLines.length > 0) props.highlightLines = info.highlightLines;
     if (info.collapsedLines) {
@@ -82,7 +89,6 @@ export class EnhancedCodeParser extends BlockParser {
       const maxWidth = readMaxWidth(lines[index]);
       if (maxWidth !== '') props.maxWidth = maxWidth;
     }
-    base.node.props = props;
     return base;
   }
 

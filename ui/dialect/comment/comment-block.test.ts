@@ -1,8 +1,10 @@
 import { describe, expect, it } from 'vitest';
 import { MarkdownTransformer } from '../../markdown/transformer';
 import { md, renderMarkdown } from '../testing/render';
+import { DEFAULT_TABLES } from '../tables';
 
-const parseTop = (source: string) => new MarkdownTransformer().parse(source).children ?? [];
+const parseTop = (source: string) =>
+  new MarkdownTransformer({ tables: DEFAULT_TABLES }).parse(source).children ?? [];
 
 describe('block comment', () => {
   it.each([

@@ -20,14 +20,19 @@ export interface FootnoteItem {
 /** The footnote references of a tree in document order, a node before its children; only children are walked. */
 function collectRefs(root: AstNode): AstNode[] {
   const refs: AstNode[] = [];
-  const stack: AstNode[] = [...(root.children ?? [])].reverse();
-  while (stack.length > 0) {
-    const node = stack.pop()!;
+  if (root.children) collectRefsOf(root.children, refs);
+  return refs;
+}
+
+// Walks every node of a parse: leaves (most nodes) are only looked at, never stacked. The depth
+// is bounded by the engine's nesting caps.
+function collectRefsOf(nodes: readonly AstNode[], refs: AstNode[]): void {
+  for (let i = 0; i < nodes.length; i++) {
+    const node = nodes[i];
     if (node.type === FOOTNOTE_REF_TYPE) refs.push(node);
     const children = node.children;
-    if (children) for (let i = children.length - 1; i >= 0; i--) stack.push(children[i]);
+    if (children !== undefined && children.length > 0) collectRefsOf(children, refs);
   }
-  return refs;
 }
 
 /** Numbers the referenced notes by first reference and appends the synthesized section. */
@@ -53,7 +58,12 @@ export function footnoteFinalizer(root: AstNode, ctx: BlockParseContext): AstNod
     props.num = entry.num;
     props.refIndex = entry.count;
   }
-  root.children = (root.children ?? []).filter((child) => child.props?.synthesized !== true);
+  // Only this finalizer makes synthesized nodes, all of the section's type: testing the type
+  // first spares reading the props of every block, whose shapes differ from parser to parser.
+  const isOldSection = (child: AstNode): boolean =>
+    child.type === FOOTNOTES_TYPE && child.props?.synthesized === true;
+  const children = root.children ?? [];
+  root.children = children.some(isOldSection) ? children.filter((child) => !isOldSection(child)) : children;
   if (numbers.size === 0) return root;
   const items: FootnoteItem[] = [...numbers].map(([id, { num }]) => ({
     id,

@@ -4,8 +4,9 @@ import type { ParserStore } from '../../markdown/parser-store';
 import { MarkdownTransformer } from '../../markdown/transformer';
 import { reparse, shape } from '../testing/reparse';
 import type { FootnoteItem } from './footnote-finalizer';
+import { DEFAULT_TABLES } from '../tables';
 
-const transformer = new MarkdownTransformer();
+const transformer = new MarkdownTransformer({ tables: DEFAULT_TABLES });
 const render = (md: string): string => transformer.render(transformer.parse(md));
 const ref = (n: number, anchor = `footnote-ref-${n}`): string =>
   `<sup class="dreva-footnote-ref"><a href="#footnote-${n}" id="${anchor}">${n}</a></sup>`;
@@ -87,7 +88,10 @@ describe('footnote contents and back links', () => {
   });
 
   it('writes the section without a block id', () => {
-    const mapped = new MarkdownTransformer({ renderOptions: { sourceLineMap: true } });
+    const mapped = new MarkdownTransformer({
+      tables: DEFAULT_TABLES,
+      renderOptions: { sourceLineMap: true },
+    });
     const root = mapped.parse('x[^a]\n\n[^a]: n');
     const last = root.children![root.children!.length - 1];
     expect(last).toEqual({ type: 'footnotes', length: 0, props: { synthesized: true } });
@@ -130,7 +134,10 @@ describe('footnotes across incremental parses', () => {
 
 describe('headings inside notes', () => {
   it('get their slugs at the definition, in document order', () => {
-    const slugged = new MarkdownTransformer({ syntaxOptions: { atx_heading: { slug: true } } });
+    const slugged = new MarkdownTransformer({
+      tables: DEFAULT_TABLES,
+      syntaxOptions: { atx_heading: { slug: true } },
+    });
     const html = slugged.render(slugged.parse('# A\n\n[^n]: # A\n\n# A\n\nx[^n]'));
     expect([...html.matchAll(/<h1 id="([^"]*)"/g)].map((m) => m[1])).toEqual(['A', 'A-2', 'A-1']);
   });

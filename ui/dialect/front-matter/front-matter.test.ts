@@ -3,8 +3,9 @@ import type { ParserStore } from '../../markdown/parser-store';
 import { MarkdownTransformer } from '../../markdown/transformer';
 import { reparse, shape } from '../testing/reparse';
 import { FRONT_MATTER_KEY } from './front-matter';
+import { DEFAULT_TABLES } from '../tables';
 
-const transformer = new MarkdownTransformer();
+const transformer = new MarkdownTransformer({ tables: DEFAULT_TABLES });
 const storeOf = (md: string): ParserStore => transformer.parse(md).props!.store as ParserStore;
 const render = (md: string): string => transformer.render(transformer.parse(md));
 

@@ -28,8 +28,23 @@ function labelStop(text: string, index: number, cache: Map<string, unknown>): nu
  * attribute-list parser, which adds its attributes to the badge's element.
  */
 export class BadgeParser extends InlineParser {
+  // The first "]{" at or after closeFrom in closeText, or -1: without one there is no badge, and
+  // most texts with brackets have none, so they skip the label scan and its text cache.
+  private closeText = '';
+  private closeFrom = 0;
+  private closeAt = -1;
+
   constructor() {
     super('badge');
+  }
+
+  private nextClose(text: string, from: number): number {
+    if (text !== this.closeText || from < this.closeFrom || (this.closeAt >= 0 && from > this.closeAt)) {
+      this.closeText = text;
+      this.closeFrom = from;
+      this.closeAt = text.indexOf(']{', from);
+    }
+    return this.closeAt;
   }
 
   override openingChars(): string {
@@ -42,7 +57,7 @@ export class BadgeParser extends InlineParser {
   }
 
   override parse(text: string, index: number, ctx: InlineParseContext): ParseResult | null {
-    if (text[index] !== '[') return null;
+    if (text[index] !== '[' || this.nextClose(text, index + 1) < 0) return null;
     const close = labelStop(text, index, ctx.getTextCache(text));
     if (close <= index + 1 || text[close] !== ']') return null;
     const label = text.slice(index + 1, close);

@@ -1,7 +1,8 @@
 import { describe, expect, it } from 'vitest';
 import { MarkdownTransformer } from '../../markdown/transformer';
+import { DEFAULT_TABLES } from '../tables';
 
-const t = new MarkdownTransformer();
+const t = new MarkdownTransformer({ tables: DEFAULT_TABLES });
 const html = (md: string) => t.render(t.parse(md));
 
 describe('EmojiParser', () => {
@@ -19,6 +20,8 @@ describe('EmojiParser', () => {
     ['\\:smile:', ':smile:'],
     ['`:smile:`', '<code>:smile:</code>'],
     ['*:smile:*', '<em>\u{1F604}</em>'],
+    // An emoji is text, so an attribute list after it has no element to go to.
+    [':smile:{.c}', '\u{1F604}{.c}'],
   ])('renders %s', (md, inner) => {
     expect(html(md)).toBe(`<p>${inner}</p>\n`);
   });

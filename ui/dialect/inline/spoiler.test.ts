@@ -1,7 +1,8 @@
 import { describe, expect, it } from 'vitest';
 import { MarkdownTransformer } from '../../markdown/transformer';
+import { DEFAULT_TABLES } from '../tables';
 
-const t = new MarkdownTransformer();
+const t = new MarkdownTransformer({ tables: DEFAULT_TABLES });
 const inline = (md: string) => t.render(t.parse(md)).replace(/^<p>|<\/p>\n$/g, '');
 
 const PLAIN = (inner: string) => `<span class="dreva-spoiler">${inner}</span>`;

@@ -1,8 +1,12 @@
 import { describe, expect, it } from 'vitest';
 import { MarkdownTransformer } from '../../markdown/transformer';
+import { DEFAULT_TABLES } from '../tables';
 
 const HOST = 'https://math.test';
-const off = new MarkdownTransformer({ syntaxOptions: { math_block: { apiHost: false } } });
+const off = new MarkdownTransformer({
+  tables: DEFAULT_TABLES,
+  syntaxOptions: { math_block: { apiHost: false } },
+});
 const html = (md: string, t = off) => t.render(t.parse(md));
 const latexOf = (out: string) => [...out.matchAll(/data-latex="([^"]*)"/g)].map((m) => m[1]);
 
@@ -26,6 +30,7 @@ describe('math blocks', () => {
 
   it('writes the whole placeholder with its data-hash', () => {
     const t = new MarkdownTransformer({
+      tables: DEFAULT_TABLES,
       syntaxOptions: { math_block: { apiHost: HOST } },
       renderOptions: { sourceLineMap: true },
     });
@@ -47,7 +52,11 @@ describe('math blocks', () => {
   });
 
   it('asks for white text in dark mode', () => {
-    const t = new MarkdownTransformer({ isDark: true, syntaxOptions: { math_block: { apiHost: HOST } } });
+    const t = new MarkdownTransformer({
+      tables: DEFAULT_TABLES,
+      isDark: true,
+      syntaxOptions: { math_block: { apiHost: HOST } },
+    });
     expect(html('$$ x $$', t)).toContain(`src="${HOST}/?from=x&color=white"`);
   });
 });
@@ -68,7 +77,11 @@ describe('inline math', () => {
   });
 
   it('renders the span placeholder with the math block options', () => {
-    const t = new MarkdownTransformer({ isDark: true, syntaxOptions: { math_block: { apiHost: HOST } } });
+    const t = new MarkdownTransformer({
+      tables: DEFAULT_TABLES,
+      isDark: true,
+      syntaxOptions: { math_block: { apiHost: HOST } },
+    });
     expect(html('a $x$ b', t)).toBe(
       `<p>a <span class="dreva-math dreva-math-inline" data-type="mathInline"><img class="dreva-math-latex" data-latex="x" data-inline="true" alt="x" src="${HOST}/?inline=x&color=white" loading="lazy" /></span> b</p>\n`,
     );
@@ -76,14 +89,23 @@ describe('inline math', () => {
   });
 
   it('does not throw on a lone surrogate', () => {
-    const t = new MarkdownTransformer({ syntaxOptions: { math_block: { apiHost: HOST } } });
+    const t = new MarkdownTransformer({
+      tables: DEFAULT_TABLES,
+      syntaxOptions: { math_block: { apiHost: HOST } },
+    });
     expect(html('$a\ud800$ and $$\n\udc00\n$$', t)).toContain(`${HOST}/?inline=a%EF%BF%BD`);
     expect(html('$$\n\udc00\n$$', t)).toContain(`${HOST}/?from=%EF%BF%BD`);
   });
 
   it('keeps the options of each transformer apart', () => {
-    const a = new MarkdownTransformer({ syntaxOptions: { math_block: { apiHost: 'https://a.test' } } });
-    const b = new MarkdownTransformer({ syntaxOptions: { math_block: { apiHost: 'https://b.test' } } });
+    const a = new MarkdownTransformer({
+      tables: DEFAULT_TABLES,
+      syntaxOptions: { math_block: { apiHost: 'https://a.test' } },
+    });
+    const b = new MarkdownTransformer({
+      tables: DEFAULT_TABLES,
+      syntaxOptions: { math_block: { apiHost: 'https://b.test' } },
+    });
     expect(html('$x$', a)).toContain('https://a.test/?inline=x');
     expect(html('$x$', b)).toContain('https://b.test/?inline=x');
   });

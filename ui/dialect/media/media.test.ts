@@ -1,7 +1,8 @@
 import { describe, expect, it } from 'vitest';
 import { MarkdownTransformer } from '../../markdown/transformer';
+import { DEFAULT_TABLES } from '../tables';
 
-const t = new MarkdownTransformer({ renderOptions: { sourceLineMap: true } });
+const t = new MarkdownTransformer({ tables: DEFAULT_TABLES, renderOptions: { sourceLineMap: true } });
 const blocks = (md: string) => {
   const root = t.parse(md);
   return (root.children ?? []).map((node) =>

@@ -1,6 +1,7 @@
 import { describe, expect, it } from 'vitest';
 import { MarkdownTransformer } from '../../markdown/transformer';
 import { md, renderMarkdown } from '../testing/render';
+import { DEFAULT_TABLES } from '../tables';
 
 const checkedTitles = (html: string): string[] =>
   [...html.matchAll(/<input [^>]*?( checked)?>([^<]*)<\/label>/g)].filter((m) => m[1]).map((m) => m[2]);
@@ -37,7 +38,7 @@ describe('tab group', () => {
   });
 
   it('gives every render of the same group a new name', () => {
-    const transformer = new MarkdownTransformer();
+    const transformer = new MarkdownTransformer({ tables: DEFAULT_TABLES });
     const root = transformer.parse(md('::: tabs', '@tab A', ':::'));
     const name = (html: string) => /name="(dreva-tabs-\d+)"/.exec(html)?.[1];
     expect(name(transformer.render(root))).not.toBe(name(transformer.render(root)));

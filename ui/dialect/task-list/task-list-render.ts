@@ -1,5 +1,6 @@
 import type { AstNode } from '../../markdown/ast';
-import { escapeHtml } from '../../markdown/common/text';
+import { escapeHtml, withoutFinalLineFeed } from '../../markdown/common/text';
+import { isLooseList } from '../../markdown/block/list';
 import type { RenderContext } from '../../markdown/parser';
 import { taskStateByName } from './task-state';
 
@@ -18,7 +19,8 @@ function taskParts(item: AstNode): { marker: string; attrs: string } {
   };
 }
 
-const blockHtml = (child: AstNode, ctx: RenderContext): string => ctx.renderBlock([child]).replace(/\n$/, '');
+const blockHtml = (child: AstNode, ctx: RenderContext): string =>
+  withoutFinalLineFeed(ctx.renderBlock([child]));
 
 /** One item of a task list, with its marker element where the item's form has room for one. */
 export function renderTaskItem(item: AstNode, ctx: RenderContext, loose: boolean): string {
@@ -55,9 +57,13 @@ export function renderTaskItem(item: AstNode, ctx: RenderContext, loose: boolean
 export function renderTaskList(node: AstNode, ctx: RenderContext, sourceAttrs: string): string {
   const props = node.props ?? {};
   const items = node.children ?? [];
-  const loose = props.looseFromBetween === true || items.some((item) => item.props?.loose === true);
+  const loose = isLooseList(node);
   const tag = props.ordered === true ? 'ol' : 'ul';
   const start = props.ordered === true && props.start !== 1 ? ` start="${props.start}"` : '';
-  const body = items.map((item) => renderTaskItem(item, ctx, loose)).join('\n');
+  let body = '';
+  for (let i = 0; i < items.length; i++) {
+    if (i > 0) body += '\n';
+    body += renderTaskItem(items[i], ctx, loose);
+  }
   return `<${tag} class="task-list"${start}${sourceAttrs}>\n${body}\n</${tag}>`;
 }

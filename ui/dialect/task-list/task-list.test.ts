@@ -2,8 +2,12 @@ import { describe, expect, it } from 'vitest';
 import type { AstNode } from '../../markdown/ast';
 import { MarkdownTransformer } from '../../markdown/transformer';
 import { TASK_STATES } from './task-state';
+import { DEFAULT_TABLES } from '../tables';
 
-const transformer = new MarkdownTransformer({ syntaxOptions: { atx_heading: { slug: true } } });
+const transformer = new MarkdownTransformer({
+  tables: DEFAULT_TABLES,
+  syntaxOptions: { atx_heading: { slug: true } },
+});
 const render = (md: string): string => transformer.render(transformer.parse(md));
 
 const marker = (label: string): string => `<span class="marker" role="img" aria-label="${label}"></span> `;
@@ -65,7 +69,10 @@ describe('task item forms', () => {
   });
 
   it('writes class, start and data-hash in that order', () => {
-    const mapped = new MarkdownTransformer({ renderOptions: { sourceLineMap: true } });
+    const mapped = new MarkdownTransformer({
+      tables: DEFAULT_TABLES,
+      renderOptions: { sourceLineMap: true },
+    });
     const root = mapped.parse('- [ ] a\n\n- b');
     const list = root.children![0];
     const b = list.children![1].children![0];
@@ -78,7 +85,10 @@ describe('task item forms', () => {
   });
 
   it('keeps the block id on an ordinary list', () => {
-    const mapped = new MarkdownTransformer({ renderOptions: { sourceLineMap: true } });
+    const mapped = new MarkdownTransformer({
+      tables: DEFAULT_TABLES,
+      renderOptions: { sourceLineMap: true },
+    });
     const root = mapped.parse('- a');
     expect(mapped.render(root)).toBe(`<ul data-hash="${root.children![0].props!.id}">\n<li>a</li>\n</ul>\n`);
   });

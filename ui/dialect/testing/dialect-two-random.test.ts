@@ -4,6 +4,7 @@ import { isInvisible } from '../../markdown/ast';
 import { splitLines } from '../../markdown/split-lines';
 import { MarkdownTransformer } from '../../markdown/transformer';
 import { seededRandom } from '../../markdown/testing/random';
+import { DEFAULT_TABLES } from '../tables';
 
 // Lines that open, continue or break the constructs of alerts, task lists, front matter,
 // footnotes and code, mixed at random.
@@ -38,6 +39,7 @@ const POOL = [
 describe('random documents of these constructs', () => {
   it('parse and render without failing, every visible block in one root element', () => {
     const t = new MarkdownTransformer({
+      tables: DEFAULT_TABLES,
       syntaxOptions: { code: { enhanced: true, mermaidApiHost: false, echartsApiHost: false } },
       renderOptions: { sourceLineMap: true },
     });

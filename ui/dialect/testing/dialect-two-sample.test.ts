@@ -3,6 +3,7 @@ import { parseFragment } from 'parse5';
 import { describe, expect, it } from 'vitest';
 import { isInvisible } from '../../markdown/ast';
 import { MarkdownTransformer } from '../../markdown/transformer';
+import { DEFAULT_TABLES } from '../tables';
 
 const SAMPLE = [
   '---',
@@ -74,6 +75,7 @@ describe('a document of alerts, task lists, front matter, footnotes and code', (
     ['with plain code', { enhanced: false }],
   ])('renders every visible block to one root element (%s)', (_name, code) => {
     const t = new MarkdownTransformer({
+      tables: DEFAULT_TABLES,
       syntaxOptions: {
         code: { enhanced: true, mermaidApiHost: false, echartsApiHost: false, ...code },
         atx_heading: { slug: true },

@@ -25,6 +25,8 @@ describe('fenced code', () => {
     ],
     ['indent of the fence is removed', '  ```\n   a\n  ```', '<pre><code> a\n</code></pre>\n'],
     ['empty', '```\n```', '<pre><code></code></pre>\n'],
+    ['a line separator in the info string', '```a\u2028b\nx', '<p>```a\u2028b\nx</p>\n'],
+    ['closed at the last line', '```\na\n```', '<pre><code>a\n</code></pre>\n'],
   ])('%s', (_, markdown, html) => {
     expect(render(markdown)).toBe(html);
   });

@@ -1,9 +1,7 @@
 import { createNode, type AstNode } from '../ast';
 import { escapeHtml, trimWhitespace } from '../common/text';
 import { decodeEntities, unescapeBackslashes } from '../common/url';
-import { BlockParser, type ParseResult } from '../parser';
-
-const OPENING_FENCE = /^( {0,3})(`{3,}|~{3,})(.*)$/;
+import { BlockParser, type BlockParseContext, type ParseResult } from '../parser';
 
 /** Fenced code blocks of backticks or tildes. */
 export class GfmCodeParser extends BlockParser {
@@ -11,26 +9,34 @@ export class GfmCodeParser extends BlockParser {
     super('code', true);
   }
 
-  override canOpenAt(lines: readonly string[], index: number): boolean {
-    return openingFence(lines[index]) !== null;
+  override openingChars(): string {
+    return '`~';
   }
 
-  override parse(lines: readonly string[], index: number): ParseResult | null {
-    const open = openingFence(lines[index]);
-    if (!open) return null;
-    const [, indent, fence, info] = open;
-    const fenceChar = fence[0];
-    const lang = decodeEntities(unescapeBackslashes(trimWhitespace(info).split(/[ \t]/)[0]));
-    const content: string[] = [];
-    let i = index + 1;
-    for (; i < lines.length; i++) {
-      if (isClosingFence(lines[i], fenceChar, fence.length)) {
-        i++;
-        break;
-      }
-      content.push(stripUpTo(lines[i], indent.length));
+  override canOpenAt(lines: readonly string[], index: number): boolean {
+    return openingFenceEnd(lines[index]) >= 0;
+  }
+
+  override parse(lines: readonly string[], index: number, ctx: BlockParseContext): ParseResult | null {
+    const line = lines[index];
+    const end = openingFenceEnd(line);
+    if (end < 0) return null;
+    let indent = 0;
+    while (line[indent] === ' ') indent++;
+    const fenceChar = line[indent];
+    const lang = decodeEntities(unescapeBackslashes(firstWord(trimWhitespace(line.slice(end)))));
+    let close = index + 1;
+    while (close < lines.length && !isClosingFence(lines[close], fenceChar, end - indent)) close++;
+    // An unindented fence keeps its lines as they are: they are a slice of the document.
+    let value: string;
+    if (indent === 0) value = ctx.joinLines(lines, index + 1, close);
+    else {
+      const content: string[] = [];
+      for (let k = index + 1; k < close; k++) content.push(stripUpTo(lines[k], indent));
+      value = content.join('\n');
     }
-    const node = createNode('code', i - index, content.join('\n'), [], { lang });
+    const i = close < lines.length ? close + 1 : close;
+    const node = createNode('code', i - index, value, [], { lang });
     return { node, nextIndex: i };
   }
 
@@ -42,15 +48,33 @@ export class GfmCodeParser extends BlockParser {
   }
 }
 
-// A backtick in the info string of a backtick fence makes the line no fence, so that it does
-// not end a paragraph either.
-function openingFence(line: string): RegExpExecArray | null {
-  // Asked at nearly every line: most lines are told apart by their first characters.
+/**
+ * Where the fence run of an opening fence line ends, or -1: up to three spaces, three or more
+ * backticks or tildes, then an info string without line or paragraph separators. A backtick in
+ * the info string of a backtick fence makes the line no fence, so that it does not end a
+ * paragraph either. Read by hand: it is asked at every line that starts with either character.
+ */
+function openingFenceEnd(line: string): number {
   let i = 0;
   while (i < 3 && line[i] === ' ') i++;
-  if (line[i] !== '`' && line[i] !== '~') return null;
-  const open = OPENING_FENCE.exec(line);
-  return open && !(open[2][0] === '`' && open[3].includes('`')) ? open : null;
+  const fenceChar = line[i];
+  if (fenceChar !== '`' && fenceChar !== '~') return -1;
+  let end = i + 1;
+  while (line[end] === fenceChar) end++;
+  if (end - i < 3) return -1;
+  const backtick = fenceChar === '`';
+  for (let k = end; k < line.length; k++) {
+    const ch = line[k];
+    if ((backtick && ch === '`') || ch === '\n' || ch === '\r' || ch === '\u2028' || ch === '\u2029')
+      return -1;
+  }
+  return end;
+}
+
+/** The text up to its first space or tab. */
+function firstWord(text: string): string {
+  for (let i = 0; i < text.length; i++) if (text[i] === ' ' || text[i] === '\t') return text.slice(0, i);
+  return text;
 }
 
 /** Up to three spaces, at least length fence characters, then only spaces and tabs. */

@@ -1,10 +1,11 @@
 import { createNode, type AstNode } from '../ast';
 import { expandLeadingTabs, indentWidth } from '../columns';
-import { isBlankLine } from '../common/text';
+import { isBlankLine, withoutFinalLineFeed } from '../common/text';
 import { BlockParser, type BlockParseContext, type ParseResult, type RenderContext } from '../parser';
 import {
   canStartList,
   itemFirstLineContent,
+  LIST_MARKER_CHARS,
   listItemInfo,
   nextIndentWidth,
   parseListMarker,
@@ -67,6 +68,10 @@ interface ListTrialState {
 export class ListParser extends BlockParser {
   constructor() {
     super('list', true);
+  }
+
+  override openingChars(): string {
+    return LIST_MARKER_CHARS;
   }
 
   override canOpenAt(lines: readonly string[], index: number, ctx: BlockParseContext): boolean {
@@ -227,10 +232,14 @@ export class ListParser extends BlockParser {
   override render(node: AstNode, ctx: RenderContext): string {
     const props = node.props ?? {};
     const items = node.children ?? [];
-    const loose = props.looseFromBetween === true || items.some((item) => item.props?.loose === true);
+    const loose = isLooseList(node);
     const tag = props.ordered === true ? 'ol' : 'ul';
     const start = props.ordered === true && props.start !== 1 ? ` start="${props.start}"` : '';
-    const body = items.map((item) => this.renderListItem(item, ctx, loose)).join('\n');
+    let body = '';
+    for (let i = 0; i < items.length; i++) {
+      if (i > 0) body += '\n';
+      body += this.renderListItem(items[i], ctx, loose);
+    }
     return `<${tag}${start}${this.sourceLineAttrs(node)}>\n${body}\n</${tag}>`;
   }
 
@@ -239,15 +248,25 @@ export class ListParser extends BlockParser {
     const children = item.children ?? [];
     if (children.length === 0) return '<li></li>';
     if (loose) return `<li>\n${ctx.renderBlock(children)}\n</li>`;
-    const parts = children.map((child) =>
-      child.type === PARAGRAPH
-        ? ctx.renderInline(child.children)
-        : ctx.renderBlock([child]).replace(/\n$/, ''),
-    );
-    const open = children[0].type === PARAGRAPH ? '<li>' : '<li>\n';
-    const close = children[children.length - 1].type === PARAGRAPH ? '</li>' : '\n</li>';
-    return open + parts.join('\n') + close;
+    let html = children[0].type === PARAGRAPH ? '<li>' : '<li>\n';
+    for (let k = 0; k < children.length; k++) {
+      const child = children[k];
+      if (k > 0) html += '\n';
+      html +=
+        child.type === PARAGRAPH
+          ? ctx.renderInline(child.children)
+          : withoutFinalLineFeed(ctx.renderBlock([child]));
+    }
+    return html + (children[children.length - 1].type === PARAGRAPH ? '</li>' : '\n</li>');
   }
+}
+
+/** Whether a list's items are separated by blank lines, or any of its items holds one. */
+export function isLooseList(node: AstNode): boolean {
+  if (node.props?.looseFromBetween === true) return true;
+  const items = node.children ?? [];
+  for (let i = 0; i < items.length; i++) if (items[i].props?.loose === true) return true;
+  return false;
 }
 
 // The item as the list builds it: blank lines at the end trimmed off a copy, so that the scan's

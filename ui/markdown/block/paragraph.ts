@@ -10,22 +10,33 @@ export class ParagraphParser extends BlockParser {
   }
 
   override parse(lines: readonly string[], index: number, ctx: BlockParseContext): ParseResult | null {
-    const texts: string[] = [];
+    // Most paragraphs are one line: their text is that line's slice. Lines that keep their
+    // leading blanks need no list either: they stand in the document as a slice of it.
+    let first: string | undefined;
+    // The lines' texts once one of them lost leading blanks.
+    let texts: string[] | undefined;
     let i = index;
     while (i < lines.length) {
       const line = lines[i];
       if (isBlankLine(line)) break;
-      if (i > index && !isIndentedLine(line) && ctx.canStrongBreak(lines, i)) break;
-      if (i === index) texts.push(line.slice(leadingSpaceCount(line)));
-      else if (isIndentedLine(line)) texts.push(removeColumns(line, CODE_INDENT));
-      else texts.push(line.slice(leadingSpaceCount(line)));
+      if (i === index) {
+        const lead = leadingSpaceCount(line);
+        first = line.slice(lead);
+        if (lead !== 0) texts = [first];
+      } else {
+        const indented = isIndentedLine(line);
+        if (!indented && ctx.canStrongBreak(lines, i)) break;
+        const lead = indented ? -1 : leadingSpaceCount(line);
+        if (!texts && lead !== 0) texts = lines.slice(index, i);
+        if (texts) texts.push(indented ? removeColumns(line, CODE_INDENT) : line.slice(lead));
+      }
       i++;
     }
-    if (texts.length === 0) return null;
-    let text = texts.join('\n');
+    if (first === undefined) return null;
+    let text = i === index + 1 ? first : texts ? texts.join('\n') : ctx.joinLines(lines, index, i);
     let end = text.length;
     while (end > 0 && (text[end - 1] === ' ' || text[end - 1] === '\t')) end--;
-    text = text.slice(0, end);
+    if (end < text.length) text = text.slice(0, end);
     return { node: createNode('paragraph', i - index, undefined, ctx.parseInline(text)), nextIndex: i };
   }
 

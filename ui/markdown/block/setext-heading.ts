@@ -34,6 +34,8 @@ export class SetextHeadingParser extends BlockParser {
   // never changed once handed to a parse, except that a container's lazy trials hand in a
   // list again after pushing lines onto it.
   private readonly stops = new WeakMap<readonly string[], Stops>();
+  // The lines one look-ahead passed, reused from call to call (a look-ahead never nests).
+  private readonly passed: number[] = [];
 
   constructor() {
     super('setext_heading', true, HEADING_SYNTAX_KEY);
@@ -90,7 +92,8 @@ export class SetextHeadingParser extends BlockParser {
     }
     // Plain lines passed on the way share the answer: they get it too (jumps included, so
     // that chains of grown-out answers are followed once).
-    const passed: number[] = [];
+    const passed = this.passed;
+    passed.length = 0;
     let stop = NONE;
     for (; j < n; j++) {
       if (isBlankLine(lines[j]) || setextUnderlineLevel(lines[j]) > 0) {

@@ -21,20 +21,38 @@ export function trimWhitespace(text: string): string {
 
 /** Escapes a value for HTML text and double-quoted attributes; the apostrophe stays. */
 export function escapeHtml(value: unknown): string {
-  const text = String(value);
-  // Most text has nothing to escape; one test is cheaper than four replacements.
-  if (!HTML_SPECIAL.test(text)) return text;
-  return text.replace(HTML_SPECIAL_ALL, (ch) => HTML_ESCAPES[ch]);
+  const text = typeof value === 'string' ? value : String(value);
+  // Most text has nothing to escape; the search skips it in one native pass.
+  const first = text.search(HTML_SPECIAL);
+  if (first < 0) return text;
+  // A scan with slices, not a replace with a callback: code blocks are full of "<" and "&".
+  let out = '';
+  let from = 0;
+  for (let i = first; i < text.length; i++) {
+    const code = text.charCodeAt(i);
+    if (code > GREATER_THAN) continue;
+    let entity: string;
+    if (code === AMPERSAND) entity = '&amp;';
+    else if (code === LESS_THAN) entity = '&lt;';
+    else if (code === GREATER_THAN) entity = '&gt;';
+    else if (code === QUOTE) entity = '&quot;';
+    else continue;
+    out += i > from ? text.slice(from, i) + entity : entity;
+    from = i + 1;
+  }
+  return from < text.length ? out + text.slice(from) : out;
 }
 
 const HTML_SPECIAL = /[&<>"]/;
-const HTML_SPECIAL_ALL = /[&<>"]/g;
-const HTML_ESCAPES: Readonly<Record<string, string>> = {
-  '&': '&amp;',
-  '<': '&lt;',
-  '>': '&gt;',
-  '"': '&quot;',
-};
+const AMPERSAND = 0x26;
+const LESS_THAN = 0x3c;
+const GREATER_THAN = 0x3e;
+const QUOTE = 0x22;
+
+/** The text without one line feed at its end, when it ends with one. */
+export function withoutFinalLineFeed(text: string): string {
+  return text.endsWith('\n') ? text.slice(0, -1) : text;
+}
 
 /** A blank, name="escaped value"; nothing when the value is empty or absent. */
 export function htmlAttr(name: string, value: unknown): string {

@@ -35,8 +35,11 @@ export function renderImageHtml(src: string, alt: string, title = ''): string {
 
 /** Replaces a backslash before ASCII punctuation by that character; other backslashes stay. */
 export function unescapeBackslashes(text: string): string {
-  let out = '';
-  for (let i = 0; i < text.length; i++) {
+  // Most texts hold no backslash: hand them back instead of rebuilding them a character at a time.
+  let i = text.indexOf('\\');
+  if (i < 0) return text;
+  let out = text.slice(0, i);
+  for (; i < text.length; i++) {
     const ch = text[i];
     if (ch === '\\' && isAsciiPunctuation(text[i + 1])) {
       out += text[i + 1];
@@ -59,5 +62,6 @@ export function decodeEntity(reference: string): string {
 
 /** Decodes every character reference the strict decoder knows; the rest stay as written. */
 export function decodeEntities(text: string): string {
+  if (!text.includes('&')) return text;
   return text.replace(ENTITY_REFERENCE_ALL, (ref) => decodeEntity(ref));
 }

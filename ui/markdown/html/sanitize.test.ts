@@ -1,5 +1,6 @@
 import { describe, expect, it } from 'vitest';
 import { MarkdownTransformer } from '../transformer';
+import { ATTRIBUTE_TABLES } from '../testing/attribute-tables';
 import { findActiveContent, readings } from '../testing/active-content';
 import { sanitizeHtml } from './sanitize';
 
@@ -197,6 +198,11 @@ describe('sanitizeHtml removes', () => {
     ['a tag cut off by the end', 'a<img src="x', 'a'],
     ['an empty tag', 'a< >b', 'ab'],
     ['a repeated attribute, which the browser ignores', '<a href="x" HREF="javascript:y">', '<a href="x">'],
+    [
+      'a repeated attribute after many others',
+      '<a a1 a2 a3 a4 a5 a6 a7 a8 a9 href="x" a10 HREF="javascript:y">',
+      '<a a1 a2 a3 a4 a5 a6 a7 a8 a9 href="x" a10>',
+    ],
   ])('%s', (_, input, expected) => {
     expect(sanitizeHtml(input)).toBe(expected);
   });
@@ -214,7 +220,7 @@ describe('sanitizeHtml removes', () => {
 
 describe('raw HTML within rendered Markdown', () => {
   const render = (markdown: string): string => {
-    const transformer = new MarkdownTransformer();
+    const transformer = new MarkdownTransformer({ tables: ATTRIBUTE_TABLES });
     return transformer.render(transformer.parse(markdown));
   };
 

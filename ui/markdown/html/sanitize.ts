@@ -39,13 +39,15 @@ const LEADING_AND_TRAILING_SPACE = /^[\u0000-\u0020]+|[\u0000-\u0020]+$/g;
 /** Removes active content from raw HTML: script, dangerous tags, event handlers and unsafe URLs. */
 export function sanitizeHtml(html: string | null | undefined): string {
   if (!html) return '';
-  const tokens = tokenizeHtml(html.replace(CDATA_SECTION, ''));
+  // Every CDATA section begins with "<![": without one the removal has nothing to find.
+  const tokens = tokenizeHtml(html.includes('<![') ? html.replace(CDATA_SECTION, '') : html);
   let out = '';
   for (let t = 0; t < tokens.length; t++) {
     const token = tokens[t];
     switch (token.kind) {
       case 'text':
-        out += escapeLessThan(token.raw.replace(EMPTY_TAG, ''));
+        // Empty tags and the "<" to escape both begin with "<"; most text holds none.
+        out += token.raw.includes('<') ? escapeLessThan(token.raw.replace(EMPTY_TAG, '')) : token.raw;
         break;
       case 'comment':
         // A comment left open would swallow whatever HTML is written after this piece.
@@ -93,7 +95,13 @@ function sanitizeStartTag(token: StartTag): string {
 export function keptAttributes(tag: string, attrs: HtmlAttribute[]): HtmlAttribute[] | null {
   if (REMOVED_TAGS.has(tag)) return null;
   if (ANIMATION_ELEMENTS.has(tag) && animatesDangerousAttribute(attrs)) return null;
-  return attrs.filter((attr) => isAttributeKept(tag, attr));
+  // Most tags keep every attribute: their own list is handed back then, not a copy of it.
+  let kept: HtmlAttribute[] | undefined;
+  for (let a = 0; a < attrs.length; a++) {
+    if (isAttributeKept(tag, attrs[a])) kept?.push(attrs[a]);
+    else kept ??= attrs.slice(0, a);
+  }
+  return kept ?? attrs;
 }
 
 /** The tag's name with these attributes, each as written, closed as the tag was. */
@@ -126,9 +134,15 @@ function sanitizeRawText(
 
 function isAttributeKept(tag: string, attr: HtmlAttribute): boolean {
   if (attr.name.startsWith('on') || REMOVED_ATTRIBUTES.has(attr.name)) return false;
-  const value = attr.value.replace(LEADING_AND_TRAILING_SPACE, '');
+  const value = trimControlsAndSpace(attr.value);
   if (URL_ATTRIBUTES.has(attr.name) && !isSafeUrl(value)) return false;
   return !shadowsPageProperty(tag, attr.name, value);
+}
+
+// The value without C0 controls and spaces at either end; most values have none to lose.
+function trimControlsAndSpace(value: string): string {
+  if (value === '' || (value.charCodeAt(0) > 0x20 && value.charCodeAt(value.length - 1) > 0x20)) return value;
+  return value.replace(LEADING_AND_TRAILING_SPACE, '');
 }
 
 // An animate or set element can give an href a javascript: URL after the sanitiser has looked,
@@ -136,12 +150,14 @@ function isAttributeKept(tag: string, attr: HtmlAttribute): boolean {
 function animatesDangerousAttribute(attrs: HtmlAttribute[]): boolean {
   const target = attrs.find((attr) => attr.name === 'attributename');
   if (!target) return false;
-  const name = target.value.replace(LEADING_AND_TRAILING_SPACE, '').toLowerCase();
+  const name = trimControlsAndSpace(target.value).toLowerCase();
   return name === 'href' || name.endsWith(':href') || name.startsWith('on');
 }
 
 // A "<" that the browser reads as text is written as a reference, so that joining this piece
 // with the next can never turn it into the start of a tag.
 function escapeLessThan(text: string): string {
-  return text.replace(/</g, '&lt;');
+  return text.includes('<') ? text.replace(LESS_THAN, '&lt;') : text;
 }
+
+const LESS_THAN = /</g;

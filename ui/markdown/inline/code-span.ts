@@ -64,7 +64,8 @@ export class CodeSpanParser extends InlineParser {
     // Whole runs of exactly n backticks after the opener; the first one closes.
     const close = firstAfter(runs.get(n), index);
     if (close < 0) return null;
-    let content = text.slice(index + n, close).replace(/\n/g, ' ');
+    let content = text.slice(index + n, close);
+    if (content.includes('\n')) content = content.replace(/\n/g, ' ');
     if (
       content.length >= 2 &&
       content[0] === ' ' &&

@@ -1,10 +1,8 @@
 import { describe, expect, it } from 'vitest';
-import { MarkdownTransformer } from '../index';
+import { renderMarkdown } from '../test-helpers';
+import { ATTRIBUTE_TABLES } from '../testing/attribute-tables';
 
-function render(markdown: string): string {
-  const transformer = new MarkdownTransformer();
-  return transformer.render(transformer.parse(markdown));
-}
+const render = (markdown: string): string => renderMarkdown(markdown, { tables: ATTRIBUTE_TABLES });
 
 describe('attribute lists and highlights', () => {
   it.each([
@@ -25,7 +23,6 @@ describe('attribute lists and highlights', () => {
     ['a code block in prose', 'if (a) {return}', '<p>if (a) {return}</p>\n'],
     ['at the start of a line after an element', '*a*\n{.c}', '<p><em>a</em>\n{.c}</p>\n'],
     ['after a closing tag', '<b>x</b>{.c}', '<p><b>x</b>{.c}</p>\n'],
-    ['after an emoji', ':smile:{.c}', '<p>😄{.c}</p>\n'],
     ['with markup in a value', 'a {title="<b>"}', '<p>a {title=&quot;&lt;b&gt;&quot;}</p>\n'],
   ])('an attribute list with no element to go to stays text: %s', (_, markdown, html) => {
     expect(render(markdown)).toBe(html);

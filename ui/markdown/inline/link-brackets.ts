@@ -21,11 +21,42 @@ const skipSpacesAndTabs = (text: string, i: number): number => {
 
 const UNKNOWN = -2;
 
-/** The memo table of one scan over the text, by index; UNKNOWN where not yet computed. */
-function memoTable(cache: BracketCache, name: string, length: number): Int32Array {
+/**
+ * The results of one scan over a text by index, UNKNOWN where not yet computed. It starts as a
+ * map and becomes a table as long as the text once it holds a good part of it: thousands of
+ * nested alt and link texts are each scanned at a few places, and a table per text made them
+ * quadratic in allocation alone, while a text scanned everywhere wants the table.
+ */
+class IndexMemo {
+  private sparse: Map<number, number> | null = new Map();
+  private dense: Int32Array | null = null;
+
+  constructor(private readonly length: number) {}
+
+  get(i: number): number {
+    if (this.dense) return this.dense[i];
+    return this.sparse!.get(i) ?? UNKNOWN;
+  }
+
+  set(i: number, value: number): void {
+    if (this.dense) {
+      this.dense[i] = value;
+      return;
+    }
+    const sparse = this.sparse!;
+    sparse.set(i, value);
+    if (sparse.size > 32 && sparse.size * 16 > this.length) {
+      this.dense = new Int32Array(this.length + 1).fill(UNKNOWN);
+      for (const [k, v] of sparse) this.dense[k] = v;
+      this.sparse = null;
+    }
+  }
+}
+
+function memoTable(cache: BracketCache, name: string, length: number): IndexMemo {
   const known = cache.get(name);
-  if (known instanceof Int32Array) return known;
-  const table = new Int32Array(length + 1).fill(UNKNOWN);
+  if (known instanceof IndexMemo) return known;
+  const table = new IndexMemo(length);
   cache.set(name, table);
   return table;
 }
@@ -39,8 +70,12 @@ function memo(
 ): number {
   if (!cache) return compute();
   const table = memoTable(cache, name, text.length);
-  if (table[i] === UNKNOWN) table[i] = compute();
-  return table[i];
+  let value = table.get(i);
+  if (value === UNKNOWN) {
+    value = compute();
+    table.set(i, value);
+  }
+  return value;
 }
 
 /** The index of the "]" closing a label that starts at i; −1 at a "[" or the end. */
@@ -144,7 +179,8 @@ type GroupKind = 'plain' | 'text';
  */
 function groupEnd(text: string, i: number, kind: GroupKind, cache: BracketCache, depth: number): number {
   const ends = memoTable(cache, `group:${kind}`, text.length);
-  if (ends[i] !== UNKNOWN) return ends[i];
+  const known = ends.get(i);
+  if (known !== UNKNOWN) return known;
   const open = [i];
   for (let j = i; j < text.length;) {
     const ch = text[j];
@@ -159,7 +195,7 @@ function groupEnd(text: string, i: number, kind: GroupKind, cache: BracketCache,
         j = passed;
         continue;
       }
-      const inner = ends[j + 1];
+      const inner = ends.get(j + 1);
       if (inner >= 0) {
         j = inner + 1;
       } else if (inner === -1) {
@@ -169,14 +205,14 @@ function groupEnd(text: string, i: number, kind: GroupKind, cache: BracketCache,
         j++;
       }
     } else if (ch === ']') {
-      ends[open.pop() as number] = j;
+      ends.set(open.pop() as number, j);
       if (open.length === 0) return j;
       j++;
     } else {
       j++;
     }
   }
-  for (const start of open) ends[start] = -1;
+  for (const start of open) ends.set(start, -1);
   return -1;
 }
 
@@ -219,13 +255,13 @@ export function skipInlineLink(text: string, i: number, cache: BracketCache = ne
   // A link cannot start where the next "[" begins one: decide a run of brackets from its
   // innermost end outward, without nesting calls.
   let k = i;
-  while (ends[k] === UNKNOWN && text[k + 1] === '[' && ends[k + 1] === UNKNOWN) k++;
+  while (ends.get(k) === UNKNOWN && text[k + 1] === '[' && ends.get(k + 1) === UNKNOWN) k++;
   for (; k >= i; k--) {
-    if (ends[k] !== UNKNOWN) continue;
-    const next = text[k + 1] === '[' ? ends[k + 1] : k + 1;
-    ends[k] = next > k + 1 ? k : skipInlineLinkTail(text, k, cache);
+    if (ends.get(k) !== UNKNOWN) continue;
+    const next = text[k + 1] === '[' ? ends.get(k + 1) : k + 1;
+    ends.set(k, next > k + 1 ? k : skipInlineLinkTail(text, k, cache));
   }
-  return ends[i];
+  return ends.get(i);
 }
 
 // The end of "(destination title)" from the "(" at open; −1 when it is not one.
