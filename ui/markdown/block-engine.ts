@@ -45,12 +45,42 @@ export interface SlicePosition {
   previousLine?: string;
 }
 
+/**
+ * The parsers of one group by the first character of a line that is not a space or a tab,
+ * priority order kept; a parser that declares no characters is in every list.
+ */
+class BlockDispatch {
+  private readonly ascii: BlockParser[][] = [];
+  private readonly anywhere: BlockParser[];
+
+  constructor(parsers: readonly BlockParser[]) {
+    this.anywhere = parsers.filter((p) => p.openingChars() === undefined);
+    for (let code = 0; code < 128; code++) {
+      const ch = String.fromCharCode(code);
+      const list = parsers.filter((p) => {
+        const chars = p.openingChars();
+        return chars === undefined || chars.includes(ch);
+      });
+      this.ascii.push(list.length === this.anywhere.length ? this.anywhere : list);
+    }
+  }
+
+  at(line: string | undefined): readonly BlockParser[] {
+    if (line === undefined) return this.anywhere;
+    let i = 0;
+    while (line.charCodeAt(i) === 0x20 || line.charCodeAt(i) === 0x09) i++;
+    const code = line.charCodeAt(i);
+    // A blank line, or one that begins outside ASCII: no parser declares those.
+    return code < 128 ? this.ascii[code] : this.anywhere;
+  }
+}
+
 /** Splits a list of lines into block nodes by asking the registry's block parsers in order. */
 export class BlockParseEngine {
   readonly ctx: BlockParseContext;
-  private readonly parsers: BlockParser[];
-  private readonly strongBreakers: BlockParser[];
-  private readonly weakBreakers: BlockParser[];
+  private readonly parsers: BlockDispatch;
+  private readonly strongBreakers: BlockDispatch;
+  private readonly weakBreakers: BlockDispatch;
   private containerDepth = 0;
   private nestingDepth = 0;
   private topLines: readonly string[] | null = null;
@@ -83,9 +113,12 @@ export class BlockParseEngine {
     private readonly inlineParse: (text: string) => AstNode[],
     private readonly position: SlicePosition = { startsDocument: true },
   ) {
-    this.parsers = registry.getBlockParsers();
-    this.strongBreakers = this.parsers.filter((p) => p.type !== PARAGRAPH && p.strongBreak);
-    this.weakBreakers = this.parsers.filter((p) => p.type !== PARAGRAPH && !p.strongBreak);
+    const parsers = registry.getBlockParsers();
+    // Most lines open nothing: asking only the parsers that may open at a line's first
+    // character keeps lazy lines and paragraph lines from asking every parser in turn.
+    this.parsers = new BlockDispatch(parsers);
+    this.strongBreakers = new BlockDispatch(parsers.filter((p) => p.type !== PARAGRAPH && p.strongBreak));
+    this.weakBreakers = new BlockDispatch(parsers.filter((p) => p.type !== PARAGRAPH && !p.strongBreak));
     this.openersAreLocal = registry.blockOpenersAreLocal();
     const ctx: Omit<BlockParseContext, 'containerDepth' | 'nestingDepth' | 'store'> = {
       inContainer: () => this.containerDepth > 0,
@@ -128,7 +161,7 @@ export class BlockParseEngine {
 
   /** Some parser of this strongBreak, paragraph (and type except) excepted, can open at index; nothing is parsed. */
   canStrongBreak(lines: readonly string[], index: number, strongBreak = true, except?: string): boolean {
-    const list = strongBreak ? this.strongBreakers : this.weakBreakers;
+    const list = (strongBreak ? this.strongBreakers : this.weakBreakers).at(lines[index]);
     for (const parser of list)
       if (parser.type !== except && parser.canOpenAt(lines, index, this.ctx)) return true;
     return false;
@@ -140,7 +173,7 @@ export class BlockParseEngine {
     index: number,
     strongBreak?: boolean,
   ): { nextIndex: number; node?: AstNode } {
-    for (const parser of this.parsers) {
+    for (const parser of this.parsers.at(lines[index])) {
       if (strongBreak !== undefined && parser.strongBreak !== strongBreak) continue;
       if (!parser.canOpenAt(lines, index, this.ctx)) continue;
       const result = parser.parse(lines, index, this.ctx);

@@ -192,6 +192,15 @@ export class BlockParser extends OptionHolder {
     super();
   }
 
+  /**
+   * The characters the first character of a line that is not a space or a tab must be one of
+   * for canOpenAt to say yes there; the engine asks the parser at no other line. Undefined (the
+   * default, for parsers that do not declare them) means any line, blank lines included.
+   */
+  openingChars(): string | undefined {
+    return undefined;
+  }
+
   /** A cheap test on a line or a few; no effect on tree or store. */
   canOpenAt(_lines: readonly string[], _index: number, _ctx: BlockParseContext): boolean {
     return true;

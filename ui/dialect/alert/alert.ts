@@ -34,6 +34,10 @@ export class AlertParser extends BlockParser {
     super(ALERT_TYPE, true);
   }
 
+  override openingChars(): string {
+    return '>';
+  }
+
   override canOpenAt(lines: readonly string[], index: number): boolean {
     return readAlertMarker(lines[index]) !== null;
   }

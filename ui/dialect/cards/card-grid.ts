@@ -19,6 +19,10 @@ export class CardGridParser extends BlockParser {
     super('card_grid');
   }
 
+  override openingChars(): string {
+    return ':';
+  }
+
   override canOpenAt(lines: readonly string[], index: number): boolean {
     return CARD_GRID_OPENER.test(lines[index]);
   }

@@ -19,6 +19,10 @@ export class CardMasonryParser extends BlockParser {
     super('card_masonry');
   }
 
+  override openingChars(): string {
+    return ':';
+  }
+
   override canOpenAt(lines: readonly string[], index: number): boolean {
     return CARD_MASONRY_OPENER.test(lines[index]);
   }

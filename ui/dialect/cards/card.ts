@@ -18,6 +18,10 @@ export class CardParser extends BlockParser {
     super('card');
   }
 
+  override openingChars(): string {
+    return ':';
+  }
+
   override canOpenAt(lines: readonly string[], index: number): boolean {
     return CARD_OPENER.test(lines[index]);
   }

@@ -46,6 +46,10 @@ export class ImageCardParser extends BlockParser {
     super('image_card');
   }
 
+  override openingChars(): string {
+    return ':';
+  }
+
   override canOpenAt(lines: readonly string[], index: number): boolean {
     return IMAGE_CARD_OPENER.test(lines[index]);
   }

@@ -40,6 +40,10 @@ export class LinkCardParser extends BlockParser {
     super('link_card');
   }
 
+  override openingChars(): string {
+    return ':';
+  }
+
   override canOpenAt(lines: readonly string[], index: number): boolean {
     return LINK_CARD_OPENER.test(lines[index]);
   }

@@ -49,6 +49,10 @@ export class RepoCardParser extends BlockParser {
     this.origins = origins;
   }
 
+  override openingChars(): string {
+    return ':';
+  }
+
   override canOpenAt(lines: readonly string[], index: number): boolean {
     return REPO_CARD_OPENER.test(lines[index]);
   }

@@ -58,6 +58,10 @@ export class EnhancedCodeParser extends BlockParser {
     return this.diagram;
   }
 
+  override openingChars(): string | undefined {
+    return this.fenced.openingChars();
+  }
+
   override canOpenAt(lines: readonly string[], index: number, ctx: BlockParseContext): boolean {
     return this.fenced.canOpenAt(lines, index, ctx);
   }

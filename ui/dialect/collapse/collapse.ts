@@ -77,6 +77,10 @@ export class CollapseParser extends BlockParser {
     super('collapse');
   }
 
+  override openingChars(): string {
+    return ':';
+  }
+
   override canOpenAt(lines: readonly string[], index: number): boolean {
     return COLLAPSE_OPENER.test(lines[index]);
   }

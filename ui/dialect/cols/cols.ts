@@ -44,6 +44,10 @@ export class ColsParser extends BlockParser {
     super('cols');
   }
 
+  override openingChars(): string {
+    return ':';
+  }
+
   override canOpenAt(lines: readonly string[], index: number): boolean {
     return COLS_OPENER.test(lines[index]);
   }

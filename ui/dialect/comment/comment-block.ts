@@ -12,6 +12,10 @@ export class CommentBlockParser extends BlockParser {
     super('comment_block');
   }
 
+  override openingChars(): string {
+    return '%';
+  }
+
   override canOpenAt(lines: readonly string[], index: number): boolean {
     return COMMENT_OPENER.test(lines[index]);
   }

@@ -47,6 +47,10 @@ export class ContainerParser extends BlockParser {
     super('container');
   }
 
+  override openingChars(): string {
+    return ':';
+  }
+
   override canOpenAt(lines: readonly string[], index: number): boolean {
     return GENERIC_BOX_OPENER.test(lines[index]);
   }

@@ -44,6 +44,10 @@ export class FieldGroupParser extends BlockParser {
     super('field_group');
   }
 
+  override openingChars(): string {
+    return ':';
+  }
+
   override canOpenAt(lines: readonly string[], index: number): boolean {
     return FIELD_GROUP_OPENER.test(lines[index]);
   }

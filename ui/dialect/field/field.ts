@@ -25,6 +25,10 @@ export class FieldParser extends BlockParser {
     super('field');
   }
 
+  override openingChars(): string {
+    return ':';
+  }
+
   override canOpenAt(lines: readonly string[], index: number): boolean {
     return FIELD_OPENER.test(lines[index]);
   }

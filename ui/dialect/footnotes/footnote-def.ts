@@ -12,6 +12,10 @@ export class FootnoteDefParser extends BlockParser {
     super(FOOTNOTE_DEF_TYPE, false);
   }
 
+  override openingChars(): string {
+    return '[';
+  }
+
   override canOpenAt(lines: readonly string[], index: number): boolean {
     return parseFootnoteDefLine(lines[index]) !== null;
   }

@@ -31,6 +31,10 @@ export class FootnotesParser extends BlockParser {
     super(FOOTNOTES_TYPE, false);
   }
 
+  override openingChars(): string {
+    return '';
+  }
+
   override canOpenAt(): boolean {
     return false;
   }

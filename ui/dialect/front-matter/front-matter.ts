@@ -13,6 +13,10 @@ export class FrontmatterParser extends BlockParser {
     super(FRONT_MATTER_TYPE, true);
   }
 
+  override openingChars(): string {
+    return '-';
+  }
+
   override canOpenAt(lines: readonly string[], index: number, ctx: BlockParseContext): boolean {
     return ctx.isDocumentStart(lines, index) && isFrontMatterFence(lines[index]);
   }

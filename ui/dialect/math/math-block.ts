@@ -19,6 +19,10 @@ export class MathBlockParser extends BlockParser {
     super('math_block');
   }
 
+  override openingChars(): string {
+    return '$';
+  }
+
   override canOpenAt(lines: readonly string[], index: number): boolean {
     return OPENER.test(lines[index]);
   }

@@ -14,6 +14,10 @@ export abstract class WholeLineEmbedParser extends BlockParser {
     super(type);
   }
 
+  override openingChars(): string {
+    return '!';
+  }
+
   override canOpenAt(lines: readonly string[], index: number): boolean {
     return this.opener.test(lines[index]);
   }

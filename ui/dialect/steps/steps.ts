@@ -36,6 +36,10 @@ export class StepsParser extends BlockParser {
     super('steps');
   }
 
+  override openingChars(): string {
+    return ':';
+  }
+
   override canOpenAt(lines: readonly string[], index: number): boolean {
     return STEPS_OPENER.test(lines[index]);
   }

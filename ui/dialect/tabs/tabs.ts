@@ -38,6 +38,10 @@ export class TabsParser extends BlockParser {
     super('tabs');
   }
 
+  override openingChars(): string {
+    return ':';
+  }
+
   override canOpenAt(lines: readonly string[], index: number): boolean {
     return TABS_OPENER.test(lines[index]);
   }

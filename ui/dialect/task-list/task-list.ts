@@ -127,6 +127,10 @@ export class TaskListParser extends BlockParser {
     this.list.clearOptions();
   }
 
+  override openingChars(): string | undefined {
+    return this.list.openingChars();
+  }
+
   override canOpenAt(lines: readonly string[], index: number, ctx: BlockParseContext): boolean {
     return this.list.canOpenAt(lines, index, ctx);
   }

@@ -69,6 +69,10 @@ export class TimelineParser extends BlockParser {
     super('timeline');
   }
 
+  override openingChars(): string {
+    return ':';
+  }
+
   override canOpenAt(lines: readonly string[], index: number): boolean {
     return TIMELINE_OPENER.test(lines[index]);
   }

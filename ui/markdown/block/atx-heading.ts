@@ -33,6 +33,10 @@ export class AtxHeadingParser extends BlockParser {
     super('atx_heading', true, HEADING_SYNTAX_KEY);
   }
 
+  override openingChars(): string {
+    return '#';
+  }
+
   override canOpenAt(lines: readonly string[], index: number): boolean {
     return parseAtxLine(lines[index]) !== null;
   }

@@ -97,6 +97,10 @@ export class BlockquoteParser extends BlockParser {
     super('blockquote', true);
   }
 
+  override openingChars(): string {
+    return '>';
+  }
+
   override canOpenAt(lines: readonly string[], index: number): boolean {
     return isQuoteLine(lines[index]);
   }

@@ -11,6 +11,10 @@ export class GfmCodeParser extends BlockParser {
     super('code', true);
   }
 
+  override openingChars(): string {
+    return '`~';
+  }
+
   override canOpenAt(lines: readonly string[], index: number): boolean {
     return openingFence(lines[index]) !== null;
   }

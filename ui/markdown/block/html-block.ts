@@ -13,6 +13,10 @@ export class HtmlBlockParser extends BlockParser {
     super('html_block', true);
   }
 
+  override openingChars(): string {
+    return '<';
+  }
+
   override canOpenAt(lines: readonly string[], index: number, ctx: BlockParseContext): boolean {
     const kind = htmlBlockKind(lines[index]);
     if (kind === null) return false;

@@ -110,6 +110,10 @@ export class LinkReferenceDefParser extends BlockParser {
     super('linkReferenceDef', false);
   }
 
+  override openingChars(): string {
+    return '[';
+  }
+
   override canOpenAt(lines: readonly string[], index: number, ctx: BlockParseContext): boolean {
     return (
       LABEL_START.test(lines[index]) &&

@@ -66,6 +66,9 @@ export function consumeColumns(
   return { offset, column };
 }
 
+/** The characters a list marker may begin with (after its indentation). */
+export const LIST_MARKER_CHARS = '-+*0123456789';
+
 /** The list marker at the start of a line, or null. */
 export function parseListMarker(
   line: string,

@@ -5,6 +5,7 @@ import { BlockParser, type BlockParseContext, type ParseResult, type RenderConte
 import {
   canStartList,
   itemFirstLineContent,
+  LIST_MARKER_CHARS,
   listItemInfo,
   nextIndentWidth,
   parseListMarker,
@@ -67,6 +68,10 @@ interface ListTrialState {
 export class ListParser extends BlockParser {
   constructor() {
     super('list', true);
+  }
+
+  override openingChars(): string {
+    return LIST_MARKER_CHARS;
   }
 
   override canOpenAt(lines: readonly string[], index: number, ctx: BlockParseContext): boolean {

@@ -14,6 +14,10 @@ export class HrParser extends BlockParser {
     super('hr', true);
   }
 
+  override openingChars(): string {
+    return '*-_';
+  }
+
   override canOpenAt(lines: readonly string[], index: number): boolean {
     return isThematicBreak(lines[index]);
   }
