@@ -272,8 +272,13 @@ function indexMatches(text: string, parts: readonly LexPart[]): EmphasisIndex {
   }
   const matches: Match[] = raw.map((m, order) => {
     const innerStart = m.openPos + m.openOrig;
+    // Fields named one by one: a spread here was a fifth of a long run's time.
     return {
-      ...m,
+      openPos: m.openPos,
+      closePos: m.closePos,
+      useDelims: m.useDelims,
+      openOrig: m.openOrig,
+      closeOrig: m.closeOrig,
       order,
       innerStart,
       effOpen: innerStart - openerUsage.get(m.openPos)!,
