@@ -41,6 +41,10 @@ describe('HTML blocks', () => {
       /^<div data-hash="[^"]+" class="a">\nx\n<\/div>\n$/,
     );
     expect(render('<!-- only a comment -->', true)).toBe('<!-- only a comment -->\n');
+    // The root count reads tags without their attributes, but still past a quoted ">".
+    expect(render('<div title="a>b</div><i>">\nx\n</div>', true)).toMatch(
+      /^<div data-hash="[^"]+" title="a>b<\/div><i>">\nx\n<\/div>\n$/,
+    );
   });
 });
 

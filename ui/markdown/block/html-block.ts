@@ -69,7 +69,7 @@ function countRoots(html: string): 0 | 1 | 2 {
   let roots = 0;
   let open: string | null = null;
   let depth = 0;
-  for (const token of tokenizeHtml(html)) {
+  for (const token of tokenizeHtml(html, false)) {
     if (open !== null) {
       if (token.kind === 'startTag' && token.name === open) depth++;
       else if (token.kind === 'endTag' && token.name === open && --depth === 0) open = null;

@@ -95,7 +95,13 @@ function sanitizeStartTag(token: StartTag): string {
 export function keptAttributes(tag: string, attrs: HtmlAttribute[]): HtmlAttribute[] | null {
   if (REMOVED_TAGS.has(tag)) return null;
   if (ANIMATION_ELEMENTS.has(tag) && animatesDangerousAttribute(attrs)) return null;
-  return attrs.filter((attr) => isAttributeKept(tag, attr));
+  // Most tags keep every attribute: their own list is handed back then, not a copy of it.
+  let kept: HtmlAttribute[] | undefined;
+  for (let a = 0; a < attrs.length; a++) {
+    if (isAttributeKept(tag, attrs[a])) kept?.push(attrs[a]);
+    else kept ??= attrs.slice(0, a);
+  }
+  return kept ?? attrs;
 }
 
 /** The tag's name with these attributes, each as written, closed as the tag was. */

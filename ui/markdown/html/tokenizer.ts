@@ -66,9 +66,15 @@ const APOSTROPHE = 0x27;
 // Up to this many attributes a tag's names are compared with a scan; past it with a set, so a
 // tag of thousands of attributes stays linear.
 const SCANNED_ATTRIBUTES = 8;
+// A tag's attributes are gathered here and copied out at their count: a list grown by push from
+// empty holds room for seventeen, several times what a tag's list needs.
+const gathered: HtmlAttribute[] = [];
 
-/** Reads the text as a browser's HTML tokenizer does, in body content. */
-export function tokenizeHtml(html: string): HtmlToken[] {
+/**
+ * Reads the text as a browser's HTML tokenizer does, in body content. Without attributes every
+ * start tag's list is empty (and none has duplicates): for readers of the structure alone.
+ */
+export function tokenizeHtml(html: string, withAttributes = true): HtmlToken[] {
   const tokens: HtmlToken[] = [];
   const n = html.length;
   let i = 0;
@@ -92,7 +98,7 @@ export function tokenizeHtml(html: string): HtmlToken[] {
     } else if (next === SLASH) {
       const after = html.charCodeAt(i + 2);
       if (isAsciiAlphaCode(after)) {
-        token = readTag(html, i, true);
+        token = readTag(html, i, true, withAttributes);
         if (!token) break;
       } else if (after === GREATER_THAN) {
         // "</>" is dropped by the browser.
@@ -101,7 +107,7 @@ export function tokenizeHtml(html: string): HtmlToken[] {
         token = readUpToGt(html, i, 'bogusEndTag');
       }
     } else if (isAsciiAlphaCode(next)) {
-      token = readTag(html, i, false);
+      token = readTag(html, i, false, withAttributes);
       if (!token) break;
     }
     if (!token) {
@@ -174,7 +180,7 @@ function hasAttribute(attrs: readonly HtmlAttribute[], seen: Set<string> | undef
 }
 
 /** Reads a start or end tag at i; null when the text ends inside it. */
-function readTag(html: string, i: number, isEnd: boolean): HtmlToken | null {
+function readTag(html: string, i: number, isEnd: boolean, withAttributes: boolean): HtmlToken | null {
   const n = html.length;
   let j = i + (isEnd ? 2 : 1);
   const nameStart = j;
@@ -183,13 +189,14 @@ function readTag(html: string, i: number, isEnd: boolean): HtmlToken | null {
     if (isTagWhitespaceCode(code) || code === SLASH || code === GREATER_THAN) break;
   }
   const rawName = html.slice(nameStart, j);
-  const attrs: HtmlAttribute[] = [];
+  const attrs = gathered;
+  attrs.length = 0;
   let seen: Set<string> | undefined;
   let selfClosing = false;
   let duplicates = false;
   for (;;) {
     while (j < n && isTagWhitespaceCode(html.charCodeAt(j))) j++;
-    if (j >= n) return null;
+    if (j >= n) return endOfText();
     const ch = html.charCodeAt(j);
     if (ch === GREATER_THAN) {
       j++;
@@ -210,19 +217,22 @@ function readTag(html: string, i: number, isEnd: boolean): HtmlToken | null {
       const code = html.charCodeAt(j);
       if (isTagWhitespaceCode(code) || code === SLASH || code === GREATER_THAN || code === EQUALS) break;
     }
-    const name = html.slice(attrStart, j).toLowerCase();
+    const nameEnd = j;
     let k = j;
     while (k < n && isTagWhitespaceCode(html.charCodeAt(k))) k++;
-    let value = '';
+    // The value's bounds, sliced only when the attribute is kept.
+    let valueStart = 0;
+    let valueEnd = 0;
     if (html.charCodeAt(k) === EQUALS) {
       k++;
       while (k < n && isTagWhitespaceCode(html.charCodeAt(k))) k++;
-      if (k >= n) return null;
+      if (k >= n) return endOfText();
       const quote = html.charCodeAt(k);
       if (quote === DOUBLE_QUOTE || quote === APOSTROPHE) {
         const close = html.indexOf(quote === DOUBLE_QUOTE ? '"' : "'", k + 1);
-        if (close < 0) return null;
-        value = html.slice(k + 1, close);
+        if (close < 0) return endOfText();
+        valueStart = k + 1;
+        valueEnd = close;
         j = close + 1;
       } else if (quote === GREATER_THAN) {
         j = k;
@@ -232,16 +242,20 @@ function readTag(html: string, i: number, isEnd: boolean): HtmlToken | null {
           const code = html.charCodeAt(e);
           if (isTagWhitespaceCode(code) || code === GREATER_THAN) break;
         }
-        value = html.slice(k, e);
+        valueStart = k;
+        valueEnd = e;
         j = e;
       }
     }
+    if (!withAttributes) continue;
+    const name = html.slice(attrStart, nameEnd).toLowerCase();
     // The browser keeps the first of two attributes with the same name.
     if (hasAttribute(attrs, seen, name)) {
       duplicates = true;
     } else {
       if (!seen && attrs.length === SCANNED_ATTRIBUTES) seen = new Set(attrs.map((attr) => attr.name));
       seen?.add(name);
+      const value = html.slice(valueStart, valueEnd);
       // Only a reference changes a value: one without "&" is its own decoding.
       const decoded = value.includes('&') ? decodeHTMLAttribute(value) : value;
       attrs.push({ name, value: decoded, raw: html.slice(attrStart, j) });
@@ -249,6 +263,14 @@ function readTag(html: string, i: number, isEnd: boolean): HtmlToken | null {
   }
   const name = rawName.toLowerCase();
   const raw = html.slice(i, j);
+  const own = attrs.length === 0 ? [] : attrs.slice();
+  attrs.length = 0;
   if (isEnd) return { kind: 'endTag', name, rawName, raw };
-  return { kind: 'startTag', name, rawName, attrs, selfClosing, duplicates, raw };
+  return { kind: 'startTag', name, rawName, attrs: own, selfClosing, duplicates, raw };
+}
+
+// A tag cut off by the end of the text: nothing to keep, and the gathered list lets go.
+function endOfText(): null {
+  gathered.length = 0;
+  return null;
 }
