@@ -1,6 +1,8 @@
 // Times of the engine on hostile inputs at growing sizes, beside a normal document of the same
 // size: a time that doubles with the size is linear. Prints figures only.
 import { performance } from 'node:perf_hooks';
+import { setFlagsFromString } from 'node:v8';
+import { runInNewContext } from 'node:vm';
 import { CORE_TABLES, MarkdownTransformer, type ParserTable } from '../ui/markdown/index';
 import { DEFAULT_TABLES } from '../ui/dialect/tables';
 
@@ -8,8 +10,6 @@ import { DEFAULT_TABLES } from '../ui/dialect/tables';
 export interface PathologicalCase {
   name: string;
   build: (size: number) => string;
-  /** The registry's tables; the core alone when absent. */
-  tables?: readonly ParserTable[];
 }
 
 const repeat = (unit: string, size: number): string =>
@@ -60,33 +60,29 @@ export const PATHOLOGICAL_CASES: readonly PathologicalCase[] = [
   { name: 'many table rows', build: (size) => 'a | b\n--|--\n' + repeat('x | y\n', size) },
   { name: 'many inline tags', build: (size) => repeat('<a href="x">b</a> ', size) },
   // Lazy continuation tests the content parsed so far at every unquoted line.
-  { name: 'long lazy block quote', build: (size) => '> a\n' + repeat('b\n', size), tables: DEFAULT_TABLES },
-  { name: 'long lazy list item', build: (size) => '- a\n' + repeat('b\n', size), tables: DEFAULT_TABLES },
+  { name: 'long lazy block quote', build: (size) => '> a\n' + repeat('b\n', size) },
+  { name: 'long lazy list item', build: (size) => '- a\n' + repeat('b\n', size) },
   // Under nested containers each outer test parses the inner container again, from where the
   // test of the line before left it.
   {
     name: 'lazy lines under a nested quote',
     build: (size) => '> > a\n' + repeat('b\n', size),
-    tables: DEFAULT_TABLES,
   },
   {
     name: 'lazy lines under a list in a quote',
     build: (size) => '> - a\n' + repeat('b\n', size),
-    tables: DEFAULT_TABLES,
   },
   {
     name: 'deep quote markers, 50 lazy lines',
     build: (size) => '>'.repeat(size / 3) + ' a\n' + 'b\n'.repeat(50),
-    tables: DEFAULT_TABLES,
   },
-  { name: 'unclosed math block openers', build: (size) => repeat('$$ x\n', size), tables: DEFAULT_TABLES },
+  { name: 'unclosed math block openers', build: (size) => repeat('$$ x\n', size) },
   {
     name: 'nested field groups',
     build: (size) => repeat(':::: field-group\n', size) + 'x',
-    tables: DEFAULT_TABLES,
   },
-  { name: 'attribute list openers', build: (size) => repeat('{a', size), tables: DEFAULT_TABLES },
-  { name: 'spoilers before unclosed "{"', build: (size) => repeat('!!x!!{', size), tables: DEFAULT_TABLES },
+  { name: 'attribute list openers', build: (size) => repeat('{a', size) },
+  { name: 'spoilers before unclosed "{"', build: (size) => repeat('!!x!!{', size) },
 ];
 
 /** A document of ordinary prose, lists, code and links of about the given size. */
@@ -98,47 +94,88 @@ export function normalDocument(size: number): string {
   return repeat(section, size);
 }
 
+/** The registries every input is timed with: the issue's figures are the whole registry's. */
+const REGISTRIES: readonly { name: string; tables: readonly ParserTable[] }[] = [
+  { name: 'core registry', tables: CORE_TABLES },
+  { name: 'whole registry', tables: DEFAULT_TABLES },
+];
+
+/** The goals: a growth exponent from the base size to twice it, and a ratio to the normal document. */
+const MAX_EXPONENT = 1.3;
+const MAX_RATIO = 10;
+
+/** The two shapes the figures of the issue were taken on, at its size, with the whole registry. */
+const ISSUE_SIZE = 40_000;
+const ISSUE_SHAPES = ['nested brackets', 'deeply nested lists'];
+
+// A collection before each run, so garbage left by the run before is not charged to this one.
+setFlagsFromString('--expose-gc');
+const collect = runInNewContext('gc') as () => void;
+
 function timeRender(text: string, tables: readonly ParserTable[]): number {
   const transformer = new MarkdownTransformer({ tables });
+  collect();
   const start = performance.now();
   transformer.render(transformer.parse(text));
   return performance.now() - start;
 }
 
-// The better of a few runs, so one collection pause does not decide the figure.
-function bestOf(text: string, tables: readonly ParserTable[] = CORE_TABLES, runs = 3): number {
+// The best of at least three runs and of a third of a second, so that one pause of a loaded
+// machine does not decide a figure.
+function bestOf(text: string, tables: readonly ParserTable[]): number {
   let best = Infinity;
-  for (let i = 0; i < runs; i++) best = Math.min(best, timeRender(text, tables));
+  let spent = 0;
+  for (let run = 0; run < 20 && (run < 3 || spent < 300); run++) {
+    const time = timeRender(text, tables);
+    best = Math.min(best, time);
+    spent += time;
+  }
   return best;
 }
 
-/** Prints, per input, the time at a base size and at twice and four times that size. */
+/**
+ * Prints, per registry and input, the times at a base size and at twice and four times it, the
+ * growth exponent from the base size to twice it (1 is linear) and the worst ratio to the normal
+ * document of the same size; "!" marks a row that misses a goal.
+ */
 export function runPathological(baseSize = 30_000): void {
   const sizes = [baseSize, baseSize * 2, baseSize * 4];
-  const row = (name: string, times: number[]): string =>
-    `${name.padEnd(42)} ${times.map((t) => t.toFixed(1).padStart(9)).join('')}   x${(times[2] / times[0]).toFixed(1)}`;
-  console.log(
-    `pathological inputs (ms at ${sizes.map((s) => s / 1000 + 'k').join(', ')} characters; linear is x4)`,
-  );
-  console.log(
-    row(
-      'normal document',
-      sizes.map((size) => bestOf(normalDocument(size))),
-    ),
-  );
-  for (const { name, build, tables } of PATHOLOGICAL_CASES) {
-    try {
-      console.log(
-        row(
-          tables === DEFAULT_TABLES ? `${name} (full)` : name,
-          sizes.map((size) => bestOf(build(size), tables)),
-        ),
-      );
-    } catch (error) {
-      // A failure is a figure too: print it and go on with the next input.
-      console.log(`${name.padEnd(42)} failed: ${String(error)}`);
+  const cell = (value: string): string => value.padStart(9);
+  for (const { name: registry, tables } of REGISTRIES) {
+    // Compiled code first: the first figures would otherwise include the compiler's work.
+    for (let i = 0; i < 5; i++) timeRender(normalDocument(baseSize), tables);
+    const normal = sizes.map((size) => bestOf(normalDocument(size), tables));
+    console.log(
+      `pathological inputs, ${registry} (ms at ${sizes.map((s) => s / 1000 + 'k').join(', ')} characters; ` +
+        `exponent ${sizes[0] / 1000}k to ${sizes[1] / 1000}k, goal <= ${MAX_EXPONENT}; ` +
+        `worst ratio to the normal document, goal <= ${MAX_RATIO})`,
+    );
+    console.log(`${'normal document'.padEnd(42)} ${normal.map((t) => cell(t.toFixed(1))).join('')}`);
+    for (const { name, build } of PATHOLOGICAL_CASES) {
+      try {
+        const times = sizes.map((size) => bestOf(build(size), tables));
+        const exponent = Math.log2(times[1] / times[0]);
+        const ratio = Math.max(...times.map((t, i) => t / normal[i]));
+        const misses = exponent > MAX_EXPONENT || ratio > MAX_RATIO ? ' !' : '';
+        console.log(
+          `${name.padEnd(42)} ${times.map((t) => cell(t.toFixed(1))).join('')}` +
+            `${cell(exponent.toFixed(2))}${cell('x' + ratio.toFixed(1))}${misses}`,
+        );
+      } catch (error) {
+        // A failure is a figure too: print it and go on with the next input.
+        console.log(`${name.padEnd(42)} failed: ${String(error)}`);
+      }
     }
   }
+  const normal = bestOf(normalDocument(ISSUE_SIZE), DEFAULT_TABLES);
+  const shapes = ISSUE_SHAPES.map((name) => {
+    const time = bestOf(PATHOLOGICAL_CASES.find((c) => c.name === name)!.build(ISSUE_SIZE), DEFAULT_TABLES);
+    return `${name} ${time.toFixed(1)} ms (x${(time / normal).toFixed(1)})`;
+  });
+  console.log(
+    `the issue's shapes, whole registry, ${ISSUE_SIZE / 1000}k characters: ${shapes.join(', ')}; ` +
+      `normal document ${normal.toFixed(1)} ms`,
+  );
 }
 
 if (import.meta.url === `file://${process.argv[1]}`) runPathological(Number(process.argv[2]) || 30_000);

@@ -21,6 +21,13 @@ describe('emphasis matching', () => {
     ['** a **', '** a **'],
     ['(_a_)', '(em(a))'],
     ['$_a_$', '$_a_$'],
+    // Nested matches with siblings after them, inside and outside: the outermost matches inside
+    // a match are found past the span of the one reaching furthest.
+    ['*a **b *c* d** e* *f*', 'em(a strong(b em(c) d) e) em(f)'],
+    ['**a *b **c** d* e** f *g*', 'strong(a em(b strong(c) d) e) f em(g)'],
+    ['*a **b** c **d *e* f** g*', 'em(a strong(b) c strong(d em(e) f) g)'],
+    ['*a *b *c d* e* f* g*', 'em(a em(b em(c d) e) f) g*'],
+    ['***a *b* c*** *d **e** f*', 'em(strong(a em(b) c)) em(d strong(e) f)'],
   ])('%s', (input, shape) => {
     expect(paragraphShape(input)).toBe(shape);
   });
@@ -38,6 +45,13 @@ describe('emphasis matching', () => {
   it('keeps the text between nested nodes as written', () => {
     // Literal pieces between nested matches are not re-parsed: the escape stays as source.
     expect(paragraphShape('*a \\& **b** c*')).toBe('em(a \\& strong(b) c)');
+  });
+
+  it('nests a chain deeper than the inline cap only up to it, the rest as written', () => {
+    const shape = paragraphShape('*a **a '.repeat(60) + 'b' + ' a** a*'.repeat(60));
+    expect(shape.match(/em\(/g)).toHaveLength(51);
+    expect(shape.match(/strong\(/g)).toHaveLength(50);
+    expect(shape).toContain('em(a ' + '**a *a '.repeat(9) + '**a b' + ' a** a*'.repeat(9) + ' a** a)');
   });
 });
 

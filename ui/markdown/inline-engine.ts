@@ -104,6 +104,7 @@ export class InlineParseEngine {
       canOpenInlineAt: (text, index) => this.canOpenInlineAt(text, index),
       parseInlineAt: (text, index, strongBreak) => this.parseInlineAt(text, index, strongBreak),
       nextInlineCandidate: (text, from, strongBreak) => this.nextInlineCandidate(text, from, strongBreak),
+      nextTextStop: (text, from) => this.nextTextStop(text, from),
       getEmphasisLexParts: (text) => this.getEmphasisLexParts(text),
       getTextCache: (text) => this.getTextCache(text),
     };
@@ -147,6 +148,21 @@ export class InlineParseEngine {
     for (let k = from; k < length; k++) {
       const code = text.charCodeAt(k);
       if (code < 128 ? (mask[code] & bit) !== 0 : table.has(code)) return k;
+    }
+    return length;
+  }
+
+  /** The first index at or after from where a backslash stands or a parser other than text opens. */
+  nextTextStop(text: string, from: number): number {
+    // One loop here instead of two context calls per candidate in the text parser: most
+    // candidates (a space before a letter) open nothing.
+    const length = text.length;
+    for (
+      let k = this.nextInlineCandidate(text, from);
+      k < length;
+      k = this.nextInlineCandidate(text, k + 1)
+    ) {
+      if (text.charCodeAt(k) === BACKSLASH || this.canOpenInlineAt(text, k)) return k;
     }
     return length;
   }

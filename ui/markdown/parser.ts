@@ -54,6 +54,11 @@ export interface InlineParseContext {
    * optionally only those of one strongBreak) may open; the text's length when none.
    */
   nextInlineCandidate(text: string, from: number, strongBreak?: boolean): number;
+  /**
+   * Where a text run from index from stops: the first index at or after it where a backslash
+   * stands or some parser other than text opens; the text's length when none.
+   */
+  nextTextStop(text: string, from: number): number;
   /** The emphasis lex parts of a text, computed once per text. */
   getEmphasisLexParts(text: string): LexPart[];
   /**

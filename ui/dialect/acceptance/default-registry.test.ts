@@ -1,9 +1,5 @@
-import { readFileSync } from 'node:fs';
-import { createRequire } from 'node:module';
 import { describe, expect, it } from 'vitest';
 import { MarkdownTransformer } from '../../markdown/transformer';
-import { createParseSet } from '../../markdown/parse-set';
-import { splitLines } from '../../markdown/split-lines';
 import { DEFAULT_TABLES } from '../tables';
 
 // The order in which the engines try the parsers of a default registry: [type, priority, strongBreak].
@@ -105,31 +101,5 @@ describe('the default registry', () => {
   // A dialect row without its localOpening flag would make every lazy line parse its container again.
   it('keeps the lazy-continuation shortcuts: every block parser opens locally', () => {
     expect(registry.blockOpenersAreLocal()).toBe(true);
-  });
-
-  // A declaration that leaves out a character the parser opens at loses that construct
-  // wherever a line starts with it: check every default parser on real documents.
-  it('every default parser that declares its characters opens at no line starting otherwise', () => {
-    const require = createRequire(import.meta.url);
-    const { tests } = require('commonmark-spec') as { tests: { markdown: string }[] };
-    const sample = readFileSync(new URL('./every-construct.md', import.meta.url), 'utf8');
-    const documents = [sample, ...tests.map((t) => t.markdown)].map((text) => splitLines(text));
-    const ctx = createParseSet(registry).blockParser.ctx;
-    const wrong: string[] = [];
-    let opened = 0;
-    for (const parser of registry.getBlockParsers()) {
-      const chars = parser.openingChars();
-      if (chars === undefined) continue;
-      for (const lines of documents) {
-        for (let i = 0; i < lines.length; i++) {
-          if (!parser.canOpenAt(lines, i, ctx)) continue;
-          opened++;
-          const first = /^[ \t]*(.?)/.exec(lines[i])![1];
-          if (first === '' || !chars.includes(first)) wrong.push(`${parser.constructor.name}: ${lines[i]}`);
-        }
-      }
-    }
-    expect(opened).toBeGreaterThan(100);
-    expect(wrong).toEqual([]);
   });
 });

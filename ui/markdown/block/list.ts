@@ -124,8 +124,11 @@ export class ListParser extends BlockParser {
     // An item that ran off the end is the last one, and nothing changes after it.
     if (runningOff) {
       const last = runningOff;
+      // Fields named one by one: a spread here cost more than the rest of the lazy test.
       ctx.keepTrialState(this, lines, index, () => ({
-        ...last,
+        start: last.start,
+        info: last.info,
+        scan: last.scan,
         items: items.slice(0, -1),
         looseFromBetween,
         lastLineOpeners: lastLineOpeners(lines, lines.length, ctx),

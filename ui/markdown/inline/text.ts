@@ -22,8 +22,9 @@ export class TextParser extends InlineParser {
         i = escape.nextIndex;
         pieceStart = i;
       } else i++;
-      i = ctx.nextInlineCandidate(text, i);
-      if (i < text.length && ctx.canOpenInlineAt(text, i)) break;
+      i = ctx.nextTextStop(text, i);
+      // A backslash stops the run for its escape, unless a parser opens there.
+      if (i < text.length && (text[i] !== '\\' || ctx.canOpenInlineAt(text, i))) break;
     }
     value += text.slice(pieceStart, i);
     return { node: createNode('text', i - index, value), nextIndex: i };
