@@ -7,6 +7,8 @@ import { EditorState, type Extension, type TransactionSpec } from '@codemirror/s
 import { EditorView } from '@codemirror/view';
 import MarkdownIt from 'markdown-it';
 import { EditorShell } from '../../ui/app/editor-shell';
+import { syntaxOptionsOf } from '../../ui/app/desktop-app';
+import { defaultSettings } from '../../ui/core/settings-defaults';
 import { EventBus } from '../../ui/core/event-bus';
 import { Logger } from '../../ui/core/logger';
 import { MemoryStorage } from '../../ui/core/memory-storage';
@@ -97,6 +99,12 @@ async function openShell(text: string): Promise<void> {
     toolbar: false,
     layout: 'split',
     editor: { value: text },
+    // The program's render settings at their defaults (heading slugs, enhanced code).
+    preview: {
+      transformerEngineOptions: {
+        syntaxOptions: syntaxOptionsOf((key) => defaultSettings[key as keyof typeof defaultSettings]),
+      },
+    },
   });
   shell = created;
   await new Promise<void>((resolve) => {

@@ -104,14 +104,7 @@ export class DesktopApp {
   }
 
   buildSyntaxOptions(): Record<string, Record<string, unknown>> {
-    return {
-      code: {
-        enhanced: this.setting('render.codeEnhanced'),
-        lineNumbers: this.setting('render.codeLineNumbers'),
-        wrap: this.setting('render.codeWrap'),
-      },
-      atx_heading: { slug: this.setting('render.headingSlug') },
-    };
+    return syntaxOptionsOf((key) => this.setting(key));
   }
 
   buildBoot(): BootOptions {
@@ -389,4 +382,16 @@ export class DesktopApp {
       await showMessage(`另存为失败: ${failureText(error)}`, '另存为失败', 'error');
     }
   }
+}
+
+/** The engine's syntax options that the render settings give. */
+export function syntaxOptionsOf(setting: (key: string) => unknown): Record<string, Record<string, unknown>> {
+  return {
+    code: {
+      enhanced: setting('render.codeEnhanced'),
+      lineNumbers: setting('render.codeLineNumbers'),
+      wrap: setting('render.codeWrap'),
+    },
+    atx_heading: { slug: setting('render.headingSlug') },
+  };
 }
