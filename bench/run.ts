@@ -3,13 +3,15 @@
 import { readFileSync } from 'node:fs';
 import { createRequire } from 'node:module';
 import MarkdownIt from 'markdown-it';
-import { MarkdownTransformer } from '../ui/markdown/index';
+import type { MarkdownTransformer } from '../ui/markdown/index';
 import type { AstNode } from '../ui/markdown/index';
 import { runPathological } from './pathological';
 import { runFullRegistryBench } from './full-registry';
 import { runLineDiffBench } from './line-diff';
 import { runVariedCorpusBench } from './varied-corpus';
-import { DEFAULT_TABLES } from '../ui/dialect/tables';
+import * as sourceEngine from './engine-entry';
+import { loadBundledEngine } from './bundled-engine';
+import type { EngineModule } from './bundled-engine';
 
 const MIN_CORPUS_BYTES = 1024 * 1024;
 const MIN_RUN_MS = 1500;
@@ -77,24 +79,32 @@ function median(values: number[]): number {
   return sorted[Math.floor(sorted.length / 2)];
 }
 
-function newTransformer(): MarkdownTransformer {
-  return new MarkdownTransformer({
-    tables: DEFAULT_TABLES,
+function newTransformer(engine: EngineModule = sourceEngine): MarkdownTransformer {
+  return new engine.MarkdownTransformer({
+    tables: engine.DEFAULT_TABLES,
     syntaxOptions: { atx_heading: { slug: true } },
     renderOptions: { sourceLineMap: true },
   });
 }
 
-function throughput(corpus: string): void {
+// The bundled engine is the one the program ships; the sources under tsx are timed beside it.
+function throughput(corpus: string, bundled: EngineModule, form: string): void {
   const bytes = Buffer.byteLength(corpus, 'utf8');
-  const ours = newTransformer();
   const theirs = new MarkdownIt();
-  const oursMs = timeRuns(() => ours.render(ours.parse(corpus)));
-  const theirsMs = timeRuns(() => theirs.render(corpus));
   console.log(`corpus: ${(bytes / (1024 * 1024)).toFixed(2)} MB (spec text + generated sections)`);
-  console.log(`ours (parse + render):  ${oursMs.toFixed(1)} ms  ${mbPerSecond(bytes, oursMs)} MB/s`);
-  console.log(`markdown-it (render):   ${theirsMs.toFixed(1)} ms  ${mbPerSecond(bytes, theirsMs)} MB/s`);
-  console.log(`ratio ours / markdown-it throughput: ${(theirsMs / oursMs).toFixed(3)}`);
+  for (const [engine, name] of [
+    [bundled, form],
+    [sourceEngine, 'sources under tsx'],
+  ] as const) {
+    const ours = newTransformer(engine);
+    const oursMs = timeRuns(() => ours.render(ours.parse(corpus)));
+    const theirsMs = timeRuns(() => theirs.render(corpus));
+    console.log(
+      `ours, ${name} (parse + render):  ${oursMs.toFixed(1)} ms  ${mbPerSecond(bytes, oursMs)} MB/s`,
+    );
+    console.log(`markdown-it (render):   ${theirsMs.toFixed(1)} ms  ${mbPerSecond(bytes, theirsMs)} MB/s`);
+    console.log(`ratio ours / markdown-it throughput: ${(theirsMs / oursMs).toFixed(3)}`);
+  }
 }
 
 function blockStarts(root: AstNode): number[] {
@@ -180,11 +190,12 @@ function hostile(): void {
   }
 }
 
-function main(): void {
+async function main(): Promise<void> {
   try {
     const corpus = buildCorpus();
-    throughput(corpus);
-    runVariedCorpusBench();
+    const bundled = await loadBundledEngine();
+    throughput(corpus, bundled.engine, bundled.form);
+    await runVariedCorpusBench();
     incremental(corpus);
     hostile();
     runPathological();
@@ -195,4 +206,4 @@ function main(): void {
   }
 }
 
-main();
+await main();

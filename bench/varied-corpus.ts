@@ -7,8 +7,9 @@ import { createRequire } from 'node:module';
 import { performance } from 'node:perf_hooks';
 import { GCProfiler, getHeapStatistics } from 'node:v8';
 import MarkdownIt from 'markdown-it';
-import { MarkdownTransformer } from '../ui/markdown/index';
-import { DEFAULT_TABLES } from '../ui/dialect/tables';
+import * as sourceEngine from './engine-entry';
+import { loadBundledEngine } from './bundled-engine';
+import type { EngineModule } from './bundled-engine';
 
 const TARGET_SIZE = 1 << 20;
 const ROUNDS = 20;
@@ -81,7 +82,7 @@ interface SplitTimes {
 // Medians of each phase, timed inside whole runs: each render takes the tree its parse just
 // made, so the two phases add up to a whole run and each side's progress shows on its own.
 function splitTimes(
-  ours: MarkdownTransformer,
+  ours: InstanceType<EngineModule['MarkdownTransformer']>,
   reference: InstanceType<typeof MarkdownIt>,
   corpus: string,
   rounds: number,
@@ -105,10 +106,12 @@ function splitTimes(
   return { oursParse, oursRender, referenceParse, referenceRender };
 }
 
-/** Prints the medians, the ratio and the allocation per parse of both. */
-export function runVariedCorpusBench(rounds = ROUNDS): void {
-  const corpus = buildVariedCorpus();
-  const ours = new MarkdownTransformer({ tables: DEFAULT_TABLES, renderOptions: { sourceLineMap: true } });
+// One engine form against markdown-it, interleaved in this process.
+function measure(engine: EngineModule, form: string, corpus: string, rounds: number): void {
+  const ours = new engine.MarkdownTransformer({
+    tables: engine.DEFAULT_TABLES,
+    renderOptions: { sourceLineMap: true },
+  });
   const reference = new MarkdownIt({ html: true });
   const runOurs = (): void => void ours.render(ours.parse(corpus));
   const runReference = (): void => void reference.render(corpus);
@@ -127,7 +130,7 @@ export function runVariedCorpusBench(rounds = ROUNDS): void {
   const ratio = median(referenceMs) / median(oursMs);
   const split = splitTimes(ours, reference, corpus, rounds);
   console.log(
-    `non-repeating corpus (${mb(corpus.length)} MB, full registry, medians of ${rounds}): ` +
+    `non-repeating corpus (${mb(corpus.length)} MB, full registry, ${form}, medians of ${rounds}): ` +
       `ours ${median(oursMs).toFixed(1)} ms, markdown-it ${median(referenceMs).toFixed(1)} ms, ` +
       `speed ratio ours / markdown-it ${ratio.toFixed(3)}`,
   );
@@ -141,4 +144,15 @@ export function runVariedCorpusBench(rounds = ROUNDS): void {
   );
 }
 
-if (process.argv[2] === '--alone') runVariedCorpusBench(Number(process.argv[3] ?? ROUNDS));
+/**
+ * Prints the medians, the ratio and the allocation per parse of both: first the engine as the
+ * program ships it (bundled), then as the sources run under tsx, module by module.
+ */
+export async function runVariedCorpusBench(rounds = ROUNDS): Promise<void> {
+  const corpus = buildVariedCorpus();
+  const bundled = await loadBundledEngine();
+  measure(bundled.engine, bundled.form, corpus, rounds);
+  measure(sourceEngine, 'sources under tsx', corpus, rounds);
+}
+
+if (process.argv[2] === '--alone') await runVariedCorpusBench(Number(process.argv[3] ?? ROUNDS));

@@ -18,6 +18,9 @@ describe('escapeHtml and htmlAttr', () => {
     ["it's", "it's"],
     ['&lt;', '&amp;lt;'],
     [42, '42'],
+    // Past a few dozen entities the rest is escaped another way; "&" still first, once.
+    ['> '.repeat(40) + '&lt; "a" <b>', '&gt; '.repeat(40) + '&amp;lt; &quot;a&quot; &lt;b&gt;'],
+    ['<&>"'.repeat(20) + 'x', '&lt;&amp;&gt;&quot;'.repeat(20) + 'x'],
   ])('%j', (input, output) => {
     expect(escapeHtml(input)).toBe(output);
   });

@@ -28,6 +28,7 @@ export function escapeHtml(value: unknown): string {
   // A scan with slices, not a replace with a callback: code blocks are full of "<" and "&".
   let out = '';
   let from = 0;
+  let pieces = 0;
   for (let i = first; i < text.length; i++) {
     const code = text.charCodeAt(i);
     if (code > GREATER_THAN) continue;
@@ -37,13 +38,26 @@ export function escapeHtml(value: unknown): string {
     else if (code === GREATER_THAN) entity = '&gt;';
     else if (code === QUOTE) entity = '&quot;';
     else continue;
+    // Text dense with them would leave a string of two objects per character behind, which
+    // outlives the render: the rest goes through native replaces, which write one flat string.
+    if (++pieces > MAX_SLICED_ENTITIES) return out + escapeDense(text.slice(from));
     out += i > from ? text.slice(from, i) + entity : entity;
     from = i + 1;
   }
   return from < text.length ? out + text.slice(from) : out;
 }
 
+function escapeDense(text: string): string {
+  let out = text;
+  if (out.includes('&')) out = out.replace(/&/g, '&amp;');
+  if (out.includes('<')) out = out.replace(/</g, '&lt;');
+  if (out.includes('>')) out = out.replace(/>/g, '&gt;');
+  if (out.includes('"')) out = out.replace(/"/g, '&quot;');
+  return out;
+}
+
 const HTML_SPECIAL = /[&<>"]/;
+const MAX_SLICED_ENTITIES = 32;
 const AMPERSAND = 0x26;
 const LESS_THAN = 0x3c;
 const GREATER_THAN = 0x3e;

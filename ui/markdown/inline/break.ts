@@ -2,6 +2,9 @@ import { createNode, type AstNode } from '../ast';
 import { InlineParser, type InlineParseContext, type ParseResult } from '../parser';
 
 const RUN_KEY = 'break:blank-run';
+// A break has no children and one of two props: shared, as a paragraph has a break per line.
+const HARD: Readonly<{ isHard: boolean }> = Object.freeze({ isHard: true });
+const SOFT: Readonly<{ isHard: boolean }> = Object.freeze({ isHard: false });
 
 function isBlank(ch: string | undefined): boolean {
   return ch === ' ' || ch === '\t';
@@ -52,7 +55,7 @@ export class BreakParser extends InlineParser {
       i++;
     }
     while (isBlank(text[i])) i++;
-    return { node: createNode('break', i - index, undefined, [], { isHard }), nextIndex: i };
+    return { node: createNode('break', i - index, undefined, undefined, isHard ? HARD : SOFT), nextIndex: i };
   }
 
   override render(node: AstNode): string {
