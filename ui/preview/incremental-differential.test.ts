@@ -3,7 +3,7 @@ import { EditorState, type Transaction } from '@codemirror/state';
 import { describe, expect, it } from 'vitest';
 import { EventBus } from '../core/event-bus';
 import { Logger } from '../core/logger';
-import { convert2DrevaChanges } from './line-changes';
+import { changeDocs, convert2DrevaChanges } from './line-changes';
 import { PreviewRenderer } from './preview-renderer';
 import { seededRandom } from '../markdown/testing/random';
 
@@ -108,7 +108,8 @@ describe('incremental preview against a full render', () => {
           state = tr.state;
         }
         const text = state.doc.toString();
-        const result = live.r.render(text, convert2DrevaChanges(burst));
+        // The lines come from the editor's documents, as the pane gives them.
+        const result = live.r.render(text, convert2DrevaChanges(burst), changeDocs(burst));
         if (result.partial) accepted++;
         fresh.r.resetSession();
         fresh.mount.replaceChildren();

@@ -4,7 +4,7 @@ import type { Logger } from '../core/logger';
 import type { BlockParser, InlineParser, SyntaxOptions } from '../markdown/parser';
 import { debounce, type Debounced } from './debounce';
 import type { PreviewEngines } from './engines';
-import { convert2DrevaChanges } from './line-changes';
+import { changeDocs, convert2DrevaChanges } from './line-changes';
 import { PreviewRenderer, type RenderResult, type ThemeSource } from './preview-renderer';
 
 /** Quiet time after the last edit before the preview renders. */
@@ -115,7 +115,9 @@ export class PreviewPane {
     const markdown = this.lastMarkdown;
     const transactions = this.pendingTransactions;
     this.pendingTransactions = [];
-    this.run(false, () => this.renderer.render(markdown, convert2DrevaChanges(transactions)));
+    this.run(false, () =>
+      this.renderer.render(markdown, convert2DrevaChanges(transactions), changeDocs(transactions)),
+    );
   }
 
   private forceRefresh(): void {

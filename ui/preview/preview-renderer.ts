@@ -13,6 +13,7 @@ import { GraphHydrator } from './graph-hydrator';
 import { highlightCodeHtml } from './highlight';
 import { ImagePreviewListener } from './image-preview-listener';
 import type { LineChange } from './line-change';
+import { spliceChangedLines, type ChangeDocs } from './line-changes';
 import type { MountedBlock } from './mounted-block';
 import { buildTocTree, type TocItem } from './outline';
 import { placeholderCodec, remoteImageBuilders, type PlaceholderParserOptions } from './placeholder-codec';
@@ -70,6 +71,10 @@ export class PreviewRenderer {
   private readonly listeners: Array<{ destroy(): void }>;
   private lastAst: AstNode | null = null;
   private lastMarkdown = '';
+  private toc: TocItem[] | null = null;
+  // The outline text of each heading node; a heading rendered otherwise is a new node or follows
+  // a full render, which forgets them all.
+  private headingTexts = new WeakMap<AstNode, string>();
 
   constructor(options: PreviewRendererOptions) {
     this.mount = options.mount;
@@ -95,15 +100,26 @@ export class PreviewRenderer {
     ];
   }
 
-  /** Renders a text, applying the changes incrementally when the session accepts them. */
-  render(markdown: string, changes?: readonly LineChange[] | null): RenderResult {
-    return this.update(markdown, splitLines(markdown), changes);
+  /**
+   * Renders a text, applying the changes incrementally when the session accepts them. With the
+   * editor's documents before and after the changes, the new lines are the old ones with the
+   * changed ranges read from the editor, and the text is not split again.
+   */
+  render(markdown: string, changes?: readonly LineChange[] | null, docs?: ChangeDocs | null): RenderResult {
+    const spliced =
+      docs &&
+      changes &&
+      changes.length > 0 &&
+      this.session.lines.length > 0 &&
+      this.lastMarkdown.length === docs.oldDoc.length
+        ? spliceChangedLines(this.session.lines, changes, docs)
+        : null;
+    return this.update(markdown, spliced ?? splitLines(markdown), changes);
   }
 
   /** Renders already split lines; falls back to a full render whenever the update is refused. */
   update(markdown: string, lines: string[], changes?: readonly LineChange[] | null): RenderResult {
     this.lastMarkdown = markdown;
-    this.graphs.noteDrawings();
     if (this.session.blocks.length === 0) {
       this.logger.logD(LOG_FULL, 'no-cache');
       return this.renderFull(markdown);
@@ -115,8 +131,13 @@ export class PreviewRenderer {
       return this.renderFull(markdown);
     }
     this.lastAst = result.ast;
+    if (this.session.headingsChanged) this.toc = null;
+    // Footnote numbers shown in a heading's text may have moved.
+    if (this.session.outsideRefreshed) this.headingTexts = new WeakMap();
     this.logger.logD(LOG_INCREMENTAL, 'done', { changedStartLines: result.changedStartLines });
-    this.graphs.hydrate(this.theme.getTheme().isDark);
+    // Only what the update took out and put in can hold drawings and placeholders that changed.
+    this.graphs.noteDrawings(this.session.removedElements);
+    this.graphs.hydrate(this.theme.getTheme().isDark, this.session.addedElements);
     return this.result(true, result.changedStartLines);
   }
 
@@ -128,6 +149,8 @@ export class PreviewRenderer {
     const lines = splitLines(markdown);
     const tree = this.transformer.parse(markdown);
     this.lastAst = tree;
+    this.toc = null;
+    this.headingTexts = new WeakMap();
     const store = storeOf(tree);
     const ctx = store ? this.transformer.createRenderContext(store as never) : null;
     const renderBlock = (node: AstNode) => (ctx ? this.transformer.renderBlockWithContext(node, ctx) : '');
@@ -178,11 +201,16 @@ export class PreviewRenderer {
     return this.session.blocks;
   }
 
-  /** The outline of the last rendered tree. */
+  /** The outline of the last rendered tree; built again only after a heading changed. */
   getToc(): TocItem[] {
     const store = storeOf(this.lastAst);
     if (!this.lastAst || !store) return [];
-    return buildTocTree(this.lastAst, this.transformer.createRenderContext(store as never));
+    this.toc ??= buildTocTree(
+      this.lastAst,
+      this.transformer.createRenderContext(store as never),
+      this.headingTexts,
+    );
+    return this.toc;
   }
 
   /** The mount element. */
@@ -198,6 +226,7 @@ export class PreviewRenderer {
   /** Forgets the mounted state so that the next render is a full one. */
   resetSession(): void {
     this.session.reset();
+    this.toc = null;
   }
 
   /** Stops listening, forgets the rendered state and releases hydration and interactions. */
@@ -205,6 +234,7 @@ export class PreviewRenderer {
     for (const off of this.offs.splice(0)) off();
     this.lastAst = null;
     this.lastMarkdown = '';
+    this.toc = null;
     this.session.reset();
     this.graphs.destroy();
     for (const l of this.listeners) l.destroy();

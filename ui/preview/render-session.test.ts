@@ -42,6 +42,8 @@ const retype = (line: number, toB = line): LineChange => ({
   isFullDocument: false,
 });
 
+const stripHashes = (html: string) => html.replace(/\s+data-hash="[^"]*"/g, '');
+
 const FOURTEEN = 'A1\nA2\n\nB1\nB2\nB3\n\nC\n\nD1\nD2\n\nE1\nE2';
 
 describe('RenderSession worked example', () => {
@@ -132,18 +134,6 @@ describe('RenderSession refusals', () => {
       edit: () => ['a\n\nb\n\n$$\n\nd\n\ne\n\n$$', [retype(5)]],
       reason: 'slice-overrun',
     },
-    {
-      name: 'a heading that shifts the slug of a later one',
-      text: '# T\n\na\n\nb\n\nc\n\nd\n\ne\n\n# T',
-      edit: () => ['# T\n\na\n\nb\n\n# T\n\nd\n\ne\n\n# T', [retype(7)]],
-      reason: 'slug-changed',
-    },
-    {
-      name: 'a reference inserted before existing ones',
-      text: 'a\n\nb\n\nc\n\nd[^x] e[^y]\n\n[^x]: X\n[^y]: Y',
-      edit: () => ['a\n\nb[^y]\n\nc\n\nd[^x] e[^y]\n\n[^x]: X\n[^y]: Y', [retype(3)]],
-      reason: 'footnote-renumbered',
-    },
   ];
   it.each(cases)('refuses $name with "$reason" and leaves the mount as it was', ({ text, edit, reason }) => {
     const s = setup(text);
@@ -152,6 +142,28 @@ describe('RenderSession refusals', () => {
     const result = s.session.tryUpdate(s.mount, splitLines(next), s.transformer, logger, changes);
     expect(result.failReason).toBe(reason);
     expect(s.mount.innerHTML).toBe(html);
+  });
+
+  // What the slice changes outside itself is rendered again in place: the mount equals a full render.
+  it.each([
+    ['a heading that shifts the slug of a later one', '# T\n\na\n\nb\n\nc\n\nd\n\ne\n\n# T', 7, '# T'],
+    [
+      'a reference inserted before existing ones',
+      'a\n\nb\n\nc\n\nd[^x] e[^y]\n\n[^x]: X\n[^y]: Y',
+      3,
+      'b[^y]',
+    ],
+  ])('accepts %s and renders the blocks it changes outside', (_name, text, line, typed) => {
+    const s = setup(text);
+    const lines = splitLines(text);
+    lines[line - 1] = typed;
+    const next = lines.join('\n');
+    const heading = s.mount.children[s.mount.children.length - 1];
+    const result = s.session.tryUpdate(s.mount, splitLines(next), s.transformer, logger, [retype(line)]);
+    expect(result.ok).toBe(true);
+    const fresh = setup(next);
+    expect(stripHashes(s.mount.innerHTML)).toBe(stripHashes(fresh.mount.innerHTML));
+    if (text.startsWith('#')) expect(s.mount.children[s.mount.children.length - 1]).toBe(heading);
   });
 
   it('refuses without cache and when the mount no longer matches', () => {

@@ -5,7 +5,7 @@ import type { BlockParser } from '../markdown/parser';
 import { isFrontMatterFence } from '../dialect/front-matter/front-matter-yaml';
 import { FOOTNOTE_ITEMS_KEY } from '../dialect/footnotes/footnote-keys';
 import type { Logger } from '../core/logger';
-import { applyPlan, planIncremental, sameContent, type PlannedBlock } from './dom-sync';
+import { applyRegion, planRegion, refreshBlock, sameContent, type PlannedBlock } from './dom-sync';
 import type { PreviewHashRange } from './engine-contract';
 import { blockMarks } from './block-marks';
 import {
@@ -16,9 +16,11 @@ import {
   widenRange,
   type LineRange,
 } from './line-arithmetic';
+import { headingNodeTypes } from '../markdown/slugs';
+import { TopMarks } from '../markdown/top-marks';
 import type { LineChange } from './line-change';
 import type { MountedBlock } from './mounted-block';
-import { listTopBlocks, type TopEntry } from './top-blocks';
+import { isHiddenNode, TopIndex, type TopEntry } from './top-blocks';
 
 /** Diagnostic areas of the preview's debug lines. */
 export const LOG_INCREMENTAL = 'render:incremental';
@@ -54,8 +56,15 @@ export interface SessionTransformer {
   parseIncremental(
     root: AstNode,
     input: string | readonly string[],
-    range: PreviewHashRange & { previousLine?: string },
-  ): { slugsChangedOutside?: boolean; nodes: AstNode[]; type: string };
+    range: PreviewHashRange & { previousLine?: string; prevIndex?: number; nextIndex?: number },
+  ): {
+    slugsChangedOutside?: boolean;
+    slugChangedAt?: number[];
+    at?: number;
+    removed?: AstNode[];
+    nodes: AstNode[];
+    type: string;
+  };
   renderBlock(node: AstNode, root: AstNode): string;
   createBlockParseEngine(lines: readonly string[], position?: SlicePosition): ParseSet;
   registry: { getBlockParsers(): readonly BlockParser[] };
@@ -68,9 +77,19 @@ export class RenderSession {
   blocks: MountedBlock[] = [];
   /** The mount's element children, one per block, as the last render left them. */
   elements: Element[] = [];
+  /** Whether the last successful update changed a heading's text or slug (the outline). */
+  headingsChanged = false;
+  /** Whether the last successful update rendered blocks outside its slice with another result. */
+  outsideRefreshed = false;
+  /** The elements the last successful update put into the mount (to hydrate) and took out. */
+  addedElements: Element[] = [];
+  removedElements: Element[] = [];
+  private index: TopIndex | null = null;
   // Per top-level paragraph, the openers that declined its first line; kept while the node is
   // mounted, so a keystroke parses only those again.
   private readonly declinedOpeners = new WeakMap<AstNode, readonly BlockParser[]>();
+  // The top-level paragraphs with such openers, found once per full render.
+  private decliners: TopMarks | null = null;
 
   /** Forgets the mounted state; the next render is a full one. */
   reset(): void {
@@ -78,6 +97,8 @@ export class RenderSession {
     this.ast = null;
     this.blocks = [];
     this.elements = [];
+    this.index = null;
+    this.decliners = null;
   }
 
   /** Takes over the state of a full render. */
@@ -86,6 +107,8 @@ export class RenderSession {
     this.ast = ast;
     this.blocks = blocks;
     this.elements = elements;
+    this.index = null;
+    this.decliners = null;
   }
 
   /** The mounted preview as HTML: each element child's outer HTML on its own line. */
@@ -107,6 +130,10 @@ export class RenderSession {
       return { ok: false, ast: this.ast, changedStartLines: [], failReason: reason };
     };
     const root = this.ast;
+    this.headingsChanged = false;
+    this.outsideRefreshed = false;
+    this.addedElements = [];
+    this.removedElements = [];
     if (this.blocks.length === 0 || !root) return fail(FAIL.noCache);
     const domCount = mount.childElementCount;
     if (domCount !== this.blocks.length) {
@@ -115,24 +142,28 @@ export class RenderSession {
     if (!changes || changes.length === 0) return fail(FAIL.noChanges, false);
     if (changes.some((c) => c.isFullDocument)) return fail(FAIL.fullReplace, false);
 
-    const entries = listTopBlocks(root);
+    const entries = (this.index ??= new TopIndex(root));
     const dirty = dirtyRange(changes);
     const widened = dirty ? widenRange(entries, dirty) : null;
     const span = widened ? touchingSpan(entries, widened) : null;
-    if (span && entries.slice(span[0], span[1] + 1).some((e) => e.node.props?.globalEffect === true)) {
-      return fail(FAIL.globalEffect);
+    if (span) {
+      for (let i = span[0]; i <= span[1]; i++) {
+        if (entries.entry(i).node.props?.globalEffect === true) return fail(FAIL.globalEffect);
+      }
     }
-    if (sameLines(this.lines, newLines)) return { ok: true, ast: root, changedStartLines: [] };
+    if (sameLinesWithin(changes, this.lines, newLines)) return { ok: true, ast: root, changedStartLines: [] };
     if (!dirty || !widened) return fail(FAIL.noDirtyRange, false);
     const neighbours = findNeighbours(entries, widened);
-    const range: PreviewHashRange & { previousLine?: string } = {
+    const range: PreviewHashRange & { previousLine?: string; prevIndex?: number; nextIndex?: number } = {
       prevHash: neighbours.prev?.hash ?? '',
       nextHash: neighbours.next?.hash ?? '',
+      prevIndex: neighbours.prev?.childIndex,
+      nextIndex: neighbours.next?.childIndex,
     };
     if (!range.prevHash && !range.nextHash) return fail(FAIL.fullReplace, false);
     const { from, to } = sliceBounds(changes, neighbours, newLines.length);
     const slice = newLines.slice(from, to);
-    if (this.mayTouchFrontMatter(newLines, slice, entries, neighbours)) return fail(FAIL.frontMatter);
+    if (this.mayTouchFrontMatter(newLines, slice, neighbours)) return fail(FAIL.frontMatter);
     if (range.prevHash && from > 0) range.previousLine = newLines[from - 1];
     const inContext = parseInContext(transformer, newLines, from, to, neighbours, range);
     if (!inContext) return fail(FAIL.sliceOverrun);
@@ -141,6 +172,15 @@ export class RenderSession {
     }
 
     const marksBefore = this.footnoteMarksOutside(entries, neighbours);
+    // The mounted blocks between the neighbours, found by their old lines.
+    const oldFrom = neighbours.prev && range.prevHash ? neighbours.prev.endLine : 0;
+    const lo = firstBlockFrom(this.blocks, oldFrom);
+    const hi =
+      neighbours.next && range.nextHash
+        ? firstBlockFrom(this.blocks, neighbours.next.startLine)
+        : this.blocks.length;
+    const oldElements =
+      this.elements.length === this.blocks.length ? this.elements : Array.from(mount.children);
     let parsed: ReturnType<SessionTransformer['parseIncremental']>;
     try {
       parsed = transformer.parseIncremental(root, slice.length === 0 ? '' : slice, range);
@@ -152,30 +192,80 @@ export class RenderSession {
     if (parsed.type !== 'delete' && parsed.nodes.some((n) => n.props?.globalEffect === true)) {
       return fail(FAIL.globalEffect);
     }
-    if (parsed.slugsChangedOutside) return fail(FAIL.slugChanged);
     if (parsed.type !== 'delete' && !sameShape(parsed.nodes, inContext)) return fail(FAIL.sliceOverrun);
+    const at = parsed.at;
+    const removed = parsed.removed;
+    if (at === undefined || !removed) return fail(FAIL.domSyncFailed);
+    const fresh = parsed.type === 'delete' ? [] : parsed.nodes;
 
     logger.logD(LOG_INCREMENTAL, 'dirty', {
       dirtyRange: { start: from, end: to },
       range: { prevHash: range.prevHash, nextHash: range.nextHash },
       changedLines: changes,
     });
+    entries.splice(at, removed.length, fresh);
+    const children = root.children ?? [];
+    // The new blocks between the neighbours; without a next one, everything to the end.
+    const regionEnd = range.nextHash ? at + fresh.length : children.length;
+    const region: MountedBlock[] = [];
+    for (let i = at; i < regionEnd; i++) {
+      const e = entries.entry(i);
+      if (!isHiddenNode(e.node)) region.push(blockOf(e));
+    }
+    const removedSet = new Set(removed);
+    for (let i = lo; i < hi; i++) {
+      if (!removedSet.has(this.blocks[i].node)) return fail(FAIL.domSyncFailed);
+    }
     let plan: PlannedBlock[];
+    const render = (node: AstNode) => transformer.renderBlock(node, root);
     try {
-      const render = (node: AstNode) => transformer.renderBlock(node, root);
-      plan = planIncremental(
+      plan = planRegion(
         mount,
-        root,
+        region,
         render,
-        this.blocks,
+        this.blocks.slice(lo, hi),
+        oldElements.slice(lo, hi),
         sameContent({ oldLines: this.lines, newLines }),
-        this.elements,
       );
     } catch (error) {
       return fail(error instanceof Error && error.message ? error.message : FAIL.domSyncFailed);
     }
-    if (marksBefore && renumberedUnrendered(plan, marksBefore)) return fail(FAIL.footnoteRenumbered);
-    const synced = applyPlan(mount, plan, this.elements);
+    const lineDelta =
+      to -
+      from -
+      (neighbours.next && range.nextHash ? neighbours.next.startLine - oldFrom : this.lines.length - oldFrom);
+    const synced = applyRegion(mount, {
+      blocks: this.blocks,
+      elements: oldElements,
+      lo,
+      hi,
+      plan,
+      lineDelta,
+    });
+    if (!synced) return fail(FAIL.domSyncFailed);
+    // Blocks outside the slice whose rendering the slice changed: other headings' slugs, the
+    // footnotes section that the finalizer made again.
+    for (const i of parsed.slugChangedAt ?? []) {
+      const e = entries.entry(i);
+      const k = blockOfNode(synced.blocks, e.node, e.startLine);
+      if (k >= 0) refreshBlock(mount, synced, k, e.node, render);
+    }
+    // Blocks outside the slice that show other footnote numbers now.
+    const shift = fresh.length - removed.length;
+    for (const m of marksBefore ?? []) {
+      if (blockMarks(m.node) === m.marks) continue;
+      const i = m.index < at ? m.index : m.index + shift;
+      const k = blockOfNode(synced.blocks, m.node, entries.startLine(i));
+      if (k >= 0) refreshBlock(mount, synced, k, m.node, render);
+    }
+    const last = children[children.length - 1];
+    const lastBlock = synced.blocks.length - 1;
+    if (range.nextHash && synced.blocks[lastBlock]?.node.props?.synthesized === true) {
+      if (last?.props?.synthesized === true) refreshBlock(mount, synced, lastBlock, last, render);
+      else return fail(FAIL.domSyncFailed);
+    } else if (range.nextHash && last?.props?.synthesized === true) {
+      return fail(FAIL.domSyncFailed);
+    }
     const elementCount = mount.childElementCount;
     if (synced.blocks.length !== elementCount) {
       return fail(
@@ -187,6 +277,15 @@ export class RenderSession {
     this.lines = newLines;
     this.blocks = synced.blocks;
     this.elements = synced.elements;
+    this.addedElements = synced.added;
+    this.removedElements = synced.removed;
+    this.outsideRefreshed = synced.refreshed;
+    this.headingsChanged =
+      synced.refreshed ||
+      (parsed.slugChangedAt?.length ?? 0) > 0 ||
+      removed.some((n) => headingNodeTypes.has(n.type)) ||
+      fresh.some((n) => headingNodeTypes.has(n.type));
+    this.noteDecliners(transformer, at, removed.length, fresh);
     logger.logD(LOG_INCREMENTAL, 'ok', {
       changedStartLines: synced.changedStartLines,
       replacedCount: synced.replacedCount,
@@ -200,7 +299,6 @@ export class RenderSession {
   private mayTouchFrontMatter(
     newLines: readonly string[],
     slice: readonly string[],
-    entries: readonly TopEntry[],
     neighbours: { prev: TopEntry | null; next: TopEntry | null },
   ): boolean {
     const firstIsFence = isFrontMatterFence(newLines[0] ?? '') || isFrontMatterFence(this.lines[0] ?? '');
@@ -216,52 +314,95 @@ export class RenderSession {
   private openerAboveCloses(
     transformer: SessionTransformer,
     newLines: readonly string[],
-    entries: readonly TopEntry[],
+    entries: TopIndex,
     prev: TopEntry,
   ): boolean {
-    let oldSet: ParseSet | null = null;
     let newSet: ParseSet | null = null;
-    let openers: readonly BlockParser[] | null = null;
-    for (const e of entries) {
-      if (e.childIndex > prev.childIndex) break;
-      if (e.node.type !== PARAGRAPH) continue;
-      let declined = this.declinedOpeners.get(e.node);
-      if (!declined) {
-        openers ??= strongOpeners(transformer);
-        oldSet ??= transformer.createBlockParseEngine(this.lines);
-        const ctx = oldSet.blockParser.ctx;
-        // Only a paragraph's first line can hold one: a line where any opener can open ends the
-        // paragraph before it, whether the opener then takes the line or not.
-        declined = openers.filter(
-          (p) => p.canOpenAt(this.lines, e.startLine, ctx) && p.parse(this.lines, e.startLine, ctx) === null,
-        );
-        this.declinedOpeners.set(e.node, declined);
-      }
-      for (const p of declined) {
+    const root = this.ast!;
+    if (!this.decliners || !this.decliners.matches(root.children ?? [])) {
+      const oldSet = transformer.createBlockParseEngine(this.lines);
+      const openers = strongOpeners(transformer);
+      this.decliners = new TopMarks(root.children ?? [], (node, i) =>
+        this.declines(node, entries.startLine(i), this.lines, openers, oldSet),
+      );
+    }
+    let closes = false;
+    this.decliners.forEachBefore(prev.childIndex + 1, (node, i) => {
+      if (closes) return;
+      for (const p of this.declinedOpeners.get(node) ?? []) {
         newSet ??= transformer.createBlockParseEngine(newLines);
         // Lines above the slice keep their index in the new text.
-        if (p.parse(newLines, e.startLine, newSet.blockParser.ctx) !== null) return true;
+        if (p.parse(newLines, entries.startLine(i), newSet.blockParser.ctx) !== null) closes = true;
       }
+    });
+    return closes;
+  }
+
+  // Whether a top-level paragraph's first line is an opener that declined, remembering which.
+  private declines(
+    node: AstNode,
+    line: number,
+    lines: readonly string[],
+    openers: readonly BlockParser[],
+    set: ParseSet,
+  ): boolean {
+    if (node.type !== PARAGRAPH) return false;
+    let declined = this.declinedOpeners.get(node);
+    if (!declined) {
+      const ctx = set.blockParser.ctx;
+      // Only a paragraph's first line can hold one: a line where any opener can open ends the
+      // paragraph before it, whether the opener then takes the line or not.
+      declined = openers.filter((p) => p.canOpenAt(lines, line, ctx) && p.parse(lines, line, ctx) === null);
+      this.declinedOpeners.set(node, declined);
     }
-    return false;
+    return declined.length > 0;
+  }
+
+  // The paragraphs of an accepted update join the record of decliners, read in the new lines.
+  private noteDecliners(
+    transformer: SessionTransformer,
+    at: number,
+    removed: number,
+    fresh: AstNode[],
+  ): void {
+    const decliners = this.decliners;
+    const index = this.index;
+    if (!decliners || !index) return;
+    let set: ParseSet | null = null;
+    let openers: readonly BlockParser[] | null = null;
+    decliners.splice(at, removed, fresh, (node, i) => {
+      if (node.type !== PARAGRAPH) return false;
+      set ??= transformer.createBlockParseEngine(this.lines);
+      openers ??= strongOpeners(transformer);
+      return this.declines(node, index.startLine(i), this.lines, openers, set);
+    });
   }
 
   // Only needed when some reference is numbered: otherwise numbers cannot shift.
   private footnoteMarksOutside(
-    entries: readonly TopEntry[],
+    entries: TopIndex,
     neighbours: { prev: TopEntry | null; next: TopEntry | null },
-  ): Map<AstNode, string> | null {
+  ): OutsideMarks[] | null {
     const store = this.ast?.props?.store as { get(key: string): unknown } | undefined;
     const items = store?.get(FOOTNOTE_ITEMS_KEY);
     if (!Array.isArray(items) || items.length === 0) return null;
-    const marks = new Map<AstNode, string>();
+    const marks: OutsideMarks[] = [];
     const prevIdx = neighbours.prev ? neighbours.prev.childIndex : -1;
     const nextIdx = neighbours.next ? neighbours.next.childIndex : entries.length;
-    for (const e of entries) {
-      if (e.childIndex <= prevIdx || e.childIndex >= nextIdx) marks.set(e.node, blockMarks(e.node));
+    for (let i = 0; i < entries.length; i++) {
+      if (i > prevIdx && i < nextIdx) continue;
+      const node = entries.entry(i).node;
+      if (!isHiddenNode(node)) marks.push({ node, index: i, marks: blockMarks(node) });
     }
     return marks;
   }
+}
+
+/** A block outside the slice with the footnote numbers and slugs it showed. */
+interface OutsideMarks {
+  node: AstNode;
+  index: number;
+  marks: string;
 }
 
 const PARAGRAPH = 'paragraph';
@@ -269,17 +410,6 @@ const PARAGRAPH = 'paragraph';
 /** The block parsers that can end a paragraph. */
 function strongOpeners(transformer: SessionTransformer): BlockParser[] {
   return transformer.registry.getBlockParsers().filter((p) => p.strongBreak && p.type !== PARAGRAPH);
-}
-
-// A block kept by its id is shown by its old element without rendering: it must still carry the
-// footnote numbers it had (slugs outside the slice are the parser's report).
-function renumberedUnrendered(plan: readonly PlannedBlock[], marksBefore: Map<AstNode, string>): boolean {
-  for (const p of plan) {
-    if (p.kind !== 'hash') continue;
-    const before = marksBefore.get(p.block.node);
-    if (before !== undefined && before !== blockMarks(p.block.node)) return true;
-  }
-  return false;
 }
 
 // The slice is parsed on its own, but its neighbours in the real document can change it: an
@@ -333,10 +463,55 @@ function sameShape(a: readonly AstNode[], b: readonly AstNode[]): boolean {
   return a.length === b.length && a.every((n, i) => n.type === b[i].type && n.length === b[i].length);
 }
 
-function sameLines(a: readonly string[], b: readonly string[]): boolean {
+// Lines outside the changed ranges are the same lines: comparing the ranges tells an edit undone
+// within one burst.
+function sameLinesWithin(
+  changes: readonly LineChange[],
+  a: readonly string[],
+  b: readonly string[],
+): boolean {
   if (a.length !== b.length) return false;
-  for (let i = 0; i < a.length; i++) if (a[i] !== b[i]) return false;
+  for (const c of changes) {
+    if (c.toA - c.fromA !== c.toB - c.fromB) return false;
+    for (let k = 0; k <= c.toA - c.fromA; k++) {
+      const i = c.fromA - 1 + k;
+      const j = c.fromB - 1 + k;
+      if (i < a.length && a[i] !== b[j]) return false;
+    }
+  }
   return true;
+}
+
+/** The first mounted block whose start line is at least `line`. */
+function firstBlockFrom(blocks: readonly MountedBlock[], line: number): number {
+  let lo = 0;
+  let hi = blocks.length;
+  while (lo < hi) {
+    const mid = (lo + hi) >>> 1;
+    if (blocks[mid].startLine < line) lo = mid + 1;
+    else hi = mid;
+  }
+  return lo;
+}
+
+/** The mounted block of a node that starts at a line, or -1 when it is not mounted. */
+function blockOfNode(blocks: readonly MountedBlock[], node: AstNode, line: number): number {
+  for (let k = firstBlockFrom(blocks, line); k < blocks.length && blocks[k].startLine === line; k++) {
+    if (blocks[k].node === node) return k;
+  }
+  return -1;
+}
+
+/** A top-level entry as a block to mount, not yet rendered. */
+function blockOf(e: TopEntry): MountedBlock {
+  return {
+    hash: e.hash,
+    startLine: e.startLine,
+    endLine: e.endLine,
+    type: e.node.type,
+    node: e.node,
+    renderedHtml: '',
+  };
 }
 
 export type { LineRange };
