@@ -35,7 +35,7 @@ export interface SyncResult {
 
 /** Source lines before and after an edit, to tell whether two blocks with one content hash agree. */
 export interface SourceLines {
-  oldLines: readonly string[];
+  oldLines: { readonly length: number; at(index: number): string | undefined };
   newLines: readonly string[];
 }
 
@@ -397,7 +397,7 @@ function sameSourceLines(prev: MountedBlock, next: MountedBlock, sources: Source
   const len = prev.endLine - prev.startLine;
   if (len !== next.endLine - next.startLine) return false;
   for (let i = 0; i < len; i++) {
-    if (sources.oldLines[prev.startLine + i] !== sources.newLines[next.startLine + i]) return false;
+    if (sources.oldLines.at(prev.startLine + i) !== sources.newLines[next.startLine + i]) return false;
   }
   return true;
 }

@@ -95,7 +95,8 @@ export class PreviewPane {
   onEditorChange(markdown: string, transactions?: readonly Transaction[] | null): void {
     this.lastMarkdown = markdown;
     if (transactions && transactions.length > 0) this.pendingTransactions.push(...transactions);
-    if (this.mount.children.length === 0) {
+    // Not the length of the child list: that counts every block of a long document.
+    if (this.mount.firstElementChild === null) {
       this.scheduleRender.cancel();
       this.flushRender();
       return;

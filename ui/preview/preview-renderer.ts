@@ -13,7 +13,7 @@ import { GraphHydrator } from './graph-hydrator';
 import { highlightCodeHtml } from './highlight';
 import { ImagePreviewListener } from './image-preview-listener';
 import type { LineChange } from './line-change';
-import { spliceChangedLines, type ChangeDocs } from './line-changes';
+import { spliceChangedLines, type ChangeDocs, type LineView } from './line-changes';
 import type { MountedBlock } from './mounted-block';
 import { buildTocTree, type TocItem } from './outline';
 import { placeholderCodec, remoteImageBuilders, type PlaceholderParserOptions } from './placeholder-codec';
@@ -106,26 +106,43 @@ export class PreviewRenderer {
    * changed ranges read from the editor, and the text is not split again.
    */
   render(markdown: string, changes?: readonly LineChange[] | null, docs?: ChangeDocs | null): RenderResult {
-    const spliced =
+    const lines = this.session.lines;
+    const old =
       docs &&
       changes &&
       changes.length > 0 &&
-      this.session.lines.length > 0 &&
+      lines.length > 0 &&
       this.lastMarkdown.length === docs.oldDoc.length
-        ? spliceChangedLines(this.session.lines, changes, docs)
+        ? spliceChangedLines(lines, changes, docs)
         : null;
-    return this.update(markdown, spliced ?? splitLines(markdown), changes);
+    if (old) return this.update(markdown, lines, changes, old);
+    return this.update(markdown, splitLines(markdown), changes);
   }
 
-  /** Renders already split lines; falls back to a full render whenever the update is refused. */
-  update(markdown: string, lines: string[], changes?: readonly LineChange[] | null): RenderResult {
+  /**
+   * Renders already split lines; falls back to a full render whenever the update is refused.
+   * `oldLines`: the session's lines as they were, when `lines` is that list edited in place.
+   */
+  update(
+    markdown: string,
+    lines: string[],
+    changes?: readonly LineChange[] | null,
+    oldLines?: LineView,
+  ): RenderResult {
     this.lastMarkdown = markdown;
     if (this.session.blocks.length === 0) {
       this.logger.logD(LOG_FULL, 'no-cache');
       return this.renderFull(markdown);
     }
     this.logger.logD(LOG_INCREMENTAL, 'try', { hasChanges: !!changes && changes.length > 0 });
-    const result = this.session.tryUpdate(this.mount, lines, this.transformer, this.logger, changes);
+    const result = this.session.tryUpdate(
+      this.mount,
+      lines,
+      this.transformer,
+      this.logger,
+      changes,
+      oldLines,
+    );
     if (!result.ok) {
       this.logger.logD(LOG_FULL, result.failReason ?? 'fallback');
       return this.renderFull(markdown);

@@ -19,6 +19,7 @@ import {
 import { headingNodeTypes } from '../markdown/slugs';
 import { TopMarks } from '../markdown/top-marks';
 import type { LineChange } from './line-change';
+import type { LineView } from './line-changes';
 import type { MountedBlock } from './mounted-block';
 import { isHiddenNode, TopIndex, type TopEntry } from './top-blocks';
 
@@ -85,14 +86,35 @@ export class RenderSession {
   addedElements: Element[] = [];
   removedElements: Element[] = [];
   private index: TopIndex | null = null;
+  private observer: MutationObserver | null = null;
+  private observed: Element | null = null;
   // Per top-level paragraph, the openers that declined its first line; kept while the node is
   // mounted, so a keystroke parses only those again.
   private readonly declinedOpeners = new WeakMap<AstNode, readonly BlockParser[]>();
   // The top-level paragraphs with such openers, found once per full render.
   private decliners: TopMarks | null = null;
 
+  // Counting a long mount's children costs a walk over all of them; an observer tells whether
+  // anyone but this session changed them since its last update, and only then are they counted.
+  private foreignChanges(mount: Element): boolean {
+    if (this.elements.length !== this.blocks.length) return true;
+    const Observer = mount.ownerDocument.defaultView?.MutationObserver;
+    if (!Observer) return true;
+    if (this.observed !== mount || !this.observer) {
+      this.observer?.disconnect();
+      this.observer = new Observer(() => undefined);
+      this.observer.observe(mount, { childList: true });
+      this.observed = mount;
+      return true;
+    }
+    return this.observer.takeRecords().length > 0;
+  }
+
   /** Forgets the mounted state; the next render is a full one. */
   reset(): void {
+    this.observer?.disconnect();
+    this.observer = null;
+    this.observed = null;
     this.lines = [];
     this.ast = null;
     this.blocks = [];
@@ -124,6 +146,7 @@ export class RenderSession {
     transformer: SessionTransformer,
     logger: Logger,
     changes: readonly LineChange[] | null | undefined,
+    oldLines: LineView = this.lines,
   ): UpdateResult {
     const fail = (reason: string, log = true, logged = reason): UpdateResult => {
       if (log) logger.logD(LOG_INCREMENTAL, 'abort', { reason: logged });
@@ -135,7 +158,8 @@ export class RenderSession {
     this.addedElements = [];
     this.removedElements = [];
     if (this.blocks.length === 0 || !root) return fail(FAIL.noCache);
-    const domCount = mount.childElementCount;
+    const foreign = this.foreignChanges(mount);
+    const domCount = foreign ? mount.childElementCount : this.elements.length;
     if (domCount !== this.blocks.length) {
       return fail(`${FAIL.domCacheMismatch}:dom=${domCount},cache=${this.blocks.length}`);
     }
@@ -151,7 +175,7 @@ export class RenderSession {
         if (entries.entry(i).node.props?.globalEffect === true) return fail(FAIL.globalEffect);
       }
     }
-    if (sameLinesWithin(changes, this.lines, newLines)) return { ok: true, ast: root, changedStartLines: [] };
+    if (sameLinesWithin(changes, oldLines, newLines)) return { ok: true, ast: root, changedStartLines: [] };
     if (!dirty || !widened) return fail(FAIL.noDirtyRange, false);
     const neighbours = findNeighbours(entries, widened);
     const range: PreviewHashRange & { previousLine?: string; prevIndex?: number; nextIndex?: number } = {
@@ -163,11 +187,14 @@ export class RenderSession {
     if (!range.prevHash && !range.nextHash) return fail(FAIL.fullReplace, false);
     const { from, to } = sliceBounds(changes, neighbours, newLines.length);
     const slice = newLines.slice(from, to);
-    if (this.mayTouchFrontMatter(newLines, slice, neighbours)) return fail(FAIL.frontMatter);
+    if (this.mayTouchFrontMatter(newLines, oldLines, slice, neighbours)) return fail(FAIL.frontMatter);
     if (range.prevHash && from > 0) range.previousLine = newLines[from - 1];
     const inContext = parseInContext(transformer, newLines, from, to, neighbours, range);
     if (!inContext) return fail(FAIL.sliceOverrun);
-    if (neighbours.prev && this.openerAboveCloses(transformer, newLines, entries, neighbours.prev)) {
+    if (
+      neighbours.prev &&
+      this.openerAboveCloses(transformer, newLines, oldLines, entries, neighbours.prev)
+    ) {
       return fail(FAIL.openerAbove);
     }
 
@@ -225,7 +252,7 @@ export class RenderSession {
         render,
         this.blocks.slice(lo, hi),
         oldElements.slice(lo, hi),
-        sameContent({ oldLines: this.lines, newLines }),
+        sameContent({ oldLines, newLines }),
       );
     } catch (error) {
       return fail(error instanceof Error && error.message ? error.message : FAIL.domSyncFailed);
@@ -233,7 +260,7 @@ export class RenderSession {
     const lineDelta =
       to -
       from -
-      (neighbours.next && range.nextHash ? neighbours.next.startLine - oldFrom : this.lines.length - oldFrom);
+      (neighbours.next && range.nextHash ? neighbours.next.startLine - oldFrom : oldLines.length - oldFrom);
     const synced = applyRegion(mount, {
       blocks: this.blocks,
       elements: oldElements,
@@ -266,7 +293,7 @@ export class RenderSession {
     } else if (range.nextHash && last?.props?.synthesized === true) {
       return fail(FAIL.domSyncFailed);
     }
-    const elementCount = mount.childElementCount;
+    const elementCount = foreign ? mount.childElementCount : synced.elements.length;
     if (synced.blocks.length !== elementCount) {
       return fail(
         FAIL.domBlocksMismatch,
@@ -274,6 +301,8 @@ export class RenderSession {
         `${FAIL.domBlocksMismatch}:dom=${elementCount},blocks=${synced.blocks.length}`,
       );
     }
+    // The mutations so far are this update's own.
+    this.observer?.takeRecords();
     this.lines = newLines;
     this.blocks = synced.blocks;
     this.elements = synced.elements;
@@ -298,14 +327,17 @@ export class RenderSession {
   // first line, a fence typed, removed or changed in the slice can open, close or move it.
   private mayTouchFrontMatter(
     newLines: readonly string[],
+    oldLines: LineView,
     slice: readonly string[],
     neighbours: { prev: TopEntry | null; next: TopEntry | null },
   ): boolean {
-    const firstIsFence = isFrontMatterFence(newLines[0] ?? '') || isFrontMatterFence(this.lines[0] ?? '');
+    const firstIsFence = isFrontMatterFence(newLines[0] ?? '') || isFrontMatterFence(oldLines.at(0) ?? '');
     if (!firstIsFence) return false;
+    if (slice.some(isFrontMatterFence)) return true;
     const oldFrom = neighbours.prev ? neighbours.prev.endLine : 0;
-    const oldTo = neighbours.next ? neighbours.next.startLine : this.lines.length;
-    return slice.some(isFrontMatterFence) || this.lines.slice(oldFrom, oldTo).some(isFrontMatterFence);
+    const oldTo = neighbours.next ? neighbours.next.startLine : oldLines.length;
+    for (let i = oldFrom; i < oldTo; i++) if (isFrontMatterFence(oldLines.at(i) ?? '')) return true;
+    return false;
   }
 
   // An opener above the slice that found no closer fell into a paragraph; a closer typed in the
@@ -314,16 +346,21 @@ export class RenderSession {
   private openerAboveCloses(
     transformer: SessionTransformer,
     newLines: readonly string[],
+    oldLines: LineView,
     entries: TopIndex,
     prev: TopEntry,
   ): boolean {
     let newSet: ParseSet | null = null;
     const root = this.ast!;
     if (!this.decliners || !this.decliners.matches(root.children ?? [])) {
-      const oldSet = transformer.createBlockParseEngine(this.lines);
+      // Once per full render: the parsers read a list of the lines as they were.
+      const old = Array.isArray(oldLines)
+        ? (oldLines as string[])
+        : Array.from({ length: oldLines.length }, (_, i) => oldLines.at(i) ?? '');
+      const oldSet = transformer.createBlockParseEngine(old);
       const openers = strongOpeners(transformer);
       this.decliners = new TopMarks(root.children ?? [], (node, i) =>
-        this.declines(node, entries.startLine(i), this.lines, openers, oldSet),
+        this.declines(node, entries.startLine(i), old, openers, oldSet),
       );
     }
     let closes = false;
@@ -465,18 +502,14 @@ function sameShape(a: readonly AstNode[], b: readonly AstNode[]): boolean {
 
 // Lines outside the changed ranges are the same lines: comparing the ranges tells an edit undone
 // within one burst.
-function sameLinesWithin(
-  changes: readonly LineChange[],
-  a: readonly string[],
-  b: readonly string[],
-): boolean {
+function sameLinesWithin(changes: readonly LineChange[], a: LineView, b: readonly string[]): boolean {
   if (a.length !== b.length) return false;
   for (const c of changes) {
     if (c.toA - c.fromA !== c.toB - c.fromB) return false;
     for (let k = 0; k <= c.toA - c.fromA; k++) {
       const i = c.fromA - 1 + k;
       const j = c.fromB - 1 + k;
-      if (i < a.length && a[i] !== b[j]) return false;
+      if (i < a.length && a.at(i) !== b[j]) return false;
     }
   }
   return true;
