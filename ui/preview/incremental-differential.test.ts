@@ -18,6 +18,10 @@ const PIECES = [
   '# Title',
   '## Title',
   '# Other',
+  // Headings whose slugs collide with each other's numbered forms.
+  '## Title-1',
+  '# Title 2',
+  '> # Title',
   '- item one\n- item two',
   '> quoted line\n> more',
   '```js\nconst a = 1;\n```',
@@ -43,7 +47,26 @@ const PIECES = [
   'line one\nline two',
   '',
 ];
-const CHARS = ['a', ' ', '\n', '#', '*', '`', '[', ']', '^', ':', '>', '|', '$', '\n\n', 'x', '$$', '%%%'];
+const CHARS = [
+  'a',
+  ' ',
+  '\n',
+  '#',
+  '*',
+  '`',
+  '[',
+  ']',
+  '^',
+  ':',
+  '>',
+  '|',
+  '$',
+  '\n\n',
+  'x',
+  '$$',
+  '%%%',
+  '-1',
+];
 
 const normalise = (html: string) =>
   html.replace(/\s+data-hash="[^"]*"/g, '').replace(/dreva-(tabs|collapse)-\d+/g, 'dreva-$1-N');
