@@ -2,7 +2,7 @@ import type { AstNode } from './ast';
 import { assignSlugsFor, createParseSet, slugsOn } from './parse-set';
 import { ParserStore } from './parser-store';
 import type { ParserRegistry } from './registry';
-import { headingsOf, reassignSlugFamilies, type SlugBaseCache } from './slugs';
+import { headingsOf, parentBase, reassignSlugFamilies, type SlugBaseCache } from './slugs';
 import { spliceList, TopMarks } from './top-marks';
 import { splitLines } from './split-lines';
 
@@ -163,7 +163,10 @@ export class IncrementalParser {
     }
     // The old store stays the root's: the slice's entries go into it, so a keystroke does not
     // copy every definition of the document.
-    const removedSlugs = this.bases ? collectSlugs(middle, oldStore, this.bases) : [];
+    const removedHeadings = this.bases ? headingsIn(middle, oldStore, this.bases) : [];
+    const removedSlugs = removedHeadings.flatMap((h) =>
+      typeof h.props?.slug === 'string' ? [h.props.slug] : [],
+    );
     const holders = this.knownHolders(root);
     mergeSliceStore(oldStore, store, fresh);
     spliceList(children, at, middle.length, fresh);
@@ -176,7 +179,7 @@ export class IncrementalParser {
     root.length =
       (root.length > 0 ? root.length : 0) - sumChildrenLineLength(middle) + sumChildrenLineLength(fresh);
     root.props = { store: oldStore };
-    const slugChanged = this.reassignSlugs(root, oldStore, middle, fresh, removedSlugs, holders);
+    const slugChanged = this.reassignSlugs(root, oldStore, removedHeadings, fresh, removedSlugs, holders);
     return this.result(op, fresh, middle, at, slugChanged);
   }
 
@@ -207,38 +210,83 @@ export class IncrementalParser {
 
   private buildHolders(root: AstNode, store: ParserStore, bases: SlugBaseCache): TopMarks {
     const holders = new TopMarks(root.children ?? [], (node) => headingsOf(node, store, bases).length > 0);
+    const counts = { bases: new Map<string, number>(), parents: new Map<string, number>() };
+    for (const top of holders.nodes) {
+      for (const h of headingsOf(top, store, bases)) countBase(counts, bases.base(h.value ?? ''), 1);
+    }
     bases.holders.set(root, holders);
+    bases.counts.set(root, counts);
     return holders;
   }
 
-  // Slugs change only when a removed or new block holds a heading, and then only in the
-  // families of those headings' slug bases.
+  // Slugs change only when a removed or new block holds a heading, and then only for the
+  // headings whose slug bases can meet theirs.
   private reassignSlugs(
     root: AstNode,
     store: ParserStore,
-    middle: readonly AstNode[],
+    removedHeadings: readonly AstNode[],
     fresh: readonly AstNode[],
     removedSlugs: readonly string[],
     holders: TopMarks | undefined,
   ): number[] {
     const bases = this.bases;
     if (!bases) return assignSlugsFor(this.registry, root, store, new Set(fresh));
-    const families = new Set<string>();
-    for (const slug of removedSlugs) families.add(bases.family(slug));
-    for (const top of fresh) {
-      for (const h of headingsOf(top, store, bases)) families.add(bases.family(bases.base(h.value ?? '')));
+    const freshHeadings = headingsIn(fresh, store, bases);
+    if (removedHeadings.length === 0 && freshHeadings.length === 0) return [];
+    const delta = { bases: new Map<string, number>(), parents: new Map<string, number>() };
+    const changedBases = new Set<string>();
+    for (const [list, n] of [
+      [removedHeadings, -1],
+      [freshHeadings, 1],
+    ] as const) {
+      for (const h of list) {
+        const base = bases.base(h.value ?? '');
+        countBase(delta, base, n);
+        changedBases.add(base);
+      }
     }
-    if (families.size === 0) return [];
+    let marks = holders;
+    let counts = holders ? bases.counts.get(root) : undefined;
+    if (!marks || !counts) {
+      // Built over the tree as it is now: the counts are already those after the edit.
+      marks = this.buildHolders(root, store, bases);
+      counts = bases.counts.get(root)!;
+    } else {
+      for (const [base, n] of delta.bases) countBase(counts, base, n);
+    }
     return reassignSlugFamilies(
-      holders ?? this.buildHolders(root, store, bases),
+      marks,
       store,
       slugsOn(this.registry),
-      families,
+      {
+        bases: [...changedBases],
+        counts: counts.bases,
+        delta: delta.bases,
+        children: counts.parents,
+        childDelta: delta.parents,
+      },
       new Set(fresh),
       removedSlugs,
       bases,
     );
   }
+}
+
+// A heading's base counts for itself and, when it ends in "-<n>", for its parent base.
+function countBase(
+  counts: { bases: Map<string, number>; parents: Map<string, number> },
+  base: string,
+  n: number,
+): void {
+  addCount(counts.bases, base, n);
+  const up = parentBase(base);
+  if (up !== base) addCount(counts.parents, up, n);
+}
+
+function addCount(counts: Map<string, number>, key: string, n: number): void {
+  const next = (counts.get(key) ?? 0) + n;
+  if (next === 0) counts.delete(key);
+  else counts.set(key, next);
 }
 
 /** The child range that the blocks between the two unchanged ones take, checked as partitioning does. */
@@ -268,14 +316,9 @@ function mergeSliceStore(target: ParserStore, slice: ParserStore, fresh: readonl
   for (const [name, finalizer] of slice.getAllFinalizers()) target.registerFinalizer(name, finalizer);
 }
 
-/** The slugs the headings of some blocks hold now. */
-function collectSlugs(nodes: readonly AstNode[], store: ParserStore, bases: SlugBaseCache): string[] {
-  const slugs: string[] = [];
-  for (const top of nodes) {
-    for (const h of headingsOf(top, store, bases)) {
-      const slug = h.props?.slug;
-      if (typeof slug === 'string') slugs.push(slug);
-    }
-  }
-  return slugs;
+/** The headings of some top-level blocks, in order. */
+function headingsIn(nodes: readonly AstNode[], store: ParserStore, bases: SlugBaseCache): AstNode[] {
+  const found: AstNode[] = [];
+  for (const top of nodes) for (const h of headingsOf(top, store, bases)) found.push(h);
+  return found;
 }

@@ -76,6 +76,8 @@ export class SlugBaseCache {
   readonly headingLists = new WeakMap<AstNode, readonly AstNode[]>();
   /** The heading-holding top-level blocks of each root, kept across re-parses. */
   readonly holders = new WeakMap<AstNode, TopMarks>();
+  /** Per root, how many headings have each slug base, and each parent base; kept with `holders`. */
+  readonly counts = new WeakMap<AstNode, { bases: Map<string, number>; parents: Map<string, number> }>();
 
   /** slugify(text), computed once per text. */
   base(text: string): string {
@@ -137,17 +139,44 @@ export function headingsOf(top: AstNode, store: ParserStore, remembered?: SlugBa
   return found;
 }
 
+/** The base without its last "-<digits>" group, or the base itself. */
+export function parentBase(base: string): string {
+  let i = base.length;
+  while (i > 0 && base.charCodeAt(i - 1) >= 48 && base.charCodeAt(i - 1) <= 57) i--;
+  return i < base.length && i > 0 && base[i - 1] === '-' ? base.slice(0, i - 1) : base;
+}
+
+// Heading bases hand each other slugs only along "base" / "base-<n>" pairs that both occur: the
+// group of a base is named by its farthest ancestor that still occurs.
+function groupRoot(base: string, occurs: (base: string) => boolean): string {
+  let root = base;
+  for (;;) {
+    const up = parentBase(root);
+    if (up === root || !occurs(up)) return root;
+    root = up;
+  }
+}
+
 /**
- * Hands out again, after a re-parse, the slugs of the heading families that the removed and the
- * new blocks hold; every other heading keeps its slug, since it can share no candidate with them.
- * `holders` are the top-level blocks holding headings with their child indexes, in document
- * order. Returns the child indexes of the blocks outside `fresh` whose headings got another slug.
+ * Hands out again, after a re-parse, the slugs of the headings whose group of bases holds a
+ * base that a removed or new heading had (before or after the edit); every other heading keeps
+ * its slug, since it can share no candidate with them. `holders` are the top-level blocks
+ * holding headings with their child indexes, in document order; `counts` the headings per base
+ * after the edit, `delta` what the edit added to them. Returns the child indexes of the blocks
+ * outside `fresh` whose headings got another slug.
  */
 export function reassignSlugFamilies(
   holders: { readonly nodes: readonly AstNode[]; readonly indexes: readonly number[] },
   store: ParserStore,
   slugOn: boolean,
-  families: ReadonlySet<string>,
+  changed: {
+    bases: readonly string[];
+    counts: Map<string, number>;
+    delta: Map<string, number>;
+    /** Headings per parent base after the edit, and what the edit added to them. */
+    children: Map<string, number>;
+    childDelta: Map<string, number>;
+  },
   fresh: ReadonlySet<AstNode>,
   removedSlugs: readonly string[],
   bases: SlugBaseCache,
@@ -156,31 +185,75 @@ export function reassignSlugFamilies(
     for (const top of fresh) for (const h of headingsOf(top, store, bases)) (h.props ??= {}).slug = '';
     return [];
   }
+  const { counts, delta, children, childDelta } = changed;
+  const countAfter = (b: string) => counts.get(b) ?? 0;
+  const countBefore = (b: string) => countAfter(b) - (delta.get(b) ?? 0);
+  const after = (b: string) => countAfter(b) > 0;
+  const before = (b: string) => countBefore(b) > 0;
+  // A base no other heading shares and that no "base-<n>" or parent base meets, before or after
+  // the edit, gives its heading the base itself: nothing else needs a look.
+  const alone = (b: string) => {
+    const up = parentBase(b);
+    const kids = children.get(b) ?? 0;
+    return (
+      countAfter(b) <= 1 &&
+      countBefore(b) <= 1 &&
+      (up === b || (countAfter(up) === 0 && countBefore(up) === 0)) &&
+      kids === 0 &&
+      kids - (childDelta.get(b) ?? 0) === 0
+    );
+  };
+  if (changed.bases.every(alone)) {
+    const used = slugSet(store);
+    for (const slug of removedSlugs) used.delete(slug);
+    for (const top of fresh) {
+      for (const h of headingsOf(top, store, bases)) {
+        const slug = bases.base(h.value ?? '');
+        (h.props ??= {}).slug = slug;
+        used.add(slug);
+      }
+    }
+    return [];
+  }
+  const families = new Set(changed.bases.map((b) => bases.family(b)));
+  const splitFrom = new Set(changed.bases.map((b) => groupRoot(b, before)));
+  const targets = new Set(changed.bases.map((b) => groupRoot(b, after)));
+  const eachHeading = (fn: (heading: AstNode, base: string, k: number) => void) =>
+    holders.nodes.forEach((top, k) => {
+      for (const heading of headingsOf(top, store, bases)) {
+        const base = bases.base(heading.value ?? '');
+        if (families.has(bases.family(base))) fn(heading, base, k);
+      }
+    });
+  // A group the edit split or joined: every group now holding one of its bases is handed out again.
+  eachHeading((_heading, base) => {
+    if (splitFrom.has(groupRoot(base, before))) targets.add(groupRoot(base, after));
+  });
   const given = new Set<string>();
   const dropped: string[] = [...removedSlugs];
-  const changed: number[] = [];
-  holders.nodes.forEach((top, k) => {
-    let moved = false;
-    for (const heading of headingsOf(top, store, bases)) {
-      const base = bases.base(heading.value ?? '');
-      if (!families.has(bases.family(base))) continue;
-      const props = (heading.props ??= {});
-      const old = props.slug;
-      const slug = uniqueFromBase(base, given);
-      if (typeof old === 'string') dropped.push(old);
-      props.slug = slug;
-      if (old !== slug && !fresh.has(top)) moved = true;
-    }
-    if (moved) changed.push(holders.indexes[k]);
+  const moved = new Set<number>();
+  eachHeading((heading, base, k) => {
+    if (!targets.has(groupRoot(base, after))) return;
+    const props = (heading.props ??= {});
+    const old = props.slug;
+    const slug = uniqueFromBase(base, given);
+    if (typeof old === 'string') dropped.push(old);
+    props.slug = slug;
+    if (old !== slug && !fresh.has(holders.nodes[k])) moved.add(holders.indexes[k]);
   });
+  const used = slugSet(store);
+  for (const slug of dropped) used.delete(slug);
+  for (const slug of given) used.add(slug);
+  return [...moved];
+}
+
+function slugSet(store: ParserStore): Set<string> {
   let used = store.get<Set<string>>(ATX_SLUGS);
   if (!(used instanceof Set)) {
     used = new Set();
     store.set(ATX_SLUGS, used);
   }
-  for (const slug of dropped) used.delete(slug);
-  for (const slug of given) used.add(slug);
-  return changed;
+  return used;
 }
 
 /**

@@ -83,8 +83,12 @@ export class TopMarks {
     spliceList(this.held, lo, hi - lo, addNodes);
   }
 
-  /** Whether the record still matches the children (no one else changed them). */
+  /**
+   * Whether the record still fits the children: its first and last entries are where it says.
+   * Only re-parses change a root's children, and each one splices the record.
+   */
   matches(children: readonly AstNode[]): boolean {
-    return this.at.every((i, k) => children[i] === this.held[k]);
+    const last = this.at.length - 1;
+    return last < 0 || (children[this.at[0]] === this.held[0] && children[this.at[last]] === this.held[last]);
   }
 }

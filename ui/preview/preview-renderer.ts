@@ -222,11 +222,17 @@ export class PreviewRenderer {
   getToc(): TocItem[] {
     const store = storeOf(this.lastAst);
     if (!this.lastAst || !store) return [];
-    this.toc ??= buildTocTree(
-      this.lastAst,
-      this.transformer.createRenderContext(store as never),
-      this.headingTexts,
-    );
+    if (!this.toc) {
+      // The outline reads only the top-level headings, which the session keeps for its tree.
+      const children =
+        this.session.ast === this.lastAst ? [...this.session.topHeadings()] : this.lastAst.children;
+      const headings: AstNode = { type: 'root', length: 0, children };
+      this.toc = buildTocTree(
+        headings,
+        this.transformer.createRenderContext(store as never),
+        this.headingTexts,
+      );
+    }
     return this.toc;
   }
 

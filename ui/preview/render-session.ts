@@ -93,6 +93,8 @@ export class RenderSession {
   private readonly declinedOpeners = new WeakMap<AstNode, readonly BlockParser[]>();
   // The top-level paragraphs with such openers, found once per full render.
   private decliners: TopMarks | null = null;
+  // The top-level headings, for the outline.
+  private headingTops: TopMarks | null = null;
 
   // Counting a long mount's children costs a walk over all of them; an observer tells whether
   // anyone but this session changed them since its last update, and only then are they counted.
@@ -121,6 +123,7 @@ export class RenderSession {
     this.elements = [];
     this.index = null;
     this.decliners = null;
+    this.headingTops = null;
   }
 
   /** Takes over the state of a full render. */
@@ -131,6 +134,16 @@ export class RenderSession {
     this.elements = elements;
     this.index = null;
     this.decliners = null;
+    this.headingTops = null;
+  }
+
+  /** The headings among the tree's top-level blocks, in document order. */
+  topHeadings(): readonly AstNode[] {
+    const children = this.ast?.children ?? [];
+    if (!this.headingTops || !this.headingTops.matches(children)) {
+      this.headingTops = new TopMarks(children, (node) => headingNodeTypes.has(node.type));
+    }
+    return this.headingTops.nodes;
   }
 
   /** The mounted preview as HTML: each element child's outer HTML on its own line. */
@@ -315,6 +328,7 @@ export class RenderSession {
       removed.some((n) => headingNodeTypes.has(n.type)) ||
       fresh.some((n) => headingNodeTypes.has(n.type));
     this.noteDecliners(transformer, at, removed.length, fresh);
+    this.headingTops?.splice(at, removed.length, fresh);
     logger.logD(LOG_INCREMENTAL, 'ok', {
       changedStartLines: synced.changedStartLines,
       replacedCount: synced.replacedCount,
