@@ -68,6 +68,8 @@ const CHARS = [
   '-1',
 ];
 
+const DEFINITION = /^\[\^?[a-z]+\]:/;
+
 const normalise = (html: string) =>
   html.replace(/\s+data-hash="[^"]*"/g, '').replace(/dreva-(tabs|collapse)-\d+/g, 'dreva-$1-N');
 
@@ -101,7 +103,17 @@ function randomEdit(state: EditorState, next: () => number): Transaction {
     const to = Math.min(len, at + 1 + Math.floor(next() * 6));
     return state.update({ changes: { from: Math.min(at, len - 1), to } });
   }
-  if (roll < 0.8) {
+  if (roll < 0.7) {
+    // Typing at the end of a footnote or link reference definition, or of the block after one.
+    const defs: number[] = [];
+    for (let n = 1; n <= state.doc.lines; n++) if (DEFINITION.test(state.doc.line(n).text)) defs.push(n);
+    if (defs.length > 0) {
+      const n = Math.min(state.doc.lines, defs[Math.floor(next() * defs.length)] + (next() < 0.3 ? 1 : 0));
+      const insert = next() < 0.5 ? 'w' : CHARS[Math.floor(next() * CHARS.length)];
+      return state.update({ changes: { from: state.doc.line(n).to, insert } });
+    }
+  }
+  if (roll < 0.85) {
     const line = state.doc.lineAt(at);
     return state.update({
       changes: { from: line.from, insert: `${PIECES[Math.floor(next() * PIECES.length)]}\n` },

@@ -93,9 +93,15 @@ describe('RenderSession refusals', () => {
       reason: 'full-replace',
     },
     {
-      name: 'an edit next to a footnote definition',
-      text: 'a[^n]\n\n[^n]: note\n\nc\n\nd',
-      edit: () => ['a[^n]\n\n[^n]: note\n\nc!\n\nd', [retype(5)]],
+      name: "a footnote definition's label retyped",
+      text: 'a[^n]\n\nb\n\n[^n]: note\n\nc\n\nd',
+      edit: () => ['a[^n]\n\nb\n\n[^m]: note\n\nc\n\nd', [retype(5)]],
+      reason: 'global-effect',
+    },
+    {
+      name: 'a link reference definition retyped',
+      text: 'a [x][r]\n\nb\n\n[r]: /one\n\nc\n\nd',
+      edit: () => ['a [x][r]\n\nb\n\n[r]: /two\n\nc\n\nd', [retype(5)]],
       reason: 'global-effect',
     },
     {
@@ -153,6 +159,8 @@ describe('RenderSession refusals', () => {
       3,
       'b[^y]',
     ],
+    ['an edit next to a footnote definition', 'a[^n]\n\n[^n]: note\n\nc\n\nd', 5, 'c!'],
+    ['text typed in a note', 'a[^n]\n\nb\n\n[^n]: note\n\nc\n\nd', 5, '[^n]: note!'],
   ])('accepts %s and renders the blocks it changes outside', (_name, text, line, typed) => {
     const s = setup(text);
     const lines = splitLines(text);

@@ -3,7 +3,8 @@ import type { SlicePosition } from '../markdown/block-engine';
 import type { ParseSet } from '../markdown/parse-set';
 import type { BlockParser } from '../markdown/parser';
 import { isFrontMatterFence } from '../dialect/front-matter/front-matter-yaml';
-import { FOOTNOTE_ITEMS_KEY } from '../dialect/footnotes/footnote-keys';
+import { FOOTNOTE_DEF_TYPE, FOOTNOTE_ITEMS_KEY, footnoteKey } from '../dialect/footnotes/footnote-keys';
+import { parseFootnoteDefLine } from '../dialect/footnotes/footnote-def-line';
 import type { Logger } from '../core/logger';
 import { applyRegion, planRegion, refreshBlock, sameContent, type PlannedBlock } from './dom-sync';
 import type { PreviewHashRange } from './engine-contract';
@@ -16,7 +17,7 @@ import {
   widenRange,
   type LineRange,
 } from './line-arithmetic';
-import { headingNodeTypes } from '../markdown/slugs';
+import { headingNodeTypes, STORE_CONTENT_KEY } from '../markdown/slugs';
 import { TopMarks } from '../markdown/top-marks';
 import type { LineChange } from './line-change';
 import type { LineView } from './line-changes';
@@ -183,9 +184,15 @@ export class RenderSession {
     const dirty = dirtyRange(changes);
     const widened = dirty ? widenRange(entries, dirty) : null;
     const span = widened ? touchingSpan(entries, widened) : null;
+    // Only footnote definitions whose note is the one of its label may be re-parsed in place.
+    const oldDefs: string[] = [];
     if (span) {
       for (let i = span[0]; i <= span[1]; i++) {
-        if (entries.entry(i).node.props?.globalEffect === true) return fail(FAIL.globalEffect);
+        const e = entries.entry(i);
+        if (e.node.props?.globalEffect !== true) continue;
+        const label = this.soleNoteLabel(e.node, oldLines.at(e.startLine));
+        if (label === null) return fail(FAIL.globalEffect);
+        oldDefs.push(label);
       }
     }
     if (sameLinesWithin(changes, oldLines, newLines)) return { ok: true, ast: root, changedStartLines: [] };
@@ -228,10 +235,21 @@ export class RenderSession {
       const message = error instanceof Error && error.message ? error.message : FAIL.parseFailed;
       return fail(message);
     }
-    // Definitions that are new in the slice change how other blocks read.
-    if (parsed.type !== 'delete' && parsed.nodes.some((n) => n.props?.globalEffect === true)) {
-      return fail(FAIL.globalEffect);
+    // Definitions that are new in the slice change how other blocks read; a note whose text
+    // changed under the same label only changes the footnotes section.
+    const newDefs: string[] = [];
+    if (parsed.type !== 'delete') {
+      let line = from;
+      for (const n of parsed.nodes) {
+        if (n.props?.globalEffect === true) {
+          const label = this.soleNoteLabel(n, newLines[line]);
+          if (label === null) return fail(FAIL.globalEffect);
+          newDefs.push(label);
+        }
+        line += n.length > 0 ? n.length : 0;
+      }
     }
+    if (!sameLabels(oldDefs, newDefs)) return fail(FAIL.globalEffect);
     if (parsed.type !== 'delete' && !sameShape(parsed.nodes, inContext)) return fail(FAIL.sliceOverrun);
     const at = parsed.at;
     const removed = parsed.removed;
@@ -429,6 +447,19 @@ export class RenderSession {
     });
   }
 
+  // The label of a top-level footnote definition that holds its label's note (the first
+  // definition of it), with no definition inside the note; null for any other definition.
+  private soleNoteLabel(node: AstNode, firstLine: string | undefined): string | null {
+    if (node.type !== FOOTNOTE_DEF_TYPE) return null;
+    const label = parseFootnoteDefLine(firstLine ?? '')?.id;
+    if (label === undefined) return null;
+    const key = footnoteKey(label);
+    if (node.props?.[STORE_CONTENT_KEY] !== key) return null;
+    const store = this.ast?.props?.store as { get(key: string): unknown } | undefined;
+    const note = store?.get(key);
+    return Array.isArray(note) && !holdsDefinition(note as AstNode[]) ? label : null;
+  }
+
   // Only needed when some reference is numbered: otherwise numbers cannot shift.
   private footnoteMarksOutside(
     entries: TopIndex,
@@ -508,6 +539,18 @@ function parseInContext(
     line += len;
   }
   return line === prevLen + (to - from) ? blocks : null;
+}
+
+// Each label once, the same ones on both sides.
+function sameLabels(a: readonly string[], b: readonly string[]): boolean {
+  const set = new Set(a);
+  return set.size === a.length && a.length === b.length && b.every((label) => set.has(label));
+}
+
+function holdsDefinition(nodes: readonly AstNode[] | undefined): boolean {
+  return (nodes ?? []).some(
+    (n) => n.props?.globalEffect === true || n.type === FOOTNOTE_DEF_TYPE || holdsDefinition(n.children),
+  );
 }
 
 function sameShape(a: readonly AstNode[], b: readonly AstNode[]): boolean {
