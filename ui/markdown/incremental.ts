@@ -173,7 +173,10 @@ export class IncrementalParser {
     root.children = children;
     holders?.splice(at, middle.length, fresh);
     // Finalizers read the store through the context: it must be the root's.
-    const ctx = Object.create(blockParser.ctx, { store: { value: oldStore } }) as typeof blockParser.ctx;
+    const ctx = Object.create(blockParser.ctx, {
+      store: { value: oldStore },
+      slice: { value: { at, removed: middle.length, inserted: fresh } },
+    }) as typeof blockParser.ctx;
     const finalized = oldStore.finalize(root, ctx);
     if (finalized !== root) Object.assign(root, finalized);
     root.length =

@@ -165,8 +165,8 @@ export interface RegionChange {
 export interface RegionResult extends SyncResult {
   added: Element[];
   removed: Element[];
-  /** Whether a block outside the region was rendered with another result. */
-  refreshed: boolean;
+  /** The nodes of blocks outside the region that were rendered with another result. */
+  refreshed: AstNode[];
 }
 
 /**
@@ -236,7 +236,7 @@ export function applyRegion(mount: Element, change: RegionChange): RegionResult 
     elements: els,
     added,
     removed,
-    refreshed: false,
+    refreshed: [],
   };
 }
 
@@ -259,7 +259,7 @@ export function refreshBlock(
   if (stripped === old.renderedHtml && old.node === node) return;
   const block = { ...old, node, hash: old.hash, renderedHtml: stripped };
   if (stripped !== old.renderedHtml) {
-    result.refreshed = true;
+    result.refreshed.push(node);
     if (onlyIdDiffers(node, old.renderedHtml, stripped)) {
       el.setAttribute('id', String(node.props?.slug));
     } else {

@@ -150,7 +150,7 @@ export class PreviewRenderer {
     this.lastAst = result.ast;
     if (this.session.headingsChanged) this.toc = null;
     // Footnote numbers shown in a heading's text may have moved.
-    if (this.session.outsideRefreshed) this.headingTexts = new WeakMap();
+    for (const node of this.session.outsideRefreshed) this.headingTexts.delete(node);
     this.logger.logD(LOG_INCREMENTAL, 'done', { changedStartLines: result.changedStartLines });
     // Only what the update took out and put in can hold drawings and placeholders that changed.
     this.graphs.noteDrawings(this.session.removedElements);

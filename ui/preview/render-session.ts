@@ -5,6 +5,7 @@ import type { BlockParser } from '../markdown/parser';
 import { isFrontMatterFence } from '../dialect/front-matter/front-matter-yaml';
 import { FOOTNOTE_DEF_TYPE, FOOTNOTE_ITEMS_KEY, footnoteKey } from '../dialect/footnotes/footnote-keys';
 import { parseFootnoteDefLine } from '../dialect/footnotes/footnote-def-line';
+import { footnoteRefHolders } from '../dialect/footnotes/footnote-finalizer';
 import type { Logger } from '../core/logger';
 import { applyRegion, planRegion, refreshBlock, sameContent, type PlannedBlock } from './dom-sync';
 import type { PreviewHashRange } from './engine-contract';
@@ -81,8 +82,8 @@ export class RenderSession {
   elements: Element[] = [];
   /** Whether the last successful update changed a heading's text or slug (the outline). */
   headingsChanged = false;
-  /** Whether the last successful update rendered blocks outside its slice with another result. */
-  outsideRefreshed = false;
+  /** The blocks outside its slice that the last successful update rendered with another result. */
+  outsideRefreshed: AstNode[] = [];
   /** The elements the last successful update put into the mount (to hydrate) and took out. */
   addedElements: Element[] = [];
   removedElements: Element[] = [];
@@ -168,7 +169,7 @@ export class RenderSession {
     };
     const root = this.ast;
     this.headingsChanged = false;
-    this.outsideRefreshed = false;
+    this.outsideRefreshed = [];
     this.addedElements = [];
     this.removedElements = [];
     if (this.blocks.length === 0 || !root) return fail(FAIL.noCache);
@@ -340,8 +341,9 @@ export class RenderSession {
     this.addedElements = synced.added;
     this.removedElements = synced.removed;
     this.outsideRefreshed = synced.refreshed;
+    const refreshedHeading = synced.refreshed.some((n) => headingNodeTypes.has(n.type));
     this.headingsChanged =
-      synced.refreshed ||
+      refreshedHeading ||
       (parsed.slugChangedAt?.length ?? 0) > 0 ||
       removed.some((n) => headingNodeTypes.has(n.type)) ||
       fresh.some((n) => headingNodeTypes.has(n.type));
@@ -460,21 +462,27 @@ export class RenderSession {
     return Array.isArray(note) && !holdsDefinition(note as AstNode[]) ? label : null;
   }
 
-  // Only needed when some reference is numbered: otherwise numbers cannot shift.
+  // Only needed when some reference is numbered: otherwise numbers cannot shift. Only blocks
+  // holding references can show other numbers; the numbering keeps a record of them.
   private footnoteMarksOutside(
     entries: TopIndex,
     neighbours: { prev: TopEntry | null; next: TopEntry | null },
   ): OutsideMarks[] | null {
     const store = this.ast?.props?.store as { get(key: string): unknown } | undefined;
     const items = store?.get(FOOTNOTE_ITEMS_KEY);
-    if (!Array.isArray(items) || items.length === 0) return null;
+    if (!store || !Array.isArray(items) || items.length === 0) return null;
     const marks: OutsideMarks[] = [];
     const prevIdx = neighbours.prev ? neighbours.prev.childIndex : -1;
     const nextIdx = neighbours.next ? neighbours.next.childIndex : entries.length;
-    for (let i = 0; i < entries.length; i++) {
-      if (i > prevIdx && i < nextIdx) continue;
-      const node = entries.entry(i).node;
+    const note = (node: AstNode, i: number) => {
+      if (i > prevIdx && i < nextIdx) return;
       if (!isHiddenNode(node)) marks.push({ node, index: i, marks: blockMarks(node) });
+    };
+    const holders = footnoteRefHolders(store);
+    if (holders && holders.matches(this.ast?.children ?? [])) {
+      holders.nodes.forEach((node, k) => note(node, holders.indexes[k]));
+    } else {
+      for (let i = 0; i < entries.length; i++) note(entries.entry(i).node, i);
     }
     return marks;
   }

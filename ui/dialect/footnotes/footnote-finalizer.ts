@@ -1,9 +1,11 @@
 import { createNode, type AstNode } from '../../markdown/ast';
 import type { BlockParseContext } from '../../markdown/parser';
 import type { ParserStore } from '../../markdown/parser-store';
+import { TopMarks } from '../../markdown/top-marks';
 import {
   FOOTNOTE_HOOK_KEY,
   FOOTNOTE_ITEMS_KEY,
+  FOOTNOTE_REF_HOLDERS_KEY,
   FOOTNOTE_REF_TYPE,
   FOOTNOTES_FINALIZER,
   FOOTNOTES_TYPE,
@@ -17,10 +19,10 @@ export interface FootnoteItem {
   children: AstNode[];
 }
 
-/** The footnote references of a tree in document order, a node before its children; only children are walked. */
-function collectRefs(root: AstNode): AstNode[] {
+/** The footnote references under some nodes in document order, a node before its children. */
+function collectRefs(nodes: readonly AstNode[]): AstNode[] {
   const refs: AstNode[] = [];
-  const stack: AstNode[] = [...(root.children ?? [])].reverse();
+  const stack: AstNode[] = [...nodes].reverse();
   while (stack.length > 0) {
     const node = stack.pop()!;
     if (node.type === FOOTNOTE_REF_TYPE) refs.push(node);
@@ -30,30 +32,75 @@ function collectRefs(root: AstNode): AstNode[] {
   return refs;
 }
 
+/** The top-level blocks that hold references, and their references; kept in the store across re-parses. */
+class RefHolders {
+  readonly refs = new WeakMap<AstNode, AstNode[]>();
+  readonly marks: TopMarks;
+
+  constructor(children: readonly AstNode[]) {
+    this.marks = new TopMarks(children, (node) => this.refsOf(node).length > 0);
+  }
+
+  refsOf(node: AstNode): AstNode[] {
+    let refs = this.refs.get(node);
+    if (!refs) {
+      refs = collectRefs([node]);
+      this.refs.set(node, refs);
+    }
+    return refs;
+  }
+}
+
+/** The blocks holding references with their child indexes, as the last numbering found them. */
+export function footnoteRefHolders(store: { get(key: string): unknown }): TopMarks | undefined {
+  const holders = store.get(FOOTNOTE_REF_HOLDERS_KEY);
+  return holders instanceof RefHolders ? holders.marks : undefined;
+}
+
+// After a re-parsed slice only the slice's blocks are searched for references: the rest are
+// known from the numbering before.
+function refHolders(root: AstNode, ctx: BlockParseContext): RefHolders {
+  const children = root.children ?? [];
+  const known = ctx.store.get(FOOTNOTE_REF_HOLDERS_KEY);
+  if (known instanceof RefHolders && ctx.slice) {
+    const { at, removed, inserted } = ctx.slice;
+    known.marks.splice(at, removed, inserted);
+    if (known.marks.matches(children)) return known;
+  }
+  const holders = new RefHolders(children);
+  ctx.store.set(FOOTNOTE_REF_HOLDERS_KEY, holders);
+  return holders;
+}
+
 /** Numbers the referenced notes by first reference and appends the synthesized section. */
 export function footnoteFinalizer(root: AstNode, ctx: BlockParseContext): AstNode {
   const store = ctx.store;
   const numbers = new Map<string, { num: number; count: number }>();
-  for (const ref of collectRefs(root)) {
-    const props = (ref.props ??= {});
-    const id = String(props.id ?? '');
-    if (!store.has(footnoteKey(id))) {
-      // A reference renumbered in place by a re-parse must not keep a number it no longer has.
-      delete props.num;
-      delete props.refIndex;
-      continue;
+  const holders = refHolders(root, ctx);
+  for (const top of holders.marks.nodes) {
+    for (const ref of holders.refsOf(top)) {
+      const props = (ref.props ??= {});
+      const id = String(props.id ?? '');
+      if (!store.has(footnoteKey(id))) {
+        // A reference renumbered in place by a re-parse must not keep a number it no longer has.
+        delete props.num;
+        delete props.refIndex;
+        continue;
+      }
+      let entry = numbers.get(id);
+      if (!entry) {
+        entry = { num: numbers.size + 1, count: 0 };
+        numbers.set(id, entry);
+      }
+      entry.count++;
+      props.id = id;
+      props.num = entry.num;
+      props.refIndex = entry.count;
     }
-    let entry = numbers.get(id);
-    if (!entry) {
-      entry = { num: numbers.size + 1, count: 0 };
-      numbers.set(id, entry);
-    }
-    entry.count++;
-    props.id = id;
-    props.num = entry.num;
-    props.refIndex = entry.count;
   }
-  root.children = (root.children ?? []).filter((child) => child.props?.synthesized !== true);
+  // The section is only ever appended at the end.
+  const children = (root.children ??= []);
+  while (children.length > 0 && children[children.length - 1].props?.synthesized === true) children.pop();
   if (numbers.size === 0) return root;
   const items: FootnoteItem[] = [...numbers].map(([id, { num }]) => ({
     id,
@@ -61,7 +108,7 @@ export function footnoteFinalizer(root: AstNode, ctx: BlockParseContext): AstNod
     children: store.get<AstNode[]>(footnoteKey(id)) ?? [],
   }));
   store.set(FOOTNOTE_ITEMS_KEY, items);
-  root.children.push(createNode(FOOTNOTES_TYPE, 0, undefined, undefined, { synthesized: true }));
+  children.push(createNode(FOOTNOTES_TYPE, 0, undefined, undefined, { synthesized: true }));
   return root;
 }
 
