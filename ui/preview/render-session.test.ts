@@ -93,9 +93,9 @@ describe('RenderSession refusals', () => {
       reason: 'full-replace',
     },
     {
-      name: "a footnote definition's label retyped",
-      text: 'a[^n]\n\nb\n\n[^n]: note\n\nc\n\nd',
-      edit: () => ['a[^n]\n\nb\n\n[^m]: note\n\nc\n\nd', [retype(5)]],
+      name: 'a label typed that another definition holds',
+      text: 'a[^n]\n\n[^n]: one\n\nb\n\nc\n\nd',
+      edit: () => ['a[^n]\n\n[^n]: one\n\nb\n\n[^n]: two\n\nd', [retype(7)]],
       reason: 'global-effect',
     },
     {
@@ -105,9 +105,9 @@ describe('RenderSession refusals', () => {
       reason: 'global-effect',
     },
     {
-      name: 'a footnote definition typed anew',
-      text: 'a\n\nb\n\nc\n\nd\n\ne',
-      edit: () => ['a\n\nb\n\nc\n\n[^x]: d\n\ne', [retype(7)]],
+      name: 'a note removed while a later definition of its label would take over',
+      text: 'a[^n]\n\nb\n\n[^n]: one\n\nc\n\nd\n\n[^n]: two',
+      edit: () => ['a[^n]\n\nb\n\nx\n\nc\n\nd\n\n[^n]: two', [retype(5)]],
       reason: 'global-effect',
     },
     {
@@ -161,6 +161,8 @@ describe('RenderSession refusals', () => {
     ],
     ['an edit next to a footnote definition', 'a[^n]\n\n[^n]: note\n\nc\n\nd', 5, 'c!'],
     ['text typed in a note', 'a[^n]\n\nb\n\n[^n]: note\n\nc\n\nd', 5, '[^n]: note!'],
+    ["a note's label retyped", 'a[^n] b[^m]\n\nb\n\n[^n]: note\n\nc\n\nd', 5, '[^m]: note'],
+    ['a note typed anew', 'a[^x] b[^y]\n\nb\n\nc\n\nd\n\ne\n\n[^y]: Y', 7, '[^x]: d'],
   ])('accepts %s and renders the blocks it changes outside', (_name, text, line, typed) => {
     const s = setup(text);
     const lines = splitLines(text);

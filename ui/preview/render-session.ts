@@ -3,6 +3,7 @@ import type { SlicePosition } from '../markdown/block-engine';
 import type { ParseSet } from '../markdown/parse-set';
 import type { BlockParser } from '../markdown/parser';
 import { isFrontMatterFence } from '../dialect/front-matter/front-matter-yaml';
+import { FRONT_MATTER_TYPE } from '../dialect/front-matter/front-matter';
 import { FOOTNOTE_DEF_TYPE, FOOTNOTE_ITEMS_KEY, footnoteKey } from '../dialect/footnotes/footnote-keys';
 import { parseFootnoteDefLine } from '../dialect/footnotes/footnote-def-line';
 import { footnoteRefHolders } from '../dialect/footnotes/footnote-finalizer';
@@ -97,6 +98,8 @@ export class RenderSession {
   private decliners: TopMarks | null = null;
   // The top-level headings, for the outline.
   private headingTops: TopMarks | null = null;
+  // The top-level blocks that define something, found when a note's label goes away.
+  private definitions: TopMarks | null = null;
 
   // Counting a long mount's children costs a walk over all of them; an observer tells whether
   // anyone but this session changed them since its last update, and only then are they counted.
@@ -126,6 +129,7 @@ export class RenderSession {
     this.index = null;
     this.decliners = null;
     this.headingTops = null;
+    this.definitions = null;
   }
 
   /** Takes over the state of a full render. */
@@ -137,6 +141,7 @@ export class RenderSession {
     this.index = null;
     this.decliners = null;
     this.headingTops = null;
+    this.definitions = null;
   }
 
   /** The headings among the tree's top-level blocks, in document order. */
@@ -229,6 +234,25 @@ export class RenderSession {
         : this.blocks.length;
     const oldElements =
       this.elements.length === this.blocks.length ? this.elements : Array.from(mount.children);
+    // A note whose definition goes away takes its label with it, unless another definition of
+    // the label could take over; a label typed anew must not be defined elsewhere already.
+    const sliceLabels = new Set<string>();
+    for (const line of slice) {
+      const def = parseFootnoteDefLine(line);
+      if (def) sliceLabels.add(def.id);
+    }
+    const rootStore = root.props?.store as
+      { has(key: string): boolean; delete(key: string): boolean } | undefined;
+    const vanishing = oldDefs.filter((label) => !sliceLabels.has(label));
+    for (const label of sliceLabels) {
+      if (!oldDefs.includes(label) && rootStore?.has(footnoteKey(label))) return fail(FAIL.globalEffect);
+    }
+    if (vanishing.length > 0) {
+      if (!rootStore || this.definedElsewhere(vanishing, entries, span!, oldLines))
+        return fail(FAIL.globalEffect);
+      // Before the parse: its numbering must no longer find the notes.
+      for (const label of vanishing) rootStore.delete(footnoteKey(label));
+    }
     let parsed: ReturnType<SessionTransformer['parseIncremental']>;
     try {
       parsed = transformer.parseIncremental(root, slice.length === 0 ? '' : slice, range);
@@ -250,7 +274,11 @@ export class RenderSession {
         line += n.length > 0 ? n.length : 0;
       }
     }
-    if (!sameLabels(oldDefs, newDefs)) return fail(FAIL.globalEffect);
+    if (new Set(newDefs).size !== newDefs.length) return fail(FAIL.globalEffect);
+    // A label that looked defined in the slice but is not must have been let go before the parse.
+    if (oldDefs.some((label) => !newDefs.includes(label) && !vanishing.includes(label))) {
+      return fail(FAIL.globalEffect);
+    }
     if (parsed.type !== 'delete' && !sameShape(parsed.nodes, inContext)) return fail(FAIL.sliceOverrun);
     const at = parsed.at;
     const removed = parsed.removed;
@@ -349,6 +377,7 @@ export class RenderSession {
       fresh.some((n) => headingNodeTypes.has(n.type));
     this.noteDecliners(transformer, at, removed.length, fresh);
     this.headingTops?.splice(at, removed.length, fresh);
+    this.definitions?.splice(at, removed.length, fresh);
     logger.logD(LOG_INCREMENTAL, 'ok', {
       changedStartLines: synced.changedStartLines,
       replacedCount: synced.replacedCount,
@@ -462,6 +491,39 @@ export class RenderSession {
     return Array.isArray(note) && !holdsDefinition(note as AstNode[]) ? label : null;
   }
 
+  // Whether a definition outside the span could define one of the labels: another top-level
+  // footnote definition of it, or any block that holds definitions of its own.
+  private definedElsewhere(
+    labels: readonly string[],
+    entries: TopIndex,
+    span: [number, number],
+    oldLines: LineView,
+  ): boolean {
+    const children = this.ast?.children ?? [];
+    if (!this.definitions || !this.definitions.matches(children)) {
+      this.definitions = new TopMarks(
+        children,
+        (node) => node.props?.globalEffect === true && node.type !== FRONT_MATTER_TYPE,
+      );
+    }
+    const wanted = new Set(labels);
+    let found = false;
+    this.definitions.nodes.forEach((node, k) => {
+      const i = this.definitions!.indexes[k];
+      if (found || (i >= span[0] && i <= span[1]) || node.type === LINK_DEFINITION_TYPE) return;
+      if (node.type !== FOOTNOTE_DEF_TYPE) {
+        found = true;
+        return;
+      }
+      const label = parseFootnoteDefLine(oldLines.at(entries.startLine(i)) ?? '')?.id;
+      if (label === undefined || wanted.has(label)) found = true;
+      const key = node.props?.[STORE_CONTENT_KEY];
+      const store = this.ast?.props?.store as { get(key: string): unknown } | undefined;
+      if (typeof key === 'string' && holdsDefinition(store?.get(key) as AstNode[] | undefined)) found = true;
+    });
+    return found;
+  }
+
   // Only needed when some reference is numbered: otherwise numbers cannot shift. Only blocks
   // holding references can show other numbers; the numbering keeps a record of them.
   private footnoteMarksOutside(
@@ -496,6 +558,7 @@ interface OutsideMarks {
 }
 
 const PARAGRAPH = 'paragraph';
+const LINK_DEFINITION_TYPE = 'linkReferenceDef';
 
 /** The block parsers that can end a paragraph. */
 function strongOpeners(transformer: SessionTransformer): BlockParser[] {
@@ -547,12 +610,6 @@ function parseInContext(
     line += len;
   }
   return line === prevLen + (to - from) ? blocks : null;
-}
-
-// Each label once, the same ones on both sides.
-function sameLabels(a: readonly string[], b: readonly string[]): boolean {
-  const set = new Set(a);
-  return set.size === a.length && a.length === b.length && b.every((label) => set.has(label));
 }
 
 function holdsDefinition(nodes: readonly AstNode[] | undefined): boolean {
