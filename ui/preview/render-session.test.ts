@@ -99,9 +99,9 @@ describe('RenderSession refusals', () => {
       reason: 'global-effect',
     },
     {
-      name: 'a link reference definition retyped',
-      text: 'a [x][r]\n\nb\n\n[r]: /one\n\nc\n\nd',
-      edit: () => ['a [x][r]\n\nb\n\n[r]: /two\n\nc\n\nd', [retype(5)]],
+      name: 'a link reference definition typed when another one holds the label',
+      text: 'a [x][r]\n\n[r]: /one\n\nb\n\nc\n\nd',
+      edit: () => ['a [x][r]\n\n[r]: /one\n\nb\n\n[r]: /two\n\nd', [retype(7)]],
       reason: 'global-effect',
     },
     {
@@ -162,6 +162,13 @@ describe('RenderSession refusals', () => {
     ['an edit next to a footnote definition', 'a[^n]\n\n[^n]: note\n\nc\n\nd', 5, 'c!'],
     ['text typed in a note', 'a[^n]\n\nb\n\n[^n]: note\n\nc\n\nd', 5, '[^n]: note!'],
     ["a note's label retyped", 'a[^n] b[^m]\n\nb\n\n[^n]: note\n\nc\n\nd', 5, '[^m]: note'],
+    [
+      'a link reference definition retyped',
+      'a [x][r] [r] ![i][r]\n\nb\n\n[r]: /one\n\nc\n\nd',
+      5,
+      '[r]: /two',
+    ],
+    ['a link reference definition removed', 'a [x][r]\n\nb\n\n[r]: /one\n\nc\n\nd', 5, 'gone'],
     ['a note typed anew', 'a[^x] b[^y]\n\nb\n\nc\n\nd\n\ne\n\n[^y]: Y', 7, '[^x]: d'],
   ])('accepts %s and renders the blocks it changes outside', (_name, text, line, typed) => {
     const s = setup(text);

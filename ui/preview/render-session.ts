@@ -6,9 +6,20 @@ import { isFrontMatterFence } from '../dialect/front-matter/front-matter-yaml';
 import { FRONT_MATTER_TYPE } from '../dialect/front-matter/front-matter';
 import { FOOTNOTE_DEF_TYPE, FOOTNOTE_ITEMS_KEY, footnoteKey } from '../dialect/footnotes/footnote-keys';
 import { parseFootnoteDefLine } from '../dialect/footnotes/footnote-def-line';
+import { scanDefinitionLines } from '../markdown/block/link-reference-def';
+import { REF_PREFIX } from '../markdown/inline/link-reference';
+import type { ParserStore } from '../markdown/parser-store';
+import { storeOf } from './engine-contract';
 import { footnoteRefHolders } from '../dialect/footnotes/footnote-finalizer';
 import type { Logger } from '../core/logger';
-import { applyRegion, planRegion, refreshBlock, sameContent, type PlannedBlock } from './dom-sync';
+import {
+  applyRegion,
+  planRegion,
+  refreshBlock,
+  sameContent,
+  type PlannedBlock,
+  type PrefixCheck,
+} from './dom-sync';
 import type { PreviewHashRange } from './engine-contract';
 import { blockMarks } from './block-marks';
 import {
@@ -98,8 +109,12 @@ export class RenderSession {
   private decliners: TopMarks | null = null;
   // The top-level headings, for the outline.
   private headingTops: TopMarks | null = null;
-  // The top-level blocks that define something, found when a note's label goes away.
+  // The top-level blocks that define something, found when a label goes away.
   private definitions: TopMarks | null = null;
+  // The top-level blocks that refer to link reference labels, found when a link changes, and
+  // the labels each block refers to.
+  private references: TopMarks | null = null;
+  private readonly referenceLabels = new WeakMap<AstNode, Set<string>>();
 
   // Counting a long mount's children costs a walk over all of them; an observer tells whether
   // anyone but this session changed them since its last update, and only then are they counted.
@@ -130,6 +145,7 @@ export class RenderSession {
     this.decliners = null;
     this.headingTops = null;
     this.definitions = null;
+    this.references = null;
   }
 
   /** Takes over the state of a full render. */
@@ -142,6 +158,7 @@ export class RenderSession {
     this.decliners = null;
     this.headingTops = null;
     this.definitions = null;
+    this.references = null;
   }
 
   /** The headings among the tree's top-level blocks, in document order. */
@@ -191,14 +208,15 @@ export class RenderSession {
     const widened = dirty ? widenRange(entries, dirty) : null;
     const span = widened ? touchingSpan(entries, widened) : null;
     // Only footnote definitions whose note is the one of its label may be re-parsed in place.
+    // The store keys the definitions among them define.
     const oldDefs: string[] = [];
     if (span) {
       for (let i = span[0]; i <= span[1]; i++) {
         const e = entries.entry(i);
         if (e.node.props?.globalEffect !== true) continue;
-        const label = this.soleNoteLabel(e.node, oldLines.at(e.startLine));
-        if (label === null) return fail(FAIL.globalEffect);
-        oldDefs.push(label);
+        const key = this.definitionKey(e.node, (k) => oldLines.at(k) ?? '', e.startLine);
+        if (key === null) return fail(FAIL.globalEffect);
+        oldDefs.push(key);
       }
     }
     if (sameLinesWithin(changes, oldLines, newLines)) return { ok: true, ast: root, changedStartLines: [] };
@@ -234,25 +252,24 @@ export class RenderSession {
         : this.blocks.length;
     const oldElements =
       this.elements.length === this.blocks.length ? this.elements : Array.from(mount.children);
-    // A note whose definition goes away takes its label with it, unless another definition of
-    // the label could take over; a label typed anew must not be defined elsewhere already.
-    const sliceLabels = new Set<string>();
-    for (const line of slice) {
-      const def = parseFootnoteDefLine(line);
-      if (def) sliceLabels.add(def.id);
+    // A definition that goes away takes its label with it, unless another definition of the
+    // label could take over; a label typed anew must not be defined elsewhere already, and a
+    // link reference definition is re-parsed only when it is its label's only one.
+    const sliceKeys = definitionKeysIn(slice);
+    const rootStore = storeOf(root) as ParserStore | undefined;
+    if (!rootStore) return fail(FAIL.globalEffect);
+    for (const key of sliceKeys) {
+      if (!oldDefs.includes(key) && rootStore.has(key)) return fail(FAIL.globalEffect);
     }
-    const rootStore = root.props?.store as
-      { has(key: string): boolean; delete(key: string): boolean } | undefined;
-    const vanishing = oldDefs.filter((label) => !sliceLabels.has(label));
-    for (const label of sliceLabels) {
-      if (!oldDefs.includes(label) && rootStore?.has(footnoteKey(label))) return fail(FAIL.globalEffect);
+    const vanishing = oldDefs.filter((key) => !sliceKeys.has(key));
+    const guarded = [...new Set([...vanishing, ...[...oldDefs, ...sliceKeys].filter(isLinkKey)])];
+    if (guarded.length > 0 && this.definedElsewhere(guarded, entries, span, oldLines)) {
+      return fail(FAIL.globalEffect);
     }
-    if (vanishing.length > 0) {
-      if (!rootStore || this.definedElsewhere(vanishing, entries, span!, oldLines))
-        return fail(FAIL.globalEffect);
-      // Before the parse: its numbering must no longer find the notes.
-      for (const label of vanishing) rootStore.delete(footnoteKey(label));
-    }
+    const linkValues = new Map<string, unknown>();
+    for (const key of [...oldDefs, ...sliceKeys]) if (isLinkKey(key)) linkValues.set(key, rootStore.get(key));
+    // Before the parse: its footnote numbering must no longer find the notes.
+    for (const key of vanishing) rootStore.delete(key);
     let parsed: ReturnType<SessionTransformer['parseIncremental']>;
     try {
       parsed = transformer.parseIncremental(root, slice.length === 0 ? '' : slice, range);
@@ -260,24 +277,28 @@ export class RenderSession {
       const message = error instanceof Error && error.message ? error.message : FAIL.parseFailed;
       return fail(message);
     }
-    // Definitions that are new in the slice change how other blocks read; a note whose text
-    // changed under the same label only changes the footnotes section.
+    // The definitions the slice holds now, each label once; a label that only looked defined
+    // in the slice must have been let go before the parse.
     const newDefs: string[] = [];
     if (parsed.type !== 'delete') {
       let line = from;
       for (const n of parsed.nodes) {
         if (n.props?.globalEffect === true) {
-          const label = this.soleNoteLabel(n, newLines[line]);
-          if (label === null) return fail(FAIL.globalEffect);
-          newDefs.push(label);
+          const key = this.definitionKey(n, (k) => newLines[k] ?? '', line);
+          if (key === null) return fail(FAIL.globalEffect);
+          newDefs.push(key);
         }
         line += n.length > 0 ? n.length : 0;
       }
     }
     if (new Set(newDefs).size !== newDefs.length) return fail(FAIL.globalEffect);
-    // A label that looked defined in the slice but is not must have been let go before the parse.
-    if (oldDefs.some((label) => !newDefs.includes(label) && !vanishing.includes(label))) {
+    if (oldDefs.some((key) => !newDefs.includes(key) && !vanishing.includes(key))) {
       return fail(FAIL.globalEffect);
+    }
+    // Labels whose link now goes elsewhere, or nowhere.
+    const relinked = new Set<string>();
+    for (const [key, before] of linkValues) {
+      if (!sameReference(before, rootStore.get(key))) relinked.add(key.slice(REF_PREFIX.length));
     }
     if (parsed.type !== 'delete' && !sameShape(parsed.nodes, inContext)) return fail(FAIL.sliceOverrun);
     const at = parsed.at;
@@ -312,7 +333,7 @@ export class RenderSession {
         render,
         this.blocks.slice(lo, hi),
         oldElements.slice(lo, hi),
-        sameContent({ oldLines, newLines }),
+        this.unlessRelinked(sameContent({ oldLines, newLines }), relinked),
       );
     } catch (error) {
       return fail(error instanceof Error && error.message ? error.message : FAIL.domSyncFailed);
@@ -336,6 +357,19 @@ export class RenderSession {
       const e = entries.entry(i);
       const k = blockOfNode(synced.blocks, e.node, e.startLine);
       if (k >= 0) refreshBlock(mount, synced, k, e.node, render);
+    }
+    // Blocks outside the slice that refer to a relinked label.
+    this.references?.splice(at, removed.length, fresh);
+    if (relinked.size > 0) {
+      this.referrers(children).forEach((node, k) => {
+        const i = this.references!.indexes[k];
+        if (i >= at && i < regionEnd) return;
+        const labels = referenceLabels(node, this.referenceLabels);
+        if (!labels.has(ANY_LABEL) && ![...relinked].some((l) => labels.has(l))) return;
+        const e = entries.entry(i);
+        const b = blockOfNode(synced.blocks, e.node, e.startLine);
+        if (b >= 0) refreshBlock(mount, synced, b, e.node, render);
+      });
     }
     // Blocks outside the slice that show other footnote numbers now.
     const shift = fresh.length - removed.length;
@@ -478,25 +512,51 @@ export class RenderSession {
     });
   }
 
-  // The label of a top-level footnote definition that holds its label's note (the first
-  // definition of it), with no definition inside the note; null for any other definition.
-  private soleNoteLabel(node: AstNode, firstLine: string | undefined): string | null {
+  // The store key a top-level definition defines: a footnote definition that holds its label's
+  // note (the first definition of it) with no definition inside the note, or a link reference
+  // definition; null for any other block with definitions.
+  private definitionKey(node: AstNode, lineAt: (index: number) => string, start: number): string | null {
+    if (node.type === LINK_DEFINITION_TYPE) {
+      const lines = Array.from({ length: node.length > 0 ? node.length : 0 }, (_, k) => lineAt(start + k));
+      const found = scanDefinitionLines(lines, 0);
+      return found && found.nextIndex === lines.length ? REF_PREFIX + found.reference.id : null;
+    }
     if (node.type !== FOOTNOTE_DEF_TYPE) return null;
-    const label = parseFootnoteDefLine(firstLine ?? '')?.id;
+    const label = parseFootnoteDefLine(lineAt(start))?.id;
     if (label === undefined) return null;
     const key = footnoteKey(label);
     if (node.props?.[STORE_CONTENT_KEY] !== key) return null;
-    const store = this.ast?.props?.store as { get(key: string): unknown } | undefined;
-    const note = store?.get(key);
-    return Array.isArray(note) && !holdsDefinition(note as AstNode[]) ? label : null;
+    const note = storeOf(this.ast)?.get(key);
+    return Array.isArray(note) && !holdsDefinition(note as AstNode[]) ? key : null;
   }
 
-  // Whether a definition outside the span could define one of the labels: another top-level
-  // footnote definition of it, or any block that holds definitions of its own.
+  // An old element shows its block's links as they were: not for a block that refers to a
+  // relinked label.
+  private unlessRelinked(accept: PrefixCheck, relinked: ReadonlySet<string>): PrefixCheck {
+    if (relinked.size === 0) return accept;
+    return (prev, next) => {
+      const labels = referenceLabels(next.node, this.referenceLabels);
+      return !labels.has(ANY_LABEL) && ![...relinked].some((l) => labels.has(l)) && accept(prev, next);
+    };
+  }
+
+  // The top-level blocks that refer to link reference labels, kept across updates.
+  private referrers(children: readonly AstNode[]): readonly AstNode[] {
+    if (!this.references || !this.references.matches(children)) {
+      this.references = new TopMarks(
+        children,
+        (node) => referenceLabels(node, this.referenceLabels).size > 0,
+      );
+    }
+    return this.references.nodes;
+  }
+
+  // Whether a definition outside the span could define one of the store keys: another
+  // top-level definition of it, or any block that holds definitions of its own.
   private definedElsewhere(
-    labels: readonly string[],
+    keys: readonly string[],
     entries: TopIndex,
-    span: [number, number],
+    span: [number, number] | null,
     oldLines: LineView,
   ): boolean {
     const children = this.ast?.children ?? [];
@@ -506,22 +566,20 @@ export class RenderSession {
         (node) => node.props?.globalEffect === true && node.type !== FRONT_MATTER_TYPE,
       );
     }
-    const wanted = new Set(labels);
-    let found = false;
-    this.definitions.nodes.forEach((node, k) => {
-      const i = this.definitions!.indexes[k];
-      if (found || (i >= span[0] && i <= span[1]) || node.type === LINK_DEFINITION_TYPE) return;
-      if (node.type !== FOOTNOTE_DEF_TYPE) {
-        found = true;
-        return;
+    const wanted = new Set(keys);
+    const marks = this.definitions;
+    return marks.nodes.some((node, k) => {
+      const i = marks.indexes[k];
+      if (span && i >= span[0] && i <= span[1]) return false;
+      const key = this.definitionKey(node, (n) => oldLines.at(n) ?? '', entries.startLine(i));
+      if (key !== null) return wanted.has(key);
+      // A later footnote definition of a label does not hold the note, but could take it over.
+      if (node.type === FOOTNOTE_DEF_TYPE) {
+        const label = parseFootnoteDefLine(oldLines.at(entries.startLine(i)) ?? '')?.id;
+        return label === undefined || wanted.has(footnoteKey(label));
       }
-      const label = parseFootnoteDefLine(oldLines.at(entries.startLine(i)) ?? '')?.id;
-      if (label === undefined || wanted.has(label)) found = true;
-      const key = node.props?.[STORE_CONTENT_KEY];
-      const store = this.ast?.props?.store as { get(key: string): unknown } | undefined;
-      if (typeof key === 'string' && holdsDefinition(store?.get(key) as AstNode[] | undefined)) found = true;
+      return true;
     });
-    return found;
   }
 
   // Only needed when some reference is numbered: otherwise numbers cannot shift. Only blocks
@@ -610,6 +668,55 @@ function parseInContext(
     line += len;
   }
   return line === prevLen + (to - from) ? blocks : null;
+}
+
+/** A reference's label in a block that may refer to any label. */
+const ANY_LABEL = '\u0000any';
+
+// The link reference labels a block's HTML depends on: image and shortcut references name one,
+// a reference window may also end in a shortcut reference of any label.
+function referenceLabels(top: AstNode, cache: WeakMap<AstNode, Set<string>>): Set<string> {
+  let labels = cache.get(top);
+  if (labels) return labels;
+  labels = new Set<string>();
+  const walk = (n: AstNode) => {
+    const props = n.props;
+    if (props) {
+      if (n.type === 'image' && typeof props.refKey === 'string') labels!.add(props.refKey);
+      if (n.type === 'link_reference_value' && typeof props.label === 'string')
+        labels!.add(props.label.slice(REF_PREFIX.length));
+      if (n.type === 'link' && typeof props.refWindow === 'string') labels!.add(ANY_LABEL);
+    }
+    for (const child of n.children ?? []) walk(child);
+  };
+  walk(top);
+  cache.set(top, labels);
+  return labels;
+}
+
+function isLinkKey(key: string): boolean {
+  return key.startsWith(REF_PREFIX);
+}
+
+function sameReference(a: unknown, b: unknown): boolean {
+  if (a === b) return true;
+  const x = a as { href?: unknown; title?: unknown } | undefined;
+  const y = b as { href?: unknown; title?: unknown } | undefined;
+  return !!x && !!y && x.href === y.href && x.title === y.title;
+}
+
+// The store keys the definition lines of a slice may define.
+function definitionKeysIn(slice: readonly string[]): Set<string> {
+  const keys = new Set<string>();
+  slice.forEach((line, i) => {
+    const note = parseFootnoteDefLine(line);
+    if (note) keys.add(footnoteKey(note.id));
+    else if (line.trimStart().startsWith('[')) {
+      const found = scanDefinitionLines(slice, i);
+      if (found) keys.add(REF_PREFIX + found.reference.id);
+    }
+  });
+  return keys;
 }
 
 function holdsDefinition(nodes: readonly AstNode[] | undefined): boolean {
