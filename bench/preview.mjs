@@ -1,6 +1,8 @@
-// Preview benchmark in headless Chromium: edit -> "preview:rendered" for a one-character edit in
-// the middle of a 1 MB and of a 5,000-line document, beside a full render of the same document
-// and markdown-it rendering it into a container. Prints figures; never fails a build.
+// Keystroke benchmark in headless Chromium: a one-character edit in a paragraph, in a heading and in
+// a footnote definition of a 1 MB document, typed through the editor shell (the source editor wired
+// to the preview pane on the bus), timed from the editor's dispatch to "preview:rendered" and to the
+// next painted frame; the editor alone beside bare CodeMirror; markdown-it rendering the same
+// document into a container beside each. Prints figures; never fails a build.
 import { mkdtempSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
@@ -12,14 +14,16 @@ import { serveStatic } from '../tests/browser/lib/static-server.mjs';
 const root = fileURLToPath(new URL('./preview/', import.meta.url));
 const outDir = fileURLToPath(new URL('../test-output/bench-preview/', import.meta.url));
 
-// A document mixing prose, headings, lists, a table, code and quotes, repeated up to a size.
+// A document mixing prose, headings (the "Notes" heading repeats), footnote references and
+// definitions, lists, a table, code and quotes, with the section number in every line.
 function section(i) {
   return [
     `## Section ${i}`,
     '',
-    `Some *prose* with \`code\`, a [link](https://example.com/${i}) and **strong** words, line ${i}.`,
+    `Some *prose* with \`code\`, a [link](https://example.com/${i}) and **strong** words, line ${i}.[^n${i}]`,
     'A second line of the same paragraph, long enough to look like real writing in a document.',
     '',
+    ...(i % 3 === 0 ? ['### Notes', ''] : []),
     `- item ${i}.1`,
     `- item ${i}.2 with _emphasis_`,
     '',
@@ -32,6 +36,8 @@ function section(i) {
     '```',
     '',
     `> quoted ${i}`,
+    '',
+    `[^n${i}]: The note of section ${i}, a sentence long enough to type into.`,
     '',
   ].join('\n');
 }
@@ -82,21 +88,38 @@ export async function runPreviewBench() {
     const page = await context.newPage();
     await page.goto(new URL('page.html', server.url).href);
     await page.waitForFunction(() => window.__ready === true);
-    console.log('preview (headless Chromium), one-character edit in the middle, medians:');
-    for (const [name, limit] of [
-      ['1 MB document', { bytes: 1024 * 1024 }],
-      ['5,000-line document', { lines: 5000 }],
-    ]) {
+    const rounds = 30;
+    const docs = [
+      ['1 MB document', { bytes: 1024 * 1024 }, ['paragraph', 'heading', 'footnote']],
+      ['5,000-line document', { lines: 5000 }, ['paragraph']],
+    ];
+    console.log(`keystrokes through the editor shell (headless Chromium), medians of ${rounds}:`);
+    for (const [name, limit, kinds] of docs) {
       const text = documentOf(limit);
-      const f = await page.evaluate(([t, r]) => window.bench(t, r), [text, 20]);
-      const partial = f.partial.filter(Boolean).length;
-      console.log(`  ${name} (${f.lines} lines, ${(f.bytes / 1024).toFixed(0)} KiB)`);
-      console.log(
-        `    edit -> preview:rendered     ${fmt(median(f.editMs))}  (${partial}/${f.partial.length} incremental)`,
-      );
-      console.log(`    edit -> rendered + layout    ${fmt(median(f.editLayoutMs))}`);
-      console.log(`    full render (+ layout)       ${fmt(median(f.fullMs))}`);
-      console.log(`    markdown-it into a container ${fmt(median(f.markdownItMs))}`);
+      const ref = await page.evaluate(([t, r]) => window.references(t, r), [text, 5]);
+      console.log(`  ${name} (${ref.lines} lines, ${(ref.bytes / 1024).toFixed(0)} KiB)`);
+      console.log(`    markdown-it into a container ${fmt(median(ref.markdownItMs))}`);
+      console.log(`    full render (+ layout)       ${fmt(median(ref.fullMs))}`);
+      await page.evaluate((t) => window.openShell(t), text);
+      for (const kind of kinds) {
+        const f = await page.evaluate(([k, r]) => window.shellKeystrokes(k, r), [kind, rounds]);
+        const partial = f.partial.filter(Boolean).length;
+        console.log(`    ${kind} keystroke (${partial}/${rounds} incremental)`);
+        console.log(`      editor dispatch            ${fmt(median(f.dispatchMs))}`);
+        console.log(`      -> preview:rendered        ${fmt(median(f.renderedMs))}`);
+        console.log(
+          `      -> next painted frame      ${fmt(median(f.frameMs))}  (after the render ${fmt(median(f.afterRenderMs))})`,
+        );
+      }
+      const e = await page.evaluate(([t, r]) => window.editors(t, r), [text, rounds]);
+      console.log('    paragraph keystroke in an editor alone: dispatch, -> next painted frame');
+      for (const [label, f] of [
+        ['SourceEditor                   ', e.sourceEditor],
+        ['CodeMirror, no extensions      ', e.bare],
+        ['CodeMirror + markdown, wrapping', e.markdownWrapping],
+      ]) {
+        console.log(`      ${label}  ${fmt(median(f.dispatchMs))}  ${fmt(median(f.frameMs))}`);
+      }
     }
   } finally {
     await context.close();

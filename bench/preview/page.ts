@@ -1,67 +1,202 @@
-// Bench page: times the preview pane's edit-to-"preview:rendered" path, a full render and a
-// markdown-it render of the same document, all in this one browser page.
+// Bench page: keystrokes through the editor shell (the source editor wired to the preview pane on
+// the bus), the editor alone beside bare CodeMirror, a full render and markdown-it rendering the
+// same document, all in this one browser page.
 import '../../ui/styles/index.css';
-import { EditorState } from '@codemirror/state';
+import { markdown } from '@codemirror/lang-markdown';
+import { EditorState, type Extension, type TransactionSpec } from '@codemirror/state';
+import { EditorView } from '@codemirror/view';
 import MarkdownIt from 'markdown-it';
+import { EditorShell } from '../../ui/app/editor-shell';
 import { EventBus } from '../../ui/core/event-bus';
 import { Logger } from '../../ui/core/logger';
-import { PreviewPane } from '../../ui/preview/preview-pane';
+import { MemoryStorage } from '../../ui/core/memory-storage';
+import { SourceEditor } from '../../ui/editor/source-editor';
 import { PreviewRenderer } from '../../ui/preview/preview-renderer';
+import { COUNT_DELAY_MS } from '../../ui/workbench/statusbar';
 
-interface Figures {
-  lines: number;
-  bytes: number;
-  editMs: number[];
-  editLayoutMs: number[];
+/** Where a keystroke lands: the first line at or after the middle that matches. */
+const EDIT_LINES: Record<string, RegExp> = {
+  paragraph: /^Some \*prose\*/,
+  heading: /^## Section /,
+  footnote: /^\[\^[^\]]+\]: /,
+};
+
+interface Keystrokes {
+  dispatchMs: number[];
+  renderedMs: number[];
+  frameMs: number[];
+  afterRenderMs: number[];
   partial: boolean[];
-  fullMs: number[];
-  markdownItMs: number[];
+}
+
+interface PaneInternals {
+  flushRender(): void;
+  scheduleRender: { cancel(): void };
 }
 
 const theme = { getTheme: () => ({ isDark: false }) };
 const logger = new Logger(false);
+const q = (selector: string) => document.querySelector<HTMLElement>(selector)!;
+const sleep = (ms: number) => new Promise<void>((resolve) => setTimeout(resolve, ms));
 
-function measureEdits(text: string, rounds: number): Pick<Figures, 'editMs' | 'editLayoutMs' | 'partial'> {
-  const mount = document.querySelector<HTMLElement>('.dreva-render')!;
-  mount.replaceChildren();
-  const bus = new EventBus(false, '', logger);
-  const pane = new PreviewPane(mount, theme, bus, logger, {});
-  let state = EditorState.create({ doc: text });
-  bus.emit('editor:change', { markdown: text });
-  // The pane's debounce is not part of the figure: time from the debounced flush to the event.
-  const p = pane as unknown as { flushRender(): void };
-  const flush = p.flushRender.bind(pane);
-  let start = 0;
-  let end = 0;
+// The rAF callback runs in the frame's rendering steps, after the editor's own measure callback;
+// a task posted from it runs only once that frame's style, layout and paint are done. So the stamp
+// is when the frame after the change has been painted.
+function nextPaint(): Promise<number> {
+  return new Promise((resolve) => {
+    requestAnimationFrame(() => {
+      const channel = new MessageChannel();
+      channel.port1.onmessage = () => {
+        channel.port1.close();
+        resolve(performance.now());
+      };
+      channel.port2.postMessage(null);
+    });
+  });
+}
+
+// Lets the editor's background parse, the status bar's count and any deferred preview work finish,
+// so that no keystroke pays for the one before it.
+async function settle(): Promise<void> {
+  await sleep(COUNT_DELAY_MS + 50);
+  await nextPaint();
+}
+
+function editOffset(view: EditorView, kind: string): number {
+  const { doc } = view.state;
+  const match = EDIT_LINES[kind]!;
+  for (let n = Math.floor(doc.lines / 2); n <= doc.lines; n++) {
+    const line = doc.line(n);
+    if (match.test(line.text)) return line.from + Math.floor(line.length / 2);
+  }
+  throw new Error(`no ${kind} line after the middle`);
+}
+
+// Alternately types an "x" and deletes it again, so the document is the same every other round.
+function keystroke(at: number, round: number): TransactionSpec {
+  return round % 2 === 0
+    ? { changes: { from: at, insert: 'x' }, selection: { anchor: at + 1 }, userEvent: 'input.type' }
+    : { changes: { from: at, to: at + 1 }, selection: { anchor: at }, userEvent: 'delete.backward' };
+}
+
+async function placeCursor(view: EditorView, at: number): Promise<void> {
+  view.focus();
+  view.dispatch({ selection: { anchor: at }, scrollIntoView: true });
+  await settle();
+}
+
+let shell: EditorShell | null = null;
+
+/** Builds the editor shell on a document and waits for its first render. */
+async function openShell(text: string): Promise<void> {
+  shell?.destroy();
+  const root = q('#dreva-root');
+  root.replaceChildren();
+  const created = new EditorShell(root, {
+    storage: new MemoryStorage(),
+    toolbar: false,
+    layout: 'split',
+    editor: { value: text },
+  });
+  shell = created;
+  await new Promise<void>((resolve) => {
+    const off = created.eventBus.on('preview:rendered', () => {
+      off();
+      resolve();
+    });
+  });
+  // The editor's parse of the text runs in the background after opening; typing starts later.
+  await sleep(1000);
+  await settle();
+}
+
+/** Times keystrokes of one kind in the open shell from the editor's dispatch. */
+async function shellKeystrokes(kind: string, rounds: number): Promise<Keystrokes> {
+  const { eventBus } = shell!;
+  const view = shell!.editor.getView();
+  const pane = shell!.preview as unknown as PaneInternals;
+  const at = editOffset(view, kind);
+  await placeCursor(view, at);
+  const out: Keystrokes = { dispatchMs: [], renderedMs: [], frameMs: [], afterRenderMs: [], partial: [] };
+  let rendered: number;
   let partial = false;
-  p.flushRender = () => {
-    start = performance.now();
-    flush();
-  };
-  bus.on('preview:rendered', (e) => {
-    end = performance.now();
+  const off = eventBus.on('preview:rendered', (e) => {
+    rendered = performance.now();
     partial = e.partial;
   });
-  const middle = state.doc.line(Math.floor(state.doc.lines / 2));
-  const at = middle.from + Math.floor(middle.length / 2);
-  const out = { editMs: [] as number[], editLayoutMs: [] as number[], partial: [] as boolean[] };
   for (let i = 0; i < rounds; i++) {
-    const tr = state.update({ changes: i % 2 === 0 ? { from: at, insert: 'x' } : { from: at, to: at + 1 } });
-    state = tr.state;
-    bus.emit('editor:change', { markdown: state.doc.toString(), tr: [tr] });
-    p.flushRender();
-    void mount.offsetHeight;
-    out.editLayoutMs.push(performance.now() - start);
-    out.editMs.push(end - start);
-    out.partial.push(partial);
+    rendered = 0;
+    const start = performance.now();
+    view.dispatch(keystroke(at, i));
+    const dispatched = performance.now();
+    // The pane's debounce is not part of the figure: render now, as its timer would.
+    pane.scheduleRender.cancel();
+    pane.flushRender();
+    const painted = await nextPaint();
+    out.dispatchMs.push(dispatched - start);
+    out.renderedMs.push(rendered - start);
+    out.frameMs.push(painted - start);
+    out.afterRenderMs.push(painted - rendered);
+    out.partial.push(partial && rendered > 0);
+    await settle();
   }
-  pane.destroy();
+  off();
   return out;
+}
+
+/** Times paragraph keystrokes in an editor alone: dispatch, and dispatch to the painted frame. */
+async function editorAlone(
+  text: string,
+  rounds: number,
+  make: (mount: HTMLElement) => { view: EditorView; destroy(): void },
+): Promise<Pick<Keystrokes, 'dispatchMs' | 'frameMs'>> {
+  const mount = q('.bare-editor');
+  mount.replaceChildren();
+  const editor = make(mount);
+  await sleep(1000);
+  const at = editOffset(editor.view, 'paragraph');
+  await placeCursor(editor.view, at);
+  const out = { dispatchMs: [] as number[], frameMs: [] as number[] };
+  for (let i = 0; i < rounds; i++) {
+    const start = performance.now();
+    editor.view.dispatch(keystroke(at, i));
+    out.dispatchMs.push(performance.now() - start);
+    out.frameMs.push((await nextPaint()) - start);
+    await settle();
+  }
+  editor.destroy();
+  mount.replaceChildren();
+  return out;
+}
+
+function codeMirror(text: string, extensions: Extension) {
+  return (mount: HTMLElement) => {
+    const view = new EditorView({ parent: mount, state: EditorState.create({ doc: text, extensions }) });
+    return { view, destroy: () => view.destroy() };
+  };
+}
+
+/** The three editors measured side by side: the project's, and CodeMirror without its extensions. */
+async function editors(text: string, rounds: number) {
+  shell?.destroy();
+  shell = null;
+  return {
+    sourceEditor: await editorAlone(text, rounds, (mount) => {
+      const editor = new SourceEditor(mount, new EventBus(false, '', logger), { value: text });
+      return { view: editor.getView(), destroy: () => editor.destroy() };
+    }),
+    bare: await editorAlone(text, rounds, codeMirror(text, [])),
+    markdownWrapping: await editorAlone(
+      text,
+      rounds,
+      codeMirror(text, [markdown(), EditorView.lineWrapping]),
+    ),
+  };
 }
 
 function measureFull(text: string, rounds: number): number[] {
   const out: number[] = [];
-  const mount = document.querySelector<HTMLElement>('.full')!;
+  const mount = q('.full');
   for (let i = 0; i < rounds; i++) {
     mount.replaceChildren();
     const renderer = new PreviewRenderer({ mount, theme, eventBus: new EventBus(false, '', logger), logger });
@@ -77,7 +212,7 @@ function measureFull(text: string, rounds: number): number[] {
 
 function measureMarkdownIt(text: string, rounds: number): number[] {
   const md = new MarkdownIt({ html: true });
-  const mount = document.querySelector<HTMLElement>('.baseline')!;
+  const mount = q('.baseline');
   const out: number[] = [];
   for (let i = 0; i < rounds; i++) {
     mount.replaceChildren();
@@ -90,11 +225,15 @@ function measureMarkdownIt(text: string, rounds: number): number[] {
   return out;
 }
 
-(window as unknown as { bench: (text: string, rounds: number) => Figures }).bench = (text, rounds) => ({
-  lines: text.split('\n').length,
-  bytes: new TextEncoder().encode(text).length,
-  ...measureEdits(text, rounds),
-  fullMs: measureFull(text, Math.max(3, Math.floor(rounds / 4))),
-  markdownItMs: measureMarkdownIt(text, Math.max(3, Math.floor(rounds / 4))),
+Object.assign(window, {
+  openShell,
+  shellKeystrokes,
+  editors,
+  references: (text: string, rounds: number) => ({
+    lines: text.split('\n').length,
+    bytes: new TextEncoder().encode(text).length,
+    fullMs: measureFull(text, rounds),
+    markdownItMs: measureMarkdownIt(text, rounds),
+  }),
+  __ready: true,
 });
-(window as unknown as { __ready: boolean }).__ready = true;

@@ -183,7 +183,7 @@ export class DesktopApp {
       editor: this.buildEditorOptions(boot),
     });
     this.editor = shell;
-    shell.eventBus.on('editor:change', ({ markdown }) => this.session.setText(markdown));
+    shell.eventBus.on('editor:change', (change) => this.session.setText(change.doc ?? change.markdown));
     const path = this.session.getPath();
     if (path) shell.setSidebarActiveFile(path);
   }

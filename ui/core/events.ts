@@ -1,4 +1,4 @@
-import type { Transaction } from '@codemirror/state';
+import type { Text, Transaction } from '@codemirror/state';
 
 // The payload records of the fifteen events of the editor shell's bus. Parts that own a payload's
 // inner types (outline entries, mounted blocks, dialogs) give them their full shape; the bus only
@@ -31,7 +31,9 @@ export type LayoutMode = 'split' | 'edit' | 'preview';
 
 /** Event name to payload, for every event the bus carries. */
 export interface BusEvents {
-  'editor:change': { markdown: string; tr?: readonly Transaction[] };
+  // The source editor joins `markdown` only when a listener first reads it; `doc` gives the length
+  // and the lines without joining a long document on every keystroke.
+  'editor:change': { markdown: string; tr?: readonly Transaction[]; doc?: Text };
   'editor:command': { command: string; payload?: unknown };
   'editor:dialog:open': DialogRequest;
   'editor:dialog:result': DialogResult;

@@ -122,6 +122,16 @@ describe('DocumentSession', () => {
     expect(session.title()).toBe('• a.md — Dreva Markdown');
     session.setText('saved');
     expect(session.title()).toBe('a.md — Dreva Markdown');
+    // The editor's document is joined only when its length cannot tell.
+    let joins = 0;
+    const doc = (text: string) => ({ length: text.length, toString: () => (joins++, text) });
+    session.setText(doc('saved, and more'));
+    expect([session.title(), joins]).toEqual(['• a.md — Dreva Markdown', 0]);
+    session.setText(doc('SAVED'));
+    expect([session.title(), joins]).toEqual(['• a.md — Dreva Markdown', 1]);
+    expect([session.getText(), session.getText(), joins]).toEqual(['SAVED', 'SAVED', 1]);
+    session.setText(doc('saved'));
+    expect(session.title()).toBe('a.md — Dreva Markdown');
     const folder = new DocumentSession();
     await folder.openFolder('C:\\notes');
     expect(folder.title()).toBe('notes/ — Dreva Markdown');

@@ -62,6 +62,12 @@ async function writeText(path: string, text: string): Promise<void> {
 
 const collator = new Intl.Collator(undefined, { sensitivity: 'base' });
 
+/** A text whose length is known before it is read whole: a string, or the editor's document. */
+export interface DocumentText {
+  readonly length: number;
+  toString(): string;
+}
+
 /**
  * The one document of the window and the optional workspace folder. Every operation changes its
  * fields only after its question, dialog and file operation have answered, so a failed or cancelled
@@ -70,7 +76,9 @@ const collator = new Intl.Collator(undefined, { sensitivity: 'base' });
 export class DocumentSession {
   private path: string | null = null;
   private folderRoot: string | null = null;
-  private text = '';
+  // The editor's document is joined into one string only when it is read; a keystroke that changes
+  // the length already tells the unsaved mark.
+  private text: string | DocumentText = '';
   private raw = '';
 
   getPath(): string | null {
@@ -82,15 +90,17 @@ export class DocumentSession {
   }
 
   getText(): string {
-    return this.text;
+    const text = this.text.toString();
+    this.text = text;
+    return text;
   }
 
   isDirty(): boolean {
-    return this.text !== this.raw;
+    return this.text.length !== this.raw.length || this.getText() !== this.raw;
   }
 
   /** Takes the editor's text and updates the title's unsaved mark. */
-  setText(text: string): void {
+  setText(text: string | DocumentText): void {
     this.text = text;
     void this.refreshTitle().catch(() => {});
   }
@@ -162,7 +172,7 @@ export class DocumentSession {
   /** Writes the text to its path, or asks for one when the document has none. */
   async save(): Promise<boolean> {
     if (this.path === null) return this.saveAs();
-    const text = this.text;
+    const text = this.getText();
     await writeText(this.path, text);
     this.raw = text;
     this.updateDocumentBase();
@@ -177,7 +187,7 @@ export class DocumentSession {
       options: { defaultPath, filters: [{ name: 'Markdown', extensions: ['md'] }] },
     });
     if (chosen === null) return false;
-    const text = this.text;
+    const text = this.getText();
     await writeText(chosen, text);
     this.path = chosen;
     this.raw = text;

@@ -1,7 +1,7 @@
 import { defaultKeymap, history, historyKeymap, indentWithTab } from '@codemirror/commands';
 import { markdownKeymap } from '@codemirror/lang-markdown';
 import { search, searchKeymap } from '@codemirror/search';
-import { EditorState, type Extension, Prec } from '@codemirror/state';
+import { EditorState, type Extension, Prec, type Text, type Transaction } from '@codemirror/state';
 import {
   drawSelection,
   EditorView,
@@ -12,6 +12,7 @@ import {
 } from '@codemirror/view';
 import { aiEditExtensions } from '../ai/ai-edit-extensions';
 import type { EventBus } from '../core/event-bus';
+import type { BusEvents } from '../core/events';
 import { pasteAndDropHandling } from '../upload/paste-and-drop';
 import type { EditorOptions } from './editor-options';
 import { codeInfoHighlighter } from './grammar/code-info-highlighter';
@@ -26,6 +27,18 @@ import { resolveShortcuts } from './shortcuts/shortcuts';
 /** Class the mount element receives. */
 export const EDITOR_MOUNT_CLASS = 'dreva-editor-cm';
 
+/** The "editor:change" payload of a document: its text is joined once, on the first read. */
+export function editorChange(doc: Text, tr?: readonly Transaction[]): BusEvents['editor:change'] {
+  let text: string | undefined;
+  return {
+    get markdown() {
+      return (text ??= doc.toString());
+    },
+    doc,
+    ...(tr ? { tr } : {}),
+  };
+}
+
 /** The Markdown source pane: one CodeMirror view that announces every document change on the bus. */
 export class SourceEditor {
   readonly view: EditorView;
@@ -38,7 +51,7 @@ export class SourceEditor {
       state: EditorState.create({ doc: options.value ?? '', extensions: this.extensions(bus, options) }),
     });
     queueMicrotask(() => {
-      if (!this.disposed) bus.emit('editor:change', { markdown: this.getMarkdown() });
+      if (!this.disposed) bus.emit('editor:change', editorChange(this.view.state.doc));
     });
   }
 
@@ -52,11 +65,10 @@ export class SourceEditor {
       editorMarkdown(),
       editorHighlighting(),
       codeInfoHighlighter,
-      // One event per update, however many transactions it carries.
+      // One event per update, however many transactions it carries. Joining a long document costs
+      // more than the rest of a keystroke's update, so it waits until a listener reads the text.
       EditorView.updateListener.of((update) => {
-        if (update.docChanged) {
-          bus.emit('editor:change', { markdown: update.state.doc.toString(), tr: update.transactions });
-        }
+        if (update.docChanged) bus.emit('editor:change', editorChange(update.state.doc, update.transactions));
       }),
       pasteAndDropHandling(options.onParseFile),
       pasteChoiceField,

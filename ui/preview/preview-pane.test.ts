@@ -6,6 +6,7 @@ import type { BusEvents } from '../core/events';
 import { Logger } from '../core/logger';
 import { createNode } from '../markdown/ast';
 import { BlockParser, type ParseResult } from '../markdown/parser';
+import { editorChange } from '../editor/source-editor';
 import { PreviewPane, type PreviewOptions } from './preview-pane';
 
 type Rendered = BusEvents['preview:rendered'];
@@ -37,6 +38,7 @@ function setup(options: PreviewOptions = {}, debug = false) {
   const events: Rendered[] = [];
   bus.on('preview:rendered', (p) => events.push(p));
   let state = EditorState.create({ doc: '' });
+  let joins = 0;
   const editor = {
     mountedWith(text: string) {
       state = EditorState.create({ doc: text });
@@ -45,9 +47,14 @@ function setup(options: PreviewOptions = {}, debug = false) {
     change(from: number, to: number, insert: string) {
       const tr: Transaction = state.update({ changes: { from, to, insert } });
       state = tr.state;
-      bus.emit('editor:change', { markdown: state.doc.toString(), tr: [tr] });
+      // The source editor's own payload, counting how often the document is joined.
+      const { doc } = state;
+      const join = doc.toString.bind(doc);
+      doc.toString = () => (joins++, join());
+      bus.emit('editor:change', editorChange(doc, [tr]));
     },
-    text: () => state.doc.toString(),
+    text: () => state.sliceDoc(),
+    joins: () => joins,
   };
   const setDark = (d: boolean) => {
     isDark = d;
@@ -71,9 +78,9 @@ describe('PreviewPane', () => {
     vi.advanceTimersByTime(20);
     editor.change(editor.text().indexOf('two!') + 4, editor.text().indexOf('two!') + 4, '?');
     vi.advanceTimersByTime(49);
-    expect(events.length).toBe(1);
+    expect([events.length, editor.joins()]).toEqual([1, 0]);
     vi.advanceTimersByTime(1);
-    expect(events.length).toBe(2);
+    expect([events.length, editor.joins()]).toEqual([2, 1]);
     expect(events[1].partial).toBe(true);
     expect(events[1].changedStartLines).toEqual([4]);
     expect(mount.children[1]).toBe(first);

@@ -37,7 +37,9 @@ export class PreviewPane {
   private readonly mount: HTMLElement;
   private readonly scrollEl: HTMLElement;
   private readonly renderer: PreviewRenderer;
-  private lastMarkdown = '';
+  // The latest change, its text read only by a render: a burst of keystrokes inside the debounce
+  // joins a long document once.
+  private lastChange: { readonly markdown: string } = { markdown: '' };
   private pendingTransactions: Transaction[] = [];
   private readonly scheduleRender: Debounced<[]>;
   private readonly offs = new Set<() => void>();
@@ -70,7 +72,7 @@ export class PreviewPane {
     const rerender = () => {
       if (this.lastMarkdown !== '') this.onEditorChange(this.lastMarkdown);
     };
-    this.offs.add(eventBus.on('editor:change', ({ markdown, tr }) => this.onEditorChange(markdown, tr)));
+    this.offs.add(eventBus.on('editor:change', (change) => this.onEditorChange(change, change.tr)));
     this.offs.add(eventBus.on('theme:ld', rerender));
     this.offs.add(eventBus.on('theme:skin', rerender));
     if (opts.maxWidth !== undefined && opts.maxWidth !== null) {
@@ -92,8 +94,11 @@ export class PreviewPane {
   }
 
   /** Takes a new text and its transactions; renders at once while nothing is shown, else debounced. */
-  onEditorChange(markdown: string, transactions?: readonly Transaction[] | null): void {
-    this.lastMarkdown = markdown;
+  onEditorChange(
+    markdown: string | { readonly markdown: string },
+    transactions?: readonly Transaction[] | null,
+  ): void {
+    this.lastChange = typeof markdown === 'string' ? { markdown } : markdown;
     if (transactions && transactions.length > 0) this.pendingTransactions.push(...transactions);
     // Not the length of the child list: that counts every block of a long document.
     if (this.mount.firstElementChild === null) {
@@ -102,6 +107,10 @@ export class PreviewPane {
       return;
     }
     this.scheduleRender();
+  }
+
+  private get lastMarkdown(): string {
+    return this.lastChange.markdown;
   }
 
   /** Cancels a pending render, releases the listeners and the renderer. */

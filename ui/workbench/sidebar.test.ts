@@ -2,7 +2,7 @@
 import { afterEach, describe, expect, it, vi } from 'vitest';
 import { EventBus } from '../core/event-bus';
 import type { BusEvents, TocItem } from '../core/events';
-import { Sidebar, type FileItem, type SidebarOptions } from './sidebar';
+import { Sidebar, tocIndent, type FileItem, type SidebarOptions } from './sidebar';
 
 const files: FileItem[] = [
   { id: '/w/a.md', title: 'a.md', updateTime: '2026-01-01', summary: 'first' },
@@ -150,5 +150,36 @@ describe('Sidebar', () => {
     s.sidebar.destroy();
     s.render([{ level: 6, text: 'Six', id: 's', children: [] }]);
     expect(s.q('.dreva-toc-item')).toBeNull();
+  });
+
+  it('a new outline keeps the entries of unchanged headings and shows what a fresh one would', () => {
+    const s = setup();
+    const clicks: string[] = [];
+    s.bus.on('sidebar:toc-click', (e) => clicks.push(e.id));
+    const flat = (rows: [number, string, string][]): TocItem[] =>
+      rows.map(([level, text, id]) => ({ level, text, id, children: [] }));
+    const shown = () =>
+      [...s.mount.querySelectorAll<HTMLElement>('.dreva-toc-item')].map((el) => {
+        el.click();
+        return [el.textContent, el.style.paddingLeft, clicks.pop()];
+      });
+    const a: [number, string, string] = [1, 'A', 'a'];
+    const b: [number, string, string] = [2, 'B', 'b'];
+    const c: [number, string, string] = [2, 'C', 'c'];
+    s.render(flat([a, b, c]));
+    const [elA, , elC] = [...s.mount.querySelectorAll('.dreva-toc-item')];
+    for (const rows of [
+      [a, [2, 'Bx', 'bx'], c],
+      [a, [3, 'Bx', 'bx'], c],
+      [a, [2, 'New', 'new'], [3, 'Bx', 'bx'], c],
+      [a, [3, 'Bx', 'bx'], c],
+      [[1, 'A', 'a-1'], c],
+      [a, b, c, c],
+    ] as [number, string, string][][]) {
+      s.render(flat(rows));
+      expect(shown()).toEqual(rows.map(([level, text, id]) => [text, `${tocIndent(level)}px`, id]));
+    }
+    const now = [...s.mount.querySelectorAll('.dreva-toc-item')];
+    expect([now[0], now[2]]).toEqual([elA, elC]);
   });
 });

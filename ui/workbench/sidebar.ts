@@ -26,6 +26,14 @@ export interface SidebarOptions {
   maxWidth?: number;
 }
 
+/** An outline entry on screen and the heading it shows. */
+interface TocEntry {
+  el: HTMLElement;
+  text: string;
+  level: number;
+  id: string;
+}
+
 /** The two tabs of the sidebar. */
 export type SidebarTab = 'file' | 'toc';
 
@@ -49,6 +57,7 @@ export class Sidebar {
   private readonly tocPanel: HTMLElement;
   private readonly offs: (() => void)[] = [];
   private activeFileId: string | undefined;
+  private tocEntries: TocEntry[] = [];
   // Counts marks and clicks, so a click whose open answers late cannot undo a newer mark.
   private markCount = 0;
 
@@ -131,24 +140,53 @@ export class Sidebar {
     this.markActive();
   }
 
-  /** Replaces the outline with one flat entry per heading, indented by level. */
+  /** Shows one flat entry per heading, indented by level, in place of the outline shown so far. */
   renderToc(items: readonly TocItem[]): void {
     if (items.length === 0) {
+      this.tocEntries = [];
       this.tocPanel.replaceChildren(createTextEl('div', 'dreva-sidebar-empty', EMPTY_TOC_TEXT));
       return;
     }
-    const entries: HTMLElement[] = [];
+    const next: TocItem[] = [];
     const walk = (list: readonly TocItem[]) => {
       for (const item of list) {
-        const entry = createTextEl('div', 'dreva-toc-item', item.text);
-        entry.style.paddingLeft = `${tocIndent(item.level)}px`;
-        entry.addEventListener('click', () => this.eventBus.emit('sidebar:toc-click', { id: item.id }));
-        entries.push(entry);
+        next.push(item);
         walk(item.children);
       }
     };
     walk(items);
-    this.tocPanel.replaceChildren(...entries);
+    if (this.tocEntries.length === 0) this.tocPanel.replaceChildren();
+    // Every render brings a new outline, but a keystroke changes one entry at most: the entries of the
+    // unchanged head and tail stay in place, so a long outline costs no restyle and no layout.
+    const old = this.tocEntries;
+    const same = (entry: TocEntry, item: TocItem) => entry.text === item.text && entry.level === item.level;
+    let head = 0;
+    while (head < old.length && head < next.length && same(old[head]!, next[head]!)) head++;
+    let tail = 0;
+    while (
+      tail < old.length - head &&
+      tail < next.length - head &&
+      same(old[old.length - 1 - tail]!, next[next.length - 1 - tail]!)
+    ) {
+      tail++;
+    }
+    const middle = next.slice(head, next.length - tail).map((item) => this.tocEntry(item));
+    const before = old[old.length - tail]?.el ?? null;
+    for (const entry of old.slice(head, old.length - tail)) entry.el.remove();
+    const fragment = document.createDocumentFragment();
+    fragment.append(...middle.map((entry) => entry.el));
+    this.tocPanel.insertBefore(fragment, before);
+    this.tocEntries = [...old.slice(0, head), ...middle, ...old.slice(old.length - tail)];
+    // An entry kept in place may stand for a heading whose id changed (a repeated heading's number).
+    next.forEach((item, i) => (this.tocEntries[i]!.id = item.id));
+  }
+
+  private tocEntry(item: TocItem): TocEntry {
+    const el = createTextEl('div', 'dreva-toc-item', item.text);
+    el.style.paddingLeft = `${tocIndent(item.level)}px`;
+    const entry: TocEntry = { el, text: item.text, level: item.level, id: item.id };
+    el.addEventListener('click', () => this.eventBus.emit('sidebar:toc-click', { id: entry.id }));
+    return entry;
   }
 
   /** Marks the file of an id as the active one (also before the list has arrived). */

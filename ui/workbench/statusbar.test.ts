@@ -68,10 +68,16 @@ describe('Statusbar', () => {
     expect(s.count.textContent).toBe('');
   });
 
-  it('three changes 100 ms apart count once, 200 ms after the last, with its text', () => {
+  it('three changes 100 ms apart count once, 200 ms after the last, reading only its text', () => {
     const s = setup();
-    for (const markdown of ['a', 'a b', 'a b c']) {
-      s.bus.emit('editor:change', { markdown });
+    const reads: string[] = [];
+    for (const text of ['a', 'a b', 'a b c']) {
+      s.bus.emit('editor:change', {
+        get markdown() {
+          reads.push(text);
+          return text;
+        },
+      });
       vi.advanceTimersByTime(100);
     }
     expect(s.count.textContent).toBe('');
@@ -79,6 +85,7 @@ describe('Statusbar', () => {
     expect(s.count.textContent).toBe('');
     vi.advanceTimersByTime(1);
     expect(s.count.textContent).toBe('3 词 · 5 字符');
+    expect(reads).toEqual(['a b c']);
   });
 
   it('the sidebar switch toggles and follows the bus', () => {

@@ -73,7 +73,7 @@ export class Statusbar {
   private readonly sidebarButton: HTMLButtonElement;
   private readonly layoutButtons: Record<LayoutMode, HTMLButtonElement>;
   private readonly refreshButton: HTMLButtonElement;
-  private readonly debouncedUpdateStats: Debounced<[string]>;
+  private readonly debouncedUpdateStats: Debounced<[{ readonly markdown: string }]>;
   private sidebarVisible = true;
   private layoutMode: string = 'split';
   private refreshTimer: ReturnType<typeof setTimeout> | undefined;
@@ -123,11 +123,13 @@ export class Statusbar {
     }
     this.refreshButton.addEventListener('click', () => this.refresh());
 
-    this.debouncedUpdateStats = debounce((markdown: string) => {
-      this.countEl.textContent = formatCount(markdown);
+    // The change is kept, not its text: the editor joins a long document only for the one count
+    // after the typing pauses.
+    this.debouncedUpdateStats = debounce((change: { readonly markdown: string }) => {
+      this.countEl.textContent = formatCount(change.markdown);
     }, COUNT_DELAY_MS);
     this.offs.push(
-      eventBus.on('editor:change', (event) => this.debouncedUpdateStats(event.markdown)),
+      eventBus.on('editor:change', (event) => this.debouncedUpdateStats(event)),
       eventBus.on('dreva:layout', (event) => this.showLayout(event.mode)),
       eventBus.on('dreva:sidebar', (event) => {
         this.sidebarVisible = event.show;
