@@ -4,13 +4,18 @@ import type { ParseSet } from '../markdown/parse-set';
 import type { BlockParser } from '../markdown/parser';
 import { isFrontMatterFence } from '../dialect/front-matter/front-matter-yaml';
 import { FRONT_MATTER_TYPE } from '../dialect/front-matter/front-matter';
-import { FOOTNOTE_DEF_TYPE, FOOTNOTE_ITEMS_KEY, footnoteKey } from '../dialect/footnotes/footnote-keys';
+import {
+  FOOTNOTE_DEF_TYPE,
+  FOOTNOTE_ITEMS_KEY,
+  FOOTNOTE_RENUMBERED_KEY,
+  footnoteKey,
+} from '../dialect/footnotes/footnote-keys';
 import { parseFootnoteDefLine } from '../dialect/footnotes/footnote-def-line';
 import { scanDefinitionLines } from '../markdown/block/link-reference-def';
 import { REF_PREFIX } from '../markdown/inline/link-reference';
 import type { ParserStore } from '../markdown/parser-store';
 import { storeOf } from './engine-contract';
-import { footnoteRefHolders } from '../dialect/footnotes/footnote-finalizer';
+import { footnoteRenumbered, type FootnoteItem } from '../dialect/footnotes/footnote-finalizer';
 import type { Logger } from '../core/logger';
 import {
   applyRegion,
@@ -21,7 +26,6 @@ import {
   type PrefixCheck,
 } from './dom-sync';
 import type { PreviewHashRange } from './engine-contract';
-import { blockMarks } from './block-marks';
 import {
   dirtyRange,
   findNeighbours,
@@ -242,7 +246,8 @@ export class RenderSession {
       return fail(FAIL.openerAbove);
     }
 
-    const marksBefore = this.footnoteMarksOutside(entries, neighbours);
+    const itemsBefore = storeOf(root)?.get(FOOTNOTE_ITEMS_KEY);
+    (storeOf(root) as ParserStore | undefined)?.delete(FOOTNOTE_RENUMBERED_KEY);
     // The mounted blocks between the neighbours, found by their old lines.
     const oldFrom = neighbours.prev && range.prevHash ? neighbours.prev.endLine : 0;
     const lo = firstBlockFrom(this.blocks, oldFrom);
@@ -372,18 +377,22 @@ export class RenderSession {
       });
     }
     // Blocks outside the slice that show other footnote numbers now.
-    const shift = fresh.length - removed.length;
-    for (const m of marksBefore ?? []) {
-      if (blockMarks(m.node) === m.marks) continue;
-      const i = m.index < at ? m.index : m.index + shift;
-      const k = blockOfNode(synced.blocks, m.node, entries.startLine(i));
-      if (k >= 0) refreshBlock(mount, synced, k, m.node, render);
+    for (const [node, i] of footnoteRenumbered(rootStore)) {
+      if (i >= at && i < regionEnd) continue;
+      const k = blockOfNode(synced.blocks, node, entries.startLine(i));
+      if (k >= 0) refreshBlock(mount, synced, k, node, render);
     }
     const last = children[children.length - 1];
     const lastBlock = synced.blocks.length - 1;
     if (range.nextHash && synced.blocks[lastBlock]?.node.props?.synthesized === true) {
-      if (last?.props?.synthesized === true) refreshBlock(mount, synced, lastBlock, last, render);
-      else return fail(FAIL.domSyncFailed);
+      if (last?.props?.synthesized !== true) return fail(FAIL.domSyncFailed);
+      // The section shows the same notes under the same numbers: it keeps its element unrendered.
+      const notesChanged =
+        relinked.size > 0 ||
+        !sameItems(itemsBefore, rootStore.get(FOOTNOTE_ITEMS_KEY)) ||
+        (parsed.slugChangedAt ?? []).some((i) => children[i]?.type === FOOTNOTE_DEF_TYPE);
+      if (notesChanged) refreshBlock(mount, synced, lastBlock, last, render);
+      else synced.blocks[lastBlock] = { ...synced.blocks[lastBlock], node: last };
     } else if (range.nextHash && last?.props?.synthesized === true) {
       return fail(FAIL.domSyncFailed);
     }
@@ -581,38 +590,6 @@ export class RenderSession {
       return true;
     });
   }
-
-  // Only needed when some reference is numbered: otherwise numbers cannot shift. Only blocks
-  // holding references can show other numbers; the numbering keeps a record of them.
-  private footnoteMarksOutside(
-    entries: TopIndex,
-    neighbours: { prev: TopEntry | null; next: TopEntry | null },
-  ): OutsideMarks[] | null {
-    const store = this.ast?.props?.store as { get(key: string): unknown } | undefined;
-    const items = store?.get(FOOTNOTE_ITEMS_KEY);
-    if (!store || !Array.isArray(items) || items.length === 0) return null;
-    const marks: OutsideMarks[] = [];
-    const prevIdx = neighbours.prev ? neighbours.prev.childIndex : -1;
-    const nextIdx = neighbours.next ? neighbours.next.childIndex : entries.length;
-    const note = (node: AstNode, i: number) => {
-      if (i > prevIdx && i < nextIdx) return;
-      if (!isHiddenNode(node)) marks.push({ node, index: i, marks: blockMarks(node) });
-    };
-    const holders = footnoteRefHolders(store);
-    if (holders && holders.matches(this.ast?.children ?? [])) {
-      holders.nodes.forEach((node, k) => note(node, holders.indexes[k]));
-    } else {
-      for (let i = 0; i < entries.length; i++) note(entries.entry(i).node, i);
-    }
-    return marks;
-  }
-}
-
-/** A block outside the slice with the footnote numbers and slugs it showed. */
-interface OutsideMarks {
-  node: AstNode;
-  index: number;
-  marks: string;
 }
 
 const PARAGRAPH = 'paragraph';
@@ -717,6 +694,16 @@ function definitionKeysIn(slice: readonly string[]): Set<string> {
     }
   });
   return keys;
+}
+
+// The same notes, numbers and note contents.
+function sameItems(a: unknown, b: unknown): boolean {
+  if (a === b) return true;
+  if (!Array.isArray(a) || !Array.isArray(b) || a.length !== b.length) return false;
+  return a.every((x: FootnoteItem, i) => {
+    const y = b[i] as FootnoteItem;
+    return x.id === y.id && x.num === y.num && x.children === y.children;
+  });
 }
 
 function holdsDefinition(nodes: readonly AstNode[] | undefined): boolean {

@@ -6,6 +6,7 @@ import {
   FOOTNOTE_HOOK_KEY,
   FOOTNOTE_ITEMS_KEY,
   FOOTNOTE_REF_HOLDERS_KEY,
+  FOOTNOTE_RENUMBERED_KEY,
   FOOTNOTE_REF_TYPE,
   FOOTNOTES_FINALIZER,
   FOOTNOTES_TYPE,
@@ -51,10 +52,10 @@ class RefHolders {
   }
 }
 
-/** The blocks holding references with their child indexes, as the last numbering found them. */
-export function footnoteRefHolders(store: { get(key: string): unknown }): TopMarks | undefined {
-  const holders = store.get(FOOTNOTE_REF_HOLDERS_KEY);
-  return holders instanceof RefHolders ? holders.marks : undefined;
+/** The blocks whose references the last numbering changed, with their child indexes. */
+export function footnoteRenumbered(store: { get(key: string): unknown }): readonly [AstNode, number][] {
+  const list = store.get(FOOTNOTE_RENUMBERED_KEY);
+  return Array.isArray(list) ? (list as [AstNode, number][]) : [];
 }
 
 // After a re-parsed slice only the slice's blocks are searched for references: the rest are
@@ -77,27 +78,34 @@ export function footnoteFinalizer(root: AstNode, ctx: BlockParseContext): AstNod
   const store = ctx.store;
   const numbers = new Map<string, { num: number; count: number }>();
   const holders = refHolders(root, ctx);
-  for (const top of holders.marks.nodes) {
+  // The blocks whose references show other numbers than before, with their child indexes.
+  const renumbered: [AstNode, number][] = [];
+  holders.marks.nodes.forEach((top, k) => {
+    let moved = false;
     for (const ref of holders.refsOf(top)) {
       const props = (ref.props ??= {});
       const id = String(props.id ?? '');
+      const before = `${String(props.num)}.${String(props.refIndex)}`;
       if (!store.has(footnoteKey(id))) {
         // A reference renumbered in place by a re-parse must not keep a number it no longer has.
         delete props.num;
         delete props.refIndex;
-        continue;
+      } else {
+        let entry = numbers.get(id);
+        if (!entry) {
+          entry = { num: numbers.size + 1, count: 0 };
+          numbers.set(id, entry);
+        }
+        entry.count++;
+        props.id = id;
+        props.num = entry.num;
+        props.refIndex = entry.count;
       }
-      let entry = numbers.get(id);
-      if (!entry) {
-        entry = { num: numbers.size + 1, count: 0 };
-        numbers.set(id, entry);
-      }
-      entry.count++;
-      props.id = id;
-      props.num = entry.num;
-      props.refIndex = entry.count;
+      if (before !== `${String(props.num)}.${String(props.refIndex)}`) moved = true;
     }
-  }
+    if (moved) renumbered.push([top, holders.marks.indexes[k]]);
+  });
+  store.set(FOOTNOTE_RENUMBERED_KEY, renumbered);
   // The section is only ever appended at the end.
   const children = (root.children ??= []);
   while (children.length > 0 && children[children.length - 1].props?.synthesized === true) children.pop();
