@@ -175,7 +175,7 @@ export class IncrementalParser {
     // Finalizers read the store through the context: it must be the root's.
     const ctx = Object.create(blockParser.ctx, {
       store: { value: oldStore },
-      slice: { value: { at, removed: middle.length, inserted: fresh } },
+      slice: { value: { at, removed: middle.length, inserted: fresh, removedNodes: middle } },
     }) as typeof blockParser.ctx;
     const finalized = oldStore.finalize(root, ctx);
     if (finalized !== root) Object.assign(root, finalized);

@@ -214,6 +214,8 @@ export class RenderSession {
     // Only footnote definitions whose note is the one of its label may be re-parsed in place.
     // The store keys the definitions among them define.
     const oldDefs: string[] = [];
+    // Each definition's source lines, to tell a note parsed again but unchanged.
+    const oldSources = new Map<string, string>();
     if (span) {
       for (let i = span[0]; i <= span[1]; i++) {
         const e = entries.entry(i);
@@ -221,6 +223,7 @@ export class RenderSession {
         const key = this.definitionKey(e.node, (k) => oldLines.at(k) ?? '', e.startLine);
         if (key === null) return fail(FAIL.globalEffect);
         oldDefs.push(key);
+        oldSources.set(key, linesOf(oldLines, e.startLine, e.endLine));
       }
     }
     if (sameLinesWithin(changes, oldLines, newLines)) return { ok: true, ast: root, changedStartLines: [] };
@@ -285,6 +288,7 @@ export class RenderSession {
     // The definitions the slice holds now, each label once; a label that only looked defined
     // in the slice must have been let go before the parse.
     const newDefs: string[] = [];
+    const sameNotes = new Set<string>();
     if (parsed.type !== 'delete') {
       let line = from;
       for (const n of parsed.nodes) {
@@ -292,6 +296,7 @@ export class RenderSession {
           const key = this.definitionKey(n, (k) => newLines[k] ?? '', line);
           if (key === null) return fail(FAIL.globalEffect);
           newDefs.push(key);
+          if (oldSources.get(key) === linesOf(newLines, line, line + n.length)) sameNotes.add(key);
         }
         line += n.length > 0 ? n.length : 0;
       }
@@ -389,7 +394,7 @@ export class RenderSession {
       // The section shows the same notes under the same numbers: it keeps its element unrendered.
       const notesChanged =
         relinked.size > 0 ||
-        !sameItems(itemsBefore, rootStore.get(FOOTNOTE_ITEMS_KEY)) ||
+        !sameItems(itemsBefore, rootStore.get(FOOTNOTE_ITEMS_KEY), sameNotes) ||
         (parsed.slugChangedAt ?? []).some((i) => children[i]?.type === FOOTNOTE_DEF_TYPE);
       if (notesChanged) refreshBlock(mount, synced, lastBlock, last, render);
       else synced.blocks[lastBlock] = { ...synced.blocks[lastBlock], node: last };
@@ -696,14 +701,22 @@ function definitionKeysIn(slice: readonly string[]): Set<string> {
   return keys;
 }
 
-// The same notes, numbers and note contents.
-function sameItems(a: unknown, b: unknown): boolean {
+// The same notes, numbers and note contents; `reparsed` are the store keys of notes parsed again
+// from unchanged lines.
+function sameItems(a: unknown, b: unknown, reparsed: ReadonlySet<string>): boolean {
   if (a === b) return true;
   if (!Array.isArray(a) || !Array.isArray(b) || a.length !== b.length) return false;
   return a.every((x: FootnoteItem, i) => {
     const y = b[i] as FootnoteItem;
-    return x.id === y.id && x.num === y.num && x.children === y.children;
+    const same = x.children === y.children || reparsed.has(footnoteKey(y.id));
+    return x.id === y.id && x.num === y.num && same;
   });
+}
+
+function linesOf(lines: LineView, from: number, to: number): string {
+  const out: string[] = [];
+  for (let i = from; i < to; i++) out.push(lines.at(i) ?? '');
+  return out.join('\n');
 }
 
 function holdsDefinition(nodes: readonly AstNode[] | undefined): boolean {

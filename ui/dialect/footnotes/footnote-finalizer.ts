@@ -37,6 +37,8 @@ function collectRefs(nodes: readonly AstNode[]): AstNode[] {
 class RefHolders {
   readonly refs = new WeakMap<AstNode, AstNode[]>();
   readonly marks: TopMarks;
+  /** Whether this record was made by the numbering that holds it now (not kept from before). */
+  created = true;
 
   constructor(children: readonly AstNode[]) {
     this.marks = new TopMarks(children, (node) => this.refsOf(node).length > 0);
@@ -66,11 +68,44 @@ function refHolders(root: AstNode, ctx: BlockParseContext): RefHolders {
   if (known instanceof RefHolders && ctx.slice) {
     const { at, removed, inserted } = ctx.slice;
     known.marks.splice(at, removed, inserted);
-    if (known.marks.matches(children)) return known;
+    if (known.marks.matches(children)) {
+      known.created = false;
+      return known;
+    }
   }
   const holders = new RefHolders(children);
   ctx.store.set(FOOTNOTE_REF_HOLDERS_KEY, holders);
   return holders;
+}
+
+// A re-parsed slice that holds no definition and the same references, in the same order, as the
+// blocks it replaced leaves every number as it was: its references take over the old numbers.
+function keepNumbers(root: AstNode, ctx: BlockParseContext, holders: RefHolders): boolean {
+  const slice = ctx.slice;
+  if (!slice || holders.created) return false;
+  const defines = (n: AstNode) => n.props?.globalEffect === true;
+  if (slice.removedNodes.some(defines) || slice.inserted.some(defines)) return false;
+  const before = slice.removedNodes.flatMap((n) => holders.refsOf(n));
+  const after = slice.inserted.flatMap((n) => holders.refsOf(n));
+  if (before.length !== after.length) return false;
+  if (before.some((ref, i) => ref.props?.id !== after[i].props?.id)) return false;
+  after.forEach((ref, i) => {
+    const old = before[i].props ?? {};
+    const props = (ref.props ??= {});
+    if (old.num !== undefined) props.num = old.num;
+    if (old.refIndex !== undefined) props.refIndex = old.refIndex;
+  });
+  // The section is made again at the end, as the full numbering does, if there was one.
+  const synthesized = (n: AstNode | undefined) => n?.props?.synthesized === true;
+  const children = (root.children ??= []);
+  let had = slice.removedNodes.some(synthesized);
+  while (synthesized(children[children.length - 1])) {
+    children.pop();
+    had = true;
+  }
+  if (had) children.push(createNode(FOOTNOTES_TYPE, 0, undefined, undefined, { synthesized: true }));
+  ctx.store.set(FOOTNOTE_RENUMBERED_KEY, []);
+  return true;
 }
 
 /** Numbers the referenced notes by first reference and appends the synthesized section. */
@@ -78,6 +113,7 @@ export function footnoteFinalizer(root: AstNode, ctx: BlockParseContext): AstNod
   const store = ctx.store;
   const numbers = new Map<string, { num: number; count: number }>();
   const holders = refHolders(root, ctx);
+  if (keepNumbers(root, ctx, holders)) return root;
   // The blocks whose references show other numbers than before, with their child indexes.
   const renumbered: [AstNode, number][] = [];
   holders.marks.nodes.forEach((top, k) => {
@@ -85,7 +121,8 @@ export function footnoteFinalizer(root: AstNode, ctx: BlockParseContext): AstNod
     for (const ref of holders.refsOf(top)) {
       const props = (ref.props ??= {});
       const id = String(props.id ?? '');
-      const before = `${String(props.num)}.${String(props.refIndex)}`;
+      const num = props.num;
+      const refIndex = props.refIndex;
       if (!store.has(footnoteKey(id))) {
         // A reference renumbered in place by a re-parse must not keep a number it no longer has.
         delete props.num;
@@ -101,7 +138,7 @@ export function footnoteFinalizer(root: AstNode, ctx: BlockParseContext): AstNod
         props.num = entry.num;
         props.refIndex = entry.count;
       }
-      if (before !== `${String(props.num)}.${String(props.refIndex)}`) moved = true;
+      if (num !== props.num || refIndex !== props.refIndex) moved = true;
     }
     if (moved) renumbered.push([top, holders.marks.indexes[k]]);
   });
@@ -110,12 +147,17 @@ export function footnoteFinalizer(root: AstNode, ctx: BlockParseContext): AstNod
   const children = (root.children ??= []);
   while (children.length > 0 && children[children.length - 1].props?.synthesized === true) children.pop();
   if (numbers.size === 0) return root;
-  const items: FootnoteItem[] = [...numbers].map(([id, { num }]) => ({
-    id,
-    num,
-    children: store.get<AstNode[]>(footnoteKey(id)) ?? [],
-  }));
-  store.set(FOOTNOTE_ITEMS_KEY, items);
+  // The list of the numbering before stays when no note changed: a re-parse then makes none.
+  const known = store.get<FootnoteItem[]>(FOOTNOTE_ITEMS_KEY);
+  let same = Array.isArray(known) && known.length === numbers.size;
+  const items: FootnoteItem[] = [];
+  for (const [id, { num }] of numbers) {
+    const children = store.get<AstNode[]>(footnoteKey(id)) ?? [];
+    const old = same ? known![items.length] : undefined;
+    if (!old || old.id !== id || old.num !== num || old.children !== children) same = false;
+    items.push(old && same ? old : { id, num, children });
+  }
+  if (!same) store.set(FOOTNOTE_ITEMS_KEY, items);
   children.push(createNode(FOOTNOTES_TYPE, 0, undefined, undefined, { synthesized: true }));
   return root;
 }
