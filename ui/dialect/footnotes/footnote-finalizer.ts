@@ -2,8 +2,10 @@ import { createNode, type AstNode } from '../../markdown/ast';
 import type { BlockParseContext } from '../../markdown/parser';
 import type { ParserStore } from '../../markdown/parser-store';
 import { TopMarks } from '../../markdown/top-marks';
+import { STORE_CONTENT_KEY } from '../../markdown/slugs';
 import {
   FOOTNOTE_HOOK_KEY,
+  FOOTNOTE_DEF_TYPE,
   FOOTNOTE_ITEMS_KEY,
   FOOTNOTE_REF_HOLDERS_KEY,
   FOOTNOTE_RENUMBERED_KEY,
@@ -78,13 +80,42 @@ function refHolders(root: AstNode, ctx: BlockParseContext): RefHolders {
   return holders;
 }
 
+const LINK_DEFINITION_TYPE = 'linkReferenceDef';
+
 // A re-parsed slice that holds no definition and the same references, in the same order, as the
 // blocks it replaced leaves every number as it was: its references take over the old numbers.
 function keepNumbers(root: AstNode, ctx: BlockParseContext, holders: RefHolders): boolean {
   const slice = ctx.slice;
   if (!slice || holders.created) return false;
-  const defines = (n: AstNode) => n.props?.globalEffect === true;
-  if (slice.removedNodes.some(defines) || slice.inserted.some(defines)) return false;
+  // The same notes defined by the slice's definitions before and after: only which labels are
+  // defined decides numbers, not what the notes say.
+  const notes = (nodes: readonly AstNode[]): string[] | null => {
+    const keys: string[] = [];
+    for (const n of nodes) {
+      if (n.props?.globalEffect !== true || n.type === LINK_DEFINITION_TYPE) continue;
+      const key = n.props[STORE_CONTENT_KEY];
+      if (n.type !== FOOTNOTE_DEF_TYPE || typeof key !== 'string') return null;
+      keys.push(key);
+    }
+    return keys;
+  };
+  const removedNotes = notes(slice.removedNodes);
+  const insertedNotes = notes(slice.inserted);
+  if (!removedNotes || !insertedNotes || removedNotes.join('\n') !== insertedNotes.join('\n')) return false;
+  if (insertedNotes.length > 0) {
+    // The notes parsed again: the list points at their new content.
+    const items = ctx.store.get<FootnoteItem[]>(FOOTNOTE_ITEMS_KEY);
+    const again = new Set(insertedNotes);
+    if (Array.isArray(items)) {
+      ctx.store.set(
+        FOOTNOTE_ITEMS_KEY,
+        items.map((item) => {
+          const key = footnoteKey(item.id);
+          return again.has(key) ? { ...item, children: ctx.store.get<AstNode[]>(key) ?? [] } : item;
+        }),
+      );
+    }
+  }
   const before = slice.removedNodes.flatMap((n) => holders.refsOf(n));
   const after = slice.inserted.flatMap((n) => holders.refsOf(n));
   if (before.length !== after.length) return false;
