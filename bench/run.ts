@@ -143,6 +143,9 @@ function incremental(corpus: string): void {
       prevHash: children[prev].props!.id as string,
       nextHash: children[next].props!.id as string,
       previousLine: lines[sliceFrom - 1],
+      // The preview knows where its neighbours stand.
+      prevIndex: prev,
+      nextIndex: next,
     });
     const t1 = performance.now();
     for (const node of result.nodes) transformer.renderBlock(node, root);

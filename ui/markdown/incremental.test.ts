@@ -152,3 +152,32 @@ describe('IncrementalParser', () => {
     );
   });
 });
+
+describe('slugs after a re-parse', () => {
+  // Each edit retypes the middle heading; the slugs of every heading must be a full parse's.
+  const slugged = () => new MarkdownTransformer({ syntaxOptions: { atx_heading: { slug: true } } });
+  const slugsOf = (t: MarkdownTransformer, root: AstNode) =>
+    [...t.render(root).matchAll(/<h1 id="([^"]*)"/g)].map((m) => m[1]);
+  it.each([
+    ['a unique heading retyped', ['# one', '# two', '# three'], '# twox'],
+    ['a heading made a copy of an earlier one', ['# a', '# b', '# a'], '# a'],
+    ['a copy made unique', ['# a', '# a', '# a'], '# c'],
+    ['a heading taking a numbered form of another', ['# a', '# b', '# a', '# a'], '# a-1'],
+    ['a numbered form given up', ['# a', '# a-1', '# a', '# a-1-1'], '# z'],
+    ['a parent base typed', ['# a-1', '# x', '# a-1-1'], '# a'],
+  ])('%s', (_name, headings, typed) => {
+    const t = slugged();
+    const lines = (middle: string) =>
+      [headings[0], 'p', middle, 'q', ...headings.slice(2).flatMap((h) => [h, 'r'])].join('\n\n');
+    const root = t.parse(lines(headings[1]));
+    // Warm the kept records, as a session of keystrokes does.
+    const ids = () => (root.children ?? []).map((n) => String(n.props?.id ?? ''));
+    const retype = (text: string) => {
+      const [, , , blank1, , blank2] = ids();
+      t.parseIncremental(root, text, { prevHash: blank1, nextHash: blank2 });
+    };
+    retype(`${headings[1]} `);
+    retype(typed);
+    expect(slugsOf(t, root)).toEqual(slugsOf(t, t.parse(lines(typed))));
+  });
+});

@@ -1,8 +1,9 @@
 import type { AstNode } from './ast';
-import { assignSlugsFor, createParseSet } from './parse-set';
+import { assignSlugsFor, createParseSet, slugsOn } from './parse-set';
 import { ParserStore } from './parser-store';
 import type { ParserRegistry } from './registry';
-import type { SlugBaseCache } from './slugs';
+import { headingsOf, parentBase, reassignSlugFamilies, type SlugBaseCache } from './slugs';
+import { spliceList, TopMarks } from './top-marks';
 import { splitLines } from './split-lines';
 
 /** The ids of the unchanged top-level blocks around a re-parsed slice ("" for none). */
@@ -14,6 +15,9 @@ export interface HashRange {
    * rules look at the previous line see it as the whole document would show it.
    */
   previousLine?: string;
+  /** Where the caller last saw the two blocks among the root's children; checked, then used. */
+  prevIndex?: number;
+  nextIndex?: number;
 }
 
 /** Kind of change an incremental parse made. */
@@ -23,8 +27,14 @@ export type IncrementalOp = 'create' | 'update' | 'delete';
 export interface IncrementalResult {
   type: IncrementalOp;
   nodes: AstNode[];
-  /** A heading outside the slice got another slug: the caller must render the whole tree. */
+  /** A heading outside the slice got another slug. */
   slugsChangedOutside: boolean;
+  /** Child indexes of the top-level blocks outside the slice whose headings got another slug. */
+  slugChangedAt: number[];
+  /** Child index of the first new block; the old blocks from there on were `removed`. */
+  at: number;
+  /** The old blocks between the two unchanged ones (the same as `nodes` for "delete"). */
+  removed: AstNode[];
 }
 
 /** The root's children cut around the re-parsed slice. */
@@ -127,7 +137,10 @@ export class IncrementalParser {
   parse(root: AstNode, input: string | readonly string[], range: HashRange): IncrementalResult {
     const lines = typeof input === 'string' ? splitLines(input) : input;
     const inputEmpty = typeof input === 'string' ? input === '' : input.length === 0;
-    const { before, middle, after } = partitionAstByHash(root.children ?? [], range.prevHash, range.nextHash);
+    const children = root.children ?? [];
+    const wholeDocument = !range.prevHash && !range.nextHash;
+    const { at, end } = locateMiddle(children, range);
+    const middle = children.slice(at, end);
     const op = detectOp(inputEmpty, middle.length);
     const startsDocument = !range.prevHash;
     const { store, blockParser } = createParseSet(this.registry, {
@@ -135,15 +148,180 @@ export class IncrementalParser {
       previousLine: startsDocument ? undefined : range.previousLine,
     });
     const fresh = op === 'delete' ? [] : blockParser.parseBlocks(lines);
-    const merged = [...before, ...fresh, ...after];
-    const wholeDocument = before.length === 0 && after.length === 0;
-    syncParserStoreFromAst(root, merged, store, wholeDocument);
-    root.children = merged;
-    const finalized = store.finalize(root, blockParser.ctx);
+    const oldStore = root.props?.store;
+    if (wholeDocument || !(oldStore instanceof ParserStore)) {
+      const merged = [...children.slice(0, at), ...fresh, ...children.slice(end)];
+      syncParserStoreFromAst(root, merged, store, wholeDocument);
+      root.children = merged;
+      const finalized = store.finalize(root, blockParser.ctx);
+      if (finalized !== root) Object.assign(root, finalized);
+      root.length = sumChildrenLineLength(root.children);
+      root.props = { store };
+      this.bases?.holders.delete(root);
+      const slugChanged = assignSlugsFor(this.registry, root, store, new Set(fresh), this.bases);
+      return this.result(op, fresh, middle, at, slugChanged);
+    }
+    // The old store stays the root's: the slice's entries go into it, so a keystroke does not
+    // copy every definition of the document.
+    const removedHeadings = this.bases ? headingsIn(middle, oldStore, this.bases) : [];
+    const removedSlugs = removedHeadings.flatMap((h) =>
+      typeof h.props?.slug === 'string' ? [h.props.slug] : [],
+    );
+    const holders = this.knownHolders(root);
+    mergeSliceStore(oldStore, store, fresh);
+    spliceList(children, at, middle.length, fresh);
+    root.children = children;
+    holders?.splice(at, middle.length, fresh);
+    // Finalizers read the store through the context: it must be the root's.
+    const ctx = Object.create(blockParser.ctx, {
+      store: { value: oldStore },
+      slice: { value: { at, removed: middle.length, inserted: fresh, removedNodes: middle } },
+    }) as typeof blockParser.ctx;
+    const finalized = oldStore.finalize(root, ctx);
     if (finalized !== root) Object.assign(root, finalized);
-    root.length = sumChildrenLineLength(root.children);
-    root.props = { store };
-    const slugsChangedOutside = assignSlugsFor(this.registry, root, store, new Set(fresh), this.bases);
-    return { type: op, nodes: op === 'delete' ? middle : fresh, slugsChangedOutside };
+    root.length =
+      (root.length > 0 ? root.length : 0) - sumChildrenLineLength(middle) + sumChildrenLineLength(fresh);
+    root.props = { store: oldStore };
+    const slugChanged = this.reassignSlugs(root, oldStore, removedHeadings, fresh, removedSlugs, holders);
+    return this.result(op, fresh, middle, at, slugChanged);
   }
+
+  private result(
+    op: IncrementalOp,
+    fresh: AstNode[],
+    middle: AstNode[],
+    at: number,
+    slugChangedAt: number[],
+  ): IncrementalResult {
+    return {
+      type: op,
+      nodes: op === 'delete' ? middle : fresh,
+      slugsChangedOutside: slugChangedAt.length > 0,
+      slugChangedAt,
+      at,
+      removed: middle,
+    };
+  }
+
+  // The record of a root's heading-holding blocks, when one is kept and still matches.
+  private knownHolders(root: AstNode): TopMarks | undefined {
+    const holders = this.bases?.holders.get(root);
+    if (holders && holders.matches(root.children ?? [])) return holders;
+    this.bases?.holders.delete(root);
+    return undefined;
+  }
+
+  private buildHolders(root: AstNode, store: ParserStore, bases: SlugBaseCache): TopMarks {
+    const holders = new TopMarks(root.children ?? [], (node) => headingsOf(node, store, bases).length > 0);
+    const counts = { bases: new Map<string, number>(), parents: new Map<string, number>() };
+    for (const top of holders.nodes) {
+      for (const h of headingsOf(top, store, bases)) countBase(counts, bases.base(h.value ?? ''), 1);
+    }
+    bases.holders.set(root, holders);
+    bases.counts.set(root, counts);
+    return holders;
+  }
+
+  // Slugs change only when a removed or new block holds a heading, and then only for the
+  // headings whose slug bases can meet theirs.
+  private reassignSlugs(
+    root: AstNode,
+    store: ParserStore,
+    removedHeadings: readonly AstNode[],
+    fresh: readonly AstNode[],
+    removedSlugs: readonly string[],
+    holders: TopMarks | undefined,
+  ): number[] {
+    const bases = this.bases;
+    if (!bases) return assignSlugsFor(this.registry, root, store, new Set(fresh));
+    const freshHeadings = headingsIn(fresh, store, bases);
+    if (removedHeadings.length === 0 && freshHeadings.length === 0) return [];
+    const delta = { bases: new Map<string, number>(), parents: new Map<string, number>() };
+    const changedBases = new Set<string>();
+    for (const [list, n] of [
+      [removedHeadings, -1],
+      [freshHeadings, 1],
+    ] as const) {
+      for (const h of list) {
+        const base = bases.base(h.value ?? '');
+        countBase(delta, base, n);
+        changedBases.add(base);
+      }
+    }
+    let marks = holders;
+    let counts = holders ? bases.counts.get(root) : undefined;
+    if (!marks || !counts) {
+      // Built over the tree as it is now: the counts are already those after the edit.
+      marks = this.buildHolders(root, store, bases);
+      counts = bases.counts.get(root)!;
+    } else {
+      for (const [base, n] of delta.bases) countBase(counts, base, n);
+    }
+    return reassignSlugFamilies(
+      marks,
+      store,
+      slugsOn(this.registry),
+      {
+        bases: [...changedBases],
+        counts: counts.bases,
+        delta: delta.bases,
+        children: counts.parents,
+        childDelta: delta.parents,
+      },
+      new Set(fresh),
+      removedSlugs,
+      bases,
+    );
+  }
+}
+
+// A heading's base counts for itself and, when it ends in "-<n>", for its parent base.
+function countBase(
+  counts: { bases: Map<string, number>; parents: Map<string, number> },
+  base: string,
+  n: number,
+): void {
+  addCount(counts.bases, base, n);
+  const up = parentBase(base);
+  if (up !== base) addCount(counts.parents, up, n);
+}
+
+function addCount(counts: Map<string, number>, key: string, n: number): void {
+  const next = (counts.get(key) ?? 0) + n;
+  if (next === 0) counts.delete(key);
+  else counts.set(key, next);
+}
+
+/** The child range that the blocks between the two unchanged ones take, checked as partitioning does. */
+function locateMiddle(children: readonly AstNode[], range: HashRange): { at: number; end: number } {
+  const { prevHash, nextHash } = range;
+  if (!prevHash && !nextHash) return { at: 0, end: children.length };
+  const find = (hash: string, hint: number | undefined) =>
+    hint !== undefined && children[hint]?.props?.id === hash ? hint : findBlockIndexByHash(children, hash);
+  const prevIdx = prevHash ? find(prevHash, range.prevIndex) : -1;
+  const nextIdx = nextHash ? find(nextHash, range.nextIndex) : -1;
+  if (prevHash && prevIdx < 0) throw new Error(PREV_HASH_NOT_FOUND + prevHash);
+  if (nextHash && nextIdx < 0) throw new Error(NEXT_HASH_NOT_FOUND + nextHash);
+  if (prevHash && nextHash && prevIdx >= nextIdx)
+    throw new Error(`${INVALID_RANGE}${prevIdx} nextIdx=${nextIdx}`);
+  return { at: prevIdx + 1, end: nextHash ? nextIdx : children.length };
+}
+
+/**
+ * The slice's store entries over the old store: the slice's own win, then what its blocks carry,
+ * then what the old store knew; the slice's finalizers join the old ones.
+ */
+function mergeSliceStore(target: ParserStore, slice: ParserStore, fresh: readonly AstNode[]): void {
+  const carried = new ParserStore();
+  applyParserStoreFromNodes(fresh, carried);
+  for (const [key, value] of carried.getAll()) if (!slice.has(key)) target.set(key, value);
+  for (const [key, value] of slice.getAll()) target.set(key, value);
+  for (const [name, finalizer] of slice.getAllFinalizers()) target.registerFinalizer(name, finalizer);
+}
+
+/** The headings of some top-level blocks, in order. */
+function headingsIn(nodes: readonly AstNode[], store: ParserStore, bases: SlugBaseCache): AstNode[] {
+  const found: AstNode[] = [];
+  for (const top of nodes) for (const h of headingsOf(top, store, bases)) found.push(h);
+  return found;
 }

@@ -21,9 +21,15 @@ export function createParseSet(registry: ParserRegistry, position?: SlicePositio
   return { store, inlineParser, blockParser };
 }
 
+/** Whether the registry's heading parser hands out slugs. */
+export function slugsOn(registry: ParserRegistry): boolean {
+  const heading = registry.getBlockEntries().find((entry) => entry.parser.syntaxKey === HEADING_SYNTAX_KEY);
+  return heading?.parser.getOptions().slug === true;
+}
+
 /**
- * Hands out the heading slugs of a finished tree with the registry's heading option; true when
- * a heading outside the fresh blocks got another slug.
+ * Hands out the heading slugs of a finished tree with the registry's heading option; gives the
+ * child indexes of the top-level blocks outside the fresh ones whose headings got another slug.
  */
 export function assignSlugsFor(
   registry: ParserRegistry,
@@ -31,7 +37,6 @@ export function assignSlugsFor(
   store: ParserStore,
   fresh?: ReadonlySet<AstNode>,
   bases?: SlugBaseCache,
-): boolean {
-  const heading = registry.getBlockEntries().find((entry) => entry.parser.syntaxKey === HEADING_SYNTAX_KEY);
-  return assignHeadingSlugs(root, store, heading?.parser.getOptions().slug === true, fresh, bases);
+): number[] {
+  return assignHeadingSlugs(root, store, slugsOn(registry), fresh, bases);
 }

@@ -79,6 +79,17 @@ export interface LexPart {
 export interface BlockParseContext {
   /** The parse's store (a scratch store during a trial parse). */
   readonly store: ParserStore;
+  /**
+   * For the finalizers of a re-parsed slice: the root's children from `at` on, `removed` of
+   * them, were replaced by `inserted`; absent after a parse of the whole document.
+   */
+  readonly slice?: {
+    at: number;
+    removed: number;
+    inserted: readonly AstNode[];
+    /** The old children that were replaced. */
+    removedNodes: readonly AstNode[];
+  };
   /** Enclosing block quotes and alerts; setext headings read it. */
   readonly containerDepth: number;
   /** Nested block parses in progress: 1 inside the top-level pass; past the cap lines stay text. */

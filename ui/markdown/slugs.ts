@@ -1,6 +1,7 @@
 import type { AstNode } from './ast';
 import type { ParserStore } from './parser-store';
 import { trimWhitespace } from './common/text';
+import type { TopMarks } from './top-marks';
 
 /** Store key of the set of slugs handed out in one tree. */
 export const ATX_SLUGS = 'atxSlugs';
@@ -47,9 +48,36 @@ function isBlockList(value: unknown): value is AstNode[] {
   return Array.isArray(value) && value.every((item) => item && typeof item === 'object' && 'type' in item);
 }
 
-/** Remembers the slug base of each heading text between parses of one transformer. */
+/**
+ * The slug base with every trailing "-<digits>" group removed. Only headings of one family can
+ * hand out the same slug: the candidates of a base are the base and the base followed by
+ * "-<n>", all of the base's family.
+ */
+export function slugFamily(base: string): string {
+  let end = base.length;
+  for (;;) {
+    let i = end;
+    while (i > 0 && base.charCodeAt(i - 1) >= 48 && base.charCodeAt(i - 1) <= 57) i--;
+    if (i === end || i === 0 || base[i - 1] !== '-') break;
+    end = i - 1;
+  }
+  return end === base.length ? base : base.slice(0, end);
+}
+
+/**
+ * Remembers slug work between parses of one transformer: the slug base of each heading text, and
+ * per block node its headings (a block's headings change only when it is parsed again, which
+ * makes a new node), per root the blocks that hold headings.
+ */
 export class SlugBaseCache {
   private readonly bases = new Map<string, string>();
+  private readonly families = new Map<string, string>();
+  /** Headings of each top-level block, see `headingsOf`. */
+  readonly headingLists = new WeakMap<AstNode, readonly AstNode[]>();
+  /** The heading-holding top-level blocks of each root, kept across re-parses. */
+  readonly holders = new WeakMap<AstNode, TopMarks>();
+  /** Per root, how many headings have each slug base, and each parent base; kept with `holders`. */
+  readonly counts = new WeakMap<AstNode, { bases: Map<string, number>; parents: Map<string, number> }>();
 
   /** slugify(text), computed once per text. */
   base(text: string): string {
@@ -61,6 +89,17 @@ export class SlugBaseCache {
       this.bases.set(text, base);
     }
     return base;
+  }
+
+  /** slugFamily(base), computed once per base. */
+  family(base: string): string {
+    let family = this.families.get(base);
+    if (family === undefined) {
+      if (this.families.size >= MAX_CACHED_BASES) this.families.clear();
+      family = slugFamily(base);
+      this.families.set(base, family);
+    }
+    return family;
   }
 }
 
@@ -74,10 +113,155 @@ function uniqueFromBase(base: string, used: Set<string>): string {
 }
 
 /**
+ * The headings of one top-level block in the order slugs are handed out: nested ones, and those
+ * of store-held content at the node that claims it.
+ */
+export function headingsOf(top: AstNode, store: ParserStore, remembered?: SlugBaseCache): readonly AstNode[] {
+  const known = remembered?.headingLists.get(top);
+  if (known) return known;
+  const found: AstNode[] = [];
+  const visitedKeys = new Set<string>();
+  const visit = (nodes: readonly AstNode[] | undefined): void => {
+    if (!nodes) return;
+    for (const node of nodes) {
+      if (headingNodeTypes.has(node.type)) found.push(node);
+      const key = node.props?.[STORE_CONTENT_KEY];
+      if (typeof key === 'string' && !visitedKeys.has(key)) {
+        visitedKeys.add(key);
+        const held = store.get(key);
+        if (isBlockList(held)) visit(held);
+      }
+      if (!INLINE_HOLDERS.has(node.type)) visit(node.children);
+    }
+  };
+  visit([top]);
+  remembered?.headingLists.set(top, found);
+  return found;
+}
+
+/** The base without its last "-<digits>" group, or the base itself. */
+export function parentBase(base: string): string {
+  let i = base.length;
+  while (i > 0 && base.charCodeAt(i - 1) >= 48 && base.charCodeAt(i - 1) <= 57) i--;
+  return i < base.length && i > 0 && base[i - 1] === '-' ? base.slice(0, i - 1) : base;
+}
+
+// Heading bases hand each other slugs only along "base" / "base-<n>" pairs that both occur: the
+// group of a base is named by its farthest ancestor that still occurs.
+function groupRoot(base: string, occurs: (base: string) => boolean): string {
+  let root = base;
+  for (;;) {
+    const up = parentBase(root);
+    if (up === root || !occurs(up)) return root;
+    root = up;
+  }
+}
+
+/**
+ * Hands out again, after a re-parse, the slugs of the headings whose group of bases holds a
+ * base that a removed or new heading had (before or after the edit); every other heading keeps
+ * its slug, since it can share no candidate with them. `holders` are the top-level blocks
+ * holding headings with their child indexes, in document order; `counts` the headings per base
+ * after the edit, `delta` what the edit added to them. Returns the child indexes of the blocks
+ * outside `fresh` whose headings got another slug.
+ */
+export function reassignSlugFamilies(
+  holders: { readonly nodes: readonly AstNode[]; readonly indexes: readonly number[] },
+  store: ParserStore,
+  slugOn: boolean,
+  changed: {
+    bases: readonly string[];
+    counts: Map<string, number>;
+    delta: Map<string, number>;
+    /** Headings per parent base after the edit, and what the edit added to them. */
+    children: Map<string, number>;
+    childDelta: Map<string, number>;
+  },
+  fresh: ReadonlySet<AstNode>,
+  removedSlugs: readonly string[],
+  bases: SlugBaseCache,
+): number[] {
+  if (!slugOn) {
+    for (const top of fresh) for (const h of headingsOf(top, store, bases)) (h.props ??= {}).slug = '';
+    return [];
+  }
+  const { counts, delta, children, childDelta } = changed;
+  const countAfter = (b: string) => counts.get(b) ?? 0;
+  const countBefore = (b: string) => countAfter(b) - (delta.get(b) ?? 0);
+  const after = (b: string) => countAfter(b) > 0;
+  const before = (b: string) => countBefore(b) > 0;
+  // A base no other heading shares and that no "base-<n>" or parent base meets, before or after
+  // the edit, gives its heading the base itself: nothing else needs a look.
+  const alone = (b: string) => {
+    const up = parentBase(b);
+    const kids = children.get(b) ?? 0;
+    return (
+      countAfter(b) <= 1 &&
+      countBefore(b) <= 1 &&
+      (up === b || (countAfter(up) === 0 && countBefore(up) === 0)) &&
+      kids === 0 &&
+      kids - (childDelta.get(b) ?? 0) === 0
+    );
+  };
+  if (changed.bases.every(alone)) {
+    const used = slugSet(store);
+    for (const slug of removedSlugs) used.delete(slug);
+    for (const top of fresh) {
+      for (const h of headingsOf(top, store, bases)) {
+        const slug = bases.base(h.value ?? '');
+        (h.props ??= {}).slug = slug;
+        used.add(slug);
+      }
+    }
+    return [];
+  }
+  const families = new Set(changed.bases.map((b) => bases.family(b)));
+  const splitFrom = new Set(changed.bases.map((b) => groupRoot(b, before)));
+  const targets = new Set(changed.bases.map((b) => groupRoot(b, after)));
+  const eachHeading = (fn: (heading: AstNode, base: string, k: number) => void) =>
+    holders.nodes.forEach((top, k) => {
+      for (const heading of headingsOf(top, store, bases)) {
+        const base = bases.base(heading.value ?? '');
+        if (families.has(bases.family(base))) fn(heading, base, k);
+      }
+    });
+  // A group the edit split or joined: every group now holding one of its bases is handed out again.
+  eachHeading((_heading, base) => {
+    if (splitFrom.has(groupRoot(base, before))) targets.add(groupRoot(base, after));
+  });
+  const given = new Set<string>();
+  const dropped: string[] = [...removedSlugs];
+  const moved = new Set<number>();
+  eachHeading((heading, base, k) => {
+    if (!targets.has(groupRoot(base, after))) return;
+    const props = (heading.props ??= {});
+    const old = props.slug;
+    const slug = uniqueFromBase(base, given);
+    if (typeof old === 'string') dropped.push(old);
+    props.slug = slug;
+    if (old !== slug && !fresh.has(holders.nodes[k])) moved.add(holders.indexes[k]);
+  });
+  const used = slugSet(store);
+  for (const slug of dropped) used.delete(slug);
+  for (const slug of given) used.add(slug);
+  return [...moved];
+}
+
+function slugSet(store: ParserStore): Set<string> {
+  let used = store.get<Set<string>>(ATX_SLUGS);
+  if (!(used instanceof Set)) {
+    used = new Set();
+    store.set(ATX_SLUGS, used);
+  }
+  return used;
+}
+
+/**
  * Hands out heading slugs over a finished tree in document order. Doing it here rather than
  * while parsing keeps trial parses from using up slugs and gives a re-parsed slice the same
  * slugs as a full parse. With slugs off every heading's slug is the empty text and the store
- * gets no slug set. Returns whether a heading outside the fresh top-level blocks changed slug.
+ * gets no slug set. Returns the child indexes of the top-level blocks outside the fresh ones
+ * whose headings changed slug.
  */
 export function assignHeadingSlugs(
   root: AstNode,
@@ -85,10 +269,11 @@ export function assignHeadingSlugs(
   slugOn: boolean,
   fresh?: ReadonlySet<AstNode>,
   bases: SlugBaseCache = new SlugBaseCache(),
-): boolean {
+): number[] {
   store.delete(ATX_SLUGS);
   let used: Set<string> | undefined;
-  let changedOutside = false;
+  const changed: number[] = [];
+  let changedOutside: boolean;
   const visitedKeys = new Set<string>();
   const visit = (nodes: readonly AstNode[] | undefined, outside: boolean): void => {
     if (!nodes) return;
@@ -116,7 +301,12 @@ export function assignHeadingSlugs(
     }
     if (!INLINE_HOLDERS.has(node.type)) visit(node.children, outside);
   };
-  for (const child of root.children ?? []) visitNode(child, fresh !== undefined && !fresh.has(child));
+  const children = root.children ?? [];
+  for (let i = 0; i < children.length; i++) {
+    changedOutside = false;
+    visitNode(children[i], fresh !== undefined && !fresh.has(children[i]));
+    if (changedOutside) changed.push(i);
+  }
   // Content held in the store that no node claimed comes last, in store order.
   for (const [key, value] of store.getAll()) {
     if (key.startsWith(STORE_BLOCKS_PREFIX) && !visitedKeys.has(key) && isBlockList(value)) {
@@ -124,5 +314,5 @@ export function assignHeadingSlugs(
       visit(value, false);
     }
   }
-  return changedOutside;
+  return changed;
 }

@@ -1,4 +1,5 @@
 import type { AstNode } from '../markdown/ast';
+import { escapeHtml } from '../markdown/common/text';
 import { blockMarks } from './block-marks';
 import {
   fromAst,
@@ -8,6 +9,7 @@ import {
   type MountedBlock,
 } from './mounted-block';
 import { ReuseIndex, type ReuseEntry } from './reuse-index';
+import { spliceList } from '../markdown/top-marks';
 
 /** How a planned block got its element. */
 export type ReuseKind = 'hash' | 'prefix' | 'html' | 'new';
@@ -33,7 +35,7 @@ export interface SyncResult {
 
 /** Source lines before and after an edit, to tell whether two blocks with one content hash agree. */
 export interface SourceLines {
-  oldLines: readonly string[];
+  oldLines: { readonly length: number; at(index: number): string | undefined };
   newLines: readonly string[];
 }
 
@@ -117,6 +119,175 @@ export function applyPlan(
   const elements = plan.map((p) => p.element);
   reorderMount(mount, elements, previousElements);
   return { ok: true, blocks: plan.map((p) => p.block), changedStartLines, replacedCount, elements };
+}
+
+/**
+ * The new blocks between two unchanged neighbours matched to the old elements between them (by
+ * content hash, then HTML) or to new elements, without touching the mount.
+ */
+export function planRegion(
+  mount: Element,
+  region: readonly MountedBlock[],
+  renderBlock: BlockRenderer,
+  previous: readonly MountedBlock[],
+  previousElements: readonly Element[],
+  acceptPrefix: PrefixCheck,
+): PlannedBlock[] {
+  const index = new ReuseIndex(null, previous, previousElements);
+  const plan: PlannedBlock[] = [];
+  for (const block of region) {
+    if (block.hash) {
+      const entry = index.takePrefix(block.hash, (e) => acceptPrefix(e.prev, block));
+      if (entry) {
+        plan.push(reused(entry, withRenderedHtml(block, entry.prev.renderedHtml), 'prefix'));
+        continue;
+      }
+    }
+    const planned = planRendered(mount, block, renderBlock(block.node), index);
+    if (planned) plan.push(planned);
+  }
+  return plan;
+}
+
+/** The mounted state before a region is replaced, and the region. */
+export interface RegionChange {
+  blocks: readonly MountedBlock[];
+  elements: readonly Element[];
+  /** The old blocks `lo` to `hi` (exclusive) are replaced by the plan's. */
+  lo: number;
+  hi: number;
+  plan: readonly PlannedBlock[];
+  /** Lines the region gained (negative: lost); every block after it moves by that much. */
+  lineDelta: number;
+}
+
+/** What replacing a region did; `added` are the elements new in the mount, `removed` those taken out. */
+export interface RegionResult extends SyncResult {
+  added: Element[];
+  removed: Element[];
+  /** The nodes of blocks outside the region that were rendered with another result. */
+  refreshed: AstNode[];
+}
+
+/**
+ * Puts a planned region into the mount between its unchanged neighbours; every other element
+ * stays where it is. Null when the mount around the region is not what the blocks say.
+ */
+export function applyRegion(mount: Element, change: RegionChange): RegionResult | null {
+  const { elements, lo, hi, plan, lineDelta } = change;
+  const before = lo > 0 ? elements[lo - 1] : null;
+  const after = hi < elements.length ? elements[hi] : null;
+  if ((before && before.parentNode !== mount) || (after && after.parentNode !== mount)) return null;
+  const keep = new Set(plan.map((p) => p.element));
+  const removed: Element[] = [];
+  for (let i = lo; i < hi; i++) {
+    if (keep.has(elements[i])) continue;
+    elements[i].remove();
+    removed.push(elements[i]);
+  }
+  let cursor = before ? before.nextElementSibling : mount.firstElementChild;
+  for (const p of plan) {
+    if (p.element === cursor) cursor = cursor.nextElementSibling;
+    else mount.insertBefore(p.element, cursor);
+  }
+  if (cursor !== after) return null;
+  const changedStartLines: number[] = [];
+  const added: Element[] = [];
+  let replacedCount = 0;
+  for (const p of plan) {
+    if (p.kind === 'new') {
+      replacedCount += 1;
+      added.push(p.element);
+      changedStartLines.push(p.block.startLine);
+      continue;
+    }
+    if (p.block.hash && p.prev && p.prev.hash !== p.block.hash)
+      p.element.setAttribute('data-hash', p.block.hash);
+    if (p.prev && (p.prev.startLine !== p.block.startLine || p.prev.endLine !== p.block.endLine)) {
+      changedStartLines.push(p.block.startLine);
+    }
+  }
+  const blocks = change.blocks.slice();
+  const els = elements.slice();
+  spliceList(
+    blocks,
+    lo,
+    hi - lo,
+    plan.map((p) => p.block),
+  );
+  spliceList(
+    els,
+    lo,
+    hi - lo,
+    plan.map((p) => p.element),
+  );
+  if (lineDelta !== 0) {
+    for (let i = lo + plan.length; i < blocks.length; i++) {
+      const b = blocks[i];
+      blocks[i] = { ...b, startLine: b.startLine + lineDelta, endLine: b.endLine + lineDelta };
+      changedStartLines.push(b.startLine + lineDelta);
+    }
+  }
+  return {
+    ok: true,
+    blocks,
+    changedStartLines,
+    replacedCount,
+    elements: els,
+    added,
+    removed,
+    refreshed: [],
+  };
+}
+
+/**
+ * Renders again blocks outside a replaced region whose HTML the edit changed (a heading's slug,
+ * the footnotes section): a heading keeps its element and takes its new id; anything else whose
+ * HTML changed gets a new element in its place.
+ */
+export function refreshBlock(
+  mount: Element,
+  result: RegionResult,
+  k: number,
+  node: AstNode,
+  renderBlock: BlockRenderer,
+): void {
+  const old = result.blocks[k];
+  const html = renderBlock(node);
+  const stripped = stripDataHash(html);
+  const el = result.elements[k];
+  if (stripped === old.renderedHtml && old.node === node) return;
+  const block = { ...old, node, hash: old.hash, renderedHtml: stripped };
+  if (stripped !== old.renderedHtml) {
+    result.refreshed.push(node);
+    if (onlyIdDiffers(node, old.renderedHtml, stripped)) {
+      el.setAttribute('id', String(node.props?.slug));
+    } else {
+      const fresh = parseSingleRootHtml(mount.ownerDocument, html);
+      if (!fresh) return;
+      if (block.hash) fresh.setAttribute('data-hash', block.hash);
+      el.replaceWith(fresh);
+      result.elements[k] = fresh;
+      result.added.push(fresh);
+      result.removed.push(el);
+      result.replacedCount += 1;
+      result.changedStartLines.push(block.startLine);
+    }
+  }
+  result.blocks[k] = block;
+}
+
+const HEADINGS = new Set(['atx_heading', 'setext_heading']);
+
+// A heading whose new HTML is its old HTML with another slug in its leading id attribute.
+function onlyIdDiffers(node: AstNode, oldHtml: string, newHtml: string): boolean {
+  const slug = node.props?.slug;
+  if (!HEADINGS.has(node.type) || typeof slug !== 'string') return false;
+  const open = `<h${String(node.props?.level ?? '')} id="`;
+  const newId = escapeHtml(slug);
+  if (!oldHtml.startsWith(open) || !newHtml.startsWith(`${open}${newId}"`)) return false;
+  const oldEnd = oldHtml.indexOf('"', open.length);
+  return oldEnd > 0 && oldHtml.slice(oldEnd) === newHtml.slice(open.length + newId.length);
 }
 
 /** Brings the mount to an incrementally parsed tree, reusing elements by id, content and HTML. */
@@ -226,7 +397,7 @@ function sameSourceLines(prev: MountedBlock, next: MountedBlock, sources: Source
   const len = prev.endLine - prev.startLine;
   if (len !== next.endLine - next.startLine) return false;
   for (let i = 0; i < len; i++) {
-    if (sources.oldLines[prev.startLine + i] !== sources.newLines[next.startLine + i]) return false;
+    if (sources.oldLines.at(prev.startLine + i) !== sources.newLines[next.startLine + i]) return false;
   }
   return true;
 }

@@ -96,18 +96,27 @@ export class GraphHydrator {
     this.resolved = {};
   }
 
-  /** Remembers the drawn diagrams and charts before a render replaces blocks; `hydrate` uses them. */
-  noteDrawings(): void {
-    this.before ??= { echarts: this.elementsOf('echarts'), mermaid: this.elementsOf('mermaid') };
+  /**
+   * Remembers the drawn diagrams and charts before a render replaces blocks; `hydrate` uses them.
+   * `scope`: only the elements an update took out of the mount hold drawings that can go.
+   */
+  noteDrawings(scope?: readonly Element[]): void {
+    this.before ??= {
+      echarts: this.elementsOf('echarts', scope),
+      mermaid: this.elementsOf('mermaid', scope),
+    };
   }
 
-  /** Draws every waiting placeholder; engines load the first time a placeholder of theirs waits. */
-  hydrate(isDark: boolean): void {
+  /**
+   * Draws every waiting placeholder; engines load the first time a placeholder of theirs waits.
+   * `scope`: after an update only the elements it added can hold new placeholders.
+   */
+  hydrate(isDark: boolean, scope?: readonly Element[]): void {
     this.dark = isDark;
-    this.keepOldDrawings();
+    this.keepOldDrawings(scope);
     this.disposeDetachedCharts();
     for (const kind of KIND_ORDER) {
-      if (!this.has(kind) || this.waiting(kind).length === 0) continue;
+      if (!this.has(kind) || this.waiting(kind, scope).length === 0) continue;
       const generation = this.generation;
       this.engine(kind).then(
         (engine) => {
@@ -145,21 +154,32 @@ export class GraphHydrator {
     return op;
   }
 
-  private elementsOf(kind: 'echarts' | 'mermaid'): Element[] {
-    return Array.from(this.mount.querySelectorAll(PLACEHOLDERS[kind].selector));
+  private elementsOf(kind: 'echarts' | 'mermaid', scope?: readonly Element[]): Element[] {
+    return this.select(PLACEHOLDERS[kind].selector, scope);
+  }
+
+  // The elements matching a selector in the mount, or in the scope's elements and below them.
+  private select(selector: string, scope?: readonly Element[]): Element[] {
+    if (!scope) return Array.from(this.mount.querySelectorAll(selector));
+    const found: Element[] = [];
+    for (const root of scope) {
+      if (root.matches(selector)) found.push(root);
+      for (const el of Array.from(root.querySelectorAll(selector))) found.push(el);
+    }
+    return found;
   }
 
   // An edited diagram's block comes back with a bare placeholder, and a diagram takes frames to
   // draw: the old drawing, holding the new source and waiting, stands in for the placeholder until
   // the new one replaces it, so the text below does not jump. Matched by position, only while the
   // number of drawings is unchanged.
-  private keepOldDrawings(): void {
+  private keepOldDrawings(scope?: readonly Element[]): void {
     const before = this.before;
     this.before = null;
     if (!before) return;
     for (const kind of ['echarts', 'mermaid'] as const) {
       const old = before[kind] ?? [];
-      const now = this.elementsOf(kind);
+      const now = this.elementsOf(kind, scope);
       if (old.length !== now.length) continue;
       const { attr } = PLACEHOLDERS[kind];
       now.forEach((el, i) => {
@@ -175,9 +195,8 @@ export class GraphHydrator {
     }
   }
 
-  private waiting(kind: EngineKind): Element[] {
-    const sel = `${PLACEHOLDERS[kind].selector}:not([${HYDRATED_ATTR}])`;
-    return Array.from(this.mount.querySelectorAll(sel));
+  private waiting(kind: EngineKind, scope?: readonly Element[]): Element[] {
+    return this.select(`${PLACEHOLDERS[kind].selector}:not([${HYDRATED_ATTR}])`, scope);
   }
 
   private hydrateKind(kind: EngineKind, engine: unknown, generation: number): void {

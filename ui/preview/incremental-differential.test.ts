@@ -3,7 +3,7 @@ import { EditorState, type Transaction } from '@codemirror/state';
 import { describe, expect, it } from 'vitest';
 import { EventBus } from '../core/event-bus';
 import { Logger } from '../core/logger';
-import { convert2DrevaChanges } from './line-changes';
+import { changeDocs, convert2DrevaChanges } from './line-changes';
 import { PreviewRenderer } from './preview-renderer';
 import { seededRandom } from '../markdown/testing/random';
 
@@ -18,6 +18,10 @@ const PIECES = [
   '# Title',
   '## Title',
   '# Other',
+  // Headings whose slugs collide with each other's numbered forms.
+  '## Title-1',
+  '# Title 2',
+  '> # Title',
   '- item one\n- item two',
   '> quoted line\n> more',
   '```js\nconst a = 1;\n```',
@@ -43,7 +47,28 @@ const PIECES = [
   'line one\nline two',
   '',
 ];
-const CHARS = ['a', ' ', '\n', '#', '*', '`', '[', ']', '^', ':', '>', '|', '$', '\n\n', 'x', '$$', '%%%'];
+const CHARS = [
+  'a',
+  ' ',
+  '\n',
+  '#',
+  '*',
+  '`',
+  '[',
+  ']',
+  '^',
+  ':',
+  '>',
+  '|',
+  '$',
+  '\n\n',
+  'x',
+  '$$',
+  '%%%',
+  '-1',
+];
+
+const DEFINITION = /^\[\^?[a-z]+\]:/;
 
 const normalise = (html: string) =>
   html.replace(/\s+data-hash="[^"]*"/g, '').replace(/dreva-(tabs|collapse)-\d+/g, 'dreva-$1-N');
@@ -78,7 +103,17 @@ function randomEdit(state: EditorState, next: () => number): Transaction {
     const to = Math.min(len, at + 1 + Math.floor(next() * 6));
     return state.update({ changes: { from: Math.min(at, len - 1), to } });
   }
-  if (roll < 0.8) {
+  if (roll < 0.7) {
+    // Typing at the end of a footnote or link reference definition, or of the block after one.
+    const defs: number[] = [];
+    for (let n = 1; n <= state.doc.lines; n++) if (DEFINITION.test(state.doc.line(n).text)) defs.push(n);
+    if (defs.length > 0) {
+      const n = Math.min(state.doc.lines, defs[Math.floor(next() * defs.length)] + (next() < 0.3 ? 1 : 0));
+      const insert = next() < 0.5 ? 'w' : CHARS[Math.floor(next() * CHARS.length)];
+      return state.update({ changes: { from: state.doc.line(n).to, insert } });
+    }
+  }
+  if (roll < 0.85) {
     const line = state.doc.lineAt(at);
     return state.update({
       changes: { from: line.from, insert: `${PIECES[Math.floor(next() * PIECES.length)]}\n` },
@@ -108,7 +143,8 @@ describe('incremental preview against a full render', () => {
           state = tr.state;
         }
         const text = state.doc.toString();
-        const result = live.r.render(text, convert2DrevaChanges(burst));
+        // The lines come from the editor's documents, as the pane gives them.
+        const result = live.r.render(text, convert2DrevaChanges(burst), changeDocs(burst));
         if (result.partial) accepted++;
         fresh.r.resetSession();
         fresh.mount.replaceChildren();

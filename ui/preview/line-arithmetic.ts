@@ -1,5 +1,5 @@
 import type { LineChange } from './line-change';
-import type { TopEntry } from './top-blocks';
+import type { EntryList, TopEntry } from './top-blocks';
 
 /** A 0-based line range with both ends inclusive in the touch test. */
 export interface LineRange {
@@ -21,27 +21,46 @@ export function touches(entry: TopEntry, range: LineRange): boolean {
   return entry.startLine <= range.end && entry.endLine >= range.start;
 }
 
-/** The indexes of the first and last entry touching a range, or null. */
-export function touchingSpan(entries: readonly TopEntry[], range: LineRange): [number, number] | null {
-  let first = -1;
-  let last = -1;
-  for (let i = 0; i < entries.length; i++) {
-    if (entries[i].startLine > range.end) break;
-    if (touches(entries[i], range)) {
-      if (first < 0) first = i;
-      last = i;
-    }
+/** An entry list over a plain array of entries. */
+export function entryArray(entries: readonly TopEntry[]): EntryList {
+  return {
+    length: entries.length,
+    startLine: (i) => entries[i].startLine,
+    endLine: (i) => entries[i].endLine,
+    entry: (i) => entries[i],
+  };
+}
+
+// The first index whose value passes, for a test that stays true once it is true.
+function firstWhere(count: number, pass: (i: number) => boolean): number {
+  let lo = 0;
+  let hi = count;
+  while (lo < hi) {
+    const mid = (lo + hi) >>> 1;
+    if (pass(mid)) hi = mid;
+    else lo = mid + 1;
   }
-  return first < 0 ? null : [first, last];
+  return lo;
+}
+
+/**
+ * The indexes of the first and last entry touching a range, or null. Start and end lines only
+ * grow along the list, so the touching entries are one run, found by binary search.
+ */
+export function touchingSpan(entries: EntryList, range: LineRange): [number, number] | null {
+  const first = firstWhere(entries.length, (i) => entries.endLine(i) >= range.start);
+  if (first >= entries.length || entries.startLine(first) > range.end) return null;
+  const last = firstWhere(entries.length, (i) => entries.startLine(i) > range.end) - 1;
+  return [first, last];
 }
 
 /** The range grown to the whole entries that touch it. */
-export function widenRange(entries: readonly TopEntry[], range: LineRange): LineRange {
+export function widenRange(entries: EntryList, range: LineRange): LineRange {
   const span = touchingSpan(entries, range);
   if (!span) return range;
   return {
-    start: Math.min(range.start, entries[span[0]].startLine),
-    end: Math.max(range.end, entries[span[1]].endLine),
+    start: Math.min(range.start, entries.startLine(span[0])),
+    end: Math.max(range.end, entries.endLine(span[1])),
   };
 }
 
@@ -62,18 +81,13 @@ export interface Neighbours {
 }
 
 /** The entries just before and after those that touch the widened range. */
-export function findNeighbours(entries: readonly TopEntry[], widened: LineRange): Neighbours {
+export function findNeighbours(entries: EntryList, widened: LineRange): Neighbours {
+  const at = (i: number) => (i >= 0 && i < entries.length ? entries.entry(i) : null);
   const span = touchingSpan(entries, widened);
-  if (span) {
-    return { prev: entries[span[0] - 1] ?? null, next: entries[span[1] + 1] ?? null };
-  }
-  let prev: TopEntry | null = null;
-  let next: TopEntry | null = null;
-  for (const e of entries) {
-    if (e.endLine <= widened.start) prev = e;
-    if (!next && e.startLine >= widened.end) next = e;
-  }
-  return { prev, next };
+  if (span) return { prev: at(span[0] - 1), next: at(span[1] + 1) };
+  const afterPrev = firstWhere(entries.length, (i) => entries.endLine(i) > widened.start);
+  const next = firstWhere(entries.length, (i) => entries.startLine(i) >= widened.end);
+  return { prev: at(afterPrev - 1), next: at(next) };
 }
 
 /** The new lines between the two neighbours, end exclusive. */

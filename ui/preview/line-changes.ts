@@ -1,4 +1,5 @@
-import type { ChangeSet, Transaction } from '@codemirror/state';
+import type { ChangeSet, Text, Transaction } from '@codemirror/state';
+import { spliceList } from '../markdown/top-marks';
 import type { LineChange } from './line-change';
 
 /** The edited line ranges of a burst of editor transactions, composed into one change set. */
@@ -26,4 +27,96 @@ export function convert2DrevaChanges(transactions: readonly Transaction[] | null
     });
   });
   return changes;
+}
+
+/** The document before and after a burst of transactions. */
+export interface ChangeDocs {
+  oldDoc: Text;
+  newDoc: Text;
+}
+
+/** The old and new document of the document-changing transactions, or null when none changed it. */
+export function changeDocs(transactions: readonly Transaction[] | null | undefined): ChangeDocs | null {
+  const kept = (transactions ?? []).filter((tr) => tr.docChanged);
+  if (kept.length === 0) return null;
+  return { oldDoc: kept[0].startState.doc, newDoc: kept[kept.length - 1].state.doc };
+}
+
+// The editor counts a last, empty line after a final line break; the line list does not.
+function endsWithBreak(doc: Text): boolean {
+  return doc.lines > 1 && doc.line(doc.lines).length === 0;
+}
+
+/** Lines by index: a plain list, or the view of a list as it was before an edit. */
+export interface LineView {
+  readonly length: number;
+  at(index: number): string | undefined;
+}
+
+// Changes that share a line become one: each line is then replaced once.
+function joinShared(changes: readonly LineChange[]): LineChange[] {
+  const joined: LineChange[] = [];
+  for (const c of changes) {
+    const last = joined[joined.length - 1];
+    if (last && c.fromA <= last.toA) {
+      const toA = Math.max(last.toA, c.toA);
+      const toB = Math.max(last.toB, c.toB);
+      joined[joined.length - 1] = {
+        ...last,
+        toA,
+        toB,
+        deletedLines: toA - last.fromA,
+        insertedLines: toB - last.fromB,
+      };
+    } else joined.push(c);
+  }
+  return joined;
+}
+
+/**
+ * Edits a line list in place into the new document's lines: each changed range is replaced by
+ * the new document's lines, read from the editor's document instead of splitting the whole text.
+ * Gives a view of the lines as they were, or null (and leaves the list alone) when the list is
+ * not the old document's.
+ */
+export function spliceChangedLines(
+  lines: string[],
+  changes: readonly LineChange[],
+  docs: ChangeDocs,
+): LineView | null {
+  const { oldDoc, newDoc } = docs;
+  const oldLength = lines.length;
+  const oldBreak = endsWithBreak(oldDoc);
+  if (oldLength + (oldBreak ? 1 : 0) !== oldDoc.lines) return null;
+  const joined = joinShared(changes);
+  let newCount = oldDoc.lines;
+  for (const c of joined) newCount += c.toB - c.fromB - (c.toA - c.fromA);
+  if (newCount !== newDoc.lines) return null;
+  if (joined.some((c) => c.fromA < 1 || c.toA > oldDoc.lines || c.fromB < 1 || c.toB > newDoc.lines))
+    return null;
+  if (oldBreak) lines.push('');
+  const saved: string[][] = [];
+  // From the last change back, so that the old line numbers of earlier ones still hold.
+  for (let k = joined.length - 1; k >= 0; k--) {
+    const c = joined[k];
+    const replacement: string[] = [];
+    for (let n = c.fromB; n <= c.toB; n++) replacement.push(newDoc.line(n).text);
+    saved[k] = lines.slice(c.fromA - 1, c.toA);
+    spliceList(lines, c.fromA - 1, c.toA - c.fromA + 1, replacement);
+  }
+  if (endsWithBreak(newDoc)) lines.pop();
+  return {
+    length: oldLength,
+    at(index: number): string | undefined {
+      if (index < 0 || index >= oldLength) return undefined;
+      let offset = 0;
+      for (let k = 0; k < joined.length; k++) {
+        const c = joined[k];
+        if (index < c.fromA - 1) break;
+        if (index <= c.toA - 1) return saved[k][index - (c.fromA - 1)];
+        offset += c.toB - c.fromB - (c.toA - c.fromA);
+      }
+      return lines[index + offset] ?? '';
+    },
+  };
 }

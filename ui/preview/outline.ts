@@ -17,16 +17,28 @@ export function headingPlainText(html: string): string {
   return decodeEntities(noTags).replace(WHITESPACE_RUN, ' ').trim();
 }
 
-/** One outline entry per heading that is a direct child of the root, in document order. */
-export function collectHeadings(root: AstNode, ctx: PreviewRenderContext): TocItem[] {
+/**
+ * One outline entry per heading that is a direct child of the root, in document order. `texts`
+ * remembers each heading node's text across calls.
+ */
+export function collectHeadings(
+  root: AstNode,
+  ctx: PreviewRenderContext,
+  texts?: WeakMap<AstNode, string>,
+): TocItem[] {
   const items: TocItem[] = [];
   for (const node of root.children ?? []) {
     if (!headingNodeTypes.has(node.type)) continue;
     const level = Number(node.props?.level ?? 1);
     const slug = node.props?.slug;
+    let text = texts?.get(node);
+    if (text === undefined) {
+      text = headingPlainText(ctx.renderInline(node.children));
+      texts?.set(node, text);
+    }
     items.push({
       level: Number.isFinite(level) ? level : 1,
-      text: headingPlainText(ctx.renderInline(node.children)),
+      text,
       id: typeof slug === 'string' ? slug : '',
       children: [],
     });
@@ -35,10 +47,14 @@ export function collectHeadings(root: AstNode, ctx: PreviewRenderContext): TocIt
 }
 
 /** The outline as a tree: each heading under the nearest earlier heading of a lower level. */
-export function buildTocTree(root: AstNode, ctx: PreviewRenderContext): TocItem[] {
+export function buildTocTree(
+  root: AstNode,
+  ctx: PreviewRenderContext,
+  texts?: WeakMap<AstNode, string>,
+): TocItem[] {
   const top: TocItem[] = [];
   const stack: TocItem[] = [];
-  for (const item of collectHeadings(root, ctx)) {
+  for (const item of collectHeadings(root, ctx, texts)) {
     while (stack.length > 0 && stack[stack.length - 1].level >= item.level) stack.pop();
     if (stack.length === 0) top.push(item);
     else stack[stack.length - 1].children.push(item);

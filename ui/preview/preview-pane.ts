@@ -4,7 +4,7 @@ import type { Logger } from '../core/logger';
 import type { BlockParser, InlineParser, SyntaxOptions } from '../markdown/parser';
 import { debounce, type Debounced } from './debounce';
 import type { PreviewEngines } from './engines';
-import { convert2DrevaChanges } from './line-changes';
+import { changeDocs, convert2DrevaChanges } from './line-changes';
 import { PreviewRenderer, type RenderResult, type ThemeSource } from './preview-renderer';
 
 /** Quiet time after the last edit before the preview renders. */
@@ -100,7 +100,8 @@ export class PreviewPane {
   ): void {
     this.lastChange = typeof markdown === 'string' ? { markdown } : markdown;
     if (transactions && transactions.length > 0) this.pendingTransactions.push(...transactions);
-    if (this.mount.children.length === 0) {
+    // Not the length of the child list: that counts every block of a long document.
+    if (this.mount.firstElementChild === null) {
       this.scheduleRender.cancel();
       this.flushRender();
       return;
@@ -124,7 +125,9 @@ export class PreviewPane {
     const markdown = this.lastMarkdown;
     const transactions = this.pendingTransactions;
     this.pendingTransactions = [];
-    this.run(false, () => this.renderer.render(markdown, convert2DrevaChanges(transactions)));
+    this.run(false, () =>
+      this.renderer.render(markdown, convert2DrevaChanges(transactions), changeDocs(transactions)),
+    );
   }
 
   private forceRefresh(): void {

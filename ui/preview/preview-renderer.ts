@@ -13,6 +13,7 @@ import { GraphHydrator } from './graph-hydrator';
 import { highlightCodeHtml } from './highlight';
 import { ImagePreviewListener } from './image-preview-listener';
 import type { LineChange } from './line-change';
+import { spliceChangedLines, type ChangeDocs, type LineView } from './line-changes';
 import type { MountedBlock } from './mounted-block';
 import { buildTocTree, type TocItem } from './outline';
 import { placeholderCodec, remoteImageBuilders, type PlaceholderParserOptions } from './placeholder-codec';
@@ -71,6 +72,10 @@ export class PreviewRenderer {
   private readonly listeners: Array<{ destroy(): void }>;
   private lastAst: AstNode | null = null;
   private lastMarkdown = '';
+  private toc: TocItem[] | null = null;
+  // The outline text of each heading node; a heading rendered otherwise is a new node or follows
+  // a full render, which forgets them all.
+  private headingTexts = new WeakMap<AstNode, string>();
 
   constructor(options: PreviewRendererOptions) {
     this.mount = options.mount;
@@ -97,28 +102,61 @@ export class PreviewRenderer {
     ];
   }
 
-  /** Renders a text, applying the changes incrementally when the session accepts them. */
-  render(markdown: string, changes?: readonly LineChange[] | null): RenderResult {
+  /**
+   * Renders a text, applying the changes incrementally when the session accepts them. With the
+   * editor's documents before and after the changes, the new lines are the old ones with the
+   * changed ranges read from the editor, and the text is not split again.
+   */
+  render(markdown: string, changes?: readonly LineChange[] | null, docs?: ChangeDocs | null): RenderResult {
+    const lines = this.session.lines;
+    const old =
+      docs &&
+      changes &&
+      changes.length > 0 &&
+      lines.length > 0 &&
+      this.lastMarkdown.length === docs.oldDoc.length
+        ? spliceChangedLines(lines, changes, docs)
+        : null;
+    if (old) return this.update(markdown, lines, changes, old);
     return this.update(markdown, splitLines(markdown), changes);
   }
 
-  /** Renders already split lines; falls back to a full render whenever the update is refused. */
-  update(markdown: string, lines: string[], changes?: readonly LineChange[] | null): RenderResult {
+  /**
+   * Renders already split lines; falls back to a full render whenever the update is refused.
+   * `oldLines`: the session's lines as they were, when `lines` is that list edited in place.
+   */
+  update(
+    markdown: string,
+    lines: string[],
+    changes?: readonly LineChange[] | null,
+    oldLines?: LineView,
+  ): RenderResult {
     this.lastMarkdown = markdown;
-    this.graphs.noteDrawings();
     if (this.session.blocks.length === 0) {
       this.logger.logD(LOG_FULL, 'no-cache');
       return this.renderFull(markdown);
     }
     this.logger.logD(LOG_INCREMENTAL, 'try', { hasChanges: !!changes && changes.length > 0 });
-    const result = this.session.tryUpdate(this.mount, lines, this.transformer, this.logger, changes);
+    const result = this.session.tryUpdate(
+      this.mount,
+      lines,
+      this.transformer,
+      this.logger,
+      changes,
+      oldLines,
+    );
     if (!result.ok) {
       this.logger.logD(LOG_FULL, result.failReason ?? 'fallback');
       return this.renderFull(markdown);
     }
     this.lastAst = result.ast;
+    if (this.session.headingsChanged) this.toc = null;
+    // Footnote numbers shown in a heading's text may have moved.
+    for (const node of this.session.outsideRefreshed) this.headingTexts.delete(node);
     this.logger.logD(LOG_INCREMENTAL, 'done', { changedStartLines: result.changedStartLines });
-    this.graphs.hydrate(this.theme.getTheme().isDark);
+    // Only what the update took out and put in can hold drawings and placeholders that changed.
+    this.graphs.noteDrawings(this.session.removedElements);
+    this.graphs.hydrate(this.theme.getTheme().isDark, this.session.addedElements);
     return this.result(true, result.changedStartLines);
   }
 
@@ -130,6 +168,8 @@ export class PreviewRenderer {
     const lines = splitLines(markdown);
     const tree = this.transformer.parse(markdown);
     this.lastAst = tree;
+    this.toc = null;
+    this.headingTexts = new WeakMap();
     const store = storeOf(tree);
     const ctx = store ? this.transformer.createRenderContext(store as never) : null;
     const renderBlock = (node: AstNode) => (ctx ? this.transformer.renderBlockWithContext(node, ctx) : '');
@@ -180,11 +220,22 @@ export class PreviewRenderer {
     return this.session.blocks;
   }
 
-  /** The outline of the last rendered tree. */
+  /** The outline of the last rendered tree; built again only after a heading changed. */
   getToc(): TocItem[] {
     const store = storeOf(this.lastAst);
     if (!this.lastAst || !store) return [];
-    return buildTocTree(this.lastAst, this.transformer.createRenderContext(store as never));
+    if (!this.toc) {
+      // The outline reads only the top-level headings, which the session keeps for its tree.
+      const children =
+        this.session.ast === this.lastAst ? [...this.session.topHeadings()] : this.lastAst.children;
+      const headings: AstNode = { type: 'root', length: 0, children };
+      this.toc = buildTocTree(
+        headings,
+        this.transformer.createRenderContext(store as never),
+        this.headingTexts,
+      );
+    }
+    return this.toc;
   }
 
   /** The mount element. */
@@ -200,6 +251,7 @@ export class PreviewRenderer {
   /** Forgets the mounted state so that the next render is a full one. */
   resetSession(): void {
     this.session.reset();
+    this.toc = null;
   }
 
   /** Stops listening, forgets the rendered state and releases hydration and interactions. */
@@ -207,6 +259,7 @@ export class PreviewRenderer {
     for (const off of this.offs.splice(0)) off();
     this.lastAst = null;
     this.lastMarkdown = '';
+    this.toc = null;
     this.session.reset();
     this.graphs.destroy();
     for (const l of this.listeners) l.destroy();

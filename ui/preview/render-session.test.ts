@@ -44,6 +44,8 @@ const retype = (line: number, toB = line): LineChange => ({
   isFullDocument: false,
 });
 
+const stripHashes = (html: string) => html.replace(/\s+data-hash="[^"]*"/g, '');
+
 const FOURTEEN = 'A1\nA2\n\nB1\nB2\nB3\n\nC\n\nD1\nD2\n\nE1\nE2';
 
 describe('RenderSession worked example', () => {
@@ -93,15 +95,21 @@ describe('RenderSession refusals', () => {
       reason: 'full-replace',
     },
     {
-      name: 'an edit next to a footnote definition',
-      text: 'a[^n]\n\n[^n]: note\n\nc\n\nd',
-      edit: () => ['a[^n]\n\n[^n]: note\n\nc!\n\nd', [retype(5)]],
+      name: 'a label typed that another definition holds',
+      text: 'a[^n]\n\n[^n]: one\n\nb\n\nc\n\nd',
+      edit: () => ['a[^n]\n\n[^n]: one\n\nb\n\n[^n]: two\n\nd', [retype(7)]],
       reason: 'global-effect',
     },
     {
-      name: 'a footnote definition typed anew',
-      text: 'a\n\nb\n\nc\n\nd\n\ne',
-      edit: () => ['a\n\nb\n\nc\n\n[^x]: d\n\ne', [retype(7)]],
+      name: 'a link reference definition typed when another one holds the label',
+      text: 'a [x][r]\n\n[r]: /one\n\nb\n\nc\n\nd',
+      edit: () => ['a [x][r]\n\n[r]: /one\n\nb\n\n[r]: /two\n\nd', [retype(7)]],
+      reason: 'global-effect',
+    },
+    {
+      name: 'a note removed while a later definition of its label would take over',
+      text: 'a[^n]\n\nb\n\n[^n]: one\n\nc\n\nd\n\n[^n]: two',
+      edit: () => ['a[^n]\n\nb\n\nx\n\nc\n\nd\n\n[^n]: two', [retype(5)]],
       reason: 'global-effect',
     },
     {
@@ -134,18 +142,6 @@ describe('RenderSession refusals', () => {
       edit: () => ['a\n\nb\n\n$$\n\nd\n\ne\n\n$$', [retype(5)]],
       reason: 'slice-overrun',
     },
-    {
-      name: 'a heading that shifts the slug of a later one',
-      text: '# T\n\na\n\nb\n\nc\n\nd\n\ne\n\n# T',
-      edit: () => ['# T\n\na\n\nb\n\n# T\n\nd\n\ne\n\n# T', [retype(7)]],
-      reason: 'slug-changed',
-    },
-    {
-      name: 'a reference inserted before existing ones',
-      text: 'a\n\nb\n\nc\n\nd[^x] e[^y]\n\n[^x]: X\n[^y]: Y',
-      edit: () => ['a\n\nb[^y]\n\nc\n\nd[^x] e[^y]\n\n[^x]: X\n[^y]: Y', [retype(3)]],
-      reason: 'footnote-renumbered',
-    },
   ];
   it.each(cases)('refuses $name with "$reason" and leaves the mount as it was', ({ text, edit, reason }) => {
     const s = setup(text);
@@ -154,6 +150,39 @@ describe('RenderSession refusals', () => {
     const result = s.session.tryUpdate(s.mount, splitLines(next), s.transformer, logger, changes);
     expect(result.failReason).toBe(reason);
     expect(s.mount.innerHTML).toBe(html);
+  });
+
+  // What the slice changes outside itself is rendered again in place: the mount equals a full render.
+  it.each([
+    ['a heading that shifts the slug of a later one', '# T\n\na\n\nb\n\nc\n\nd\n\ne\n\n# T', 7, '# T'],
+    [
+      'a reference inserted before existing ones',
+      'a\n\nb\n\nc\n\nd[^x] e[^y]\n\n[^x]: X\n[^y]: Y',
+      3,
+      'b[^y]',
+    ],
+    ['an edit next to a footnote definition', 'a[^n]\n\n[^n]: note\n\nc\n\nd', 5, 'c!'],
+    ['text typed in a note', 'a[^n]\n\nb\n\n[^n]: note\n\nc\n\nd', 5, '[^n]: note!'],
+    ["a note's label retyped", 'a[^n] b[^m]\n\nb\n\n[^n]: note\n\nc\n\nd', 5, '[^m]: note'],
+    [
+      'a link reference definition retyped',
+      'a [x][r] [r] ![i][r]\n\nb\n\n[r]: /one\n\nc\n\nd',
+      5,
+      '[r]: /two',
+    ],
+    ['a link reference definition removed', 'a [x][r]\n\nb\n\n[r]: /one\n\nc\n\nd', 5, 'gone'],
+    ['a note typed anew', 'a[^x] b[^y]\n\nb\n\nc\n\nd\n\ne\n\n[^y]: Y', 7, '[^x]: d'],
+  ])('accepts %s and renders the blocks it changes outside', (_name, text, line, typed) => {
+    const s = setup(text);
+    const lines = splitLines(text);
+    lines[line - 1] = typed;
+    const next = lines.join('\n');
+    const heading = s.mount.children[s.mount.children.length - 1];
+    const result = s.session.tryUpdate(s.mount, splitLines(next), s.transformer, logger, [retype(line)]);
+    expect(result.ok).toBe(true);
+    const fresh = setup(next);
+    expect(stripHashes(s.mount.innerHTML)).toBe(stripHashes(fresh.mount.innerHTML));
+    if (text.startsWith('#')) expect(s.mount.children[s.mount.children.length - 1]).toBe(heading);
   });
 
   it('refuses without cache and when the mount no longer matches', () => {

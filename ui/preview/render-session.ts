@@ -3,11 +3,29 @@ import type { SlicePosition } from '../markdown/block-engine';
 import type { ParseSet } from '../markdown/parse-set';
 import type { BlockParser } from '../markdown/parser';
 import { isFrontMatterFence } from '../dialect/front-matter/front-matter-yaml';
-import { FOOTNOTE_ITEMS_KEY } from '../dialect/footnotes/footnote-keys';
+import { FRONT_MATTER_TYPE } from '../dialect/front-matter/front-matter';
+import {
+  FOOTNOTE_DEF_TYPE,
+  FOOTNOTE_ITEMS_KEY,
+  FOOTNOTE_RENUMBERED_KEY,
+  footnoteKey,
+} from '../dialect/footnotes/footnote-keys';
+import { parseFootnoteDefLine } from '../dialect/footnotes/footnote-def-line';
+import { scanDefinitionLines } from '../markdown/block/link-reference-def';
+import { REF_PREFIX } from '../markdown/inline/link-reference';
+import type { ParserStore } from '../markdown/parser-store';
+import { storeOf } from './engine-contract';
+import { footnoteRenumbered, type FootnoteItem } from '../dialect/footnotes/footnote-finalizer';
 import type { Logger } from '../core/logger';
-import { applyPlan, planIncremental, sameContent, type PlannedBlock } from './dom-sync';
+import {
+  applyRegion,
+  planRegion,
+  refreshBlock,
+  sameContent,
+  type PlannedBlock,
+  type PrefixCheck,
+} from './dom-sync';
 import type { PreviewHashRange } from './engine-contract';
-import { blockMarks } from './block-marks';
 import {
   dirtyRange,
   findNeighbours,
@@ -16,9 +34,12 @@ import {
   widenRange,
   type LineRange,
 } from './line-arithmetic';
+import { headingNodeTypes, STORE_CONTENT_KEY } from '../markdown/slugs';
+import { TopMarks } from '../markdown/top-marks';
 import type { LineChange } from './line-change';
+import type { LineView } from './line-changes';
 import type { MountedBlock } from './mounted-block';
-import { listTopBlocks, type TopEntry } from './top-blocks';
+import { isHiddenNode, TopIndex, type TopEntry } from './top-blocks';
 
 /** Diagnostic areas of the preview's debug lines. */
 export const LOG_INCREMENTAL = 'render:incremental';
@@ -54,8 +75,15 @@ export interface SessionTransformer {
   parseIncremental(
     root: AstNode,
     input: string | readonly string[],
-    range: PreviewHashRange & { previousLine?: string },
-  ): { slugsChangedOutside?: boolean; nodes: AstNode[]; type: string };
+    range: PreviewHashRange & { previousLine?: string; prevIndex?: number; nextIndex?: number },
+  ): {
+    slugsChangedOutside?: boolean;
+    slugChangedAt?: number[];
+    at?: number;
+    removed?: AstNode[];
+    nodes: AstNode[];
+    type: string;
+  };
   renderBlock(node: AstNode, root: AstNode): string;
   createBlockParseEngine(lines: readonly string[], position?: SlicePosition): ParseSet;
   registry: { getBlockParsers(): readonly BlockParser[] };
@@ -68,16 +96,60 @@ export class RenderSession {
   blocks: MountedBlock[] = [];
   /** The mount's element children, one per block, as the last render left them. */
   elements: Element[] = [];
+  /** Whether the last successful update changed a heading's text or slug (the outline). */
+  headingsChanged = false;
+  /** The blocks outside its slice that the last successful update rendered with another result. */
+  outsideRefreshed: AstNode[] = [];
+  /** The elements the last successful update put into the mount (to hydrate) and took out. */
+  addedElements: Element[] = [];
+  removedElements: Element[] = [];
+  private index: TopIndex | null = null;
+  private observer: MutationObserver | null = null;
+  private observed: Element | null = null;
   // Per top-level paragraph, the openers that declined its first line; kept while the node is
   // mounted, so a keystroke parses only those again.
   private readonly declinedOpeners = new WeakMap<AstNode, readonly BlockParser[]>();
+  // The top-level paragraphs with such openers, found once per full render.
+  private decliners: TopMarks | null = null;
+  // The top-level headings, for the outline.
+  private headingTops: TopMarks | null = null;
+  // The top-level blocks that define something, found when a label goes away.
+  private definitions: TopMarks | null = null;
+  // The top-level blocks that refer to link reference labels, found when a link changes, and
+  // the labels each block refers to.
+  private references: TopMarks | null = null;
+  private readonly referenceLabels = new WeakMap<AstNode, Set<string>>();
+
+  // Counting a long mount's children costs a walk over all of them; an observer tells whether
+  // anyone but this session changed them since its last update, and only then are they counted.
+  private foreignChanges(mount: Element): boolean {
+    if (this.elements.length !== this.blocks.length) return true;
+    const Observer = mount.ownerDocument.defaultView?.MutationObserver;
+    if (!Observer) return true;
+    if (this.observed !== mount || !this.observer) {
+      this.observer?.disconnect();
+      this.observer = new Observer(() => undefined);
+      this.observer.observe(mount, { childList: true });
+      this.observed = mount;
+      return true;
+    }
+    return this.observer.takeRecords().length > 0;
+  }
 
   /** Forgets the mounted state; the next render is a full one. */
   reset(): void {
+    this.observer?.disconnect();
+    this.observer = null;
+    this.observed = null;
     this.lines = [];
     this.ast = null;
     this.blocks = [];
     this.elements = [];
+    this.index = null;
+    this.decliners = null;
+    this.headingTops = null;
+    this.definitions = null;
+    this.references = null;
   }
 
   /** Takes over the state of a full render. */
@@ -86,6 +158,20 @@ export class RenderSession {
     this.ast = ast;
     this.blocks = blocks;
     this.elements = elements;
+    this.index = null;
+    this.decliners = null;
+    this.headingTops = null;
+    this.definitions = null;
+    this.references = null;
+  }
+
+  /** The headings among the tree's top-level blocks, in document order. */
+  topHeadings(): readonly AstNode[] {
+    const children = this.ast?.children ?? [];
+    if (!this.headingTops || !this.headingTops.matches(children)) {
+      this.headingTops = new TopMarks(children, (node) => headingNodeTypes.has(node.type));
+    }
+    return this.headingTops.nodes;
   }
 
   /** The mounted preview as HTML: each element child's outer HTML on its own line. */
@@ -101,46 +187,97 @@ export class RenderSession {
     transformer: SessionTransformer,
     logger: Logger,
     changes: readonly LineChange[] | null | undefined,
+    oldLines: LineView = this.lines,
   ): UpdateResult {
     const fail = (reason: string, log = true, logged = reason): UpdateResult => {
       if (log) logger.logD(LOG_INCREMENTAL, 'abort', { reason: logged });
       return { ok: false, ast: this.ast, changedStartLines: [], failReason: reason };
     };
     const root = this.ast;
+    this.headingsChanged = false;
+    this.outsideRefreshed = [];
+    this.addedElements = [];
+    this.removedElements = [];
     if (this.blocks.length === 0 || !root) return fail(FAIL.noCache);
-    const domCount = mount.childElementCount;
+    const foreign = this.foreignChanges(mount);
+    const domCount = foreign ? mount.childElementCount : this.elements.length;
     if (domCount !== this.blocks.length) {
       return fail(`${FAIL.domCacheMismatch}:dom=${domCount},cache=${this.blocks.length}`);
     }
     if (!changes || changes.length === 0) return fail(FAIL.noChanges, false);
     if (changes.some((c) => c.isFullDocument)) return fail(FAIL.fullReplace, false);
 
-    const entries = listTopBlocks(root);
+    const entries = (this.index ??= new TopIndex(root));
     const dirty = dirtyRange(changes);
     const widened = dirty ? widenRange(entries, dirty) : null;
     const span = widened ? touchingSpan(entries, widened) : null;
-    if (span && entries.slice(span[0], span[1] + 1).some((e) => e.node.props?.globalEffect === true)) {
-      return fail(FAIL.globalEffect);
+    // Only footnote definitions whose note is the one of its label may be re-parsed in place.
+    // The store keys the definitions among them define.
+    const oldDefs: string[] = [];
+    // Each definition's source lines, to tell a note parsed again but unchanged.
+    const oldSources = new Map<string, string>();
+    if (span) {
+      for (let i = span[0]; i <= span[1]; i++) {
+        const e = entries.entry(i);
+        if (e.node.props?.globalEffect !== true) continue;
+        const key = this.definitionKey(e.node, (k) => oldLines.at(k) ?? '', e.startLine);
+        if (key === null) return fail(FAIL.globalEffect);
+        oldDefs.push(key);
+        oldSources.set(key, linesOf(oldLines, e.startLine, e.endLine));
+      }
     }
-    if (sameLines(this.lines, newLines)) return { ok: true, ast: root, changedStartLines: [] };
+    if (sameLinesWithin(changes, oldLines, newLines)) return { ok: true, ast: root, changedStartLines: [] };
     if (!dirty || !widened) return fail(FAIL.noDirtyRange, false);
     const neighbours = findNeighbours(entries, widened);
-    const range: PreviewHashRange & { previousLine?: string } = {
+    const range: PreviewHashRange & { previousLine?: string; prevIndex?: number; nextIndex?: number } = {
       prevHash: neighbours.prev?.hash ?? '',
       nextHash: neighbours.next?.hash ?? '',
+      prevIndex: neighbours.prev?.childIndex,
+      nextIndex: neighbours.next?.childIndex,
     };
     if (!range.prevHash && !range.nextHash) return fail(FAIL.fullReplace, false);
     const { from, to } = sliceBounds(changes, neighbours, newLines.length);
     const slice = newLines.slice(from, to);
-    if (this.mayTouchFrontMatter(newLines, slice, entries, neighbours)) return fail(FAIL.frontMatter);
+    if (this.mayTouchFrontMatter(newLines, oldLines, slice, neighbours)) return fail(FAIL.frontMatter);
     if (range.prevHash && from > 0) range.previousLine = newLines[from - 1];
     const inContext = parseInContext(transformer, newLines, from, to, neighbours, range);
     if (!inContext) return fail(FAIL.sliceOverrun);
-    if (neighbours.prev && this.openerAboveCloses(transformer, newLines, entries, neighbours.prev)) {
+    if (
+      neighbours.prev &&
+      this.openerAboveCloses(transformer, newLines, oldLines, entries, neighbours.prev)
+    ) {
       return fail(FAIL.openerAbove);
     }
 
-    const marksBefore = this.footnoteMarksOutside(entries, neighbours);
+    const itemsBefore = storeOf(root)?.get(FOOTNOTE_ITEMS_KEY);
+    (storeOf(root) as ParserStore | undefined)?.delete(FOOTNOTE_RENUMBERED_KEY);
+    // The mounted blocks between the neighbours, found by their old lines.
+    const oldFrom = neighbours.prev && range.prevHash ? neighbours.prev.endLine : 0;
+    const lo = firstBlockFrom(this.blocks, oldFrom);
+    const hi =
+      neighbours.next && range.nextHash
+        ? firstBlockFrom(this.blocks, neighbours.next.startLine)
+        : this.blocks.length;
+    const oldElements =
+      this.elements.length === this.blocks.length ? this.elements : Array.from(mount.children);
+    // A definition that goes away takes its label with it, unless another definition of the
+    // label could take over; a label typed anew must not be defined elsewhere already, and a
+    // link reference definition is re-parsed only when it is its label's only one.
+    const sliceKeys = definitionKeysIn(slice);
+    const rootStore = storeOf(root) as ParserStore | undefined;
+    if (!rootStore) return fail(FAIL.globalEffect);
+    for (const key of sliceKeys) {
+      if (!oldDefs.includes(key) && rootStore.has(key)) return fail(FAIL.globalEffect);
+    }
+    const vanishing = oldDefs.filter((key) => !sliceKeys.has(key));
+    const guarded = [...new Set([...vanishing, ...[...oldDefs, ...sliceKeys].filter(isLinkKey)])];
+    if (guarded.length > 0 && this.definedElsewhere(guarded, entries, span, oldLines)) {
+      return fail(FAIL.globalEffect);
+    }
+    const linkValues = new Map<string, unknown>();
+    for (const key of [...oldDefs, ...sliceKeys]) if (isLinkKey(key)) linkValues.set(key, rootStore.get(key));
+    // Before the parse: its footnote numbering must no longer find the notes.
+    for (const key of vanishing) rootStore.delete(key);
     let parsed: ReturnType<SessionTransformer['parseIncremental']>;
     try {
       parsed = transformer.parseIncremental(root, slice.length === 0 ? '' : slice, range);
@@ -148,35 +285,123 @@ export class RenderSession {
       const message = error instanceof Error && error.message ? error.message : FAIL.parseFailed;
       return fail(message);
     }
-    // Definitions that are new in the slice change how other blocks read.
-    if (parsed.type !== 'delete' && parsed.nodes.some((n) => n.props?.globalEffect === true)) {
+    // The definitions the slice holds now, each label once; a label that only looked defined
+    // in the slice must have been let go before the parse.
+    const newDefs: string[] = [];
+    const sameNotes = new Set<string>();
+    if (parsed.type !== 'delete') {
+      let line = from;
+      for (const n of parsed.nodes) {
+        if (n.props?.globalEffect === true) {
+          const key = this.definitionKey(n, (k) => newLines[k] ?? '', line);
+          if (key === null) return fail(FAIL.globalEffect);
+          newDefs.push(key);
+          if (oldSources.get(key) === linesOf(newLines, line, line + n.length)) sameNotes.add(key);
+        }
+        line += n.length > 0 ? n.length : 0;
+      }
+    }
+    if (new Set(newDefs).size !== newDefs.length) return fail(FAIL.globalEffect);
+    if (oldDefs.some((key) => !newDefs.includes(key) && !vanishing.includes(key))) {
       return fail(FAIL.globalEffect);
     }
-    if (parsed.slugsChangedOutside) return fail(FAIL.slugChanged);
+    // Labels whose link now goes elsewhere, or nowhere.
+    const relinked = new Set<string>();
+    for (const [key, before] of linkValues) {
+      if (!sameReference(before, rootStore.get(key))) relinked.add(key.slice(REF_PREFIX.length));
+    }
     if (parsed.type !== 'delete' && !sameShape(parsed.nodes, inContext)) return fail(FAIL.sliceOverrun);
+    const at = parsed.at;
+    const removed = parsed.removed;
+    if (at === undefined || !removed) return fail(FAIL.domSyncFailed);
+    const fresh = parsed.type === 'delete' ? [] : parsed.nodes;
 
     logger.logD(LOG_INCREMENTAL, 'dirty', {
       dirtyRange: { start: from, end: to },
       range: { prevHash: range.prevHash, nextHash: range.nextHash },
       changedLines: changes,
     });
+    entries.splice(at, removed.length, fresh);
+    const children = root.children ?? [];
+    // The new blocks between the neighbours; without a next one, everything to the end.
+    const regionEnd = range.nextHash ? at + fresh.length : children.length;
+    const region: MountedBlock[] = [];
+    for (let i = at; i < regionEnd; i++) {
+      const e = entries.entry(i);
+      if (!isHiddenNode(e.node)) region.push(blockOf(e));
+    }
+    const removedSet = new Set(removed);
+    for (let i = lo; i < hi; i++) {
+      if (!removedSet.has(this.blocks[i].node)) return fail(FAIL.domSyncFailed);
+    }
     let plan: PlannedBlock[];
+    const render = (node: AstNode) => transformer.renderBlock(node, root);
     try {
-      const render = (node: AstNode) => transformer.renderBlock(node, root);
-      plan = planIncremental(
+      plan = planRegion(
         mount,
-        root,
+        region,
         render,
-        this.blocks,
-        sameContent({ oldLines: this.lines, newLines }),
-        this.elements,
+        this.blocks.slice(lo, hi),
+        oldElements.slice(lo, hi),
+        this.unlessRelinked(sameContent({ oldLines, newLines }), relinked),
       );
     } catch (error) {
       return fail(error instanceof Error && error.message ? error.message : FAIL.domSyncFailed);
     }
-    if (marksBefore && renumberedUnrendered(plan, marksBefore)) return fail(FAIL.footnoteRenumbered);
-    const synced = applyPlan(mount, plan, this.elements);
-    const elementCount = mount.childElementCount;
+    const lineDelta =
+      to -
+      from -
+      (neighbours.next && range.nextHash ? neighbours.next.startLine - oldFrom : oldLines.length - oldFrom);
+    const synced = applyRegion(mount, {
+      blocks: this.blocks,
+      elements: oldElements,
+      lo,
+      hi,
+      plan,
+      lineDelta,
+    });
+    if (!synced) return fail(FAIL.domSyncFailed);
+    // Blocks outside the slice whose rendering the slice changed: other headings' slugs, the
+    // footnotes section that the finalizer made again.
+    for (const i of parsed.slugChangedAt ?? []) {
+      const e = entries.entry(i);
+      const k = blockOfNode(synced.blocks, e.node, e.startLine);
+      if (k >= 0) refreshBlock(mount, synced, k, e.node, render);
+    }
+    // Blocks outside the slice that refer to a relinked label.
+    this.references?.splice(at, removed.length, fresh);
+    if (relinked.size > 0) {
+      this.referrers(children).forEach((node, k) => {
+        const i = this.references!.indexes[k];
+        if (i >= at && i < regionEnd) return;
+        const labels = referenceLabels(node, this.referenceLabels);
+        if (!labels.has(ANY_LABEL) && ![...relinked].some((l) => labels.has(l))) return;
+        const e = entries.entry(i);
+        const b = blockOfNode(synced.blocks, e.node, e.startLine);
+        if (b >= 0) refreshBlock(mount, synced, b, e.node, render);
+      });
+    }
+    // Blocks outside the slice that show other footnote numbers now.
+    for (const [node, i] of footnoteRenumbered(rootStore)) {
+      if (i >= at && i < regionEnd) continue;
+      const k = blockOfNode(synced.blocks, node, entries.startLine(i));
+      if (k >= 0) refreshBlock(mount, synced, k, node, render);
+    }
+    const last = children[children.length - 1];
+    const lastBlock = synced.blocks.length - 1;
+    if (range.nextHash && synced.blocks[lastBlock]?.node.props?.synthesized === true) {
+      if (last?.props?.synthesized !== true) return fail(FAIL.domSyncFailed);
+      // The section shows the same notes under the same numbers: it keeps its element unrendered.
+      const notesChanged =
+        relinked.size > 0 ||
+        !sameItems(itemsBefore, rootStore.get(FOOTNOTE_ITEMS_KEY), sameNotes) ||
+        (parsed.slugChangedAt ?? []).some((i) => children[i]?.type === FOOTNOTE_DEF_TYPE);
+      if (notesChanged) refreshBlock(mount, synced, lastBlock, last, render);
+      else synced.blocks[lastBlock] = { ...synced.blocks[lastBlock], node: last };
+    } else if (range.nextHash && last?.props?.synthesized === true) {
+      return fail(FAIL.domSyncFailed);
+    }
+    const elementCount = foreign ? mount.childElementCount : synced.elements.length;
     if (synced.blocks.length !== elementCount) {
       return fail(
         FAIL.domBlocksMismatch,
@@ -184,9 +409,23 @@ export class RenderSession {
         `${FAIL.domBlocksMismatch}:dom=${elementCount},blocks=${synced.blocks.length}`,
       );
     }
+    // The mutations so far are this update's own.
+    this.observer?.takeRecords();
     this.lines = newLines;
     this.blocks = synced.blocks;
     this.elements = synced.elements;
+    this.addedElements = synced.added;
+    this.removedElements = synced.removed;
+    this.outsideRefreshed = synced.refreshed;
+    const refreshedHeading = synced.refreshed.some((n) => headingNodeTypes.has(n.type));
+    this.headingsChanged =
+      refreshedHeading ||
+      (parsed.slugChangedAt?.length ?? 0) > 0 ||
+      removed.some((n) => headingNodeTypes.has(n.type)) ||
+      fresh.some((n) => headingNodeTypes.has(n.type));
+    this.noteDecliners(transformer, at, removed.length, fresh);
+    this.headingTops?.splice(at, removed.length, fresh);
+    this.definitions?.splice(at, removed.length, fresh);
     logger.logD(LOG_INCREMENTAL, 'ok', {
       changedStartLines: synced.changedStartLines,
       replacedCount: synced.replacedCount,
@@ -199,15 +438,17 @@ export class RenderSession {
   // first line, a fence typed, removed or changed in the slice can open, close or move it.
   private mayTouchFrontMatter(
     newLines: readonly string[],
+    oldLines: LineView,
     slice: readonly string[],
-    entries: readonly TopEntry[],
     neighbours: { prev: TopEntry | null; next: TopEntry | null },
   ): boolean {
-    const firstIsFence = isFrontMatterFence(newLines[0] ?? '') || isFrontMatterFence(this.lines[0] ?? '');
+    const firstIsFence = isFrontMatterFence(newLines[0] ?? '') || isFrontMatterFence(oldLines.at(0) ?? '');
     if (!firstIsFence) return false;
+    if (slice.some(isFrontMatterFence)) return true;
     const oldFrom = neighbours.prev ? neighbours.prev.endLine : 0;
-    const oldTo = neighbours.next ? neighbours.next.startLine : this.lines.length;
-    return slice.some(isFrontMatterFence) || this.lines.slice(oldFrom, oldTo).some(isFrontMatterFence);
+    const oldTo = neighbours.next ? neighbours.next.startLine : oldLines.length;
+    for (let i = oldFrom; i < oldTo; i++) if (isFrontMatterFence(oldLines.at(i) ?? '')) return true;
+    return false;
   }
 
   // An opener above the slice that found no closer fell into a paragraph; a closer typed in the
@@ -216,70 +457,152 @@ export class RenderSession {
   private openerAboveCloses(
     transformer: SessionTransformer,
     newLines: readonly string[],
-    entries: readonly TopEntry[],
+    oldLines: LineView,
+    entries: TopIndex,
     prev: TopEntry,
   ): boolean {
-    let oldSet: ParseSet | null = null;
     let newSet: ParseSet | null = null;
-    let openers: readonly BlockParser[] | null = null;
-    for (const e of entries) {
-      if (e.childIndex > prev.childIndex) break;
-      if (e.node.type !== PARAGRAPH) continue;
-      let declined = this.declinedOpeners.get(e.node);
-      if (!declined) {
-        openers ??= strongOpeners(transformer);
-        oldSet ??= transformer.createBlockParseEngine(this.lines);
-        const ctx = oldSet.blockParser.ctx;
-        // Only a paragraph's first line can hold one: a line where any opener can open ends the
-        // paragraph before it, whether the opener then takes the line or not.
-        declined = openers.filter(
-          (p) => p.canOpenAt(this.lines, e.startLine, ctx) && p.parse(this.lines, e.startLine, ctx) === null,
-        );
-        this.declinedOpeners.set(e.node, declined);
-      }
-      for (const p of declined) {
+    const root = this.ast!;
+    if (!this.decliners || !this.decliners.matches(root.children ?? [])) {
+      // Once per full render: the parsers read a list of the lines as they were.
+      const old = Array.isArray(oldLines)
+        ? (oldLines as string[])
+        : Array.from({ length: oldLines.length }, (_, i) => oldLines.at(i) ?? '');
+      const oldSet = transformer.createBlockParseEngine(old);
+      const openers = strongOpeners(transformer);
+      this.decliners = new TopMarks(root.children ?? [], (node, i) =>
+        this.declines(node, entries.startLine(i), old, openers, oldSet),
+      );
+    }
+    let closes = false;
+    this.decliners.forEachBefore(prev.childIndex + 1, (node, i) => {
+      if (closes) return;
+      for (const p of this.declinedOpeners.get(node) ?? []) {
         newSet ??= transformer.createBlockParseEngine(newLines);
         // Lines above the slice keep their index in the new text.
-        if (p.parse(newLines, e.startLine, newSet.blockParser.ctx) !== null) return true;
+        if (p.parse(newLines, entries.startLine(i), newSet.blockParser.ctx) !== null) closes = true;
       }
-    }
-    return false;
+    });
+    return closes;
   }
 
-  // Only needed when some reference is numbered: otherwise numbers cannot shift.
-  private footnoteMarksOutside(
-    entries: readonly TopEntry[],
-    neighbours: { prev: TopEntry | null; next: TopEntry | null },
-  ): Map<AstNode, string> | null {
-    const store = this.ast?.props?.store as { get(key: string): unknown } | undefined;
-    const items = store?.get(FOOTNOTE_ITEMS_KEY);
-    if (!Array.isArray(items) || items.length === 0) return null;
-    const marks = new Map<AstNode, string>();
-    const prevIdx = neighbours.prev ? neighbours.prev.childIndex : -1;
-    const nextIdx = neighbours.next ? neighbours.next.childIndex : entries.length;
-    for (const e of entries) {
-      if (e.childIndex <= prevIdx || e.childIndex >= nextIdx) marks.set(e.node, blockMarks(e.node));
+  // Whether a top-level paragraph's first line is an opener that declined, remembering which.
+  private declines(
+    node: AstNode,
+    line: number,
+    lines: readonly string[],
+    openers: readonly BlockParser[],
+    set: ParseSet,
+  ): boolean {
+    if (node.type !== PARAGRAPH) return false;
+    let declined = this.declinedOpeners.get(node);
+    if (!declined) {
+      const ctx = set.blockParser.ctx;
+      // Only a paragraph's first line can hold one: a line where any opener can open ends the
+      // paragraph before it, whether the opener then takes the line or not.
+      declined = openers.filter((p) => p.canOpenAt(lines, line, ctx) && p.parse(lines, line, ctx) === null);
+      this.declinedOpeners.set(node, declined);
     }
-    return marks;
+    return declined.length > 0;
+  }
+
+  // The paragraphs of an accepted update join the record of decliners, read in the new lines.
+  private noteDecliners(
+    transformer: SessionTransformer,
+    at: number,
+    removed: number,
+    fresh: AstNode[],
+  ): void {
+    const decliners = this.decliners;
+    const index = this.index;
+    if (!decliners || !index) return;
+    let set: ParseSet | null = null;
+    let openers: readonly BlockParser[] | null = null;
+    decliners.splice(at, removed, fresh, (node, i) => {
+      if (node.type !== PARAGRAPH) return false;
+      set ??= transformer.createBlockParseEngine(this.lines);
+      openers ??= strongOpeners(transformer);
+      return this.declines(node, index.startLine(i), this.lines, openers, set);
+    });
+  }
+
+  // The store key a top-level definition defines: a footnote definition that holds its label's
+  // note (the first definition of it) with no definition inside the note, or a link reference
+  // definition; null for any other block with definitions.
+  private definitionKey(node: AstNode, lineAt: (index: number) => string, start: number): string | null {
+    if (node.type === LINK_DEFINITION_TYPE) {
+      const lines = Array.from({ length: node.length > 0 ? node.length : 0 }, (_, k) => lineAt(start + k));
+      const found = scanDefinitionLines(lines, 0);
+      return found && found.nextIndex === lines.length ? REF_PREFIX + found.reference.id : null;
+    }
+    if (node.type !== FOOTNOTE_DEF_TYPE) return null;
+    const label = parseFootnoteDefLine(lineAt(start))?.id;
+    if (label === undefined) return null;
+    const key = footnoteKey(label);
+    if (node.props?.[STORE_CONTENT_KEY] !== key) return null;
+    const note = storeOf(this.ast)?.get(key);
+    return Array.isArray(note) && !holdsDefinition(note as AstNode[]) ? key : null;
+  }
+
+  // An old element shows its block's links as they were: not for a block that refers to a
+  // relinked label.
+  private unlessRelinked(accept: PrefixCheck, relinked: ReadonlySet<string>): PrefixCheck {
+    if (relinked.size === 0) return accept;
+    return (prev, next) => {
+      const labels = referenceLabels(next.node, this.referenceLabels);
+      return !labels.has(ANY_LABEL) && ![...relinked].some((l) => labels.has(l)) && accept(prev, next);
+    };
+  }
+
+  // The top-level blocks that refer to link reference labels, kept across updates.
+  private referrers(children: readonly AstNode[]): readonly AstNode[] {
+    if (!this.references || !this.references.matches(children)) {
+      this.references = new TopMarks(
+        children,
+        (node) => referenceLabels(node, this.referenceLabels).size > 0,
+      );
+    }
+    return this.references.nodes;
+  }
+
+  // Whether a definition outside the span could define one of the store keys: another
+  // top-level definition of it, or any block that holds definitions of its own.
+  private definedElsewhere(
+    keys: readonly string[],
+    entries: TopIndex,
+    span: [number, number] | null,
+    oldLines: LineView,
+  ): boolean {
+    const children = this.ast?.children ?? [];
+    if (!this.definitions || !this.definitions.matches(children)) {
+      this.definitions = new TopMarks(
+        children,
+        (node) => node.props?.globalEffect === true && node.type !== FRONT_MATTER_TYPE,
+      );
+    }
+    const wanted = new Set(keys);
+    const marks = this.definitions;
+    return marks.nodes.some((node, k) => {
+      const i = marks.indexes[k];
+      if (span && i >= span[0] && i <= span[1]) return false;
+      const key = this.definitionKey(node, (n) => oldLines.at(n) ?? '', entries.startLine(i));
+      if (key !== null) return wanted.has(key);
+      // A later footnote definition of a label does not hold the note, but could take it over.
+      if (node.type === FOOTNOTE_DEF_TYPE) {
+        const label = parseFootnoteDefLine(oldLines.at(entries.startLine(i)) ?? '')?.id;
+        return label === undefined || wanted.has(footnoteKey(label));
+      }
+      return true;
+    });
   }
 }
 
 const PARAGRAPH = 'paragraph';
+const LINK_DEFINITION_TYPE = 'linkReferenceDef';
 
 /** The block parsers that can end a paragraph. */
 function strongOpeners(transformer: SessionTransformer): BlockParser[] {
   return transformer.registry.getBlockParsers().filter((p) => p.strongBreak && p.type !== PARAGRAPH);
-}
-
-// A block kept by its id is shown by its old element without rendering: it must still carry the
-// footnote numbers it had (slugs outside the slice are the parser's report).
-function renumberedUnrendered(plan: readonly PlannedBlock[], marksBefore: Map<AstNode, string>): boolean {
-  for (const p of plan) {
-    if (p.kind !== 'hash') continue;
-    const before = marksBefore.get(p.block.node);
-    if (before !== undefined && before !== blockMarks(p.block.node)) return true;
-  }
-  return false;
 }
 
 // The slice is parsed on its own, but its neighbours in the real document can change it: an
@@ -329,14 +652,128 @@ function parseInContext(
   return line === prevLen + (to - from) ? blocks : null;
 }
 
+/** A reference's label in a block that may refer to any label. */
+const ANY_LABEL = '\u0000any';
+
+// The link reference labels a block's HTML depends on: image and shortcut references name one,
+// a reference window may also end in a shortcut reference of any label.
+function referenceLabels(top: AstNode, cache: WeakMap<AstNode, Set<string>>): Set<string> {
+  let labels = cache.get(top);
+  if (labels) return labels;
+  labels = new Set<string>();
+  const walk = (n: AstNode) => {
+    const props = n.props;
+    if (props) {
+      if (n.type === 'image' && typeof props.refKey === 'string') labels!.add(props.refKey);
+      if (n.type === 'link_reference_value' && typeof props.label === 'string')
+        labels!.add(props.label.slice(REF_PREFIX.length));
+      if (n.type === 'link' && typeof props.refWindow === 'string') labels!.add(ANY_LABEL);
+    }
+    for (const child of n.children ?? []) walk(child);
+  };
+  walk(top);
+  cache.set(top, labels);
+  return labels;
+}
+
+function isLinkKey(key: string): boolean {
+  return key.startsWith(REF_PREFIX);
+}
+
+function sameReference(a: unknown, b: unknown): boolean {
+  if (a === b) return true;
+  const x = a as { href?: unknown; title?: unknown } | undefined;
+  const y = b as { href?: unknown; title?: unknown } | undefined;
+  return !!x && !!y && x.href === y.href && x.title === y.title;
+}
+
+// The store keys the definition lines of a slice may define.
+function definitionKeysIn(slice: readonly string[]): Set<string> {
+  const keys = new Set<string>();
+  slice.forEach((line, i) => {
+    const note = parseFootnoteDefLine(line);
+    if (note) keys.add(footnoteKey(note.id));
+    else if (line.trimStart().startsWith('[')) {
+      const found = scanDefinitionLines(slice, i);
+      if (found) keys.add(REF_PREFIX + found.reference.id);
+    }
+  });
+  return keys;
+}
+
+// The same notes, numbers and note contents; `reparsed` are the store keys of notes parsed again
+// from unchanged lines.
+function sameItems(a: unknown, b: unknown, reparsed: ReadonlySet<string>): boolean {
+  if (a === b) return true;
+  if (!Array.isArray(a) || !Array.isArray(b) || a.length !== b.length) return false;
+  return a.every((x: FootnoteItem, i) => {
+    const y = b[i] as FootnoteItem;
+    const same = x.children === y.children || reparsed.has(footnoteKey(y.id));
+    return x.id === y.id && x.num === y.num && same;
+  });
+}
+
+function linesOf(lines: LineView, from: number, to: number): string {
+  const out: string[] = [];
+  for (let i = from; i < to; i++) out.push(lines.at(i) ?? '');
+  return out.join('\n');
+}
+
+function holdsDefinition(nodes: readonly AstNode[] | undefined): boolean {
+  return (nodes ?? []).some(
+    (n) => n.props?.globalEffect === true || n.type === FOOTNOTE_DEF_TYPE || holdsDefinition(n.children),
+  );
+}
+
 function sameShape(a: readonly AstNode[], b: readonly AstNode[]): boolean {
   return a.length === b.length && a.every((n, i) => n.type === b[i].type && n.length === b[i].length);
 }
 
-function sameLines(a: readonly string[], b: readonly string[]): boolean {
+// Lines outside the changed ranges are the same lines: comparing the ranges tells an edit undone
+// within one burst.
+function sameLinesWithin(changes: readonly LineChange[], a: LineView, b: readonly string[]): boolean {
   if (a.length !== b.length) return false;
-  for (let i = 0; i < a.length; i++) if (a[i] !== b[i]) return false;
+  for (const c of changes) {
+    if (c.toA - c.fromA !== c.toB - c.fromB) return false;
+    for (let k = 0; k <= c.toA - c.fromA; k++) {
+      const i = c.fromA - 1 + k;
+      const j = c.fromB - 1 + k;
+      if (i < a.length && a.at(i) !== b[j]) return false;
+    }
+  }
   return true;
+}
+
+/** The first mounted block whose start line is at least `line`. */
+function firstBlockFrom(blocks: readonly MountedBlock[], line: number): number {
+  let lo = 0;
+  let hi = blocks.length;
+  while (lo < hi) {
+    const mid = (lo + hi) >>> 1;
+    if (blocks[mid].startLine < line) lo = mid + 1;
+    else hi = mid;
+  }
+  return lo;
+}
+
+/** The mounted block of a node that starts at a line, or -1 when it is not mounted. */
+function blockOfNode(blocks: readonly MountedBlock[], node: AstNode, line: number): number {
+  for (let k = firstBlockFrom(blocks, line); k < blocks.length && blocks[k].startLine === line; k++) {
+    if (blocks[k].node === node) return k;
+  }
+  return -1;
+}
+
+/** A top-level entry as a block to mount, not yet rendered. */
+function blockOf(e: TopEntry): MountedBlock {
+  return {
+    hash: e.hash,
+    startLine: e.startLine,
+    endLine: e.endLine,
+    type: e.node.type,
+    node: e.node,
+    renderedHtml: '',
+  };
 }
 
 export type { LineRange };

@@ -19,10 +19,11 @@ export class ReuseIndex {
    * Pairs the i-th previous block with the i-th element child; nothing when the counts differ.
    * `known` is the caller's record of those children, which saves reading a long child list.
    */
-  constructor(mount: Element, previous: readonly MountedBlock[], known?: readonly Element[]) {
-    const count = mount.childElementCount;
+  constructor(mount: Element | null, previous: readonly MountedBlock[], known?: readonly Element[]) {
+    // Without a mount, `known` are the elements of exactly these blocks.
+    const count = mount ? mount.childElementCount : (known?.length ?? 0);
     if (count !== previous.length) return;
-    const elements = known && known.length === count ? known : Array.from(mount.children);
+    const elements = known && known.length === count ? known : Array.from(mount!.children);
     previous.forEach((prev, i) => {
       const entry: ReuseEntry = { element: elements[i], prev, used: false };
       this.entries.push(entry);

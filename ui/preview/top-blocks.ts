@@ -1,4 +1,5 @@
 import type { AstNode } from '../markdown/ast';
+import { spliceList } from '../markdown/top-marks';
 
 /** One child of the root with its 0-based, end-exclusive line range. */
 export interface TopEntry {
@@ -15,16 +16,103 @@ export function blockIdOf(node: AstNode): string {
   return typeof id === 'string' ? id : '';
 }
 
+/** The lines a child counts for: a length that is not a positive number counts 0. */
+export function lineCount(node: AstNode): number {
+  return typeof node.length === 'number' && node.length > 0 ? node.length : 0;
+}
+
+/** Top-level entries by position, with their line ranges; what the line arithmetic reads. */
+export interface EntryList {
+  readonly length: number;
+  startLine(i: number): number;
+  endLine(i: number): number;
+  entry(i: number): TopEntry;
+}
+
 /** Every child of the root, hidden ones included, with line ranges from the running length sum. */
 export function listTopBlocks(root: AstNode | null | undefined): TopEntry[] {
   const entries: TopEntry[] = [];
   let line = 0;
   (root?.children ?? []).forEach((node, childIndex) => {
-    const len = typeof node.length === 'number' && node.length > 0 ? node.length : 0;
+    const len = lineCount(node);
     entries.push({ node, hash: blockIdOf(node), startLine: line, endLine: line + len, childIndex });
     line += len;
   });
   return entries;
+}
+
+/**
+ * The root's children with their start lines as a running sum, kept across incremental
+ * updates by `splice`: finding the blocks around an edit is a binary search, not a walk.
+ */
+export class TopIndex implements EntryList {
+  // starts[i] is child i's first line; one more entry holds the line count.
+  private readonly starts: number[] = [0];
+
+  constructor(private readonly root: AstNode) {
+    let line = 0;
+    for (const node of root.children ?? []) {
+      line += lineCount(node);
+      this.starts.push(line);
+    }
+  }
+
+  get length(): number {
+    return this.starts.length - 1;
+  }
+
+  startLine(i: number): number {
+    return this.starts[i];
+  }
+
+  endLine(i: number): number {
+    return this.starts[i + 1];
+  }
+
+  entry(i: number): TopEntry {
+    const node = this.root.children![i];
+    return {
+      node,
+      hash: blockIdOf(node),
+      startLine: this.starts[i],
+      endLine: this.starts[i + 1],
+      childIndex: i,
+    };
+  }
+
+  /** The first child index whose start line is at least `line`. */
+  firstStartingAt(line: number): number {
+    let lo = 0;
+    let hi = this.length;
+    while (lo < hi) {
+      const mid = (lo + hi) >>> 1;
+      if (this.starts[mid] < line) lo = mid + 1;
+      else hi = mid;
+    }
+    return lo;
+  }
+
+  /**
+   * Children `at` to `at + removed` were replaced by `inserted`; children of no lines may have
+   * been added or dropped at the end (the footnotes section).
+   */
+  splice(at: number, removed: number, inserted: readonly AstNode[]): void {
+    const from = this.starts[at];
+    const oldEnd = this.starts[at + removed];
+    const added: number[] = [];
+    let line = from;
+    for (const node of inserted) {
+      added.push(line);
+      line += lineCount(node);
+    }
+    const delta = line - oldEnd;
+    if (delta !== 0) for (let i = at + removed; i < this.starts.length; i++) this.starts[i] += delta;
+    spliceList(this.starts, at, removed, added);
+    const count = this.root.children?.length ?? 0;
+    const total = this.starts[this.starts.length - 1];
+    while (this.length < count) this.starts.push(total);
+    while (this.length > count) this.starts.pop();
+  }
 }
 
 /** Whether a node renders nothing and is never mounted. */

@@ -1,9 +1,14 @@
 import { createNode, type AstNode } from '../../markdown/ast';
 import type { BlockParseContext } from '../../markdown/parser';
 import type { ParserStore } from '../../markdown/parser-store';
+import { TopMarks } from '../../markdown/top-marks';
+import { STORE_CONTENT_KEY } from '../../markdown/slugs';
 import {
   FOOTNOTE_HOOK_KEY,
+  FOOTNOTE_DEF_TYPE,
   FOOTNOTE_ITEMS_KEY,
+  FOOTNOTE_REF_HOLDERS_KEY,
+  FOOTNOTE_RENUMBERED_KEY,
   FOOTNOTE_REF_TYPE,
   FOOTNOTES_FINALIZER,
   FOOTNOTES_TYPE,
@@ -17,10 +22,10 @@ export interface FootnoteItem {
   children: AstNode[];
 }
 
-/** The footnote references of a tree in document order, a node before its children; only children are walked. */
-function collectRefs(root: AstNode): AstNode[] {
+/** The footnote references under some nodes in document order, a node before its children. */
+function collectRefs(nodes: readonly AstNode[]): AstNode[] {
   const refs: AstNode[] = [];
-  if (root.children) collectRefsOf(root.children, refs);
+  collectRefsOf(nodes, refs);
   return refs;
 }
 
@@ -35,43 +40,161 @@ function collectRefsOf(nodes: readonly AstNode[], refs: AstNode[]): void {
   }
 }
 
+/** The top-level blocks that hold references, and their references; kept in the store across re-parses. */
+class RefHolders {
+  readonly refs = new WeakMap<AstNode, AstNode[]>();
+  readonly marks: TopMarks;
+  /** Whether this record was made by the numbering that holds it now (not kept from before). */
+  created = true;
+
+  constructor(children: readonly AstNode[]) {
+    this.marks = new TopMarks(children, (node) => this.refsOf(node).length > 0);
+  }
+
+  refsOf(node: AstNode): AstNode[] {
+    let refs = this.refs.get(node);
+    if (!refs) {
+      refs = collectRefs([node]);
+      this.refs.set(node, refs);
+    }
+    return refs;
+  }
+}
+
+/** The blocks whose references the last numbering changed, with their child indexes. */
+export function footnoteRenumbered(store: { get(key: string): unknown }): readonly [AstNode, number][] {
+  const list = store.get(FOOTNOTE_RENUMBERED_KEY);
+  return Array.isArray(list) ? (list as [AstNode, number][]) : [];
+}
+
+// After a re-parsed slice only the slice's blocks are searched for references: the rest are
+// known from the numbering before.
+function refHolders(root: AstNode, ctx: BlockParseContext): RefHolders {
+  const children = root.children ?? [];
+  const known = ctx.store.get(FOOTNOTE_REF_HOLDERS_KEY);
+  if (known instanceof RefHolders && ctx.slice) {
+    const { at, removed, inserted } = ctx.slice;
+    known.marks.splice(at, removed, inserted);
+    if (known.marks.matches(children)) {
+      known.created = false;
+      return known;
+    }
+  }
+  const holders = new RefHolders(children);
+  ctx.store.set(FOOTNOTE_REF_HOLDERS_KEY, holders);
+  return holders;
+}
+
+const LINK_DEFINITION_TYPE = 'linkReferenceDef';
+
+// A re-parsed slice that holds no definition and the same references, in the same order, as the
+// blocks it replaced leaves every number as it was: its references take over the old numbers.
+function keepNumbers(root: AstNode, ctx: BlockParseContext, holders: RefHolders): boolean {
+  const slice = ctx.slice;
+  if (!slice || holders.created) return false;
+  // The same notes defined by the slice's definitions before and after: only which labels are
+  // defined decides numbers, not what the notes say.
+  const notes = (nodes: readonly AstNode[]): string[] | null => {
+    const keys: string[] = [];
+    for (const n of nodes) {
+      if (n.props?.globalEffect !== true || n.type === LINK_DEFINITION_TYPE) continue;
+      const key = n.props[STORE_CONTENT_KEY];
+      if (n.type !== FOOTNOTE_DEF_TYPE || typeof key !== 'string') return null;
+      keys.push(key);
+    }
+    return keys;
+  };
+  const removedNotes = notes(slice.removedNodes);
+  const insertedNotes = notes(slice.inserted);
+  if (!removedNotes || !insertedNotes || removedNotes.join('\n') !== insertedNotes.join('\n')) return false;
+  if (insertedNotes.length > 0) {
+    // The notes parsed again: the list points at their new content.
+    const items = ctx.store.get<FootnoteItem[]>(FOOTNOTE_ITEMS_KEY);
+    const again = new Set(insertedNotes);
+    if (Array.isArray(items)) {
+      ctx.store.set(
+        FOOTNOTE_ITEMS_KEY,
+        items.map((item) => {
+          const key = footnoteKey(item.id);
+          return again.has(key) ? { ...item, children: ctx.store.get<AstNode[]>(key) ?? [] } : item;
+        }),
+      );
+    }
+  }
+  const before = slice.removedNodes.flatMap((n) => holders.refsOf(n));
+  const after = slice.inserted.flatMap((n) => holders.refsOf(n));
+  if (before.length !== after.length) return false;
+  if (before.some((ref, i) => ref.props?.id !== after[i].props?.id)) return false;
+  after.forEach((ref, i) => {
+    const old = before[i].props ?? {};
+    const props = (ref.props ??= {});
+    if (old.num !== undefined) props.num = old.num;
+    if (old.refIndex !== undefined) props.refIndex = old.refIndex;
+  });
+  // The section is made again at the end, as the full numbering does, if there was one.
+  const synthesized = (n: AstNode | undefined) => n?.props?.synthesized === true;
+  const children = (root.children ??= []);
+  let had = slice.removedNodes.some(synthesized);
+  while (synthesized(children[children.length - 1])) {
+    children.pop();
+    had = true;
+  }
+  if (had) children.push(createNode(FOOTNOTES_TYPE, 0, undefined, undefined, { synthesized: true }));
+  ctx.store.set(FOOTNOTE_RENUMBERED_KEY, []);
+  return true;
+}
+
 /** Numbers the referenced notes by first reference and appends the synthesized section. */
 export function footnoteFinalizer(root: AstNode, ctx: BlockParseContext): AstNode {
   const store = ctx.store;
   const numbers = new Map<string, { num: number; count: number }>();
-  for (const ref of collectRefs(root)) {
-    const props = (ref.props ??= {});
-    const id = String(props.id ?? '');
-    if (!store.has(footnoteKey(id))) {
-      // A reference renumbered in place by a re-parse must not keep a number it no longer has.
-      delete props.num;
-      delete props.refIndex;
-      continue;
+  const holders = refHolders(root, ctx);
+  if (keepNumbers(root, ctx, holders)) return root;
+  // The blocks whose references show other numbers than before, with their child indexes.
+  const renumbered: [AstNode, number][] = [];
+  holders.marks.nodes.forEach((top, k) => {
+    let moved = false;
+    for (const ref of holders.refsOf(top)) {
+      const props = (ref.props ??= {});
+      const id = String(props.id ?? '');
+      const num = props.num;
+      const refIndex = props.refIndex;
+      if (!store.has(footnoteKey(id))) {
+        // A reference renumbered in place by a re-parse must not keep a number it no longer has.
+        delete props.num;
+        delete props.refIndex;
+      } else {
+        let entry = numbers.get(id);
+        if (!entry) {
+          entry = { num: numbers.size + 1, count: 0 };
+          numbers.set(id, entry);
+        }
+        entry.count++;
+        props.id = id;
+        props.num = entry.num;
+        props.refIndex = entry.count;
+      }
+      if (num !== props.num || refIndex !== props.refIndex) moved = true;
     }
-    let entry = numbers.get(id);
-    if (!entry) {
-      entry = { num: numbers.size + 1, count: 0 };
-      numbers.set(id, entry);
-    }
-    entry.count++;
-    props.id = id;
-    props.num = entry.num;
-    props.refIndex = entry.count;
-  }
-  // Only this finalizer makes synthesized nodes, all of the section's type: testing the type
-  // first spares reading the props of every block, whose shapes differ from parser to parser.
-  const isOldSection = (child: AstNode): boolean =>
-    child.type === FOOTNOTES_TYPE && child.props?.synthesized === true;
-  const children = root.children ?? [];
-  root.children = children.some(isOldSection) ? children.filter((child) => !isOldSection(child)) : children;
+    if (moved) renumbered.push([top, holders.marks.indexes[k]]);
+  });
+  store.set(FOOTNOTE_RENUMBERED_KEY, renumbered);
+  // The section is only ever appended at the end.
+  const children = (root.children ??= []);
+  while (children.length > 0 && children[children.length - 1].props?.synthesized === true) children.pop();
   if (numbers.size === 0) return root;
-  const items: FootnoteItem[] = [...numbers].map(([id, { num }]) => ({
-    id,
-    num,
-    children: store.get<AstNode[]>(footnoteKey(id)) ?? [],
-  }));
-  store.set(FOOTNOTE_ITEMS_KEY, items);
-  root.children.push(createNode(FOOTNOTES_TYPE, 0, undefined, undefined, { synthesized: true }));
+  // The list of the numbering before stays when no note changed: a re-parse then makes none.
+  const known = store.get<FootnoteItem[]>(FOOTNOTE_ITEMS_KEY);
+  let same = Array.isArray(known) && known.length === numbers.size;
+  const items: FootnoteItem[] = [];
+  for (const [id, { num }] of numbers) {
+    const children = store.get<AstNode[]>(footnoteKey(id)) ?? [];
+    const old = same ? known![items.length] : undefined;
+    if (!old || old.id !== id || old.num !== num || old.children !== children) same = false;
+    items.push(old && same ? old : { id, num, children });
+  }
+  if (!same) store.set(FOOTNOTE_ITEMS_KEY, items);
+  children.push(createNode(FOOTNOTES_TYPE, 0, undefined, undefined, { synthesized: true }));
   return root;
 }
 

@@ -2,6 +2,10 @@
 export const FOOTNOTE_KEY_PREFIX = 'fn_';
 /** Store key of the numbered notes. */
 export const FOOTNOTE_ITEMS_KEY = 'footnoteItems';
+/** Store key of the record of blocks holding references, which the finalizer keeps. */
+export const FOOTNOTE_REF_HOLDERS_KEY = '__footnoteRefHolders';
+/** Store key of the blocks whose references the last numbering changed. */
+export const FOOTNOTE_RENUMBERED_KEY = '__footnoteRenumbered';
 /** Store key saying the finalizer is registered on this store. */
 export const FOOTNOTE_HOOK_KEY = '__footnoteFinalizerHook';
 /** Name of the numbering finalizer. */
