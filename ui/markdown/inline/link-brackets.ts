@@ -45,7 +45,7 @@ class IndexMemo {
     }
     const sparse = this.sparse!;
     sparse.set(i, value);
-    if (sparse.size > 32 && sparse.size * 16 > this.length) {
+    if (sparse.size > 32 && sparse.size * 64 > this.length) {
       this.dense = new Int32Array(this.length + 1).fill(UNKNOWN);
       for (const [k, v] of sparse) this.dense[k] = v;
       this.sparse = null;
