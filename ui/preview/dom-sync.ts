@@ -95,6 +95,26 @@ export function planFull(
   return plan;
 }
 
+// Writes the new ids on reused elements (no DOM read needed) and notes the start lines of blocks
+// that are new or moved; gives the number of new elements, which it also adds to `added`.
+function settlePlan(plan: readonly PlannedBlock[], changedStartLines: number[], added?: Element[]): number {
+  let replacedCount = 0;
+  for (const p of plan) {
+    if (p.kind === 'new') {
+      replacedCount += 1;
+      added?.push(p.element);
+      changedStartLines.push(p.block.startLine);
+      continue;
+    }
+    if (p.block.hash && p.prev && p.prev.hash !== p.block.hash)
+      p.element.setAttribute('data-hash', p.block.hash);
+    if (p.prev && (p.prev.startLine !== p.block.startLine || p.prev.endLine !== p.block.endLine)) {
+      changedStartLines.push(p.block.startLine);
+    }
+  }
+  return replacedCount;
+}
+
 /** Puts a plan into the mount: new ids on reused elements, then the mount in the plan's order. */
 export function applyPlan(
   mount: Element,
@@ -102,20 +122,7 @@ export function applyPlan(
   previousElements?: readonly Element[],
 ): SyncResult {
   const changedStartLines: number[] = [];
-  let replacedCount = 0;
-  for (const p of plan) {
-    if (p.kind === 'new') {
-      replacedCount += 1;
-      changedStartLines.push(p.block.startLine);
-      continue;
-    }
-    // A reused element carries its previous block's id, written here: no DOM read needed.
-    if (p.block.hash && p.prev && p.prev.hash !== p.block.hash)
-      p.element.setAttribute('data-hash', p.block.hash);
-    if (p.prev && (p.prev.startLine !== p.block.startLine || p.prev.endLine !== p.block.endLine)) {
-      changedStartLines.push(p.block.startLine);
-    }
-  }
+  const replacedCount = settlePlan(plan, changedStartLines);
   const elements = plan.map((p) => p.element);
   reorderMount(mount, elements, previousElements);
   return { ok: true, blocks: plan.map((p) => p.block), changedStartLines, replacedCount, elements };
@@ -193,20 +200,7 @@ export function applyRegion(mount: Element, change: RegionChange): RegionResult 
   if (cursor !== after) return null;
   const changedStartLines: number[] = [];
   const added: Element[] = [];
-  let replacedCount = 0;
-  for (const p of plan) {
-    if (p.kind === 'new') {
-      replacedCount += 1;
-      added.push(p.element);
-      changedStartLines.push(p.block.startLine);
-      continue;
-    }
-    if (p.block.hash && p.prev && p.prev.hash !== p.block.hash)
-      p.element.setAttribute('data-hash', p.block.hash);
-    if (p.prev && (p.prev.startLine !== p.block.startLine || p.prev.endLine !== p.block.endLine)) {
-      changedStartLines.push(p.block.startLine);
-    }
-  }
+  const replacedCount = settlePlan(plan, changedStartLines, added);
   const blocks = change.blocks.slice();
   const els = elements.slice();
   spliceList(

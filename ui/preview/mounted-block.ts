@@ -1,5 +1,5 @@
 import type { AstNode } from '../markdown/ast';
-import { isHiddenNode, listTopBlocks } from './top-blocks';
+import { isHiddenNode, listTopBlocks, type TopEntry } from './top-blocks';
 
 /** One visible top-level block as mounted in the preview, lines 0-based and end-exclusive. */
 export interface MountedBlock {
@@ -15,14 +15,19 @@ export interface MountedBlock {
 export function fromAst(root: AstNode | null | undefined): MountedBlock[] {
   return listTopBlocks(root)
     .filter((e) => !isHiddenNode(e.node))
-    .map((e) => ({
-      hash: e.hash,
-      startLine: e.startLine,
-      endLine: e.endLine,
-      type: e.node.type,
-      node: e.node,
-      renderedHtml: '',
-    }));
+    .map(mountedBlockOf);
+}
+
+/** A top-level entry as a block to mount, not yet rendered. */
+export function mountedBlockOf(e: TopEntry): MountedBlock {
+  return {
+    hash: e.hash,
+    startLine: e.startLine,
+    endLine: e.endLine,
+    type: e.node.type,
+    node: e.node,
+    renderedHtml: '',
+  };
 }
 
 /** A copy of the block with the given rendered HTML. */

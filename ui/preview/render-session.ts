@@ -38,7 +38,7 @@ import { headingNodeTypes, STORE_CONTENT_KEY } from '../markdown/slugs';
 import { TopMarks } from '../markdown/top-marks';
 import type { LineChange } from './line-change';
 import type { LineView } from './line-changes';
-import type { MountedBlock } from './mounted-block';
+import { mountedBlockOf, type MountedBlock } from './mounted-block';
 import { isHiddenNode, TopIndex, type TopEntry } from './top-blocks';
 
 /** Diagnostic areas of the preview's debug lines. */
@@ -328,7 +328,7 @@ export class RenderSession {
     const region: MountedBlock[] = [];
     for (let i = at; i < regionEnd; i++) {
       const e = entries.entry(i);
-      if (!isHiddenNode(e.node)) region.push(blockOf(e));
+      if (!isHiddenNode(e.node)) region.push(mountedBlockOf(e));
     }
     const removedSet = new Set(removed);
     for (let i = lo; i < hi; i++) {
@@ -762,18 +762,6 @@ function blockOfNode(blocks: readonly MountedBlock[], node: AstNode, line: numbe
     if (blocks[k].node === node) return k;
   }
   return -1;
-}
-
-/** A top-level entry as a block to mount, not yet rendered. */
-function blockOf(e: TopEntry): MountedBlock {
-  return {
-    hash: e.hash,
-    startLine: e.startLine,
-    endLine: e.endLine,
-    type: e.node.type,
-    node: e.node,
-    renderedHtml: '',
-  };
 }
 
 export type { LineRange };
