@@ -94,7 +94,7 @@ export function normalDocument(size: number): string {
   return repeat(section, size);
 }
 
-/** The registries every input is timed with: the issue's figures are the whole registry's. */
+/** The registries every input is timed with: the program runs the whole registry. */
 const REGISTRIES: readonly { name: string; tables: readonly ParserTable[] }[] = [
   { name: 'core registry', tables: CORE_TABLES },
   { name: 'whole registry', tables: DEFAULT_TABLES },
@@ -104,9 +104,9 @@ const REGISTRIES: readonly { name: string; tables: readonly ParserTable[] }[] = 
 const MAX_EXPONENT = 1.3;
 const MAX_RATIO = 10;
 
-/** The two shapes the figures of the issue were taken on, at its size, with the whole registry. */
-const ISSUE_SIZE = 40_000;
-const ISSUE_SHAPES = ['nested brackets', 'deeply nested lists'];
+/** Two shapes that once cost far more than a normal document, at 40k characters, with the whole registry. */
+const SPOT_SIZE = 40_000;
+const SPOT_SHAPES = ['nested brackets', 'deeply nested lists'];
 
 // A collection before each run, so garbage left by the run before is not charged to this one.
 setFlagsFromString('--expose-gc');
@@ -167,13 +167,13 @@ export function runPathological(baseSize = 30_000): void {
       }
     }
   }
-  const normal = bestOf(normalDocument(ISSUE_SIZE), DEFAULT_TABLES);
-  const shapes = ISSUE_SHAPES.map((name) => {
-    const time = bestOf(PATHOLOGICAL_CASES.find((c) => c.name === name)!.build(ISSUE_SIZE), DEFAULT_TABLES);
+  const normal = bestOf(normalDocument(SPOT_SIZE), DEFAULT_TABLES);
+  const shapes = SPOT_SHAPES.map((name) => {
+    const time = bestOf(PATHOLOGICAL_CASES.find((c) => c.name === name)!.build(SPOT_SIZE), DEFAULT_TABLES);
     return `${name} ${time.toFixed(1)} ms (x${(time / normal).toFixed(1)})`;
   });
   console.log(
-    `the issue's shapes, whole registry, ${ISSUE_SIZE / 1000}k characters: ${shapes.join(', ')}; ` +
+    `nested shapes, whole registry, ${SPOT_SIZE / 1000}k characters: ${shapes.join(', ')}; ` +
       `normal document ${normal.toFixed(1)} ms`,
   );
 }
