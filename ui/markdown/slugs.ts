@@ -81,26 +81,24 @@ export class SlugBaseCache {
 
   /** slugify(text), computed once per text. */
   base(text: string): string {
-    let base = this.bases.get(text);
-    if (base === undefined) {
-      // Bounded: a long session of edits must not keep every heading text ever typed.
-      if (this.bases.size >= MAX_CACHED_BASES) this.bases.clear();
-      base = slugify(text);
-      this.bases.set(text, base);
-    }
-    return base;
+    return boundedMemo(this.bases, text, slugify);
   }
 
   /** slugFamily(base), computed once per base. */
   family(base: string): string {
-    let family = this.families.get(base);
-    if (family === undefined) {
-      if (this.families.size >= MAX_CACHED_BASES) this.families.clear();
-      family = slugFamily(base);
-      this.families.set(base, family);
-    }
-    return family;
+    return boundedMemo(this.families, base, slugFamily);
   }
+}
+
+// Bounded: a long session of edits must not keep every heading text ever typed.
+function boundedMemo(memo: Map<string, string>, key: string, make: (key: string) => string): string {
+  let value = memo.get(key);
+  if (value === undefined) {
+    if (memo.size >= MAX_CACHED_BASES) memo.clear();
+    value = make(key);
+    memo.set(key, value);
+  }
+  return value;
 }
 
 const MAX_CACHED_BASES = 20000;
