@@ -103,9 +103,14 @@ function boundedMemo(memo: Map<string, string>, key: string, make: (key: string)
 
 const MAX_CACHED_BASES = 20000;
 
-function uniqueFromBase(base: string, used: Set<string>): string {
-  let candidate = base;
-  for (let n = 1; used.has(candidate); n++) candidate = `${base}-${n}`;
+// `next` holds, per base, the first number not yet tried in this pass: `used` only grows during
+// a pass, so the numbers below it stay taken and a heading repeated thousands of times costs no
+// more than one that occurs once.
+function uniqueFromBase(base: string, used: Set<string>, next: Map<string, number>): string {
+  let n = next.get(base) ?? 0;
+  let candidate = n === 0 ? base : `${base}-${n}`;
+  while (used.has(candidate)) candidate = `${base}-${++n}`;
+  next.set(base, n + 1);
   used.add(candidate);
   return candidate;
 }
@@ -228,13 +233,14 @@ export function reassignSlugFamilies(
     if (splitFrom.has(groupRoot(base, before))) targets.add(groupRoot(base, after));
   });
   const given = new Set<string>();
+  const tried = new Map<string, number>();
   const dropped: string[] = [...removedSlugs];
   const moved = new Set<number>();
   eachHeading((heading, base, k) => {
     if (!targets.has(groupRoot(base, after))) return;
     const props = (heading.props ??= {});
     const old = props.slug;
-    const slug = uniqueFromBase(base, given);
+    const slug = uniqueFromBase(base, given, tried);
     if (typeof old === 'string') dropped.push(old);
     props.slug = slug;
     if (old !== slug && !fresh.has(holders.nodes[k])) moved.add(holders.indexes[k]);
@@ -270,6 +276,7 @@ export function assignHeadingSlugs(
 ): number[] {
   store.delete(ATX_SLUGS);
   let used: Set<string> | undefined;
+  const tried = new Map<string, number>();
   const changed: number[] = [];
   let changedOutside: boolean;
   const visitedKeys = new Set<string>();
@@ -286,7 +293,7 @@ export function assignHeadingSlugs(
           used = new Set();
           store.set(ATX_SLUGS, used);
         }
-        slug = uniqueFromBase(bases.base(node.value ?? ''), used);
+        slug = uniqueFromBase(bases.base(node.value ?? ''), used, tried);
       }
       if (outside && node.props.slug !== slug) changedOutside = true;
       node.props.slug = slug;

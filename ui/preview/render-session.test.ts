@@ -172,6 +172,13 @@ describe('RenderSession refusals', () => {
     ],
     ['a link reference definition removed', 'a [x][r]\n\nb\n\n[r]: /one\n\nc\n\nd', 5, 'gone'],
     ['a note typed anew', 'a[^x] b[^y]\n\nb\n\nc\n\nd\n\ne\n\n[^y]: Y', 7, '[^x]: d'],
+    // A list reads a definition after its items as its own lines.
+    ['a heading after a list and a note', 'a[^n]\n\n- p\n\n[^n]: note\n\n## H\n\nc', 7, '## Hx'],
+    ['text typed in a note after a list', 'a[^n]\n\n- p\n\n[^n]: note\n\n## H\n\nc', 5, '[^n]: note!'],
+    ['a list item above its note', 'a [x][r] b[^n]\n\n- p\n\n[^n]: note\n[r]: /u\n\nc', 3, '- q'],
+    ['a link definition after a list retyped', 'a [x][r]\n\n- p\n\n[r]: /one\n\nc\n\nd', 5, '[r]: /two'],
+    // The third of one heading's slugs is numbered after the two before it and a literal "-1".
+    ['a repeated heading typed', '## N\n\n## N-1\n\n## N\n\nb\n\n## N\n\nc', 7, '## N'],
   ])('accepts %s and renders the blocks it changes outside', (_name, text, line, typed) => {
     const s = setup(text);
     const lines = splitLines(text);

@@ -12,6 +12,7 @@ import {
 } from '../dialect/footnotes/footnote-keys';
 import { parseFootnoteDefLine } from '../dialect/footnotes/footnote-def-line';
 import { scanDefinitionLines } from '../markdown/block/link-reference-def';
+import { LIST_DEFINITIONS_KEY, type ListDefinition } from '../markdown/block/list';
 import { REF_PREFIX } from '../markdown/inline/link-reference';
 import type { ParserStore } from '../markdown/parser-store';
 import { storeOf } from './engine-contract';
@@ -220,10 +221,12 @@ export class RenderSession {
       for (let i = span[0]; i <= span[1]; i++) {
         const e = entries.entry(i);
         if (e.node.props?.globalEffect !== true) continue;
-        const key = this.definitionKey(e.node, (k) => oldLines.at(k) ?? '', e.startLine);
-        if (key === null) return fail(FAIL.globalEffect);
-        oldDefs.push(key);
-        oldSources.set(key, linesOf(oldLines, e.startLine, e.endLine));
+        const defs = this.definitionsOf(e.node, (k) => oldLines.at(k) ?? '', e.startLine);
+        if (defs === null) return fail(FAIL.globalEffect);
+        for (const d of defs) {
+          oldDefs.push(d.key);
+          oldSources.set(d.key, linesOf(oldLines, d.from, d.to));
+        }
       }
     }
     if (sameLinesWithin(changes, oldLines, newLines)) return { ok: true, ast: root, changedStartLines: [] };
@@ -293,10 +296,12 @@ export class RenderSession {
       let line = from;
       for (const n of parsed.nodes) {
         if (n.props?.globalEffect === true) {
-          const key = this.definitionKey(n, (k) => newLines[k] ?? '', line);
-          if (key === null) return fail(FAIL.globalEffect);
-          newDefs.push(key);
-          if (oldSources.get(key) === linesOf(newLines, line, line + n.length)) sameNotes.add(key);
+          const defs = this.definitionsOf(n, (k) => newLines[k] ?? '', line);
+          if (defs === null) return fail(FAIL.globalEffect);
+          for (const d of defs) {
+            newDefs.push(d.key);
+            if (oldSources.get(d.key) === linesOf(newLines, d.from, d.to)) sameNotes.add(d.key);
+          }
         }
         line += n.length > 0 ? n.length : 0;
       }
@@ -526,6 +531,29 @@ export class RenderSession {
     });
   }
 
+  // The definitions a top-level block makes, each with its store key and lines: the block itself
+  // when it is one, or those a list read between its items; null when any is not a definition
+  // the session can follow (see definitionKey) or the block holds definitions deeper down.
+  private definitionsOf(
+    node: AstNode,
+    lineAt: (index: number) => string,
+    start: number,
+  ): { key: string; from: number; to: number }[] | null {
+    const read = node.props?.[LIST_DEFINITIONS_KEY] as readonly ListDefinition[] | undefined;
+    if (!read) {
+      const key = this.definitionKey(node, lineAt, start);
+      return key === null ? null : [{ key, from: start, to: start + Math.max(node.length, 0) }];
+    }
+    if (holdsDefinition(node.children)) return null;
+    const defs: { key: string; from: number; to: number }[] = [];
+    for (const d of read) {
+      const found = this.definitionsOf(d.node, lineAt, start + d.offset);
+      if (found === null) return null;
+      defs.push(...found);
+    }
+    return defs;
+  }
+
   // The store key a top-level definition defines: a footnote definition that holds its label's
   // note (the first definition of it) with no definition inside the note, or a link reference
   // definition; null for any other block with definitions.
@@ -585,8 +613,8 @@ export class RenderSession {
     return marks.nodes.some((node, k) => {
       const i = marks.indexes[k];
       if (span && i >= span[0] && i <= span[1]) return false;
-      const key = this.definitionKey(node, (n) => oldLines.at(n) ?? '', entries.startLine(i));
-      if (key !== null) return wanted.has(key);
+      const defs = this.definitionsOf(node, (n) => oldLines.at(n) ?? '', entries.startLine(i));
+      if (defs !== null) return defs.some((d) => wanted.has(d.key));
       // A later footnote definition of a label does not hold the note, but could take it over.
       if (node.type === FOOTNOTE_DEF_TYPE) {
         const label = parseFootnoteDefLine(oldLines.at(entries.startLine(i)) ?? '')?.id;

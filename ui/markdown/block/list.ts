@@ -21,6 +21,16 @@ import { setextUnderlineLevel } from './setext-heading';
 export const LIST_ITEM = 'list_item';
 const PARAGRAPH = 'paragraph';
 
+/** The prop of a list that holds the definitions read between (or after) its items. */
+export const LIST_DEFINITIONS_KEY = 'definitions';
+
+/** A definition a list read between its items: not a child, it renders nothing. */
+export interface ListDefinition {
+  /** Its first line, counted from the list's first line. */
+  offset: number;
+  node: AstNode;
+}
+
 /** One item's lines as the inner loop collected them. */
 interface CollectedItem {
   lines: string[];
@@ -89,6 +99,8 @@ export class ListParser extends BlockParser {
     let looseFromBetween = resumed?.looseFromBetween ?? false;
     let blankAfterItem = false;
     let sawDefinition = false;
+    // The definitions read between items, each at its line in the list: the list's only trace of them.
+    let definitions: ListDefinition[] | undefined;
     let runningOff: { start: number; info: ListItemInfo; scan: ItemScan } | undefined;
     let a = resumed ? resumed.start : index;
     while (a < lines.length) {
@@ -103,7 +115,9 @@ export class ListParser extends BlockParser {
           // A definition between items leaves the list; its entry in the store stays.
           if (!isBlankLine(lines[a]) && ctx.canStrongBreak(lines, a, false)) {
             sawDefinition = true;
-            a = Math.max(a + 1, ctx.parseBlockAt(lines, a, false).nextIndex);
+            const read = ctx.parseBlockAt(lines, a, false);
+            if (read.node) (definitions ??= []).push({ offset: a - index, node: read.node });
+            a = Math.max(a + 1, read.nextIndex);
             continue;
           }
           break;
@@ -141,6 +155,7 @@ export class ListParser extends BlockParser {
       delimiter: first.delimiter,
       looseFromBetween,
     });
+    if (definitions) node.props![LIST_DEFINITIONS_KEY] = definitions;
     return { node, nextIndex: a };
   }
 
