@@ -192,6 +192,26 @@ describe('RenderSession refusals', () => {
     if (text.startsWith('#')) expect(s.mount.children[s.mount.children.length - 1]).toBe(heading);
   });
 
+  it('puts a note typed in into its item, keeping the other items of the section', () => {
+    const text = 'a[^x] b[^y] c[^z]\n\nb\n\n[^x]: X\n\nc\n\n[^y]: Y\n\nd\n\n[^z]: Z\n\ne';
+    const s = setup(text);
+    const lines = splitLines(text);
+    const items = () => Array.from(s.mount.querySelectorAll('.dreva-footnote-item'));
+    for (const typed of ['[^y]: Y!', '[^y]: Y!!', '[^y]: Y']) {
+      const before = items();
+      lines[8] = typed;
+      const result = s.session.tryUpdate(s.mount, lines.slice(), s.transformer, logger, [retype(9)]);
+      expect(result.failReason).toBeUndefined();
+      expect(result.ok).toBe(true);
+      expect(stripHashes(s.mount.innerHTML)).toBe(stripHashes(setup(lines.join('\n')).mount.innerHTML));
+      const after = items();
+      expect(after[1]).not.toBe(before[1]);
+      if (typed === '[^y]: Y!') continue;
+      expect(after[0]).toBe(before[0]);
+      expect(after[2]).toBe(before[2]);
+    }
+  });
+
   it('refuses without cache and when the mount no longer matches', () => {
     const { transformer, mount, session } = setup(para);
     const fresh = new RenderSession();
@@ -217,6 +237,7 @@ describe('RenderSession refusals', () => {
     const { transformer, mount, session } = setup(FOURTEEN);
     const failing: SessionTransformer = {
       renderBlock: (n, r) => transformer.renderBlock(n, r),
+      createRenderContext: (store) => transformer.createRenderContext(store),
       createBlockParseEngine: (lines, position) => transformer.createBlockParseEngine(lines, position),
       registry: transformer.registry,
       parseIncremental: () => {

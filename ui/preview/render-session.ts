@@ -1,7 +1,7 @@
 import type { AstNode } from '../markdown/ast';
 import type { SlicePosition } from '../markdown/block-engine';
 import type { ParseSet } from '../markdown/parse-set';
-import type { BlockParser } from '../markdown/parser';
+import type { BlockParser, RenderContext } from '../markdown/parser';
 import { isFrontMatterFence } from '../dialect/front-matter/front-matter-yaml';
 import { FRONT_MATTER_TYPE } from '../dialect/front-matter/front-matter';
 import {
@@ -11,6 +11,11 @@ import {
   footnoteKey,
 } from '../dialect/footnotes/footnote-keys';
 import { parseFootnoteDefLine } from '../dialect/footnotes/footnote-def-line';
+import {
+  footnotesListOf,
+  footnotesSectionHtml,
+  renderFootnoteItem,
+} from '../dialect/footnotes/footnotes-section';
 import { scanDefinitionLines } from '../markdown/block/link-reference-def';
 import { LIST_DEFINITIONS_KEY, type ListDefinition } from '../markdown/block/list';
 import { REF_PREFIX } from '../markdown/inline/link-reference';
@@ -25,6 +30,7 @@ import {
   sameContent,
   type PlannedBlock,
   type PrefixCheck,
+  type RegionResult,
 } from './dom-sync';
 import type { PreviewHashRange } from './engine-contract';
 import {
@@ -39,7 +45,7 @@ import { headingNodeTypes, STORE_CONTENT_KEY } from '../markdown/slugs';
 import { TopMarks } from '../markdown/top-marks';
 import type { LineChange } from './line-change';
 import type { LineView } from './line-changes';
-import { mountedBlockOf, type MountedBlock } from './mounted-block';
+import { mountedBlockOf, parseSingleRootHtml, stripDataHash, type MountedBlock } from './mounted-block';
 import { isHiddenNode, TopIndex, type TopEntry } from './top-blocks';
 
 /** Diagnostic areas of the preview's debug lines. */
@@ -86,6 +92,7 @@ export interface SessionTransformer {
     type: string;
   };
   renderBlock(node: AstNode, root: AstNode): string;
+  createRenderContext(store: ParserStore): RenderContext;
   createBlockParseEngine(lines: readonly string[], position?: SlicePosition): ParseSet;
   registry: { getBlockParsers(): readonly BlockParser[] };
 }
@@ -120,6 +127,8 @@ export class RenderSession {
   // the labels each block refers to.
   private references: TopMarks | null = null;
   private readonly referenceLabels = new WeakMap<AstNode, Set<string>>();
+  // The footnotes section as mounted: its element and, per item, the note it shows and its HTML.
+  private notesShown: { element: Element; items: readonly FootnoteItem[]; html: string[] } | null = null;
 
   // Counting a long mount's children costs a walk over all of them; an observer tells whether
   // anyone but this session changed them since its last update, and only then are they counted.
@@ -151,6 +160,7 @@ export class RenderSession {
     this.headingTops = null;
     this.definitions = null;
     this.references = null;
+    this.notesShown = null;
   }
 
   /** Takes over the state of a full render. */
@@ -164,6 +174,7 @@ export class RenderSession {
     this.headingTops = null;
     this.definitions = null;
     this.references = null;
+    this.notesShown = null;
   }
 
   /** The headings among the tree's top-level blocks, in document order. */
@@ -387,7 +398,8 @@ export class RenderSession {
       });
     }
     // Blocks outside the slice that show other footnote numbers now.
-    for (const [node, i] of footnoteRenumbered(rootStore)) {
+    const renumbered = footnoteRenumbered(rootStore);
+    for (const [node, i] of renumbered) {
       if (i >= at && i < regionEnd) continue;
       const k = blockOfNode(synced.blocks, node, entries.startLine(i));
       if (k >= 0) refreshBlock(mount, synced, k, node, render);
@@ -397,11 +409,16 @@ export class RenderSession {
     if (range.nextHash && synced.blocks[lastBlock]?.node.props?.synthesized === true) {
       if (last?.props?.synthesized !== true) return fail(FAIL.domSyncFailed);
       // The section shows the same notes under the same numbers: it keeps its element unrendered.
-      const notesChanged =
+      // A note keeps its HTML while its content and number do, unless what it shows of
+      // other labels (links, numbers, slugs) changed.
+      const outsideChanged =
         relinked.size > 0 ||
-        !sameItems(itemsBefore, rootStore.get(FOOTNOTE_ITEMS_KEY), sameNotes) ||
+        renumbered.length > 0 ||
         (parsed.slugChangedAt ?? []).some((i) => children[i]?.type === FOOTNOTE_DEF_TYPE);
-      if (notesChanged) refreshBlock(mount, synced, lastBlock, last, render);
+      const notesChanged =
+        outsideChanged || !sameItems(itemsBefore, rootStore.get(FOOTNOTE_ITEMS_KEY), sameNotes);
+      if (notesChanged)
+        this.refreshNotes(mount, synced, lastBlock, last, transformer, rootStore, !outsideChanged);
       else synced.blocks[lastBlock] = { ...synced.blocks[lastBlock], node: last };
     } else if (range.nextHash && last?.props?.synthesized === true) {
       return fail(FAIL.domSyncFailed);
@@ -529,6 +546,73 @@ export class RenderSession {
       openers ??= strongOpeners(transformer);
       return this.declines(node, index.startLine(i), this.lines, openers, set);
     });
+  }
+
+  // The footnotes section after its notes changed: only the items that show another note or
+  // number are rendered again and put in place of theirs; the rest keep their elements. `reuse`:
+  // an item showing the same note under the same number has the same HTML.
+  private refreshNotes(
+    mount: Element,
+    synced: RegionResult,
+    k: number,
+    node: AstNode,
+    transformer: SessionTransformer,
+    store: ParserStore,
+    reuse: boolean,
+  ): void {
+    const shown = this.notesShown?.element === synced.elements[k] ? this.notesShown : null;
+    this.notesShown = null;
+    const items = store.get<FootnoteItem[]>(FOOTNOTE_ITEMS_KEY);
+    if (!Array.isArray(items) || items.length === 0) {
+      refreshBlock(mount, synced, k, node, (n) => transformer.renderBlock(n, this.ast!));
+      return;
+    }
+    const ctx = transformer.createRenderContext(store);
+    const html = items.map((item, i) => {
+      const was = reuse ? shown?.items[i] : undefined;
+      const same = was && was.id === item.id && was.num === item.num && was.children === item.children;
+      return same ? shown!.html[i] : renderFootnoteItem(ctx, item);
+    });
+    const old = synced.blocks[k];
+    const stripped = stripDataHash(footnotesSectionHtml(html));
+    const block = { ...old, node, renderedHtml: stripped };
+    synced.blocks[k] = block;
+    const el = synced.elements[k];
+    if (stripped === old.renderedHtml) {
+      this.notesShown = { element: el, items, html };
+      return;
+    }
+    synced.refreshed.push(node);
+    synced.changedStartLines.push(block.startLine);
+    synced.replacedCount += 1;
+    const list = shown ? footnotesListOf(el) : null;
+    if (list && list.children.length === items.length && shown!.items.length === items.length) {
+      const doc = mount.ownerDocument;
+      const changed: [Element, Element][] = [];
+      for (let i = 0; i < items.length; i++) {
+        if (html[i] === shown!.html[i]) continue;
+        const fresh = parseSingleRootHtml(doc, html[i]);
+        if (!fresh) break;
+        changed.push([list.children[i], fresh]);
+      }
+      if (changed.length === html.filter((h, i) => h !== shown!.html[i]).length) {
+        for (const [before, after] of changed) {
+          before.replaceWith(after);
+          synced.removed.push(before);
+          synced.added.push(after);
+        }
+        this.notesShown = { element: el, items, html };
+        return;
+      }
+    }
+    const fresh = parseSingleRootHtml(mount.ownerDocument, footnotesSectionHtml(html));
+    if (!fresh) return;
+    if (block.hash) fresh.setAttribute('data-hash', block.hash);
+    el.replaceWith(fresh);
+    synced.elements[k] = fresh;
+    synced.added.push(fresh);
+    synced.removed.push(el);
+    this.notesShown = { element: fresh, items, html };
   }
 
   // The definitions a top-level block makes, each with its store key and lines: the block itself

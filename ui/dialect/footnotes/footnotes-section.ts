@@ -5,24 +5,40 @@ import type { FootnoteItem } from './footnote-finalizer';
 import { appendFootnoteBackref } from './footnote-html';
 import { FOOTNOTE_ITEMS_KEY, FOOTNOTES_TYPE } from './footnote-keys';
 
-/** The numbered list of notes with back links, one item per note. */
-export function renderFootnotesSection(ctx: RenderContext, sourceAttrs = ''): string {
-  const items = ctx.store.get<FootnoteItem[]>(FOOTNOTE_ITEMS_KEY);
-  if (!items || items.length === 0) return '';
-  const rendered = items.map((item) => {
-    const html = appendFootnoteBackref(trimWhitespace(ctx.renderBlock(item.children)), item.num);
-    return `<li id="footnote-${item.num}" class="dreva-footnote-item">${html}</li>`;
-  });
+/** One note of the section: its content and the link back to its first reference. */
+export function renderFootnoteItem(ctx: RenderContext, item: FootnoteItem): string {
+  const html = appendFootnoteBackref(trimWhitespace(ctx.renderBlock(item.children)), item.num);
+  return `<li id="footnote-${item.num}" class="dreva-footnote-item">${html}</li>`;
+}
+
+/** The section around its items, each the HTML of one `<li>` child of its list. */
+export function footnotesSectionHtml(items: readonly string[], sourceAttrs = ''): string {
   return [
     `<div class="dreva-footnotes"${sourceAttrs}>`,
     '<hr class="dreva-footnotes__sep">',
     '<section class="dreva-footnotes__section">',
     '<ol class="dreva-footnotes__list">',
-    rendered.join('\n'),
+    items.join('\n'),
     '</ol>',
     '</section>',
     '</div>',
   ].join('\n');
+}
+
+/** The list of an element of the section, whose element children are its items. */
+export function footnotesListOf(section: Element): Element | null {
+  const list = section.children[1]?.children[0];
+  return list?.classList.contains('dreva-footnotes__list') ? list : null;
+}
+
+/** The numbered list of notes with back links, one item per note. */
+export function renderFootnotesSection(ctx: RenderContext, sourceAttrs = ''): string {
+  const items = ctx.store.get<FootnoteItem[]>(FOOTNOTE_ITEMS_KEY);
+  if (!items || items.length === 0) return '';
+  return footnotesSectionHtml(
+    items.map((item) => renderFootnoteItem(ctx, item)),
+    sourceAttrs,
+  );
 }
 
 /** Renders the synthesized section at the document's end; never opens on source text. */
