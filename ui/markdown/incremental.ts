@@ -236,6 +236,19 @@ export class IncrementalParser {
     if (!bases) return assignSlugsFor(this.registry, root, store, new Set(fresh));
     const freshHeadings = headingsIn(fresh, store, bases);
     if (removedHeadings.length === 0 && freshHeadings.length === 0) return [];
+    // Slugs go out in document order: headings parsed again with the bases they had, in the same
+    // order, take the slugs they had, and no other heading's slug moves.
+    if (
+      freshHeadings.length === removedHeadings.length &&
+      removedHeadings.every(
+        (h, i) =>
+          typeof h.props?.slug === 'string' &&
+          bases.base(h.value ?? '') === bases.base(freshHeadings[i].value ?? ''),
+      )
+    ) {
+      freshHeadings.forEach((h, i) => ((h.props ??= {}).slug = removedHeadings[i].props!.slug));
+      return [];
+    }
     const delta = { bases: new Map<string, number>(), parents: new Map<string, number>() };
     const changedBases = new Set<string>();
     for (const [list, n] of [

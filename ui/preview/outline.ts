@@ -17,6 +17,20 @@ export function headingPlainText(html: string): string {
   return decodeEntities(noTags).replace(WHITESPACE_RUN, ' ').trim();
 }
 
+/** A heading's text as the outline shows it; `texts` remembers it per node. */
+export function headingText(
+  node: AstNode,
+  ctx: PreviewRenderContext,
+  texts?: WeakMap<AstNode, string>,
+): string {
+  let text = texts?.get(node);
+  if (text === undefined) {
+    text = headingPlainText(ctx.renderInline(node.children));
+    texts?.set(node, text);
+  }
+  return text;
+}
+
 /**
  * One outline entry per heading that is a direct child of the root, in document order. `texts`
  * remembers each heading node's text across calls.
@@ -31,11 +45,7 @@ export function collectHeadings(
     if (!headingNodeTypes.has(node.type)) continue;
     const level = Number(node.props?.level ?? 1);
     const slug = node.props?.slug;
-    let text = texts?.get(node);
-    if (text === undefined) {
-      text = headingPlainText(ctx.renderInline(node.children));
-      texts?.set(node, text);
-    }
+    const text = headingText(node, ctx, texts);
     items.push({
       level: Number.isFinite(level) ? level : 1,
       text,

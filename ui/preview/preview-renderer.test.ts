@@ -4,6 +4,8 @@ import { EventBus } from '../core/event-bus';
 import { Logger } from '../core/logger';
 import type { PreviewEngines } from './engines';
 import { appendLines, PreviewRenderer } from './preview-renderer';
+import { EditorState } from '@codemirror/state';
+import { changeDocs, convert2DrevaChanges } from './line-changes';
 
 function setup(engines?: PreviewEngines) {
   document.body.innerHTML = '<div id="root"><div class="dreva-render"></div></div>';
@@ -128,6 +130,39 @@ describe('PreviewRenderer', () => {
     expect(bus.listenerCount('theme:ld')).toBe(listeners - 1);
     expect(renderer.getStore()).toBeNull();
     expect(mount.children.length).toBe(2);
+  });
+
+  // The outline keeps its entries while the headings an edit parses again show what they showed.
+  it.each([
+    [
+      'a paragraph next to a heading',
+      'intro\n\n# A\n\none\n\npara\n## B\n\nend\n\nmore\n\nlast',
+      'para',
+      'para x',
+      'B',
+    ],
+    ["a heading's text", 'intro\n\n# A\n\none\n\npara\n## B\n\nend\n\nmore\n\nlast', '## B', '## Bx', 'Bx'],
+    [
+      'a reference before a heading that shows a number',
+      'x\n## T[^n]\n\n[^n]: N\n\n[^m]: M',
+      'x',
+      'x[^m]',
+      'T2',
+    ],
+  ])('%s typed', (_name, text, from, to, last) => {
+    const { renderer } = setup();
+    renderer.render(text);
+    const before = renderer.getToc();
+    const at = text.indexOf(from);
+    const tr = EditorState.create({ doc: text }).update({
+      changes: { from: at, to: at + from.length, insert: to },
+    });
+    const result = renderer.render(tr.state.doc.toString(), convert2DrevaChanges([tr]), changeDocs([tr]));
+    expect(result.partial).toBe(true);
+    const after = renderer.getToc();
+    const flat = (items: typeof after): string[] => items.flatMap((i) => [i.text, ...flat(i.children)]);
+    expect(flat(after).at(-1)).toBe(last);
+    expect(after === before).toBe(flat(before).at(-1) === last);
   });
 
   it('copies a rendered code block through its own copy button, and shows a footnote tooltip', async () => {

@@ -15,7 +15,7 @@ import { ImagePreviewListener } from './image-preview-listener';
 import type { LineChange } from './line-change';
 import { spliceChangedLines, type ChangeDocs, type LineView } from './line-changes';
 import type { MountedBlock } from './mounted-block';
-import { buildTocTree, type TocItem } from './outline';
+import { buildTocTree, headingText, type TocItem } from './outline';
 import { placeholderCodec, remoteImageBuilders, type PlaceholderParserOptions } from './placeholder-codec';
 import { rethemeRemoteImages } from './remote-images';
 import { RenderSession } from './render-session';
@@ -150,9 +150,10 @@ export class PreviewRenderer {
       return this.renderFull(markdown);
     }
     this.lastAst = result.ast;
-    if (this.session.headingsChanged) this.toc = null;
     // Footnote numbers shown in a heading's text may have moved.
     for (const node of this.session.outsideRefreshed) this.headingTexts.delete(node);
+    if (this.session.headingsChanged || !this.sameHeadingTexts(this.session.replacedHeadings))
+      this.toc = null;
     this.logger.logD(LOG_INCREMENTAL, 'done', { changedStartLines: result.changedStartLines });
     // Only what the update took out and put in can hold drawings and placeholders that changed.
     this.graphs.noteDrawings(this.session.removedElements);
@@ -221,6 +222,18 @@ export class PreviewRenderer {
   }
 
   /** The outline of the last rendered tree; built again only after a heading changed. */
+  // Whether headings parsed again show the texts of those they replaced: the outline stays.
+  private sameHeadingTexts(pairs: readonly [AstNode, AstNode][]): boolean {
+    if (pairs.length === 0 || !this.toc) return true;
+    const store = storeOf(this.lastAst);
+    if (!store) return false;
+    const ctx = this.transformer.createRenderContext(store as never);
+    // The outline was built from the replaced headings: each one's text is remembered.
+    return pairs.every(
+      ([before, after]) => this.headingTexts.get(before) === headingText(after, ctx, this.headingTexts),
+    );
+  }
+
   getToc(): TocItem[] {
     const store = storeOf(this.lastAst);
     if (!this.lastAst || !store) return [];

@@ -106,6 +106,11 @@ export class RenderSession {
   elements: Element[] = [];
   /** Whether the last successful update changed a heading's text or slug (the outline). */
   headingsChanged = false;
+  /**
+   * When the outline did not change otherwise: the top-level headings the update parsed again,
+   * each with the one it replaced (same kind, level and slug); only their texts can differ.
+   */
+  replacedHeadings: [AstNode, AstNode][] = [];
   /** The blocks outside its slice that the last successful update rendered with another result. */
   outsideRefreshed: AstNode[] = [];
   /** The elements the last successful update put into the mount (to hydrate) and took out. */
@@ -207,6 +212,7 @@ export class RenderSession {
     };
     const root = this.ast;
     this.headingsChanged = false;
+    this.replacedHeadings = [];
     this.outsideRefreshed = [];
     this.addedElements = [];
     this.removedElements = [];
@@ -440,11 +446,9 @@ export class RenderSession {
     this.removedElements = synced.removed;
     this.outsideRefreshed = synced.refreshed;
     const refreshedHeading = synced.refreshed.some((n) => headingNodeTypes.has(n.type));
-    this.headingsChanged =
-      refreshedHeading ||
-      (parsed.slugChangedAt?.length ?? 0) > 0 ||
-      removed.some((n) => headingNodeTypes.has(n.type)) ||
-      fresh.some((n) => headingNodeTypes.has(n.type));
+    const pairs = headingPairs(removed, fresh);
+    this.headingsChanged = refreshedHeading || (parsed.slugChangedAt?.length ?? 0) > 0 || pairs === null;
+    this.replacedHeadings = this.headingsChanged ? [] : pairs!;
     this.noteDecliners(transformer, at, removed.length, fresh);
     this.headingTops?.splice(at, removed.length, fresh);
     this.definitions?.splice(at, removed.length, fresh);
@@ -835,6 +839,22 @@ function holdsDefinition(nodes: readonly AstNode[] | undefined): boolean {
   return (nodes ?? []).some(
     (n) => n.props?.globalEffect === true || n.type === FOOTNOTE_DEF_TYPE || holdsDefinition(n.children),
   );
+}
+
+// The top-level headings of two runs of blocks paired in order, when each pair has one kind,
+// level and slug; null when they differ in any of those or in number.
+function headingPairs(before: readonly AstNode[], after: readonly AstNode[]): [AstNode, AstNode][] | null {
+  const a = before.filter((n) => headingNodeTypes.has(n.type));
+  const b = after.filter((n) => headingNodeTypes.has(n.type));
+  if (a.length !== b.length) return null;
+  const pairs: [AstNode, AstNode][] = [];
+  for (let i = 0; i < a.length; i++) {
+    const [x, y] = [a[i], b[i]];
+    if (x.type !== y.type || x.props?.level !== y.props?.level || x.props?.slug !== y.props?.slug)
+      return null;
+    pairs.push([x, y]);
+  }
+  return pairs;
 }
 
 function sameShape(a: readonly AstNode[], b: readonly AstNode[]): boolean {

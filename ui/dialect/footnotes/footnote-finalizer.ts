@@ -3,6 +3,7 @@ import type { BlockParseContext } from '../../markdown/parser';
 import type { ParserStore } from '../../markdown/parser-store';
 import { TopMarks } from '../../markdown/top-marks';
 import { STORE_CONTENT_KEY } from '../../markdown/slugs';
+import { LIST_DEFINITIONS_KEY, type ListDefinition } from '../../markdown/block/list';
 import {
   FOOTNOTE_HOOK_KEY,
   FOOTNOTE_DEF_TYPE,
@@ -94,15 +95,24 @@ function keepNumbers(root: AstNode, ctx: BlockParseContext, holders: RefHolders)
   if (!slice || holders.created) return false;
   // The same notes defined by the slice's definitions before and after: only which labels are
   // defined decides numbers, not what the notes say.
+  // A list's own definitions are those it read after its items; one deeper down is not known.
   const notes = (nodes: readonly AstNode[]): string[] | null => {
     const keys: string[] = [];
-    for (const n of nodes) {
-      if (n.props?.globalEffect !== true || n.type === LINK_DEFINITION_TYPE) continue;
+    const add = (n: AstNode): boolean => {
+      if (n.props?.globalEffect !== true || n.type === LINK_DEFINITION_TYPE) return true;
+      const read = n.props[LIST_DEFINITIONS_KEY] as readonly ListDefinition[] | undefined;
+      if (read) {
+        const deeper = (n.children ?? []).some((item) =>
+          (item.children ?? []).some((c) => c.props?.globalEffect === true),
+        );
+        return !deeper && read.every((d) => add(d.node));
+      }
       const key = n.props[STORE_CONTENT_KEY];
-      if (n.type !== FOOTNOTE_DEF_TYPE || typeof key !== 'string') return null;
+      if (n.type !== FOOTNOTE_DEF_TYPE || typeof key !== 'string') return false;
       keys.push(key);
-    }
-    return keys;
+      return true;
+    };
+    return nodes.every(add) ? keys : null;
   };
   const removedNotes = notes(slice.removedNodes);
   const insertedNotes = notes(slice.inserted);
