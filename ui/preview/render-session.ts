@@ -133,7 +133,13 @@ export class RenderSession {
   private references: TopMarks | null = null;
   private readonly referenceLabels = new WeakMap<AstNode, Set<string>>();
   // The footnotes section as mounted: its element and, per item, the note it shows and its HTML.
-  private notesShown: { element: Element; items: readonly FootnoteItem[]; html: string[] } | null = null;
+  private notesShown: {
+    element: Element;
+    items: readonly FootnoteItem[];
+    html: string[];
+    /** The same without data-hash attributes, as a mounted block's HTML is compared. */
+    stripped: string[];
+  } | null = null;
 
   // Counting a long mount's children costs a walk over all of them; an observer tells whether
   // anyone but this session changed them since its last update, and only then are they counted.
@@ -572,18 +578,27 @@ export class RenderSession {
       return;
     }
     const ctx = transformer.createRenderContext(store);
-    const html = items.map((item, i) => {
+    const html: string[] = [];
+    const strippedItems: string[] = [];
+    items.forEach((item, i) => {
       const was = reuse ? shown?.items[i] : undefined;
-      const same = was && was.id === item.id && was.num === item.num && was.children === item.children;
-      return same ? shown!.html[i] : renderFootnoteItem(ctx, item);
+      if (was && was.id === item.id && was.num === item.num && was.children === item.children) {
+        html.push(shown!.html[i]);
+        strippedItems.push(shown!.stripped[i]);
+      } else {
+        const rendered = renderFootnoteItem(ctx, item);
+        html.push(rendered);
+        strippedItems.push(stripDataHash(rendered));
+      }
     });
     const old = synced.blocks[k];
-    const stripped = stripDataHash(footnotesSectionHtml(html));
+    // Each data-hash attribute lies inside one item: stripping the items strips the whole.
+    const stripped = footnotesSectionHtml(strippedItems);
     const block = { ...old, node, renderedHtml: stripped };
     synced.blocks[k] = block;
     const el = synced.elements[k];
     if (stripped === old.renderedHtml) {
-      this.notesShown = { element: el, items, html };
+      this.notesShown = { element: el, items, html, stripped: strippedItems };
       return;
     }
     synced.refreshed.push(node);
@@ -605,7 +620,7 @@ export class RenderSession {
           synced.removed.push(before);
           synced.added.push(after);
         }
-        this.notesShown = { element: el, items, html };
+        this.notesShown = { element: el, items, html, stripped: strippedItems };
         return;
       }
     }
@@ -616,7 +631,7 @@ export class RenderSession {
     synced.elements[k] = fresh;
     synced.added.push(fresh);
     synced.removed.push(el);
-    this.notesShown = { element: fresh, items, html };
+    this.notesShown = { element: fresh, items, html, stripped: strippedItems };
   }
 
   // The definitions a top-level block makes, each with its store key and lines: the block itself
