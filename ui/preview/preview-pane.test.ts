@@ -79,8 +79,9 @@ describe('PreviewPane', () => {
     editor.change(editor.text().indexOf('two!') + 4, editor.text().indexOf('two!') + 4, '?');
     vi.advanceTimersByTime(49);
     expect([events.length, editor.joins()]).toEqual([1, 0]);
+    // An incremental update reads the lines from the editor: the text is never joined.
     vi.advanceTimersByTime(1);
-    expect([events.length, editor.joins()]).toEqual([2, 1]);
+    expect([events.length, editor.joins()]).toEqual([2, 0]);
     expect(events[1].partial).toBe(true);
     expect(events[1].changedStartLines).toEqual([4]);
     expect(mount.children[1]).toBe(first);

@@ -122,11 +122,11 @@ export class PreviewPane {
   }
 
   private flushRender(): void {
-    const markdown = this.lastMarkdown;
+    const change = this.lastChange;
     const transactions = this.pendingTransactions;
     this.pendingTransactions = [];
     this.run(false, () =>
-      this.renderer.render(markdown, convert2DrevaChanges(transactions), changeDocs(transactions)),
+      this.renderer.render(change, convert2DrevaChanges(transactions), changeDocs(transactions)),
     );
   }
 
@@ -140,7 +140,7 @@ export class PreviewPane {
   }
 
   private run(forced: boolean, render: () => RenderResult): void {
-    const markdown = this.lastMarkdown;
+    const change = this.lastChange;
     const start = this.debug ? performance.now() : 0;
     let result: RenderResult;
     try {
@@ -153,7 +153,10 @@ export class PreviewPane {
     }
     const elapsed = this.debug ? performance.now() - start : 0;
     const payload = {
-      markdown,
+      // Joined only when a listener reads it, like the outer HTML below.
+      get markdown() {
+        return change.markdown;
+      },
       // Composed only when a listener reads it: the outer HTML of a long document is not free.
       get html() {
         return result.html;

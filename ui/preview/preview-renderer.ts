@@ -58,6 +58,11 @@ export interface RenderResult {
   changedStartLines: number[];
 }
 
+/** A text, or a change that joins its text when it is read. */
+export type MarkdownText = string | { readonly markdown: string };
+
+const textOf = (text: MarkdownText): string => (typeof text === 'string' ? text : text.markdown);
+
 /** Turns Markdown into the live, hydrated preview inside one mount, incrementally where it can. */
 export class PreviewRenderer {
   private readonly session = new RenderSession();
@@ -71,7 +76,10 @@ export class PreviewRenderer {
   private readonly offs: Array<() => void> = [];
   private readonly listeners: Array<{ destroy(): void }>;
   private lastAst: AstNode | null = null;
-  private lastMarkdown = '';
+  // The text last rendered, joined only when read: after a keystroke an incremental update needs
+  // only its length, and joining a long document costs more than the update.
+  private lastText: MarkdownText = '';
+  private lastLength = 0;
   private toc: TocItem[] | null = null;
   // The outline text of each heading node; a heading rendered otherwise is a new node or follows
   // a full render, which forgets them all.
@@ -107,18 +115,23 @@ export class PreviewRenderer {
    * editor's documents before and after the changes, the new lines are the old ones with the
    * changed ranges read from the editor, and the text is not split again.
    */
-  render(markdown: string, changes?: readonly LineChange[] | null, docs?: ChangeDocs | null): RenderResult {
+  render(
+    markdown: MarkdownText,
+    changes?: readonly LineChange[] | null,
+    docs?: ChangeDocs | null,
+  ): RenderResult {
     const lines = this.session.lines;
     const old =
-      docs &&
-      changes &&
-      changes.length > 0 &&
-      lines.length > 0 &&
-      this.lastMarkdown.length === docs.oldDoc.length
+      docs && changes && changes.length > 0 && lines.length > 0 && this.lastLength === docs.oldDoc.length
         ? spliceChangedLines(lines, changes, docs)
         : null;
-    if (old) return this.update(markdown, lines, changes, old);
-    return this.update(markdown, splitLines(markdown), changes);
+    if (old) return this.update(markdown, lines, changes, old, docs!.newDoc.length);
+    const text = textOf(markdown);
+    return this.update(text, splitLines(text), changes);
+  }
+
+  private get lastMarkdown(): string {
+    return textOf(this.lastText);
   }
 
   /**
@@ -126,15 +139,17 @@ export class PreviewRenderer {
    * `oldLines`: the session's lines as they were, when `lines` is that list edited in place.
    */
   update(
-    markdown: string,
+    markdown: MarkdownText,
     lines: string[],
     changes?: readonly LineChange[] | null,
     oldLines?: LineView,
+    length?: number,
   ): RenderResult {
-    this.lastMarkdown = markdown;
+    this.lastText = markdown;
+    this.lastLength = length ?? textOf(markdown).length;
     if (this.session.blocks.length === 0) {
       this.logger.logD(LOG_FULL, 'no-cache');
-      return this.renderFull(markdown);
+      return this.renderFull(textOf(markdown));
     }
     this.logger.logD(LOG_INCREMENTAL, 'try', { hasChanges: !!changes && changes.length > 0 });
     const result = this.session.tryUpdate(
@@ -147,7 +162,7 @@ export class PreviewRenderer {
     );
     if (!result.ok) {
       this.logger.logD(LOG_FULL, result.failReason ?? 'fallback');
-      return this.renderFull(markdown);
+      return this.renderFull(textOf(markdown));
     }
     this.lastAst = result.ast;
     // Footnote numbers shown in a heading's text may have moved.
@@ -163,7 +178,8 @@ export class PreviewRenderer {
 
   /** Renders the whole text, keeping the elements whose HTML did not change. */
   renderFull(markdown: string): RenderResult {
-    this.lastMarkdown = markdown;
+    this.lastText = markdown;
+    this.lastLength = markdown.length;
     this.graphs.noteDrawings();
     this.syncDarkFromTheme();
     const lines = splitLines(markdown);
@@ -221,7 +237,6 @@ export class PreviewRenderer {
     return this.session.blocks;
   }
 
-  /** The outline of the last rendered tree; built again only after a heading changed. */
   // Whether headings parsed again show the texts of those they replaced: the outline stays.
   private sameHeadingTexts(pairs: readonly [AstNode, AstNode][]): boolean {
     if (pairs.length === 0 || !this.toc) return true;
@@ -234,6 +249,7 @@ export class PreviewRenderer {
     );
   }
 
+  /** The outline of the last rendered tree; built again only after a heading changed. */
   getToc(): TocItem[] {
     const store = storeOf(this.lastAst);
     if (!this.lastAst || !store) return [];
@@ -271,7 +287,8 @@ export class PreviewRenderer {
   destroy(): void {
     for (const off of this.offs.splice(0)) off();
     this.lastAst = null;
-    this.lastMarkdown = '';
+    this.lastText = '';
+    this.lastLength = 0;
     this.toc = null;
     this.session.reset();
     this.graphs.destroy();
