@@ -592,17 +592,18 @@ export class RenderSession {
       }
     });
     const old = synced.blocks[k];
-    // Each data-hash attribute lies inside one item: stripping the items strips the whole.
-    const stripped = footnotesSectionHtml(strippedItems);
-    const block = { ...old, node, renderedHtml: stripped };
-    synced.blocks[k] = block;
     const el = synced.elements[k];
-    if (stripped === old.renderedHtml) {
+    const shownAgain =
+      shown?.stripped.length === strippedItems.length &&
+      strippedItems.every((h, i) => h === shown.stripped[i]);
+    // Each data-hash attribute lies inside one item: stripping the items strips the whole.
+    if (shownAgain || (!shown && footnotesSectionHtml(strippedItems) === old.renderedHtml)) {
+      synced.blocks[k] = { ...old, node };
       this.notesShown = { element: el, items, html, stripped: strippedItems };
       return;
     }
     synced.refreshed.push(node);
-    synced.changedStartLines.push(block.startLine);
+    synced.changedStartLines.push(old.startLine);
     synced.replacedCount += 1;
     const list = shown ? footnotesListOf(el) : null;
     if (list && list.children.length === items.length && shown!.items.length === items.length) {
@@ -620,14 +621,19 @@ export class RenderSession {
           synced.removed.push(before);
           synced.added.push(after);
         }
+        // Joining a long section on every keystroke cost more than the rest of it: its HTML is
+        // known item by item here, and as the block's HTML it is a text no rendering equals, so
+        // any other comparison renders the section again.
+        synced.blocks[k] = { ...old, node, renderedHtml: ITEMWISE_HTML };
         this.notesShown = { element: el, items, html, stripped: strippedItems };
         return;
       }
     }
     const fresh = parseSingleRootHtml(mount.ownerDocument, footnotesSectionHtml(html));
     if (!fresh) return;
-    if (block.hash) fresh.setAttribute('data-hash', block.hash);
+    if (old.hash) fresh.setAttribute('data-hash', old.hash);
     el.replaceWith(fresh);
+    synced.blocks[k] = { ...old, node, renderedHtml: footnotesSectionHtml(strippedItems) };
     synced.elements[k] = fresh;
     synced.added.push(fresh);
     synced.removed.push(el);
@@ -729,6 +735,8 @@ export class RenderSession {
 }
 
 const PARAGRAPH = 'paragraph';
+// The HTML of a footnotes section updated item by item: it starts as no element's HTML does.
+const ITEMWISE_HTML = '\u0000footnotes section, rendered item by item';
 const LINK_DEFINITION_TYPE = 'linkReferenceDef';
 
 /** The block parsers that can end a paragraph. */
