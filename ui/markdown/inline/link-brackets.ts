@@ -1,5 +1,6 @@
 import type { AstNode } from '../ast';
 import { delimiterRun } from '../emphasis';
+import { IndexStack } from '../common/index-stack';
 import { isEscaped } from '../common/text';
 import {
   matchCloseTag,
@@ -181,7 +182,10 @@ function groupEnd(text: string, i: number, kind: GroupKind, cache: BracketCache,
   const ends = memoTable(cache, `group:${kind}`, text.length);
   const known = ends.get(i);
   if (known !== UNKNOWN) return known;
-  const open = [i];
+  // The groups still open, above those of the walks this one is nested in.
+  const open = openGroups(cache);
+  const base = open.size;
+  open.push(i);
   for (let j = i; j < text.length;) {
     const ch = text[j];
     if (ch === '\\') {
@@ -205,15 +209,24 @@ function groupEnd(text: string, i: number, kind: GroupKind, cache: BracketCache,
         j++;
       }
     } else if (ch === ']') {
-      ends.set(open.pop() as number, j);
-      if (open.length === 0) return j;
+      ends.set(open.pop(), j);
+      if (open.size === base) return j;
       j++;
     } else {
       j++;
     }
   }
-  for (const start of open) ends.set(start, -1);
+  for (let k = base; k < open.size; k++) ends.set(open.at(k), -1);
+  open.truncate(base);
   return -1;
+}
+
+function openGroups(cache: BracketCache): IndexStack {
+  const known = cache.get('openGroups');
+  if (known instanceof IndexStack) return known;
+  const stack = new IndexStack();
+  cache.set('openGroups', stack);
+  return stack;
 }
 
 // The end of an inline image at j − 1 or an inline link at j; j when neither starts there.
