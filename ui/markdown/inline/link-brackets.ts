@@ -394,41 +394,60 @@ export const MAX_LINK_TEXT_NESTING = 32;
 interface BracketLevels {
   /** Per index of an unescaped "[", the bracket depth it opens. */
   depthAt: Int32Array;
-  /** The indexes of the unescaped "[" that open each depth, in text order. */
-  byDepth: Map<number, number[]>;
+  /** The indexes of the unescaped "[", by the depth they open and then in text order. */
+  byDepth: Int32Array;
+  /** Where the indexes of each depth, from the lowest, start in byDepth; one more at the end. */
+  depthStarts: Int32Array;
+  lowest: number;
 }
 
 // Brackets counted plainly (escapes passed, code and HTML not looked at): a bound, not a parse.
+// Flat tables, not a list per depth: thousands of nested "[" would each make one.
 function bracketLevels(text: string, cache: BracketCache): BracketLevels {
   const known = cache.get('levels') as BracketLevels | undefined;
   if (known) return known;
   const depthAt = new Int32Array(text.length);
-  const byDepth = new Map<number, number[]>();
   let depth = 0;
+  let lowest = 0;
+  let highest = 0;
+  let count = 0;
+  const walk = (visit: (j: number) => void): void => {
+    for (let j = 0; j < text.length; j++) {
+      const ch = text[j];
+      if (ch === '\\') j++;
+      else if (ch === '[') visit(j);
+    }
+  };
   for (let j = 0; j < text.length; j++) {
     const ch = text[j];
     if (ch === '\\') {
       j++;
     } else if (ch === '[') {
       depthAt[j] = ++depth;
-      const list = byDepth.get(depth);
-      if (list) list.push(j);
-      else byDepth.set(depth, [j]);
+      if (count++ === 0 || depth < lowest) lowest = depth;
+      if (depth > highest) highest = depth;
     } else if (ch === ']') {
       depth--;
     }
   }
-  const levels = { depthAt, byDepth };
+  const depthStarts = new Int32Array(Math.max(0, highest - lowest + 1) + 1);
+  walk((j) => depthStarts[depthAt[j] - lowest + 1]++);
+  for (let d = 1; d < depthStarts.length; d++) depthStarts[d] += depthStarts[d - 1];
+  const byDepth = new Int32Array(count);
+  const filled = depthStarts.slice(0, -1);
+  walk((j) => (byDepth[filled[depthAt[j] - lowest]++] = j));
+  const levels = { depthAt, byDepth, depthStarts, lowest };
   cache.set('levels', levels);
   return levels;
 }
 
 /** Whether the brackets between the "[" at open and the "]" at close nest deeper than a link text may. */
 export function nestsTooDeep(text: string, open: number, close: number, cache: BracketCache): boolean {
-  const { depthAt, byDepth } = bracketLevels(text, cache);
+  const { depthAt, byDepth, depthStarts, lowest } = bracketLevels(text, cache);
   // Depth rises one "[" at a time, so passing the limit means some "[" opens exactly one more.
-  const starts = byDepth.get(depthAt[open] + MAX_LINK_TEXT_NESTING + 1);
-  if (!starts) return false;
-  const at = firstAtOrAbove(starts, open + 1);
-  return at < starts.length && starts[at] < close;
+  const level = depthAt[open] + MAX_LINK_TEXT_NESTING + 1 - lowest;
+  if (level < 0 || level + 1 >= depthStarts.length) return false;
+  const end = depthStarts[level + 1];
+  const at = firstAtOrAbove(byDepth, open + 1, depthStarts[level], end);
+  return at < end && byDepth[at] < close;
 }
