@@ -48,6 +48,7 @@ export const PATHOLOGICAL_CASES: readonly PathologicalCase[] = [
   { name: 'unclosed links with angle destinations', build: (size) => repeat('[a](<b', size) },
   { name: 'unclosed links', build: (size) => repeat('[a](b', size) },
   { name: 'unclosed comments', build: (size) => '</' + repeat('<!--', size) },
+  { name: 'unclosed CDATA sections', build: (size) => repeat('<![CDATA[ ', size) },
   {
     name: 'backtick runs',
     build: (size) => Array.from({ length: Math.sqrt(2 * size) }, (_, i) => 'e' + '`'.repeat(i)).join(''),
