@@ -30,25 +30,28 @@ const UNKNOWN = -2;
  */
 class IndexMemo {
   private sparse: Map<number, number> | null = new Map();
+  // Values stored less UNKNOWN, so that a new table's zeros read as UNKNOWN: no pass to fill it,
+  // and the pages of a long text's table that no scan reaches are never written.
   private dense: Int32Array | null = null;
 
   constructor(private readonly length: number) {}
 
   get(i: number): number {
-    if (this.dense) return this.dense[i];
+    if (this.dense) return this.dense[i] + UNKNOWN;
     return this.sparse!.get(i) ?? UNKNOWN;
   }
 
   set(i: number, value: number): void {
     if (this.dense) {
-      this.dense[i] = value;
+      this.dense[i] = value - UNKNOWN;
       return;
     }
     const sparse = this.sparse!;
     sparse.set(i, value);
     if (sparse.size > 32 && sparse.size * 64 > this.length) {
-      this.dense = new Int32Array(this.length + 1).fill(UNKNOWN);
-      for (const [k, v] of sparse) this.dense[k] = v;
+      const dense = new Int32Array(this.length + 1);
+      for (const [k, v] of sparse) dense[k] = v - UNKNOWN;
+      this.dense = dense;
       this.sparse = null;
     }
   }
