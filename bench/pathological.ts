@@ -1,6 +1,9 @@
 // Times of the engine on hostile inputs at growing sizes, beside a normal document of the same
 // size: a time that doubles with the size is linear. Prints figures only.
+import { spawnSync } from 'node:child_process';
+import { createRequire } from 'node:module';
 import { performance } from 'node:perf_hooks';
+import { fileURLToPath, pathToFileURL } from 'node:url';
 import { setFlagsFromString } from 'node:v8';
 import { runInNewContext } from 'node:vm';
 import { CORE_TABLES, MarkdownTransformer, type ParserTable } from '../ui/markdown/index';
@@ -45,6 +48,7 @@ export const PATHOLOGICAL_CASES: readonly PathologicalCase[] = [
   { name: 'unclosed links with angle destinations', build: (size) => repeat('[a](<b', size) },
   { name: 'unclosed links', build: (size) => repeat('[a](b', size) },
   { name: 'unclosed comments', build: (size) => '</' + repeat('<!--', size) },
+  { name: 'unclosed CDATA sections', build: (size) => repeat('<![CDATA[ ', size) },
   {
     name: 'backtick runs',
     build: (size) => Array.from({ length: Math.sqrt(2 * size) }, (_, i) => 'e' + '`'.repeat(i)).join(''),
@@ -100,7 +104,7 @@ const REGISTRIES: readonly { name: string; tables: readonly ParserTable[] }[] = 
   { name: 'whole registry', tables: DEFAULT_TABLES },
 ];
 
-/** The goals: a growth exponent from the base size to twice it, and a ratio to the normal document. */
+/** The goals: a growth exponent over the sizes timed, and a ratio to the normal document. */
 const MAX_EXPONENT = 1.3;
 const MAX_RATIO = 10;
 
@@ -108,53 +112,103 @@ const MAX_RATIO = 10;
 const SPOT_SIZE = 40_000;
 const SPOT_SHAPES = ['nested brackets', 'deeply nested lists'];
 
-// A collection before each run, so garbage left by the run before is not charged to this one.
-setFlagsFromString('--expose-gc');
-const collect = runInNewContext('gc') as () => void;
+// Node's default young generation (16 MB semi-spaces) is smaller than the tree a parse of 60k to
+// 120k characters keeps alive: past it every scavenge copies the whole tree, a step of two to
+// five times that lands between two sizes for nearly every shape and for the normal document
+// alike and says nothing about the engine's growth. The figures are taken in a child process
+// whose young generation holds a whole parse.
+const CHILD_ENV = 'PATHOLOGICAL_BENCH_CHILD';
+const HEAP_FLAGS = ['--max-semi-space-size=64', '--min-semi-space-size=64', '--expose-gc'];
+
+let collector: (() => void) | undefined;
+
+// A collection before each sample, so garbage left by the sample before is not charged to this one.
+function collect(): void {
+  if (!collector) {
+    setFlagsFromString('--expose-gc');
+    collector = runInNewContext('gc') as () => void;
+  }
+  collector();
+}
 
 function timeRender(text: string, tables: readonly ParserTable[]): number {
   const transformer = new MarkdownTransformer({ tables });
-  collect();
   const start = performance.now();
   transformer.render(transformer.parse(text));
   return performance.now() - start;
 }
 
-// The best of at least three runs and of a third of a second, so that one pause of a loaded
-// machine does not decide a figure.
-function bestOf(text: string, tables: readonly ParserTable[]): number {
-  let best = Infinity;
+// One sample renders the input `times` times, each with its own transformer, so that every size
+// is timed over the same number of characters: small inputs are not timed below the noise of a
+// loaded machine, and each sample allocates alike. The time is per render.
+function sample(text: string, tables: readonly ParserTable[], times: number): number {
+  collect();
+  let total = 0;
+  for (let i = 0; i < times; i++) total += timeRender(text, tables);
+  return total / times;
+}
+
+// Rounds that time every size once, in turn, so that a busy moment of the machine falls on all
+// sizes alike; the best sample per size counts. At least five rounds and about a second.
+function bestOfRounds(texts: readonly string[], tables: readonly ParserTable[]): number[] {
+  const longest = Math.max(...texts.map((text) => text.length));
+  const times = texts.map((text) => Math.max(1, Math.round(longest / text.length)));
+  const best = texts.map(() => Infinity);
   let spent = 0;
-  for (let run = 0; run < 20 && (run < 3 || spent < 300); run++) {
-    const time = timeRender(text, tables);
-    best = Math.min(best, time);
-    spent += time;
+  for (let round = 0; round < 15 && (round < 5 || spent < 1000); round++) {
+    texts.forEach((text, k) => {
+      const time = sample(text, tables, times[k]);
+      best[k] = Math.min(best[k], time);
+      spent += time * times[k];
+    });
   }
   return best;
 }
 
-/**
- * Prints, per registry and input, the times at a base size and at twice and four times it, the
- * growth exponent from the base size to twice it (1 is linear) and the worst ratio to the normal
- * document of the same size; "!" marks a row that misses a goal.
- */
-export function runPathological(baseSize = 30_000): void {
+// Compiled code for the shape first: its first renders would otherwise be charged to the
+// smallest size and flatten the exponent.
+function warmUp(text: string, tables: readonly ParserTable[]): void {
+  let spent = 0;
+  for (let run = 0; run < 5 && spent < 1000; run++) spent += timeRender(text, tables);
+}
+
+/** The growth exponent fitted over all sizes (least squares in log–log); 1 is linear. */
+function growthExponent(sizes: readonly number[], times: readonly number[]): number {
+  const xs = sizes.map(Math.log2);
+  const ys = times.map(Math.log2);
+  const mx = xs.reduce((a, b) => a + b, 0) / xs.length;
+  const my = ys.reduce((a, b) => a + b, 0) / ys.length;
+  let num = 0;
+  let den = 0;
+  for (let i = 0; i < xs.length; i++) {
+    num += (xs[i] - mx) * (ys[i] - my);
+    den += (xs[i] - mx) ** 2;
+  }
+  return num / den;
+}
+
+function printPathological(baseSize: number): void {
   const sizes = [baseSize, baseSize * 2, baseSize * 4];
   const cell = (value: string): string => value.padStart(9);
+  const kilo = (size: number): string => size / 1000 + 'k';
   for (const { name: registry, tables } of REGISTRIES) {
-    // Compiled code first: the first figures would otherwise include the compiler's work.
-    for (let i = 0; i < 5; i++) timeRender(normalDocument(baseSize), tables);
-    const normal = sizes.map((size) => bestOf(normalDocument(size), tables));
+    warmUp(normalDocument(baseSize), tables);
+    const normal = bestOfRounds(
+      sizes.map((size) => normalDocument(size)),
+      tables,
+    );
     console.log(
-      `pathological inputs, ${registry} (ms at ${sizes.map((s) => s / 1000 + 'k').join(', ')} characters; ` +
-        `exponent ${sizes[0] / 1000}k to ${sizes[1] / 1000}k, goal <= ${MAX_EXPONENT}; ` +
+      `pathological inputs, ${registry} (ms at ${sizes.map(kilo).join(', ')} characters; ` +
+        `exponent fitted over ${kilo(sizes[0])} to ${kilo(sizes[sizes.length - 1])}, goal <= ${MAX_EXPONENT}; ` +
         `worst ratio to the normal document, goal <= ${MAX_RATIO})`,
     );
     console.log(`${'normal document'.padEnd(42)} ${normal.map((t) => cell(t.toFixed(1))).join('')}`);
     for (const { name, build } of PATHOLOGICAL_CASES) {
       try {
-        const times = sizes.map((size) => bestOf(build(size), tables));
-        const exponent = Math.log2(times[1] / times[0]);
+        const texts = sizes.map(build);
+        warmUp(texts[0], tables);
+        const times = bestOfRounds(texts, tables);
+        const exponent = growthExponent(sizes, times);
         const ratio = Math.max(...times.map((t, i) => t / normal[i]));
         const misses = exponent > MAX_EXPONENT || ratio > MAX_RATIO ? ' !' : '';
         console.log(
@@ -167,15 +221,37 @@ export function runPathological(baseSize = 30_000): void {
       }
     }
   }
-  const normal = bestOf(normalDocument(SPOT_SIZE), DEFAULT_TABLES);
+  const [normal] = bestOfRounds([normalDocument(SPOT_SIZE)], DEFAULT_TABLES);
   const shapes = SPOT_SHAPES.map((name) => {
-    const time = bestOf(PATHOLOGICAL_CASES.find((c) => c.name === name)!.build(SPOT_SIZE), DEFAULT_TABLES);
+    const text = PATHOLOGICAL_CASES.find((c) => c.name === name)!.build(SPOT_SIZE);
+    const [time] = bestOfRounds([text], DEFAULT_TABLES);
     return `${name} ${time.toFixed(1)} ms (x${(time / normal).toFixed(1)})`;
   });
   console.log(
     `nested shapes, whole registry, ${SPOT_SIZE / 1000}k characters: ${shapes.join(', ')}; ` +
       `normal document ${normal.toFixed(1)} ms`,
   );
+}
+
+/**
+ * Prints, per registry and input, the times at a base size and at twice and four times it, the
+ * growth exponent fitted over them (1 is linear) and the worst ratio to the normal document of
+ * the same size; "!" marks a row that misses a goal.
+ */
+export function runPathological(baseSize = 30_000): void {
+  // The child never spawns again, whatever its flags.
+  if (process.env[CHILD_ENV]) {
+    printPathological(baseSize);
+    return;
+  }
+  const loader = pathToFileURL(createRequire(import.meta.url).resolve('tsx')).href;
+  const child = spawnSync(
+    process.execPath,
+    [...HEAP_FLAGS, '--import', loader, fileURLToPath(import.meta.url), String(baseSize)],
+    { stdio: 'inherit', env: { ...process.env, [CHILD_ENV]: '1' } },
+  );
+  if (child.status !== 0)
+    console.log(`pathological inputs stopped: ${child.error ?? `status ${child.status}`}`);
 }
 
 if (import.meta.url === `file://${process.argv[1]}`) runPathological(Number(process.argv[2]) || 30_000);

@@ -192,6 +192,8 @@ describe('sanitizeHtml removes', () => {
     ['textarea, keeping its content as text', '<textarea><b>x</b></textarea>', '&lt;b>x&lt;/b>'],
     ['a declaration', '<!DOCTYPE html>x', 'x'],
     ['a CDATA section with its content', 'a<![CDATA[<b>]]>b', 'ab'],
+    ['CDATA sections in any case, each to its first end', 'a<![cdata[x]]>b<![CDATA[]]>]]>c', 'ab]]>c'],
+    ['a CDATA section holding another opener', 'a<![CDATA[ <![CDATA[ x ]]>b', 'ab'],
     ['an event handler after a slash', '<img src="a"/onerror=x>', '<img src="a">'],
     ['an event handler without value', '<div onclick>', '<div>'],
     ['an unsafe URL, keeping the element', '<a href="javascript:x" title=t>y</a>', '<a title=t>y</a>'],

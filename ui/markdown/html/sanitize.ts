@@ -32,15 +32,32 @@ const REMOVED_ATTRIBUTES: ReadonlySet<string> = new Set(['srcdoc', 'action', 'fo
 /** SVG animation elements that can rewrite another attribute's value. */
 const ANIMATION_ELEMENTS: ReadonlySet<string> = new Set(['animate', 'set']);
 
-const CDATA_SECTION = /<!\[CDATA\[[\s\S]*?\]\]>/gi;
+const CDATA_OPEN = /<!\[CDATA\[/gi;
+const CDATA_CLOSE = ']]>';
 const EMPTY_TAG = /<[\t\n\f\r ]*>/g;
 const LEADING_AND_TRAILING_SPACE = /^[\u0000-\u0020]+|[\u0000-\u0020]+$/g;
+
+// Each CDATA section up to the first "]]>" after its opener. Without one no later opener has
+// one either: a lazy pattern tried again at each of them read the rest of the text every time.
+function withoutCdataSections(html: string): string {
+  let out = '';
+  let from = 0;
+  CDATA_OPEN.lastIndex = 0;
+  for (let open = CDATA_OPEN.exec(html); open; open = CDATA_OPEN.exec(html)) {
+    const close = html.indexOf(CDATA_CLOSE, open.index + open[0].length);
+    if (close < 0) break;
+    out += html.slice(from, open.index);
+    from = close + CDATA_CLOSE.length;
+    CDATA_OPEN.lastIndex = from;
+  }
+  return from === 0 ? html : out + html.slice(from);
+}
 
 /** Removes active content from raw HTML: script, dangerous tags, event handlers and unsafe URLs. */
 export function sanitizeHtml(html: string | null | undefined): string {
   if (!html) return '';
   // Every CDATA section begins with "<![": without one the removal has nothing to find.
-  const tokens = tokenizeHtml(html.includes('<![') ? html.replace(CDATA_SECTION, '') : html);
+  const tokens = tokenizeHtml(html.includes('<![') ? withoutCdataSections(html) : html);
   let out = '';
   for (let t = 0; t < tokens.length; t++) {
     const token = tokens[t];

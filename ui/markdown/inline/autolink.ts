@@ -1,7 +1,8 @@
 import { createNode, type AstNode } from '../ast';
-import { InlineParser, type ParseResult } from '../parser';
+import { InlineParser, type InlineParseContext, type ParseResult } from '../parser';
 import { escapeHtml } from '../common/text';
 import { renderLinkHtml, unescapeBackslashes } from '../common/url';
+import { nextIndexOf } from './text-scan';
 
 const EMAIL_LOCAL = /^[A-Za-z0-9.!#$%&'*+/=?^_`{|}~-]+$/;
 const EMAIL_LABEL = /^[A-Za-z0-9](?:[A-Za-z0-9-]{0,61}[A-Za-z0-9])?$/;
@@ -54,8 +55,9 @@ export class AutolinkParser extends InlineParser {
     return text[index] === '<';
   }
 
-  override parse(text: string, index: number): ParseResult | null {
-    const close = text.indexOf('>', index + 1);
+  override parse(text: string, index: number, ctx: InlineParseContext): ParseResult | null {
+    // Through the text's table: a search per "<" of a text without ">" was quadratic.
+    const close = nextIndexOf(text, '>', index + 1, ctx.getTextCache(text));
     if (close < 0) return { node: literal('<', 1), nextIndex: index + 1 };
     if (close === index + 1) return { node: literal('<>', 2), nextIndex: index + 2 };
     const inner = text.slice(index + 1, close);

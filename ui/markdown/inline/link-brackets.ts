@@ -1,5 +1,6 @@
 import type { AstNode } from '../ast';
 import { delimiterRun } from '../emphasis';
+import { IndexStack } from '../common/index-stack';
 import { isEscaped } from '../common/text';
 import {
   matchCloseTag,
@@ -29,25 +30,28 @@ const UNKNOWN = -2;
  */
 class IndexMemo {
   private sparse: Map<number, number> | null = new Map();
+  // Values stored less UNKNOWN, so that a new table's zeros read as UNKNOWN: no pass to fill it,
+  // and the pages of a long text's table that no scan reaches are never written.
   private dense: Int32Array | null = null;
 
   constructor(private readonly length: number) {}
 
   get(i: number): number {
-    if (this.dense) return this.dense[i];
+    if (this.dense) return this.dense[i] + UNKNOWN;
     return this.sparse!.get(i) ?? UNKNOWN;
   }
 
   set(i: number, value: number): void {
     if (this.dense) {
-      this.dense[i] = value;
+      this.dense[i] = value - UNKNOWN;
       return;
     }
     const sparse = this.sparse!;
     sparse.set(i, value);
     if (sparse.size > 32 && sparse.size * 64 > this.length) {
-      this.dense = new Int32Array(this.length + 1).fill(UNKNOWN);
-      for (const [k, v] of sparse) this.dense[k] = v;
+      const dense = new Int32Array(this.length + 1);
+      for (const [k, v] of sparse) dense[k] = v - UNKNOWN;
+      this.dense = dense;
       this.sparse = null;
     }
   }
@@ -181,7 +185,10 @@ function groupEnd(text: string, i: number, kind: GroupKind, cache: BracketCache,
   const ends = memoTable(cache, `group:${kind}`, text.length);
   const known = ends.get(i);
   if (known !== UNKNOWN) return known;
-  const open = [i];
+  // The groups still open, above those of the walks this one is nested in.
+  const open = openGroups(cache);
+  const base = open.size;
+  open.push(i);
   for (let j = i; j < text.length;) {
     const ch = text[j];
     if (ch === '\\') {
@@ -205,15 +212,24 @@ function groupEnd(text: string, i: number, kind: GroupKind, cache: BracketCache,
         j++;
       }
     } else if (ch === ']') {
-      ends.set(open.pop() as number, j);
-      if (open.length === 0) return j;
+      ends.set(open.pop(), j);
+      if (open.size === base) return j;
       j++;
     } else {
       j++;
     }
   }
-  for (const start of open) ends.set(start, -1);
+  for (let k = base; k < open.size; k++) ends.set(open.at(k), -1);
+  open.truncate(base);
   return -1;
+}
+
+function openGroups(cache: BracketCache): IndexStack {
+  const known = cache.get('openGroups');
+  if (known instanceof IndexStack) return known;
+  const stack = new IndexStack();
+  cache.set('openGroups', stack);
+  return stack;
 }
 
 // The end of an inline image at j − 1 or an inline link at j; j when neither starts there.
@@ -381,41 +397,60 @@ export const MAX_LINK_TEXT_NESTING = 32;
 interface BracketLevels {
   /** Per index of an unescaped "[", the bracket depth it opens. */
   depthAt: Int32Array;
-  /** The indexes of the unescaped "[" that open each depth, in text order. */
-  byDepth: Map<number, number[]>;
+  /** The indexes of the unescaped "[", by the depth they open and then in text order. */
+  byDepth: Int32Array;
+  /** Where the indexes of each depth, from the lowest, start in byDepth; one more at the end. */
+  depthStarts: Int32Array;
+  lowest: number;
 }
 
 // Brackets counted plainly (escapes passed, code and HTML not looked at): a bound, not a parse.
+// Flat tables, not a list per depth: thousands of nested "[" would each make one.
 function bracketLevels(text: string, cache: BracketCache): BracketLevels {
   const known = cache.get('levels') as BracketLevels | undefined;
   if (known) return known;
   const depthAt = new Int32Array(text.length);
-  const byDepth = new Map<number, number[]>();
   let depth = 0;
+  let lowest = 0;
+  let highest = 0;
+  let count = 0;
+  const walk = (visit: (j: number) => void): void => {
+    for (let j = 0; j < text.length; j++) {
+      const ch = text[j];
+      if (ch === '\\') j++;
+      else if (ch === '[') visit(j);
+    }
+  };
   for (let j = 0; j < text.length; j++) {
     const ch = text[j];
     if (ch === '\\') {
       j++;
     } else if (ch === '[') {
       depthAt[j] = ++depth;
-      const list = byDepth.get(depth);
-      if (list) list.push(j);
-      else byDepth.set(depth, [j]);
+      if (count++ === 0 || depth < lowest) lowest = depth;
+      if (depth > highest) highest = depth;
     } else if (ch === ']') {
       depth--;
     }
   }
-  const levels = { depthAt, byDepth };
+  const depthStarts = new Int32Array(Math.max(0, highest - lowest + 1) + 1);
+  walk((j) => depthStarts[depthAt[j] - lowest + 1]++);
+  for (let d = 1; d < depthStarts.length; d++) depthStarts[d] += depthStarts[d - 1];
+  const byDepth = new Int32Array(count);
+  const filled = depthStarts.slice(0, -1);
+  walk((j) => (byDepth[filled[depthAt[j] - lowest]++] = j));
+  const levels = { depthAt, byDepth, depthStarts, lowest };
   cache.set('levels', levels);
   return levels;
 }
 
 /** Whether the brackets between the "[" at open and the "]" at close nest deeper than a link text may. */
 export function nestsTooDeep(text: string, open: number, close: number, cache: BracketCache): boolean {
-  const { depthAt, byDepth } = bracketLevels(text, cache);
+  const { depthAt, byDepth, depthStarts, lowest } = bracketLevels(text, cache);
   // Depth rises one "[" at a time, so passing the limit means some "[" opens exactly one more.
-  const starts = byDepth.get(depthAt[open] + MAX_LINK_TEXT_NESTING + 1);
-  if (!starts) return false;
-  const at = firstAtOrAbove(starts, open + 1);
-  return at < starts.length && starts[at] < close;
+  const level = depthAt[open] + MAX_LINK_TEXT_NESTING + 1 - lowest;
+  if (level < 0 || level + 1 >= depthStarts.length) return false;
+  const end = depthStarts[level + 1];
+  const at = firstAtOrAbove(byDepth, open + 1, depthStarts[level], end);
+  return at < end && byDepth[at] < close;
 }

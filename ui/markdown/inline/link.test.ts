@@ -90,4 +90,17 @@ describe('deeply nested link texts', () => {
     expect(render(`[${nested(32)}](/u)`)).toBe(`<p><a href="/u">${nested(32)}</a></p>\n`);
     expect(render(`[${nested(33)}](/u)`)).toBe(`<p>[${nested(33)}](/u)</p>\n`);
   });
+
+  it.each([
+    // Closers before the link count the depth below zero; the limit is relative to the link.
+    ['after unmatched closers', ']'.repeat(40) + ' ', 32, ''],
+    ['after unmatched closers, past the limit', ']'.repeat(40) + ' ', 33, ''],
+    ['before deeper brackets outside it', '', 32, ' ' + '['.repeat(40)],
+    ['after an escaped opener', '\\[ ', 33, ''],
+  ])('measures the nesting of a link text %s', (_, before, depth, after) => {
+    const inner = '['.repeat(depth) + 'a' + ']'.repeat(depth);
+    const shown = before.replace('\\', '');
+    const link = depth <= 32 ? `<a href="/u">${inner}</a>` : `[${inner}](/u)`;
+    expect(render(`${before}[${inner}](/u)${after}`)).toBe(`<p>${shown}${link}${after}</p>\n`);
+  });
 });

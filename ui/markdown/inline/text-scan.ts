@@ -133,10 +133,15 @@ function unbalancedCloses(text: string): Int32Array {
   return result;
 }
 
-/** The index in an ascending list of its first value at or above value (the list's length when none). */
-export function firstAtOrAbove(sorted: readonly number[], value: number): number {
-  let low = 0;
-  let high = sorted.length;
+/** The index in an ascending list (or its part from..to) of its first value at or above value; to when none. */
+export function firstAtOrAbove(
+  sorted: ArrayLike<number>,
+  value: number,
+  from = 0,
+  to = sorted.length,
+): number {
+  let low = from;
+  let high = to;
   while (low < high) {
     const mid = (low + high) >> 1;
     if (sorted[mid] < value) low = mid + 1;
