@@ -199,7 +199,8 @@ function printPathological(baseSize: number): void {
     );
     console.log(
       `pathological inputs, ${registry} (ms at ${sizes.map(kilo).join(', ')} characters; ` +
-        `exponent fitted over ${kilo(sizes[0])} to ${kilo(sizes[sizes.length - 1])}, goal <= ${MAX_EXPONENT}; ` +
+        `growth exponent ${kilo(sizes[0])} to ${kilo(sizes[1])}, goal <= ${MAX_EXPONENT}, and fitted over ` +
+        `${kilo(sizes[0])} to ${kilo(sizes[sizes.length - 1])}, the one "!" marks; ` +
         `worst ratio to the normal document, goal <= ${MAX_RATIO})`,
     );
     console.log(`${'normal document'.padEnd(42)} ${normal.map((t) => cell(t.toFixed(1))).join('')}`);
@@ -208,12 +209,14 @@ function printPathological(baseSize: number): void {
         const texts = sizes.map(build);
         warmUp(texts[0], tables);
         const times = bestOfRounds(texts, tables);
+        // Two points alone swing with a pause of the machine; the fit over three holds still.
+        const pair = Math.log2(times[1] / times[0]);
         const exponent = growthExponent(sizes, times);
         const ratio = Math.max(...times.map((t, i) => t / normal[i]));
         const misses = exponent > MAX_EXPONENT || ratio > MAX_RATIO ? ' !' : '';
         console.log(
           `${name.padEnd(42)} ${times.map((t) => cell(t.toFixed(1))).join('')}` +
-            `${cell(exponent.toFixed(2))}${cell('x' + ratio.toFixed(1))}${misses}`,
+            `${cell(pair.toFixed(2))}${cell(exponent.toFixed(2))}${cell('x' + ratio.toFixed(1))}${misses}`,
         );
       } catch (error) {
         // A failure is a figure too: print it and go on with the next input.
