@@ -33,9 +33,12 @@ const DIGIT_CODES = Array.from('0123456789abcdefghijklmnopqrstuvwxyz', (ch) => c
 const UNDERSCORE = 0x5f;
 // The characters are ASCII, so Latin-1 turns their codes into a string in one call.
 const latin1 = new TextDecoder('latin1');
-// Character codes of the id being written: one fromCharCode call makes it one flat string,
-// where pieces joined by + would leave a string of three objects behind every block.
-const idCodes: number[] = [];
+// Character codes of the id being written, one list per count of hash digits (1 to 7): one
+// fromCharCode call makes it one flat string, where pieces joined by + would leave a string of
+// three objects behind every block, and a list never resized stays on the fast path.
+const ID_CODES: number[][] = Array.from({ length: 8 }, (_, digits) =>
+  Array.from({ length: digits + 17 }, () => 0),
+);
 
 function randomIndex(): number {
   for (;;) {
@@ -61,7 +64,7 @@ export function hashCode(lines: readonly string[], from: number, to: number): st
   let h = linesHash(lines, from, to);
   let digits = 1;
   for (let rest = Math.floor(h / 36); rest > 0; rest = Math.floor(rest / 36)) digits++;
-  idCodes.length = digits + 17;
+  const idCodes = ID_CODES[digits];
   for (let i = digits - 1; i >= 0; i--) {
     idCodes[i] = DIGIT_CODES[h % 36];
     h = Math.floor(h / 36);
