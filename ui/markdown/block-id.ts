@@ -7,11 +7,30 @@ export function hash(text: string): string {
   return (h >>> 0).toString(36);
 }
 
+// Powers of 31 for four units a step (all below 2^32).
+const P1 = 31;
+const P2 = 31 * 31;
+const P3 = 31 * 31 * 31;
+const P4 = 31 * 31 * 31 * 31;
+
 function linesHash(lines: readonly string[], from: number, to: number): number {
   let h = 0;
   for (let l = from; l < to; l++) {
     const line = lines[l];
-    for (let i = 0; i < line.length; i++) h = ((h << 5) - h + line.charCodeAt(i)) | 0;
+    const n = line.length;
+    let i = 0;
+    // Four units a step: h·31⁴ + a·31³ + b·31² + c·31 + d is the same number modulo 2^32 as
+    // four single steps, with one multiplication of h on the chain instead of four.
+    for (; i + 4 <= n; i += 4) {
+      h =
+        (Math.imul(h, P4) +
+          Math.imul(line.charCodeAt(i), P3) +
+          Math.imul(line.charCodeAt(i + 1), P2) +
+          Math.imul(line.charCodeAt(i + 2), P1) +
+          line.charCodeAt(i + 3)) |
+        0;
+    }
+    for (; i < n; i++) h = ((h << 5) - h + line.charCodeAt(i)) | 0;
   }
   return h >>> 0;
 }
