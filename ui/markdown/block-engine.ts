@@ -124,6 +124,8 @@ export class BlockParseEngine {
   // The trial shortcuts (one-paragraph extension, kept container states, memo cursors) hold
   // only when every opener is local; otherwise trials run as written.
   private readonly openersAreLocal: boolean;
+  // Where the last openBlockAt ended: the block loop reads it instead of a result object per block.
+  private openedUpTo = 0;
 
   /** One engine serves one parse. */
   constructor(
@@ -195,6 +197,12 @@ export class BlockParseEngine {
     index: number,
     strongBreak?: boolean,
   ): { nextIndex: number; node?: AstNode } {
+    const node = this.openBlockAt(lines, index, strongBreak);
+    return { nextIndex: this.openedUpTo, node };
+  }
+
+  // parseBlockAt's node, its next index left in openedUpTo.
+  private openBlockAt(lines: readonly string[], index: number, strongBreak?: boolean): AstNode | undefined {
     const group =
       strongBreak === undefined ? this.openers : strongBreak ? this.strongOpeners : this.weakOpeners;
     for (const parser of group.at(lines, index)) {
@@ -208,9 +216,11 @@ export class BlockParseEngine {
       if (!node) node = createNode(parser.type, consumed, undefined, undefined, { invisible: true });
       else if (!(node.length > 0)) node.length = consumed;
       if (node.props?.globalEffect === true && !this.inTrial) this.globalEffects++;
-      return { nextIndex, node };
+      this.openedUpTo = nextIndex;
+      return node;
     }
-    return { nextIndex: index + 1 };
+    this.openedUpTo = index + 1;
+    return undefined;
   }
 
   private trialStore(): ParserStore {
@@ -384,7 +394,8 @@ export class BlockParseEngine {
       let i = 0;
       while (i < lines.length) {
         const effectsBefore = this.globalEffects;
-        const { nextIndex, node } = this.parseBlockAt(lines, i);
+        const node = this.openBlockAt(lines, i);
+        const nextIndex = this.openedUpTo;
         // Nodes of a trial are only inspected: their lines need not be hashed.
         const id = this.inTrial ? TRIAL_ID : hashCode(lines, i, nextIndex);
         // A blank line's props are made with their id: one object shape for all of them.

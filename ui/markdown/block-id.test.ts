@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import { contentHashOf, hash, hashCode, randomString } from './block-id';
+import { contentHashOf, hash, hashCode, hashLines, randomString } from './block-id';
 import { ParserStore } from './parser-store';
 import { createNode } from './ast';
 import type { BlockParseContext } from './parser';
@@ -25,6 +25,30 @@ describe('block ids', () => {
     expect(a).toMatch(/^[0-9a-z]+_[A-Za-z0-9]{16}$/);
     expect(a).not.toBe(b);
     expect(randomString(5)).toHaveLength(5);
+  });
+
+  it("hashes lines as the joined text, whatever the lines' lengths and units", () => {
+    // Lines of every length around the four-unit steps, with units up to 0xffff.
+    const units = 'a\u00e9\u4e2d\uffff\ud83d\ude00 \t#';
+    for (let n = 0; n < 40; n++) {
+      const lines = Array.from({ length: 1 + (n % 4) }, (_, l) =>
+        Array.from({ length: (n * 7 + l * 3) % 11 }, (_, k) => units[(n + k * 5 + l) % units.length]).join(
+          '',
+        ),
+      );
+      expect(hashLines(lines, 0, lines.length)).toBe(hash(lines.join('')));
+      expect(contentHashOf(hashCode(lines, 0, lines.length))).toBe(hash(lines.join('')));
+    }
+  });
+
+  it('draws every letter and digit, and nothing else, across pool refills', () => {
+    // Enough ids to empty the random pool several times over.
+    const seen = new Set<string>();
+    for (let i = 0; i < 2000; i++) for (const ch of hashCode(['x'], 0, 1).split('_')[1]) seen.add(ch);
+    for (const ch of randomString(500)) seen.add(ch);
+    expect([...seen].sort().join('')).toBe(
+      [...'0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz'].sort().join(''),
+    );
   });
 });
 

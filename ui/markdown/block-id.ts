@@ -7,11 +7,30 @@ export function hash(text: string): string {
   return (h >>> 0).toString(36);
 }
 
+// Powers of 31 for four units a step (all below 2^32).
+const P1 = 31;
+const P2 = 31 * 31;
+const P3 = 31 * 31 * 31;
+const P4 = 31 * 31 * 31 * 31;
+
 function linesHash(lines: readonly string[], from: number, to: number): number {
   let h = 0;
   for (let l = from; l < to; l++) {
     const line = lines[l];
-    for (let i = 0; i < line.length; i++) h = ((h << 5) - h + line.charCodeAt(i)) | 0;
+    const n = line.length;
+    let i = 0;
+    // Four units a step: h·31⁴ + a·31³ + b·31² + c·31 + d is the same number modulo 2^32 as
+    // four single steps, with one multiplication of h on the chain instead of four.
+    for (; i + 4 <= n; i += 4) {
+      h =
+        (Math.imul(h, P4) +
+          Math.imul(line.charCodeAt(i), P3) +
+          Math.imul(line.charCodeAt(i + 1), P2) +
+          Math.imul(line.charCodeAt(i + 2), P1) +
+          line.charCodeAt(i + 3)) |
+        0;
+    }
+    for (; i < n; i++) h = ((h << 5) - h + line.charCodeAt(i)) | 0;
   }
   return h >>> 0;
 }
@@ -24,35 +43,48 @@ export function hashLines(lines: readonly string[], from: number, to: number): s
 // Random bytes are drawn a pool at a time: one call per block made ids a visible part of a parse.
 const POOL_SIZE = 4096;
 const pool = new Uint8Array(POOL_SIZE);
-let poolAt = POOL_SIZE;
 // The largest multiple of the alphabet's size a byte holds: bytes at or above it are skipped,
 // so every character stays equally likely.
 const BYTE_LIMIT = 256 - (256 % RANDOM_ALPHABET.length);
 const ALPHABET_CODES = Array.from(RANDOM_ALPHABET, (ch) => ch.charCodeAt(0));
 const DIGIT_CODES = Array.from('0123456789abcdefghijklmnopqrstuvwxyz', (ch) => ch.charCodeAt(0));
 const UNDERSCORE = 0x5f;
+// The pool's kept bytes as alphabet codes, made a pool at a time, so that an id takes its
+// sixteen characters without a test or a division each.
+const codes = new Uint8Array(POOL_SIZE);
+let codesAt = 0;
+let codesEnd = 0;
 // The characters are ASCII, so Latin-1 turns their codes into a string in one call.
 const latin1 = new TextDecoder('latin1');
-// Character codes of the id being written: one fromCharCode call makes it one flat string,
-// where pieces joined by + would leave a string of three objects behind every block.
-const idCodes: number[] = [];
+// Character codes of the id being written, one list per count of hash digits (1 to 7): one
+// fromCharCode call makes it one flat string, where pieces joined by + would leave a string of
+// three objects behind every block, and a list never resized stays on the fast path.
+const ID_CODES: number[][] = Array.from({ length: 8 }, (_, digits) =>
+  Array.from({ length: digits + 17 }, () => 0),
+);
 
-function randomIndex(): number {
-  for (;;) {
-    if (poolAt === POOL_SIZE) {
-      crypto.getRandomValues(pool);
-      poolAt = 0;
-    }
-    const byte = pool[poolAt++];
-    if (byte < BYTE_LIMIT) return byte % RANDOM_ALPHABET.length;
+function refillCodes(): void {
+  crypto.getRandomValues(pool);
+  let n = 0;
+  for (let i = 0; i < POOL_SIZE; i++) {
+    const byte = pool[i];
+    if (byte < BYTE_LIMIT) codes[n++] = ALPHABET_CODES[byte % RANDOM_ALPHABET.length];
   }
+  codesAt = 0;
+  codesEnd = n;
+}
+
+// The code of one character drawn uniformly from the alphabet.
+function randomCode(): number {
+  while (codesAt === codesEnd) refillCodes();
+  return codes[codesAt++];
 }
 
 /** n characters drawn uniformly from letters and digits (not for secrets). */
 export function randomString(n = 16): string {
-  const codes = new Uint8Array(n);
-  for (let i = 0; i < n; i++) codes[i] = ALPHABET_CODES[randomIndex()];
-  return latin1.decode(codes);
+  const out = new Uint8Array(n);
+  for (let i = 0; i < n; i++) out[i] = randomCode();
+  return latin1.decode(out);
 }
 
 /** The block id of lines from..to (end excluded): content hash, "_", 16 random characters. */
@@ -61,13 +93,13 @@ export function hashCode(lines: readonly string[], from: number, to: number): st
   let h = linesHash(lines, from, to);
   let digits = 1;
   for (let rest = Math.floor(h / 36); rest > 0; rest = Math.floor(rest / 36)) digits++;
-  idCodes.length = digits + 17;
+  const idCodes = ID_CODES[digits];
   for (let i = digits - 1; i >= 0; i--) {
     idCodes[i] = DIGIT_CODES[h % 36];
     h = Math.floor(h / 36);
   }
   idCodes[digits] = UNDERSCORE;
-  for (let i = digits + 1; i < idCodes.length; i++) idCodes[i] = ALPHABET_CODES[randomIndex()];
+  for (let i = digits + 1; i < idCodes.length; i++) idCodes[i] = randomCode();
   return String.fromCharCode.apply(null, idCodes);
 }
 

@@ -23,27 +23,33 @@ export interface FootnoteItem {
   children: AstNode[];
 }
 
-/** The footnote references under some nodes in document order, a node before its children. */
-function collectRefs(nodes: readonly AstNode[]): AstNode[] {
-  const refs: AstNode[] = [];
-  collectRefsOf(nodes, refs);
-  return refs;
+const NO_REFS: readonly AstNode[] = [];
+
+/** The footnote references under a node in document order, the node before its children. */
+function collectRefs(node: AstNode): readonly AstNode[] {
+  const refs: AstNode[] | null = node.type === FOOTNOTE_REF_TYPE ? [node] : null;
+  const children = node.children;
+  return (children !== undefined && children.length > 0 ? collectRefsOf(children, refs) : refs) ?? NO_REFS;
 }
 
-// Walks every node of a parse: leaves (most nodes) are only looked at, never stacked. The depth
-// is bounded by the engine's nesting caps.
-function collectRefsOf(nodes: readonly AstNode[], refs: AstNode[]): void {
+// Walks every node of a parse: leaves (most nodes) are only looked at, never stacked, and no
+// list is made until a reference turns up. The depth is bounded by the engine's nesting caps.
+function collectRefsOf(nodes: readonly AstNode[], found: AstNode[] | null): AstNode[] | null {
+  let refs = found;
   for (let i = 0; i < nodes.length; i++) {
     const node = nodes[i];
-    if (node.type === FOOTNOTE_REF_TYPE) refs.push(node);
+    if (node.type === FOOTNOTE_REF_TYPE) (refs ??= []).push(node);
     const children = node.children;
-    if (children !== undefined && children.length > 0) collectRefsOf(children, refs);
+    if (children !== undefined && children.length > 0) refs = collectRefsOf(children, refs);
   }
+  return refs;
 }
 
 /** The top-level blocks that hold references, and their references; kept in the store across re-parses. */
 class RefHolders {
-  readonly refs = new WeakMap<AstNode, AstNode[]>();
+  // Only blocks that hold references: an entry for every block of a long document cost more
+  // than walking the few blocks without one again when a re-parse asks about them.
+  readonly refs = new WeakMap<AstNode, readonly AstNode[]>();
   readonly marks: TopMarks;
   /** Whether this record was made by the numbering that holds it now (not kept from before). */
   created = true;
@@ -52,12 +58,11 @@ class RefHolders {
     this.marks = new TopMarks(children, (node) => this.refsOf(node).length > 0);
   }
 
-  refsOf(node: AstNode): AstNode[] {
-    let refs = this.refs.get(node);
-    if (!refs) {
-      refs = collectRefs([node]);
-      this.refs.set(node, refs);
-    }
+  refsOf(node: AstNode): readonly AstNode[] {
+    const known = this.refs.get(node);
+    if (known) return known;
+    const refs = collectRefs(node);
+    if (refs.length > 0) this.refs.set(node, refs);
     return refs;
   }
 }

@@ -70,32 +70,33 @@ export function consumeColumns(
 export const LIST_MARKER_CHARS = '-+*0123456789';
 
 /** The list marker at the start of a line, or null. */
-export function parseListMarker(
-  line: string,
-  { allowIndented = false }: ListMarkerOptions = {},
-): ListMarker | null {
+export function parseListMarker(line: string, options?: ListMarkerOptions): ListMarker | null {
+  // Asked at every line that starts with a digit or a bullet character, in paragraphs too:
+  // nothing is built until the line has a marker.
   let i = 0;
   while (isSpaceOrTab(line[i])) i++;
-  const markerColumn = columnWidth(line, i);
   const ch = line[i];
   let markerEnd: number;
-  const marker: Partial<ListMarker> = {};
+  let ordered = false;
+  let bulletChar: string | undefined;
+  let start: number | undefined;
+  let delimiter: string | undefined;
   if (ch === '-' || ch === '+' || ch === '*') {
     markerEnd = i + 1;
-    marker.ordered = false;
-    marker.bulletChar = ch;
+    bulletChar = ch;
   } else {
     let j = i;
     while (j - i < MAX_ORDERED_DIGITS && line[j] >= '0' && line[j] <= '9') j++;
     if (j === i || (line[j] !== '.' && line[j] !== ')')) return null;
     markerEnd = j + 1;
-    marker.ordered = true;
-    marker.start = parseInt(line.slice(i, j), 10);
-    marker.delimiter = line[j];
+    ordered = true;
+    start = parseInt(line.slice(i, j), 10);
+    delimiter = line[j];
   }
   const after = line[markerEnd];
   if (after !== undefined && !isSpaceOrTab(after)) return null;
-  if (!allowIndented && markerColumn >= 4) return null;
+  const markerColumn = columnWidth(line, i);
+  if (options?.allowIndented !== true && markerColumn >= 4) return null;
   const m = columnWidth(line, markerEnd);
   let k = markerEnd;
   let column = m;
@@ -124,15 +125,15 @@ export function parseListMarker(
     contentStartCol,
     contentOffset,
     content: line.slice(contentOffset),
-    ordered: marker.ordered as boolean,
-    bulletChar: marker.bulletChar,
-    start: marker.start,
-    delimiter: marker.delimiter,
+    ordered,
+    bulletChar,
+    start,
+    delimiter,
   };
 }
 
 /** The item record of a list-marker line, or null. */
-export function listItemInfo(line: string, options: ListMarkerOptions = {}): ListItemInfo | null {
+export function listItemInfo(line: string, options?: ListMarkerOptions): ListItemInfo | null {
   const marker = parseListMarker(line, options);
   if (!marker) return null;
   return {
