@@ -44,7 +44,7 @@ describe('block ids', () => {
   it('draws every letter and digit, and nothing else, across pool refills', () => {
     // Enough ids to empty the random pool several times over.
     const seen = new Set<string>();
-    for (let i = 0; i < 2000; i++) for (const ch of hashCode(['x'], 0, 1).split('_')[1]) seen.add(ch);
+    for (let i = 0; i < 10000; i++) for (const ch of hashCode(['x'], 0, 1).split('_')[1]) seen.add(ch);
     for (const ch of randomString(500)) seen.add(ch);
     expect([...seen].sort().join('')).toBe(
       [...'0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz'].sort().join(''),

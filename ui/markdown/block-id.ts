@@ -40,13 +40,17 @@ export function hashLines(lines: readonly string[], from: number, to: number): s
   return linesHash(lines, from, to).toString(36);
 }
 
-// Random bytes are drawn a pool at a time: one call per block made ids a visible part of a parse.
-const POOL_SIZE = 4096;
+// Random bytes are drawn a pool at a time: one call per block made ids a visible part of a parse,
+// and each call costs more than the bytes it fills, so a pool is the most one call may fill.
+const POOL_SIZE = 65536;
 const pool = new Uint8Array(POOL_SIZE);
 // The largest multiple of the alphabet's size a byte holds: bytes at or above it are skipped,
 // so every character stays equally likely.
 const BYTE_LIMIT = 256 - (256 % RANDOM_ALPHABET.length);
-const ALPHABET_CODES = Array.from(RANDOM_ALPHABET, (ch) => ch.charCodeAt(0));
+// Each byte's alphabet code, 0 for the bytes that are skipped.
+const BYTE_CODES = Uint8Array.from({ length: 256 }, (_, byte) =>
+  byte < BYTE_LIMIT ? RANDOM_ALPHABET.charCodeAt(byte % RANDOM_ALPHABET.length) : 0,
+);
 const DIGIT_CODES = Array.from('0123456789abcdefghijklmnopqrstuvwxyz', (ch) => ch.charCodeAt(0));
 const UNDERSCORE = 0x5f;
 // The pool's kept bytes as alphabet codes, made a pool at a time, so that an id takes its
@@ -67,8 +71,8 @@ function refillCodes(): void {
   crypto.getRandomValues(pool);
   let n = 0;
   for (let i = 0; i < POOL_SIZE; i++) {
-    const byte = pool[i];
-    if (byte < BYTE_LIMIT) codes[n++] = ALPHABET_CODES[byte % RANDOM_ALPHABET.length];
+    const code = BYTE_CODES[pool[i]];
+    if (code !== 0) codes[n++] = code;
   }
   codesAt = 0;
   codesEnd = n;
