@@ -161,6 +161,29 @@ describe('first-character dispatch of block parsers', () => {
     const types = engine.parseBlocks(lines).map((n) => n.type);
     expect(types).toEqual(lines.map((line) => (/^\s*[§7]/.test(line) ? 'marked' : 'blank_line')));
   });
+
+  // Skipping parsers at blank lines must not skip one that takes them.
+  it('asks a parser that declares nothing at blank lines unless it says it never opens there', () => {
+    const gap = (opens: boolean) =>
+      new (class extends Scripted {
+        override opensAtBlankLine(): boolean {
+          return opens;
+        }
+      })('gap', true, (lines, i) =>
+        lines[i].trim() === '' ? { nextIndex: i + 1, node: createNode('gap', 1) } : null,
+      );
+    const lines = ['a', '', ' \t', 'b'];
+    expect(
+      engineWith([gap(true), 1])
+        .parseBlocks(lines)
+        .map((n) => n.type),
+    ).toEqual(['blank_line', 'gap', 'gap', 'blank_line']);
+    expect(
+      engineWith([gap(false), 1])
+        .parseBlocks(lines)
+        .map((n) => n.type),
+    ).toEqual(Array(4).fill('blank_line'));
+  });
 });
 
 describe('nesting caps', () => {

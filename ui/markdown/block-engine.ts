@@ -21,15 +21,17 @@ const LAST_PRINTABLE = 0x7e;
 /**
  * The parsers of one group by the first character of a line after spaces and tabs, priority
  * order kept. A parser that declares no characters is in every list; a blank line gets only
- * those, and a line that starts with anything but printable ASCII gets every parser.
+ * those that may open at one, and a line that starts with anything but printable ASCII gets every parser.
  */
 class BlockDispatch {
   private readonly byCode: (readonly BlockParser[])[] = [];
   private readonly anywhere: readonly BlockParser[];
+  private readonly blank: readonly BlockParser[];
 
   constructor(private readonly all: readonly BlockParser[]) {
     const declared = all.map((p) => p.openingChars());
     this.anywhere = all.filter((_, k) => declared[k] === undefined);
+    this.blank = this.anywhere.filter((p) => p.opensAtBlankLine());
     const codes = new Set<number>();
     for (const chars of declared) for (const ch of chars ?? '') codes.add(ch.charCodeAt(0));
     for (let code = 0; code < 128; code++) {
@@ -49,7 +51,7 @@ class BlockDispatch {
     let i = 0;
     let code = line.charCodeAt(0);
     while (code === SPACE || code === TAB) code = line.charCodeAt(++i);
-    if (i >= line.length) return this.anywhere;
+    if (i >= line.length) return this.blank;
     return code < 128 ? this.byCode[code] : this.all;
   }
 }

@@ -222,6 +222,14 @@ export class BlockParser extends OptionHolder {
     return undefined;
   }
 
+  /**
+   * Whether canOpenAt may say yes at a blank line; the engine skips a parser that says no at
+   * blank lines, which are a fifth of a typical document's lines.
+   */
+  opensAtBlankLine(): boolean {
+    return true;
+  }
+
   /** A cheap test on a line or a few; no effect on tree or store. */
   canOpenAt(_lines: readonly string[], _index: number, _ctx: BlockParseContext): boolean {
     return true;

@@ -12,6 +12,11 @@ export class IndentedCodeParser extends BlockParser {
     super('indented-code', true);
   }
 
+  // Blank lines only continue a code block.
+  override opensAtBlankLine(): boolean {
+    return false;
+  }
+
   override canOpenAt(lines: readonly string[], index: number, ctx: BlockParseContext): boolean {
     const line = lines[index];
     if (isBlankLine(line) || !isIndentedLine(line)) return false;

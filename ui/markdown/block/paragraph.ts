@@ -9,6 +9,11 @@ export class ParagraphParser extends BlockParser {
     super('paragraph', false);
   }
 
+  // A blank line ends a paragraph, it never starts one.
+  override opensAtBlankLine(): boolean {
+    return false;
+  }
+
   override parse(lines: readonly string[], index: number, ctx: BlockParseContext): ParseResult | null {
     // Most paragraphs are one line: their text is that line's slice. Lines that keep their
     // leading blanks need no list either: they stand in the document as a slice of it.

@@ -41,6 +41,11 @@ export class SetextHeadingParser extends BlockParser {
     super('setext_heading', true, HEADING_SYNTAX_KEY);
   }
 
+  // The heading's text starts on a line with text.
+  override opensAtBlankLine(): boolean {
+    return false;
+  }
+
   override canOpenAt(lines: readonly string[], index: number, ctx: BlockParseContext): boolean {
     if (isBlankLine(lines[index]) || ctx.inContainer()) return false;
     const stop = this.lookAhead(lines, index);

@@ -41,6 +41,11 @@ export class TableParser extends BlockParser {
     super('table', true);
   }
 
+  // A header row holds a pipe.
+  override opensAtBlankLine(): boolean {
+    return false;
+  }
+
   override canOpenAt(lines: readonly string[], index: number): boolean {
     if (index + 1 >= lines.length || !mayBeDelimiterRow(lines[index + 1]) || !lines[index].includes('|'))
       return false;
