@@ -41,6 +41,11 @@ describe('block ids', () => {
     }
   });
 
+  // Hashes 35, 36, 1295 and 1296: where the count of digits changes.
+  it.each(['#', '$', ')\x18', ')\x19'])('writes the digits of the hash of %j as hash() does', (text) => {
+    expect(contentHashOf(hashCode([text], 0, 1))).toBe(hash(text));
+  });
+
   it('draws every letter and digit, and nothing else, across pool refills', () => {
     // Enough ids to empty the random pool several times over.
     const seen = new Set<string>();

@@ -53,6 +53,8 @@ const BYTE_CODES = Uint8Array.from({ length: 256 }, (_, byte) =>
 );
 const DIGIT_CODES = Array.from('0123456789abcdefghijklmnopqrstuvwxyz', (ch) => ch.charCodeAt(0));
 const UNDERSCORE = 0x5f;
+// The smallest number of each count of base-36 digits: 36 to the power count - 1.
+const DIGIT_LIMITS = Array.from({ length: 7 }, (_, k) => 36 ** k);
 // The pool's kept bytes as alphabet codes, made a pool at a time, so that an id takes its
 // sixteen characters without a test or a division each.
 const codes = new Uint8Array(POOL_SIZE);
@@ -96,11 +98,15 @@ export function hashCode(lines: readonly string[], from: number, to: number): st
   // The hash's base-36 digits as toString(36) writes them, most significant first.
   let h = linesHash(lines, from, to);
   let digits = 1;
-  for (let rest = Math.floor(h / 36); rest > 0; rest = Math.floor(rest / 36)) digits++;
+  while (digits < DIGIT_LIMITS.length && h >= DIGIT_LIMITS[digits]) digits++;
   const idCodes = ID_CODES[digits];
-  for (let i = digits - 1; i >= 0; i--) {
-    idCodes[i] = DIGIT_CODES[h % 36];
-    h = Math.floor(h / 36);
+  // The first step may need all 32 bits; after it the rest fits a small integer.
+  let rest = Math.floor(h / 36);
+  idCodes[digits - 1] = DIGIT_CODES[h - rest * 36];
+  for (let i = digits - 2; i >= 0; i--) {
+    const next = (rest / 36) | 0;
+    idCodes[i] = DIGIT_CODES[rest - next * 36];
+    rest = next;
   }
   idCodes[digits] = UNDERSCORE;
   for (let i = digits + 1; i < idCodes.length; i++) idCodes[i] = randomCode();
