@@ -96,7 +96,7 @@ export function randomString(n = 16): string {
 /** The block id of lines from..to (end excluded): content hash, "_", 16 random characters. */
 export function hashCode(lines: readonly string[], from: number, to: number): string {
   // The hash's base-36 digits as toString(36) writes them, most significant first.
-  let h = linesHash(lines, from, to);
+  const h = linesHash(lines, from, to);
   let digits = 1;
   while (digits < DIGIT_LIMITS.length && h >= DIGIT_LIMITS[digits]) digits++;
   const idCodes = ID_CODES[digits];
