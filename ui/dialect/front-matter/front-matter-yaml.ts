@@ -12,6 +12,7 @@ export function isFrontMatterFence(line: string): boolean {
 
 /** The mapping of the YAML text between the fences; the empty mapping for anything else. */
 export function parseFrontMatterYaml(lines: readonly string[]): FrontMatter {
+  if (holdsSecondDocument(lines)) return {};
   const text = trimWhitespace(lines.join('\n'));
   if (text === '') return {};
   try {
@@ -25,6 +26,25 @@ export function parseFrontMatterYaml(lines: readonly string[]): FrontMatter {
     return {};
   }
 }
+
+const DOCUMENT_END = /^\.\.\.(?:[ \t]|$)/;
+
+/**
+ * Whether a document end marker is followed by a line that starts with text at column 0: the
+ * start of a second document, which makes the YAML an error. Front matter closed by "..." runs
+ * on to the next "---" through the prose, often a long way: such text is not parsed at all.
+ */
+export function holdsSecondDocument(lines: readonly string[]): boolean {
+  let ended = false;
+  for (const line of lines) {
+    if (DOCUMENT_END.test(line)) ended = true;
+    else if (ended && line !== '' && !LINE_START_NO_CONTENT.includes(line[0])) return true;
+  }
+  return false;
+}
+
+// Indentation, comments and directives are no content of a document at column 0.
+const LINE_START_NO_CONTENT = ' \t#%';
 
 // The key under which a plain object holds a pair: the scalar key's value as text.
 function pairKey(key: unknown): string | undefined {
