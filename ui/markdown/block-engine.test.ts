@@ -1,6 +1,6 @@
 import { describe, expect, it } from 'vitest';
 import { createNode, type AstNode } from './ast';
-import { contentHashOf } from './block-id';
+import { contentHashOf, hash } from './block-id';
 import { BlockParseEngine } from './block-engine';
 import { BlockParser, type BlockParseContext, type ParseResult } from './parser';
 import { ParserStore } from './parser-store';
@@ -131,6 +131,22 @@ describe('joinLines', () => {
         expect(engine.joinLines(copy, from, to)).toBe(joined);
       }
     }
+  });
+
+  // Blocks of the document are hashed from its text: each id must carry its own lines' hash.
+  it.each([
+    ['# a\n\npara\ngraph\n\n    code\n- x\n- y\n'],
+    ['a\r\n\r\n> b\r> c'],
+    ['\u4e2d\u00e9 \ud83d\ude00\n\nz'],
+  ])('gives the blocks of %j the hash of their lines', (text) => {
+    const lines = splitLines(text);
+    const root = new MarkdownTransformer().parse(text);
+    let at = 0;
+    for (const node of root.children ?? []) {
+      expect(contentHashOf(node.props!.id as string)).toBe(hash(lines.slice(at, at + node.length).join('')));
+      at += node.length;
+    }
+    expect(at).toBe(lines.length);
   });
 });
 

@@ -1,5 +1,5 @@
 import { BLANK_LINE, ROOT, createNode, type AstNode } from './ast';
-import { hashCode } from './block-id';
+import { hashCode, hashCodeOfText } from './block-id';
 import { MAX_BLOCK_NESTING } from './limits';
 import type { BlockParseContext, BlockParser } from './parser';
 import { ParserStore } from './parser-store';
@@ -393,13 +393,19 @@ export class BlockParseEngine {
     this.nestingDepth++;
     try {
       const nodes: AstNode[] = [];
+      // The document's own lines are hashed from its text.
+      const starts = lines === this.sourceLines ? this.sourceLineStarts() : null;
       let i = 0;
       while (i < lines.length) {
         const effectsBefore = this.globalEffects;
         const node = this.openBlockAt(lines, i);
         const nextIndex = this.openedUpTo;
         // Nodes of a trial are only inspected: their lines need not be hashed.
-        const id = this.inTrial ? TRIAL_ID : hashCode(lines, i, nextIndex);
+        const id = this.inTrial
+          ? TRIAL_ID
+          : starts
+            ? hashCodeOfText(this.source!, starts, i, nextIndex)
+            : hashCode(lines, i, nextIndex);
         // A blank line's props are made with their id: one object shape for all of them.
         const block =
           node ?? createNode(BLANK_LINE, nextIndex - i, undefined, undefined, { invisible: true, id });
@@ -419,13 +425,21 @@ export class BlockParseEngine {
   /** Lines from..to joined by line feeds; a slice of the document text for its own lines. */
   joinLines(lines: readonly string[], from: number, to: number): string {
     if (to <= from) return '';
-    if (lines !== this.sourceLines || this.source === undefined) return lines.slice(from, to).join('\n');
+    const starts = lines === this.sourceLines ? this.sourceLineStarts() : null;
+    if (!starts) return lines.slice(from, to).join('\n');
+    return this.source!.slice(starts[from], starts[to] - 1);
+  }
+
+  // Where each of the document's lines starts in its text; null when the parse has no text.
+  private sourceLineStarts(): Int32Array | null {
+    const lines = this.sourceLines;
+    if (!lines || this.source === undefined) return null;
     if (!this.lineStarts) {
       const starts = new Int32Array(lines.length + 1);
       for (let i = 0; i < lines.length; i++) starts[i + 1] = starts[i] + lines[i].length + 1;
       this.lineStarts = starts;
     }
-    return this.source.slice(this.lineStarts[from], this.lineStarts[to] - 1);
+    return this.lineStarts;
   }
 
   /**

@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import { contentHashOf, hash, hashCode, hashLines, randomString } from './block-id';
+import { contentHashOf, hash, hashCode, hashCodeOfText, hashLines, randomString } from './block-id';
 import { ParserStore } from './parser-store';
 import { createNode } from './ast';
 import type { BlockParseContext } from './parser';
@@ -38,6 +38,13 @@ describe('block ids', () => {
       );
       expect(hashLines(lines, 0, lines.length)).toBe(hash(lines.join('')));
       expect(contentHashOf(hashCode(lines, 0, lines.length))).toBe(hash(lines.join('')));
+      // The same lines read from the text they were split from, from any line on.
+      const starts = new Int32Array(lines.length + 1);
+      lines.forEach((line, l) => (starts[l + 1] = starts[l] + line.length + 1));
+      const from = n % lines.length;
+      expect(contentHashOf(hashCodeOfText(lines.join('\n'), starts, from, lines.length))).toBe(
+        hash(lines.slice(from).join('')),
+      );
     }
   });
 

@@ -13,25 +13,26 @@ const P2 = 31 * 31;
 const P3 = 31 * 31 * 31;
 const P4 = 31 * 31 * 31 * 31;
 
+// h carried on over the units of text from i to end.
+function unitsHash(h: number, text: string, i: number, end: number): number {
+  // Four units a step: h·31⁴ + a·31³ + b·31² + c·31 + d is the same number modulo 2^32 as
+  // four single steps, with one multiplication of h on the chain instead of four.
+  for (; i + 4 <= end; i += 4) {
+    h =
+      (Math.imul(h, P4) +
+        Math.imul(text.charCodeAt(i), P3) +
+        Math.imul(text.charCodeAt(i + 1), P2) +
+        Math.imul(text.charCodeAt(i + 2), P1) +
+        text.charCodeAt(i + 3)) |
+      0;
+  }
+  for (; i < end; i++) h = ((h << 5) - h + text.charCodeAt(i)) | 0;
+  return h;
+}
+
 function linesHash(lines: readonly string[], from: number, to: number): number {
   let h = 0;
-  for (let l = from; l < to; l++) {
-    const line = lines[l];
-    const n = line.length;
-    let i = 0;
-    // Four units a step: h·31⁴ + a·31³ + b·31² + c·31 + d is the same number modulo 2^32 as
-    // four single steps, with one multiplication of h on the chain instead of four.
-    for (; i + 4 <= n; i += 4) {
-      h =
-        (Math.imul(h, P4) +
-          Math.imul(line.charCodeAt(i), P3) +
-          Math.imul(line.charCodeAt(i + 1), P2) +
-          Math.imul(line.charCodeAt(i + 2), P1) +
-          line.charCodeAt(i + 3)) |
-        0;
-    }
-    for (; i < n; i++) h = ((h << 5) - h + line.charCodeAt(i)) | 0;
-  }
+  for (let l = from; l < to; l++) h = unitsHash(h, lines[l], 0, lines[l].length);
   return h >>> 0;
 }
 
@@ -95,8 +96,22 @@ export function randomString(n = 16): string {
 
 /** The block id of lines from..to (end excluded): content hash, "_", 16 random characters. */
 export function hashCode(lines: readonly string[], from: number, to: number): string {
+  return blockId(linesHash(lines, from, to));
+}
+
+/**
+ * hashCode of lines from..to of a text whose line l runs from starts[l] to starts[l + 1] - 1
+ * (a line feed after each). Reading the text itself is faster than reading its lines, which
+ * are slices of it.
+ */
+export function hashCodeOfText(text: string, starts: Int32Array, from: number, to: number): string {
+  let h = 0;
+  for (let l = from; l < to; l++) h = unitsHash(h, text, starts[l], starts[l + 1] - 1);
+  return blockId(h >>> 0);
+}
+
+function blockId(h: number): string {
   // The hash's base-36 digits as toString(36) writes them, most significant first.
-  const h = linesHash(lines, from, to);
   let digits = 1;
   while (digits < DIGIT_LIMITS.length && h >= DIGIT_LIMITS[digits]) digits++;
   const idCodes = ID_CODES[digits];
