@@ -17,7 +17,7 @@ import {
   renderFootnoteItem,
 } from '../dialect/footnotes/footnotes-section';
 import { scanDefinitionLines } from '../markdown/block/link-reference-def';
-import { LIST_DEFINITIONS_KEY, type ListDefinition } from '../markdown/block/list';
+import { ownDefinitions } from '../markdown/block/list';
 import { REF_PREFIX } from '../markdown/inline/link-reference';
 import type { ParserStore } from '../markdown/parser-store';
 import { storeOf } from './engine-contract';
@@ -166,12 +166,7 @@ export class RenderSession {
     this.ast = null;
     this.blocks = [];
     this.elements = [];
-    this.index = null;
-    this.decliners = null;
-    this.headingTops = null;
-    this.definitions = null;
-    this.references = null;
-    this.notesShown = null;
+    this.forgetDerived();
   }
 
   /** Takes over the state of a full render. */
@@ -180,6 +175,11 @@ export class RenderSession {
     this.ast = ast;
     this.blocks = blocks;
     this.elements = elements;
+    this.forgetDerived();
+  }
+
+  // What the session keeps about a tree and its mount, made again from the next one.
+  private forgetDerived(): void {
     this.index = null;
     this.decliners = null;
     this.headingTops = null;
@@ -609,13 +609,14 @@ export class RenderSession {
     if (list && list.children.length === items.length && shown!.items.length === items.length) {
       const doc = mount.ownerDocument;
       const changed: [Element, Element][] = [];
-      for (let i = 0; i < items.length; i++) {
+      let parsedAll = true;
+      for (let i = 0; i < items.length && parsedAll; i++) {
         if (html[i] === shown!.html[i]) continue;
         const fresh = parseSingleRootHtml(doc, html[i]);
-        if (!fresh) break;
-        changed.push([list.children[i], fresh]);
+        if (fresh) changed.push([list.children[i], fresh]);
+        else parsedAll = false;
       }
-      if (changed.length === html.filter((h, i) => h !== shown!.html[i]).length) {
+      if (parsedAll) {
         for (const [before, after] of changed) {
           before.replaceWith(after);
           synced.removed.push(before);
@@ -648,12 +649,12 @@ export class RenderSession {
     lineAt: (index: number) => string,
     start: number,
   ): { key: string; from: number; to: number }[] | null {
-    const read = node.props?.[LIST_DEFINITIONS_KEY] as readonly ListDefinition[] | undefined;
-    if (!read) {
+    const read = ownDefinitions(node);
+    if (read === undefined) {
       const key = this.definitionKey(node, lineAt, start);
       return key === null ? null : [{ key, from: start, to: start + Math.max(node.length, 0) }];
     }
-    if (holdsDefinition(node.children)) return null;
+    if (read === null) return null;
     const defs: { key: string; from: number; to: number }[] = [];
     for (const d of read) {
       const found = this.definitionsOf(d.node, lineAt, start + d.offset);

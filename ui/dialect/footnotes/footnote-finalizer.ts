@@ -3,7 +3,7 @@ import type { BlockParseContext } from '../../markdown/parser';
 import type { ParserStore } from '../../markdown/parser-store';
 import { TopMarks } from '../../markdown/top-marks';
 import { STORE_CONTENT_KEY } from '../../markdown/slugs';
-import { LIST_DEFINITIONS_KEY, type ListDefinition } from '../../markdown/block/list';
+import { ownDefinitions } from '../../markdown/block/list';
 import {
   FOOTNOTE_HOOK_KEY,
   FOOTNOTE_DEF_TYPE,
@@ -105,13 +105,8 @@ function keepNumbers(root: AstNode, ctx: BlockParseContext, holders: RefHolders)
     const keys: string[] = [];
     const add = (n: AstNode): boolean => {
       if (n.props?.globalEffect !== true || n.type === LINK_DEFINITION_TYPE) return true;
-      const read = n.props[LIST_DEFINITIONS_KEY] as readonly ListDefinition[] | undefined;
-      if (read) {
-        const deeper = (n.children ?? []).some((item) =>
-          (item.children ?? []).some((c) => c.props?.globalEffect === true),
-        );
-        return !deeper && read.every((d) => add(d.node));
-      }
+      const read = ownDefinitions(n);
+      if (read !== undefined) return read !== null && read.every((d) => add(d.node));
       const key = n.props[STORE_CONTENT_KEY];
       if (n.type !== FOOTNOTE_DEF_TYPE || typeof key !== 'string') return false;
       keys.push(key);

@@ -31,6 +31,19 @@ export interface ListDefinition {
   node: AstNode;
 }
 
+/**
+ * The definitions a list read after its items, when they are its only ones: undefined when it
+ * read none, null when its items hold definitions too (a block that parsed one is marked
+ * globalEffect, and so is every block around it).
+ */
+export function ownDefinitions(list: AstNode): readonly ListDefinition[] | null | undefined {
+  const read = list.props?.[LIST_DEFINITIONS_KEY] as readonly ListDefinition[] | undefined;
+  if (!read) return undefined;
+  const marked = (nodes: readonly AstNode[] | undefined): boolean =>
+    (nodes ?? []).some((n) => n.props?.globalEffect === true || marked(n.children));
+  return marked(list.children) ? null : read;
+}
+
 /** One item's lines as the inner loop collected them. */
 interface CollectedItem {
   lines: string[];
