@@ -21,6 +21,9 @@ const skipSpacesAndTabs = (text: string, i: number): number => {
 };
 
 const UNKNOWN = -2;
+const BACKSLASH = 0x5c;
+const OPEN_BRACKET = 0x5b;
+const CLOSE_BRACKET = 0x5d;
 
 /**
  * The results of one scan over a text by index, UNKNOWN where not yet computed. It starts as a
@@ -405,15 +408,34 @@ interface BracketLevels {
 }
 
 // Brackets counted plainly (escapes passed, code and HTML not looked at): a bound, not a parse.
-// Flat tables, not a list per depth: thousands of nested "[" would each make one.
-function bracketLevels(text: string, cache: BracketCache): BracketLevels {
-  const known = cache.get('levels') as BracketLevels | undefined;
-  if (known) return known;
-  const depthAt = new Int32Array(text.length);
+// Flat tables, not a list per depth: thousands of nested "[" would each make one. Null when no
+// "[" of the text can open a nesting past the limit: nearly every text, which then needs no table.
+function bracketLevels(text: string, cache: BracketCache): BracketLevels | null {
+  const known = cache.get('levels') as BracketLevels | null | undefined;
+  if (known !== undefined) return known;
   let depth = 0;
   let lowest = 0;
   let highest = 0;
   let count = 0;
+  for (let j = 0; j < text.length; j++) {
+    const code = text.charCodeAt(j);
+    if (code === BACKSLASH) {
+      j++;
+    } else if (code === OPEN_BRACKET) {
+      depth++;
+      if (count++ === 0 || depth < lowest) lowest = depth;
+      if (depth > highest) highest = depth;
+    } else if (code === CLOSE_BRACKET) {
+      depth--;
+    }
+  }
+  // nestsTooDeep answers false at every "[" (and at any other index) within these bounds.
+  if (highest - lowest <= MAX_LINK_TEXT_NESTING && highest <= MAX_LINK_TEXT_NESTING) {
+    cache.set('levels', null);
+    return null;
+  }
+  const depthAt = new Int32Array(text.length);
+  depth = 0;
   const walk = (visit: (j: number) => void): void => {
     for (let j = 0; j < text.length; j++) {
       const ch = text[j];
@@ -427,8 +449,6 @@ function bracketLevels(text: string, cache: BracketCache): BracketLevels {
       j++;
     } else if (ch === '[') {
       depthAt[j] = ++depth;
-      if (count++ === 0 || depth < lowest) lowest = depth;
-      if (depth > highest) highest = depth;
     } else if (ch === ']') {
       depth--;
     }
@@ -446,7 +466,9 @@ function bracketLevels(text: string, cache: BracketCache): BracketLevels {
 
 /** Whether the brackets between the "[" at open and the "]" at close nest deeper than a link text may. */
 export function nestsTooDeep(text: string, open: number, close: number, cache: BracketCache): boolean {
-  const { depthAt, byDepth, depthStarts, lowest } = bracketLevels(text, cache);
+  const levels = bracketLevels(text, cache);
+  if (!levels) return false;
+  const { depthAt, byDepth, depthStarts, lowest } = levels;
   // Depth rises one "[" at a time, so passing the limit means some "[" opens exactly one more.
   const level = depthAt[open] + MAX_LINK_TEXT_NESTING + 1 - lowest;
   if (level < 0 || level + 1 >= depthStarts.length) return false;
