@@ -23,8 +23,14 @@ const NO_STOP_BEFORE = -3;
 
 /** The look-ahead answers for one line list; capacity grows with the list. */
 interface Stops {
-  memo: Int32Array;
+  memo: number[];
   length: number;
+}
+
+// A plain list, not a typed one: every nested line list gets a memo, and a typed array's
+// buffer lives outside the heap, which made each young collection sweep thousands of them.
+function unknownStops(n: number): number[] {
+  return new Array<number>(n).fill(UNKNOWN);
 }
 
 /** Headings underlined with "=" or "-", found by looking ahead over any number of lines. */
@@ -77,12 +83,12 @@ export class SetextHeadingParser extends BlockParser {
     const n = lines.length;
     let stops = this.stops.get(lines);
     if (!stops || stops.length > n) {
-      stops = { memo: new Int32Array(n).fill(UNKNOWN), length: n };
+      stops = { memo: unknownStops(n), length: n };
       this.stops.set(lines, stops);
     } else if (stops.length < n) {
       if (stops.memo.length < n) {
-        const memo = new Int32Array(Math.max(n, 2 * stops.memo.length)).fill(UNKNOWN);
-        memo.set(stops.memo.subarray(0, stops.length));
+        const memo = unknownStops(Math.max(n, 2 * stops.memo.length));
+        for (let k = 0; k < stops.length; k++) memo[k] = stops.memo[k];
         stops.memo = memo;
       }
       stops.length = n;
