@@ -23,14 +23,28 @@ const NO_STOP_BEFORE = -3;
 
 /** The look-ahead answers for one line list; capacity grows with the list. */
 interface Stops {
-  memo: number[];
+  memo: Int32Array | number[];
   length: number;
 }
 
-// A plain list, not a typed one: every nested line list gets a memo, and a typed array's
-// buffer lives outside the heap, which made each young collection sweep thousands of them.
-function unknownStops(n: number): number[] {
-  return new Array<number>(n).fill(UNKNOWN);
+// Line lists up to this long are scanned without a memo.
+const DIRECT_SCAN_LINES = 16;
+
+// A line that ends the look-ahead: a blank line or an underline.
+function isStop(line: string): boolean {
+  return isBlankLine(line) || setextUnderlineLevel(line) > 0;
+}
+
+// Nested line lists (items, quotes) get plain lists: a typed array's buffer lives outside the
+// heap and the collector tracks each one, which showed with thousands of them. A long list,
+// such as the document's, gets a typed one, which is filled in one step.
+const TYPED_MEMO_LINES = 1024;
+
+function unknownStops(n: number): Int32Array | number[] {
+  if (n >= TYPED_MEMO_LINES) return new Int32Array(n).fill(UNKNOWN);
+  const memo: number[] = [];
+  for (let k = 0; k < n; k++) memo.push(UNKNOWN);
+  return memo;
 }
 
 /** Headings underlined with "=" or "-", found by looking ahead over any number of lines. */
@@ -81,6 +95,11 @@ export class SetextHeadingParser extends BlockParser {
   // A plain text line after index has the same answer, so the scan fills those in too.
   private lookAhead(lines: readonly string[], index: number): number {
     const n = lines.length;
+    // Nearly every nested list (an item, a quote) has a few lines: a scan costs less than a memo.
+    if (n <= DIRECT_SCAN_LINES) {
+      for (let j = index + 1; j < n; j++) if (isStop(lines[j])) return j;
+      return NONE;
+    }
     let stops = this.stops.get(lines);
     if (!stops || stops.length > n) {
       stops = { memo: unknownStops(n), length: n };
@@ -107,7 +126,7 @@ export class SetextHeadingParser extends BlockParser {
     passed.length = 0;
     let stop = NONE;
     for (; j < n; j++) {
-      if (isBlankLine(lines[j]) || setextUnderlineLevel(lines[j]) > 0) {
+      if (isStop(lines[j])) {
         stop = j;
         break;
       }
