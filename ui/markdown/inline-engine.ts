@@ -4,6 +4,7 @@ import { MAX_INLINE_NESTING } from './limits';
 import type { InlineParseContext, InlineParser, LexPart, ParseResult } from './parser';
 import type { ParserStore } from './parser-store';
 import type { ParserRegistry } from './registry';
+import { TextParser } from './inline/text';
 
 const TEXT = 'text';
 const LEX_KEY = 'emphasis:lex';
@@ -58,6 +59,9 @@ export class InlineParseEngine {
   private readonly strongBreakers: InlineParser[];
   private readonly weakBreakers: InlineParser[];
   private readonly textParser: InlineParser | undefined;
+  // The core text parser when it is the one registered (not a subclass, which may parse otherwise):
+  // its nodes are taken without a result object.
+  private readonly plainText: TextParser | undefined;
   private readonly openersByChar: DispatchTable;
   private readonly strongByChar: DispatchTable;
   private readonly weakByChar: DispatchTable;
@@ -84,6 +88,8 @@ export class InlineParseEngine {
     this.strongBreakers = this.openers.filter((p) => p.strongBreak);
     this.weakBreakers = this.openers.filter((p) => !p.strongBreak);
     this.textParser = registry.getInlineParser(TEXT);
+    this.plainText =
+      this.textParser?.constructor === TextParser ? (this.textParser as TextParser) : undefined;
     this.openersByChar = new DispatchTable(this.openers);
     this.strongByChar = new DispatchTable(this.strongBreakers);
     this.weakByChar = new DispatchTable(this.weakBreakers);
@@ -210,8 +216,18 @@ export class InlineParseEngine {
     try {
       const nodes: AstNode[] = [];
       let index = 0;
+      const plainText = this.plainText;
       while (index < text.length) {
-        const result = this.parseInlineAt(text, index) ?? this.textParser?.parse(text, index, this.ctx);
+        const opened = this.parseInlineAt(text, index);
+        if (!opened && plainText) {
+          // A text node is never empty here: it spans at least the character at index.
+          const node = plainText.parseNode(text, index, this.ctx);
+          if (!node) break;
+          nodes.push(node);
+          index += node.length;
+          continue;
+        }
+        const result = opened ?? this.textParser?.parse(text, index, this.ctx);
         if (!result || !result.node) break;
         nodes.push(result.node);
         index = result.nextIndex > index ? result.nextIndex : index + 1;

@@ -9,6 +9,12 @@ export class TextParser extends InlineParser {
   }
 
   override parse(text: string, index: number, ctx: InlineParseContext): ParseResult | null {
+    const node = this.parseNode(text, index, ctx);
+    return node ? { node, nextIndex: index + node.length } : null;
+  }
+
+  /** The text node at index, which spans what it consumes; null at the end of the text. */
+  parseNode(text: string, index: number, ctx: InlineParseContext): AstNode | null {
     if (index >= text.length) return null;
     // Pieces are sliced, not built a character at a time: long runs made that the main garbage.
     let value = '';
@@ -27,7 +33,7 @@ export class TextParser extends InlineParser {
       if (i < text.length && (text[i] !== '\\' || ctx.canOpenInlineAt(text, i))) break;
     }
     value += text.slice(pieceStart, i);
-    return { node: createNode('text', i - index, value), nextIndex: i };
+    return createNode('text', i - index, value);
   }
 
   override render(node: AstNode): string {
