@@ -13,7 +13,7 @@ import { ParserStore } from './parser-store';
 import { ParserRegistry, type ParserTable } from './registry';
 import { assignSlugsFor, createParseSet, type ParseSet } from './parse-set';
 import { SlugBaseCache } from './slugs';
-import { normalizeLineEnds, splitLines } from './split-lines';
+import { normalizeLineEnds, splitNormalizedLines } from './split-lines';
 
 /** What a transformer is built with; every key is optional. */
 export interface TransformerOptions {
@@ -61,7 +61,7 @@ export class MarkdownTransformer {
   /** The tree of a whole document; its root carries the parse's store. */
   parse(text: string): AstNode {
     const source = normalizeLineEnds(text);
-    const lines = splitLines(source);
+    const lines = splitNormalizedLines(source);
     const { blockParser, store } = this.createBlockParseEngine(lines);
     const root = blockParser.parse(lines, source);
     root.props = { store };
