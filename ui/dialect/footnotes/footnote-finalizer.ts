@@ -55,12 +55,15 @@ class RefHolders {
   created = true;
 
   constructor(children: readonly AstNode[]) {
-    this.marks = new TopMarks(children, (node) => this.refsOf(node).length > 0);
+    // A new record knows no block yet: each is searched without asking the map first.
+    this.marks = new TopMarks(children, (node) => this.search(node).length > 0);
   }
 
   refsOf(node: AstNode): readonly AstNode[] {
-    const known = this.refs.get(node);
-    if (known) return known;
+    return this.refs.get(node) ?? this.search(node);
+  }
+
+  private search(node: AstNode): readonly AstNode[] {
     const refs = collectRefs(node);
     if (refs.length > 0) this.refs.set(node, refs);
     return refs;
