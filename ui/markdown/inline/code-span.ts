@@ -37,6 +37,33 @@ function firstAfter(sorted: readonly number[] | undefined, index: number): numbe
   return lo < sorted.length ? sorted[lo] : -1;
 }
 
+// How far past an opener its closer is looked for before the text's index of runs is made.
+const NEAR = 64;
+const UNDECIDED = -2;
+const BACKTICK = 0x60;
+
+/**
+ * The start of the first whole run of n backticks at or after from (a run boundary), -1 when
+ * the text has none, UNDECIDED when none starts within NEAR characters: nearly every span
+ * closes within a few words, and the index of runs, kept for the rest, costs a map and a list
+ * per text.
+ */
+function closerNear(text: string, from: number, n: number): number {
+  const end = Math.min(text.length, from + NEAR);
+  let i = from;
+  while (i < end) {
+    if (text.charCodeAt(i) !== BACKTICK) {
+      i++;
+      continue;
+    }
+    let runEnd = i;
+    while (runEnd < text.length && text.charCodeAt(runEnd) === BACKTICK) runEnd++;
+    if (runEnd - i === n) return i;
+    i = runEnd;
+  }
+  return i >= text.length ? -1 : UNDECIDED;
+}
+
 /** A code span between equal backtick runs; backslashes have no effect inside. */
 export class CodeSpanParser extends InlineParser {
   constructor() {
@@ -55,14 +82,17 @@ export class CodeSpanParser extends InlineParser {
     if (text[index] !== '`' || (index > 0 && text[index - 1] === '`')) return null;
     let n = 0;
     while (text[index + n] === '`') n++;
-    const cache = ctx.getTextCache(text);
-    let runs = cache.get(CLOSERS_KEY) as RunIndex | undefined;
-    if (!runs) {
-      runs = indexRuns(text);
-      cache.set(CLOSERS_KEY, runs);
-    }
     // Whole runs of exactly n backticks after the opener; the first one closes.
-    const close = firstAfter(runs.get(n), index);
+    let close = closerNear(text, index + n, n);
+    if (close === UNDECIDED) {
+      const cache = ctx.getTextCache(text);
+      let runs = cache.get(CLOSERS_KEY) as RunIndex | undefined;
+      if (!runs) {
+        runs = indexRuns(text);
+        cache.set(CLOSERS_KEY, runs);
+      }
+      close = firstAfter(runs.get(n), index);
+    }
     if (close < 0) return null;
     let content = text.slice(index + n, close);
     if (content.includes('\n')) content = content.replace(/\n/g, ' ');

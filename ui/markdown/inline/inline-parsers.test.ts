@@ -37,6 +37,14 @@ describe('code spans', () => {
     ['`  `', '<code>  </code>'],
     ['`a\\`b', '<code>a\\</code>b'],
     ['`<&>`', '<code>&lt;&amp;&gt;</code>'],
+    // Closers near the opener and far from it, a run across the distance first searched, and
+    // runs of another length before a far closer.
+    [`\`${'a'.repeat(63)}\``, `<code>${'a'.repeat(63)}</code>`],
+    [`\`${'a'.repeat(64)}\``, `<code>${'a'.repeat(64)}</code>`],
+    [`\`${'a'.repeat(200)}\``, `<code>${'a'.repeat(200)}</code>`],
+    [`\`${'a'.repeat(62)}\`\`b\``, `<code>${'a'.repeat(62)}\`\`b</code>`],
+    [`\`\` a \` ${'b'.repeat(70)} \`\``, `<code>a \` ${'b'.repeat(70)}</code>`],
+    [`\`\`${'a'.repeat(70)}\` \`\``, `<code>${'a'.repeat(70)}\` </code>`],
   ])('%j', (input, html) => {
     expect(inline(input)).toBe(html);
   });
