@@ -2,6 +2,8 @@ import { createNode, type AstNode } from '../ast';
 import { InlineParser, type InlineParseContext, type ParseResult } from '../parser';
 
 const RUN_KEY = 'break:blank-run';
+// Blank runs up to this long are scanned at each of their blanks without a memo.
+const SHORT_RUN = 8;
 // A break has no children and one of two props: shared, as a paragraph has a break per line.
 const HARD: Readonly<{ isHard: boolean }> = Object.freeze({ isHard: true });
 const SOFT: Readonly<{ isHard: boolean }> = Object.freeze({ isHard: false });
@@ -26,7 +28,11 @@ export class BreakParser extends InlineParser {
     if (ch === '\\') return text[index + 1] === '\n';
     if (!isBlank(ch)) return false;
     if (!isBlank(text[index + 1])) return text[index + 1] === '\n';
-    // Asked at every blank of a run: remember where the last scanned run ends.
+    // A short run (two spaces after a full stop) is read as it stands.
+    let end = index + 2;
+    while (end < index + SHORT_RUN && isBlank(text[end])) end++;
+    if (!isBlank(text[end])) return text[end] === '\n';
+    // Asked at every blank of a long run: remember where the last scanned run ends.
     const cache = ctx.getTextCache(text);
     const known = cache.get(RUN_KEY) as [number, number] | undefined;
     if (known && index >= known[0] && index < known[1]) return text[known[1]] === '\n';

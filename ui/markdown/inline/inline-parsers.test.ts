@@ -58,6 +58,9 @@ describe('breaks', () => {
     ['a\t  \nb', 'a\nb'],
     ['a\n   b', 'a\nb'],
     ['a\\', 'a\\'],
+    // Blank runs of every length around the one read without a memo.
+    ...[7, 8, 9, 30].map((n) => [`a${' '.repeat(n)}\nb`, 'a<br />\nb']),
+    ...[7, 8, 9, 30].map((n) => [`a${' '.repeat(n)}b${' '.repeat(n)}`, `a${' '.repeat(n)}b`]),
   ])('%j', (input, html) => {
     expect(inline(input)).toBe(html);
   });
