@@ -32,7 +32,11 @@ const CLOSE_BRACKET = 0x5d;
  * quadratic in allocation alone, while a text scanned everywhere wants the table.
  */
 class IndexMemo {
-  private sparse: Map<number, number> | null = new Map();
+  // The first index stored and its value: most texts are scanned at one place, so the map is
+  // made for a second one only.
+  private firstIndex = -1;
+  private firstValue = UNKNOWN;
+  private sparse: Map<number, number> | null = null;
   // Values stored less UNKNOWN, so that a new table's zeros read as UNKNOWN: no pass to fill it,
   // and the pages of a long text's table that no scan reaches are never written.
   private dense: Int32Array | null = null;
@@ -41,7 +45,8 @@ class IndexMemo {
 
   get(i: number): number {
     if (this.dense) return this.dense[i] + UNKNOWN;
-    return this.sparse!.get(i) ?? UNKNOWN;
+    if (i === this.firstIndex) return this.firstValue;
+    return this.sparse?.get(i) ?? UNKNOWN;
   }
 
   set(i: number, value: number): void {
@@ -49,10 +54,17 @@ class IndexMemo {
       this.dense[i] = value - UNKNOWN;
       return;
     }
-    const sparse = this.sparse!;
+    if (this.firstIndex < 0 || i === this.firstIndex) {
+      this.firstIndex = i;
+      this.firstValue = value;
+      return;
+    }
+    const sparse = (this.sparse ??= new Map());
     sparse.set(i, value);
-    if (sparse.size > 32 && sparse.size * 64 > this.length) {
+    const size = sparse.size + 1;
+    if (size > 32 && size * 64 > this.length) {
       const dense = new Int32Array(this.length + 1);
+      dense[this.firstIndex] = this.firstValue - UNKNOWN;
       for (const [k, v] of sparse) dense[k] = v - UNKNOWN;
       this.dense = dense;
       this.sparse = null;
