@@ -73,6 +73,11 @@ export class InlineParseEngine {
   // Per-text results, one map per nesting depth: past the cap a nested parse gives other nodes,
   // so a text lexed at two depths must not share its entry. Emptied by every outermost parse.
   private readonly textCaches = new Map<number, Map<string, Map<string, unknown>>>();
+  // Per depth, the first text given a scratch map there and its map, kept out of textCaches:
+  // most outermost parses ask for one text's map per depth, which a map of texts made cost a
+  // second map and a hash of the whole text.
+  private firstTexts: (string | undefined)[] = [];
+  private firstCaches: (Map<string, unknown> | undefined)[] = [];
   // The nodes of each text parsed below the cap, with the levels of nested parses it took.
   private readonly results = new Map<string, { nodes: AstNode[]; height: number }>();
   // The deepest level any parse reached since the current one began.
@@ -178,6 +183,10 @@ export class InlineParseEngine {
     if (this.depth === 0) {
       // Clearing builds a new table even for an empty map: most texts leave both empty.
       if (this.textCaches.size > 0) this.textCaches.clear();
+      if (this.firstTexts.length > 0) {
+        this.firstTexts = [];
+        this.firstCaches = [];
+      }
       if (this.results.size > 0) this.results.clear();
       this.deepest = 0;
       return this.parseUncached(text);
@@ -194,7 +203,7 @@ export class InlineParseEngine {
       return [...known.nodes];
     }
     // Looked up without making the text's scratch map: most nested texts never need one.
-    const capped = this.textCaches.get(this.depth)?.get(text)?.get(NODES_KEY) as AstNode[] | undefined;
+    const capped = this.knownTextCache(text)?.get(NODES_KEY) as AstNode[] | undefined;
     if (capped) {
       this.deepest = MAX_INLINE_NESTING;
       return [...capped];
@@ -251,16 +260,28 @@ export class InlineParseEngine {
 
   /** The scratch map of a text at the current depth. */
   getTextCache(text: string): Map<string, unknown> {
-    let byText = this.textCaches.get(this.depth);
+    const known = this.knownTextCache(text);
+    if (known) return known;
+    const cache = new Map<string, unknown>();
+    const depth = this.depth;
+    if (this.firstTexts[depth] === undefined) {
+      this.firstTexts[depth] = text;
+      this.firstCaches[depth] = cache;
+      return cache;
+    }
+    let byText = this.textCaches.get(depth);
     if (!byText) {
       byText = new Map();
-      this.textCaches.set(this.depth, byText);
+      this.textCaches.set(depth, byText);
     }
-    let cache = byText.get(text);
-    if (!cache) {
-      cache = new Map();
-      byText.set(text, cache);
-    }
+    byText.set(text, cache);
     return cache;
+  }
+
+  // The scratch map of a text at the current depth, if it has one.
+  private knownTextCache(text: string): Map<string, unknown> | undefined {
+    const depth = this.depth;
+    if (this.firstTexts[depth] === text) return this.firstCaches[depth];
+    return this.textCaches.get(depth)?.get(text);
   }
 }
