@@ -80,6 +80,8 @@ export class InlineParseEngine {
   private firstCaches: (Map<string, unknown> | undefined)[] = [];
   // The nodes of each text parsed below the cap, with the levels of nested parses it took.
   private readonly results = new Map<string, { nodes: AstNode[]; height: number }>();
+  // Per depth, the list a parse at that depth gathers its nodes in (see parseUncached).
+  private readonly gathered: AstNode[][] = [];
   // The deepest level any parse reached since the current one began.
   private deepest = 0;
 
@@ -223,7 +225,14 @@ export class InlineParseEngine {
   private parseUncached(text: string): AstNode[] {
     this.depth++;
     try {
-      const nodes: AstNode[] = [];
+      // Gathered in a list kept for this depth and copied out at their count: a list pushed
+      // from empty keeps room for seventeen, and the tree holds it for as long as it lives.
+      let nodes = this.gathered[this.depth];
+      if (!nodes) {
+        nodes = [];
+        this.gathered[this.depth] = nodes;
+      }
+      let count = 0;
       let index = 0;
       const plainText = this.plainText;
       while (index < text.length) {
@@ -232,16 +241,16 @@ export class InlineParseEngine {
           // A text node is never empty here: it spans at least the character at index.
           const node = plainText.parseNode(text, index, this.ctx);
           if (!node) break;
-          nodes.push(node);
+          nodes[count++] = node;
           index += node.length;
           continue;
         }
         const result = opened ?? this.textParser?.parse(text, index, this.ctx);
         if (!result || !result.node) break;
-        nodes.push(result.node);
+        nodes[count++] = result.node;
         index = result.nextIndex > index ? result.nextIndex : index + 1;
       }
-      return nodes;
+      return nodes.slice(0, count);
     } finally {
       this.depth--;
     }
