@@ -128,6 +128,8 @@ export class BlockParseEngine {
   private readonly openersAreLocal: boolean;
   // Where the last openBlockAt ended: the block loop reads it instead of a result object per block.
   private openedUpTo = 0;
+  // Per nesting depth, the list a block loop at that depth gathers its nodes in.
+  private readonly gathered: AstNode[][] = [];
 
   /** One engine serves one parse. */
   constructor(
@@ -392,7 +394,14 @@ export class BlockParseEngine {
     if (this.nestingDepth >= MAX_BLOCK_NESTING) return this.flatten(lines);
     this.nestingDepth++;
     try {
-      const nodes: AstNode[] = [];
+      // Gathered in a list kept for this depth and copied out at their count: a list pushed
+      // from empty keeps room for seventeen, and the tree holds it for as long as it lives.
+      let nodes = this.gathered[this.nestingDepth];
+      if (!nodes) {
+        nodes = [];
+        this.gathered[this.nestingDepth] = nodes;
+      }
+      let count = 0;
       // The document's own lines are hashed from its text.
       const starts = lines === this.sourceLines ? this.sourceLineStarts() : null;
       let i = 0;
@@ -413,10 +422,10 @@ export class BlockParseEngine {
         if (!block.props) block.props = {};
         block.props.id = id;
         if (this.globalEffects !== effectsBefore) block.props.globalEffect = true;
-        nodes.push(block);
+        nodes[count++] = block;
         i = nextIndex;
       }
-      return nodes;
+      return nodes.slice(0, count);
     } finally {
       this.nestingDepth--;
     }
