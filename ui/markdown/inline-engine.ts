@@ -75,8 +75,10 @@ export class InlineParseEngine {
   private readonly textCaches = new Map<number, Map<string, Map<string, unknown>>>();
   // Per depth, the first text given a scratch map there and its map, kept out of textCaches:
   // most outermost parses ask for one text's map per depth, which a map of texts made cost a
-  // second map and a hash of the whole text.
-  private firstTexts: (string | undefined)[] = [];
+  // second map and a hash of the whole text. Null once another text was asked for there: the
+  // entry has moved into textCaches, so no text is compared with it again (a compare of two
+  // long texts at each question would grow with their length).
+  private firstTexts: (string | null | undefined)[] = [];
   private firstCaches: (Map<string, unknown> | undefined)[] = [];
   // The nodes of each text parsed below the cap, with the levels of nested parses it took.
   private readonly results = new Map<string, { nodes: AstNode[]; height: number }>();
@@ -278,19 +280,30 @@ export class InlineParseEngine {
       this.firstCaches[depth] = cache;
       return cache;
     }
-    let byText = this.textCaches.get(depth);
-    if (!byText) {
-      byText = new Map();
-      this.textCaches.set(depth, byText);
-    }
-    byText.set(text, cache);
+    this.textsAt(depth).set(text, cache);
     return cache;
   }
 
   // The scratch map of a text at the current depth, if it has one.
   private knownTextCache(text: string): Map<string, unknown> | undefined {
     const depth = this.depth;
-    if (this.firstTexts[depth] === text) return this.firstCaches[depth];
+    const first = this.firstTexts[depth];
+    if (first === undefined) return undefined;
+    if (first !== null) {
+      if (first === text) return this.firstCaches[depth];
+      this.textsAt(depth).set(first, this.firstCaches[depth]!);
+      this.firstTexts[depth] = null;
+      this.firstCaches[depth] = undefined;
+    }
     return this.textCaches.get(depth)?.get(text);
+  }
+
+  private textsAt(depth: number): Map<string, Map<string, unknown>> {
+    let byText = this.textCaches.get(depth);
+    if (!byText) {
+      byText = new Map();
+      this.textCaches.set(depth, byText);
+    }
+    return byText;
   }
 }
