@@ -394,9 +394,12 @@ export class BlockParseEngine {
     if (this.nestingDepth >= MAX_BLOCK_NESTING) return this.flatten(lines);
     this.nestingDepth++;
     try {
-      // Gathered in a list kept for this depth and copied out at their count: a list pushed
-      // from empty keeps room for seventeen, and the tree holds it for as long as it lives.
-      let nodes = this.gathered[this.nestingDepth];
+      // Nested lists are gathered in a list kept for their depth and copied out at their count:
+      // a list pushed from empty keeps room for seventeen, and the tree holds it for as long as
+      // it lives. The top-level list is made as it stands: the footnotes section is pushed onto
+      // it, which would grow a copy at its count by copying every block of the document.
+      const topLevel = this.nestingDepth === 1;
+      let nodes = topLevel ? [] : this.gathered[this.nestingDepth];
       if (!nodes) {
         nodes = [];
         this.gathered[this.nestingDepth] = nodes;
@@ -425,7 +428,7 @@ export class BlockParseEngine {
         nodes[count++] = block;
         i = nextIndex;
       }
-      return nodes.slice(0, count);
+      return topLevel ? nodes : nodes.slice(0, count);
     } finally {
       this.nestingDepth--;
     }
