@@ -32,18 +32,42 @@ const ICONS = {
 };
 
 // Tab, line feed, vertical tab, form feed, carriage return, space and the Unicode spaces.
-const WHITE_SPACE = /[\t\n\v\f\r \u00a0\u1680\u2000-\u200a\u2028\u2029\u202f\u205f\u3000\ufeff]+/;
-const IDEOGRAPH = /[\u4e00-\u9fa5]/g;
+function isWhiteSpace(code: number): boolean {
+  if (code <= 0x20) return code === 0x20 || (code >= 0x09 && code <= 0x0d);
+  if (code < 0xa0) return false;
+  return (
+    code === 0xa0 ||
+    code === 0x1680 ||
+    (code >= 0x2000 && code <= 0x200a) ||
+    code === 0x2028 ||
+    code === 0x2029 ||
+    code === 0x202f ||
+    code === 0x205f ||
+    code === 0x3000 ||
+    code === 0xfeff
+  );
+}
 
-/** Words of a text: each ideograph counts one, and each blank-separated token holding anything else one more. */
+/**
+ * Words of a text: each ideograph counts one, and each blank-separated token holding anything else
+ * one more. One pass over the code units: splitting a long document into tokens made a task of
+ * hundreds of milliseconds after each pause in typing.
+ */
 export function countWords(text: string): number {
   let words = 0;
-  for (const token of text.split(WHITE_SPACE)) {
-    if (!token) continue;
-    const ideographs = token.match(IDEOGRAPH)?.length ?? 0;
-    words += ideographs + (ideographs < token.length ? 1 : 0);
+  let other = false; // the current token holds something other than ideographs
+  for (let i = 0; i < text.length; i++) {
+    const code = text.charCodeAt(i);
+    if (isWhiteSpace(code)) {
+      if (other) words++;
+      other = false;
+    } else if (code >= 0x4e00 && code <= 0x9fa5) {
+      words++;
+    } else {
+      other = true;
+    }
   }
-  return words;
+  return other ? words + 1 : words;
 }
 
 /** The count line of a text: words and UTF-16 code units. */
