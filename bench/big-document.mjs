@@ -70,11 +70,15 @@ const FIRST_RENDER_SCRIPT = `
 // Types one character at a place of the middle section and takes it out again, ROUNDS times,
 // through the editor view's own dispatch. Times are from the dispatch: its return (the editor's
 // own update), the frame the editor paints, the emission of "preview:rendered", the end of its
-// listeners (outline, scroll sync, ...; this one is subscribed last) and the frame after that;
-// and the render itself, from the moment the preview's debounce hands it the change.
+// listeners (outline, scroll sync, ...; this one is subscribed last), the painted frame after
+// them and the frame after that one; and the render itself, from the moment the preview's
+// debounce hands it the change. "Painted" is stamped as the headless-Chromium bench does: by a
+// task posted from the next animation frame callback, which runs once that frame's style, layout
+// and paint are done; so "after the render" means the same in both engines.
 const keystrokeScript = (kind, prefix, offset, rounds) => `
   const t = window.__DREVA_TEST_PAGE__, view = t.editor.view, pane = t.app.editor.preview, bus = t.bus;
   const frame = () => new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(() => r(performance.now()))));
+  const painted = () => new Promise((r) => requestAnimationFrame(() => { const c = new MessageChannel(); c.port1.onmessage = () => { c.port1.close(); r(performance.now()); }; c.port2.postMessage(null); }));
   const rendered = () => new Promise((r) => { const off = bus.on('preview:rendered', (e) => { off(); r({ at: performance.now(), partial: e.partial }); }); });
   const doc = view.state.doc, middle = ${JSON.stringify(prefix)};
   let line = null;
@@ -96,9 +100,12 @@ const keystrokeScript = (kind, prefix, offset, rounds) => `
       const dispatched = performance.now();
       const editorFrame = frame();
       const event = await done;
+      const paint = painted();
       const previewFrame = await frame();
+      const paintedAt = await paint;
       rows.push({ dispatch: dispatched - start, editorFrame: (await editorFrame) - start, rendered: emitted - start,
-        render: emitted - flushed, listeners: event.at - emitted, frame: previewFrame - start, partial: event.partial });
+        render: emitted - flushed, listeners: event.at - emitted, painted: paintedAt - start,
+        afterRender: paintedAt - event.at, frame: previewFrame - start, partial: event.partial });
       const back = rendered();
       view.dispatch({ changes: { from: at, to: at + 1 } });
       await back;
@@ -148,8 +155,10 @@ function printKeystrokes(results) {
     const partial = result.rows.filter((row) => row.partial).length;
     console.log(
       `    ${result.kind.padEnd(20)} dispatch ${cell('dispatch')}   editor frame ${cell('editorFrame')}   ` +
-        `-> "preview:rendered" ${cell('rendered')}   -> next frame ${cell('frame')}   partial ${partial}/${result.rows.length}\n` +
-        `    ${''.padEnd(20)} after the debounce: render ${cell('render')}, the event's listeners ${cell('listeners')}`,
+        `-> "preview:rendered" ${cell('rendered')}   -> painted ${cell('painted')}   -> next frame ${cell('frame')}   ` +
+        `partial ${partial}/${result.rows.length}\n` +
+        `    ${''.padEnd(20)} after the debounce: render ${cell('render')}, the event's listeners ${cell('listeners')}, ` +
+        `-> painted frame (after the render) ${cell('afterRender')}`,
     );
   }
 }

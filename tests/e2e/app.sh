@@ -38,8 +38,14 @@ shown=$(page_until "document.querySelector('.dreva-render img')?.naturalWidth > 
   "({ text: t.editor.getMarkdown(), h1: document.querySelector('.dreva-render h1')?.textContent,
       image: document.querySelector('.dreva-render img')?.naturalWidth,
       font: [...document.fonts].some((f) => f.family.replace(/\"/g, '') === 'KaTeX_Main' && f.status === 'loaded'),
-      toc: [...document.querySelectorAll('.dreva-sidebar')].map((s) => s.textContent).join('') })")
+      toc: [...document.querySelectorAll('.dreva-sidebar')].map((s) => s.textContent).join(''),
+      panel: (() => { const box = (el) => { const r = el.getBoundingClientRect(); return [r.left, r.top, r.right, r.bottom]; };
+        const bar = document.querySelector('.dreva-sidebar'), panels = bar.querySelector('.dreva-sidebar-panels');
+        const panel = [...panels.children].find((p) => p.style.display !== 'none');
+        return { bar: box(bar), panels: box(panels), panel: box(panel), entry: box(panel.querySelector('.dreva-toc-item')) }; })() })")
 json_check "$shown" 'v.text.startsWith("# Title") && v.h1 === "Title" && v.image > 0 && v.font && v.toc.includes("Title") && v.toc.includes("Second")' "the opened document"
+# The outline panel fills the sidebar below its tabs, and its entries show inside it.
+json_check "$shown" 'const { bar, panels, panel: p, entry: e } = v.panel; p.join() === panels.join() && panels[3] === bar[3] && p[3] > p[1] && e[3] > e[1] && e[1] >= p[1] && e[3] <= p[3]' "the outline panel"
 json_check "$(command_app window)" 'v.title === "note.md — Dreva Markdown"' "the title of the opened document"
 command_app snapshot "$output/app-opened.png" >/dev/null
 pass "the file given on the command line shows in the editor, the preview (its relative image, math with its fonts under the <base> of the document folder) and the outline ($shown)"
