@@ -7,55 +7,11 @@ import { seededRandom } from '../../markdown/testing/random';
 import { editorMarkdown } from './editor-markdown';
 import { editorHighlightStyle } from './highlight-style';
 import type { SteppedReuseParser } from './stepped-reuse';
+import { randomMarkdown, TYPED } from './testing/random-markdown';
 
 const language = editorMarkdown();
 // The plain parser, without the stepped reuse, gives the reference trees.
 const plain = (language.language.parser as SteppedReuseParser).inner;
-
-const BLOCKS: ((i: number) => string)[] = [
-  (i) => `Some *prose* with \`code\` and a [link](https://example.com/${i}), line ${i}.\nA second line.`,
-  (i) => `## Section ${i}`,
-  (i) => `- item ${i}\n- item ${i} with _emphasis_\n  continued`,
-  (i) => `1. one ${i}\n2. two\n\n   loose`,
-  (i) => `| a | b |\n|---|---|\n| ${i} | two |`,
-  (i) => '```js\nconst v' + i + ' = 1;\n```',
-  (i) => `    indented code ${i}`,
-  (i) => `> quoted ${i}\n> > deeper`,
-  (i) => `<div class="x${i}">\n<span>html</span>\n</div>`,
-  (i) => `$$\nx^${i}\n$$`,
-  (i) => `%%%\nhidden ${i}\n%%%`,
-  (i) => `[^n${i}]: The note ${i} ==marked== and !!secret!! [[page ${i}]]`,
-  (i) => `::: tip k="${i}"\ninside\n:::`,
-  (i) => `Setext ${i}\n---`,
-  () => '***',
-];
-
-// Snippets an edit types; some open or close constructs that change everything after them.
-const TYPED = [
-  'x',
-  ' ',
-  '\n',
-  '\n\n',
-  '# ',
-  '- ',
-  '> ',
-  '```',
-  '~~~',
-  '    ',
-  '|',
-  '<div>',
-  '$$',
-  '%%%',
-  '*',
-  '[',
-  '](',
-];
-
-function randomDocument(next: () => number, blocks: number): string {
-  const out: string[] = [];
-  for (let i = 0; i < blocks; i++) out.push(BLOCKS[Math.floor(next() * BLOCKS.length)]!(i));
-  return out.join('\n\n') + '\n';
-}
 
 /** The tree in Lezer's notation and every highlighted span, nested languages included. */
 function rendering(tree: Tree, doc: string): string {
@@ -70,7 +26,7 @@ describe('stepped reuse of old trees', () => {
   it.each([1, 2, 3, 4, 5, 6, 7, 8])('random edits keep the tree of a fresh parse (seed %i)', (seed) => {
     const next = seededRandom(seed);
     let state = EditorState.create({
-      doc: randomDocument(next, 200 + Math.floor(next() * 300)),
+      doc: randomMarkdown(next, 200 + Math.floor(next() * 300)),
       extensions: language,
     });
     ensureSyntaxTree(state, state.doc.length, 1e9);
