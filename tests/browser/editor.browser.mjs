@@ -218,12 +218,18 @@ export default [
     name: 'line numbers follow the option; code-info marks and dialect classes are drawn',
     page: PAGE,
     async run({ page }) {
-      await build(page, { value: '```js title="app" :line\ncode\n```\n\n==mark== [!TIP]' });
+      // Fenced code at the top, in a quote and in a list item.
+      const value = [
+        '```js title="app" :line\ncode\n```\n\n==mark== [!TIP]',
+        '> ```py k="q"\n> x\n> ```',
+        '- ```sh :f\n  y\n  ```',
+      ].join('\n\n');
+      await build(page, { value });
       assert.equal(await page.locator('.cm-lineNumbers').count(), 1);
       const text = (selector) => page.locator(selector).allTextContents();
-      assert.deepEqual(await text('.cm-ext-codeinfo-key'), ['title']);
-      assert.deepEqual(await text('.cm-ext-codeinfo-value'), ['app']);
-      assert.deepEqual(await text('.cm-ext-codeinfo-flag'), [':line']);
+      assert.deepEqual(await text('.cm-ext-codeinfo-key'), ['title', 'k']);
+      assert.deepEqual(await text('.cm-ext-codeinfo-value'), ['app', 'q']);
+      assert.deepEqual(await text('.cm-ext-codeinfo-flag'), [':line', ':f']);
       assert.ok((await text('.cm-ext-highlight')).join('').includes('mark'));
       assert.deepEqual(await text('.cm-ext-alert'), ['[!TIP]']);
       await build(page, { value: 'x', lineNumbers: false });
