@@ -3,6 +3,7 @@
 // same document, all in this one browser page.
 import '../../ui/styles/index.css';
 import { markdown } from '@codemirror/lang-markdown';
+import { syntaxParserRunning } from '@codemirror/language';
 import { EditorState, type Extension, type TransactionSpec } from '@codemirror/state';
 import { EditorView } from '@codemirror/view';
 import MarkdownIt from 'markdown-it';
@@ -81,10 +82,14 @@ function keystroke(at: number, round: number): TransactionSpec {
     : { changes: { from: at, to: at + 1 }, selection: { anchor: at }, userEvent: 'delete.backward' };
 }
 
-// Every figure is of a keystroke the editor draws: the edited line must be on screen.
+// Every figure is of a keystroke the editor draws: the edited line must be on screen. After the
+// jump the editor's background parse has to reach the new viewport first; keystrokes before that
+// pay for it, so typing starts once it is done (it always finishes: its time budget runs out).
 async function placeCursor(view: EditorView, at: number): Promise<void> {
   view.focus();
   view.dispatch({ selection: { anchor: at }, scrollIntoView: true });
+  await settle();
+  while (syntaxParserRunning(view)) await sleep(50);
   await settle();
   if (!view.visibleRanges.some((r) => r.from <= at && at <= r.to)) {
     throw new Error(`the edit at ${at} is out of view (${JSON.stringify(view.viewport)})`);
