@@ -116,6 +116,8 @@ export async function runPreviewBench() {
       for (const [label, f] of [
         ['SourceEditor                   ', e.sourceEditor],
         ['CodeMirror, no extensions      ', e.bare],
+        ['CodeMirror + markdown          ', e.markdown],
+        ['CodeMirror, wrapping           ', e.wrapping],
         ['CodeMirror + markdown, wrapping', e.markdownWrapping],
       ]) {
         console.log(`      ${label}  ${fmt(median(f.dispatchMs))}  ${fmt(median(f.frameMs))}`);

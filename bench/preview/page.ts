@@ -3,6 +3,7 @@
 // same document, all in this one browser page.
 import '../../ui/styles/index.css';
 import { markdown } from '@codemirror/lang-markdown';
+import { syntaxParserRunning } from '@codemirror/language';
 import { EditorState, type Extension, type TransactionSpec } from '@codemirror/state';
 import { EditorView } from '@codemirror/view';
 import MarkdownIt from 'markdown-it';
@@ -81,10 +82,18 @@ function keystroke(at: number, round: number): TransactionSpec {
     : { changes: { from: at, to: at + 1 }, selection: { anchor: at }, userEvent: 'delete.backward' };
 }
 
+// Every figure is of a keystroke the editor draws: the edited line must be on screen. After the
+// jump the editor's background parse has to reach the new viewport first; keystrokes before that
+// pay for it, so typing starts once it is done (it always finishes: its time budget runs out).
 async function placeCursor(view: EditorView, at: number): Promise<void> {
   view.focus();
   view.dispatch({ selection: { anchor: at }, scrollIntoView: true });
   await settle();
+  while (syntaxParserRunning(view)) await sleep(50);
+  await settle();
+  if (!view.visibleRanges.some((r) => r.from <= at && at <= r.to)) {
+    throw new Error(`the edit at ${at} is out of view (${JSON.stringify(view.viewport)})`);
+  }
 }
 
 let shell: EditorShell | null = null;
@@ -158,8 +167,9 @@ async function editorAlone(
   rounds: number,
   make: (mount: HTMLElement) => { view: EditorView; destroy(): void },
 ): Promise<Pick<Keystrokes, 'dispatchMs' | 'frameMs'>> {
-  const mount = q('.bare-editor');
-  mount.replaceChildren();
+  // A fresh mount each time: the source editor marks its mount with its class.
+  const mount = document.createElement('div');
+  q('.bare-editor').replaceChildren(mount);
   const editor = make(mount);
   await sleep(1000);
   const at = editOffset(editor.view, 'paragraph');
@@ -173,7 +183,7 @@ async function editorAlone(
     await settle();
   }
   editor.destroy();
-  mount.replaceChildren();
+  mount.remove();
   return out;
 }
 
@@ -184,7 +194,7 @@ function codeMirror(text: string, extensions: Extension) {
   };
 }
 
-/** The three editors measured side by side: the project's, and CodeMirror without its extensions. */
+/** The editors measured side by side: the project's, and CodeMirror without its extensions. */
 async function editors(text: string, rounds: number) {
   shell?.destroy();
   shell = null;
@@ -194,6 +204,8 @@ async function editors(text: string, rounds: number) {
       return { view: editor.getView(), destroy: () => editor.destroy() };
     }),
     bare: await editorAlone(text, rounds, codeMirror(text, [])),
+    markdown: await editorAlone(text, rounds, codeMirror(text, [markdown()])),
+    wrapping: await editorAlone(text, rounds, codeMirror(text, [EditorView.lineWrapping])),
     markdownWrapping: await editorAlone(
       text,
       rounds,

@@ -218,16 +218,55 @@ export default [
     name: 'line numbers follow the option; code-info marks and dialect classes are drawn',
     page: PAGE,
     async run({ page }) {
-      await build(page, { value: '```js title="app" :line\ncode\n```\n\n==mark== [!TIP]' });
+      // Fenced code at the top, in a quote and in a list item.
+      const value = [
+        '```js title="app" :line\ncode\n```\n\n==mark== [!TIP]',
+        '> ```py k="q"\n> x\n> ```',
+        '- ```sh :f\n  y\n  ```',
+      ].join('\n\n');
+      await build(page, { value });
       assert.equal(await page.locator('.cm-lineNumbers').count(), 1);
       const text = (selector) => page.locator(selector).allTextContents();
-      assert.deepEqual(await text('.cm-ext-codeinfo-key'), ['title']);
-      assert.deepEqual(await text('.cm-ext-codeinfo-value'), ['app']);
-      assert.deepEqual(await text('.cm-ext-codeinfo-flag'), [':line']);
+      assert.deepEqual(await text('.cm-ext-codeinfo-key'), ['title', 'k']);
+      assert.deepEqual(await text('.cm-ext-codeinfo-value'), ['app', 'q']);
+      assert.deepEqual(await text('.cm-ext-codeinfo-flag'), [':line', ':f']);
       assert.ok((await text('.cm-ext-highlight')).join('').includes('mark'));
       assert.deepEqual(await text('.cm-ext-alert'), ['[!TIP]']);
       await build(page, { value: 'x', lineNumbers: false });
       assert.equal(await page.locator('.cm-gutters').count(), 0);
+    },
+  },
+  {
+    name: 'typing in the middle of a long document draws the highlighting of a fresh parse',
+    page: PAGE,
+    async run({ page }) {
+      const blocks = [];
+      for (let i = 0; i < 3000; i++) {
+        blocks.push(i % 4 === 0 ? `## Part ${i}` : `Prose ${i} with *stress* and \`code\`.`, '');
+      }
+      await build(page, { value: blocks.join('\n') });
+      const line = await page.evaluate(() => {
+        const view = window.t.editor.getView();
+        const at = view.state.doc.line(3003).from;
+        view.focus();
+        view.dispatch({ selection: { anchor: at }, scrollIntoView: true });
+        return view.state.doc.lineAt(at).text;
+      });
+      assert.match(line, /^Prose 1501 /);
+      await page.waitForFunction(() => {
+        const view = window.t.editor.getView();
+        const head = view.state.selection.main.head;
+        return view.visibleRanges.some((r) => r.from <= head && head <= r.to);
+      });
+      // A heading mark, then an emphasis that runs on over the rest of the line.
+      await page.keyboard.type('# ');
+      await page.keyboard.press('End');
+      await page.keyboard.type(' **open');
+      await page.waitForFunction(() => {
+        const line = window.t.editor.getView().domAtPos(window.t.editor.getView().state.selection.main.head);
+        return line.node.parentElement?.closest('.cm-line')?.querySelector('.cm-h1') !== null;
+      });
+      assert.deepEqual(await page.evaluate(() => window.t.highlightMismatches()), []);
     },
   },
 ];

@@ -1,7 +1,10 @@
 // Test page of the source editor: builds one editor at a time on a fresh bus and records its events.
 import '../../../ui/styles/index.css';
+import { highlightTree } from '@lezer/highlight';
 import { EventBus } from '../../../ui/core/event-bus';
 import type { EditorOptions } from '../../../ui/editor/editor-options';
+import { editorMarkdown } from '../../../ui/editor/grammar/editor-markdown';
+import { editorHighlightStyle } from '../../../ui/editor/grammar/highlight-style';
 import { SourceEditor } from '../../../ui/editor/source-editor';
 import type { UploadResult } from '../../../ui/upload/upload-result';
 
@@ -18,6 +21,7 @@ interface Harness {
   commands: string[];
   uploads: PendingUpload[];
   build(options?: EditorOptions, destroyAtOnce?: boolean, withUploader?: boolean): void;
+  highlightMismatches(): string[];
 }
 
 declare global {
@@ -54,6 +58,46 @@ window.t = {
     mountParent.append(mount);
     this.editor = new SourceEditor(mount, bus, options);
     if (destroyAtOnce) this.editor.destroy();
+  },
+  // Compares the highlight classes of every visible character with those a parse of the whole
+  // text from scratch gives; returns the first differences as «position "char": drawn / expected».
+  highlightMismatches() {
+    const view = this.editor!.getView();
+    const text = view.state.doc.toString();
+    const expected = new Map<number, string>();
+    const known = new Set<string>();
+    const tree = editorMarkdown().language.parser.parse(text);
+    for (const { from, to } of view.visibleRanges) {
+      highlightTree(
+        tree,
+        editorHighlightStyle,
+        (a, b, cls) => {
+          for (const c of cls.split(' ')) known.add(c);
+          for (let p = a; p < b; p++) expected.set(p, cls.split(' ').sort().join(' '));
+        },
+        from,
+        to,
+      );
+    }
+    const out: string[] = [];
+    const walker = document.createTreeWalker(view.contentDOM, NodeFilter.SHOW_TEXT);
+    for (let node = walker.nextNode(); node && out.length < 5; node = walker.nextNode()) {
+      const pos = view.posAtDOM(node, 0);
+      if (!view.visibleRanges.some((r) => pos >= r.from && pos < r.to)) continue;
+      const drawn: string[] = [];
+      for (let el = node.parentElement; el && !el.classList.contains('cm-line'); el = el.parentElement) {
+        for (const c of el.classList) if (known.has(c)) drawn.push(c);
+      }
+      const got = drawn.sort().join(' ');
+      for (let i = 0; i < node.textContent!.length; i++) {
+        const want = expected.get(pos + i) ?? '';
+        if (got !== want) {
+          out.push(`${pos + i} ${JSON.stringify(text[pos + i])}: ${got} / ${want}`);
+          break;
+        }
+      }
+    }
+    return out;
   },
 };
 

@@ -14,6 +14,16 @@ const flagMark = Decoration.mark({ class: 'cm-ext-codeinfo-flag' });
 
 // key="value" or :flag, whichever comes first from the scan position.
 const INFO_TOKEN = /([A-Za-z0-9_-]+)="([^"]*)"|:[A-Za-z0-9_-]+/g;
+// The blocks a fenced code block can sit in, and the block itself: nothing else is entered, so
+// the walk skips the inline content of every paragraph in view.
+const HOLDS_CODE_INFO = new Set([
+  'Document',
+  'Blockquote',
+  'BulletList',
+  'OrderedList',
+  'ListItem',
+  'FencedCode',
+]);
 
 function build(view: EditorView): DecorationSet {
   const builder = new RangeSetBuilder<Decoration>();
@@ -23,7 +33,7 @@ function build(view: EditorView): DecorationSet {
       from,
       to,
       enter(node) {
-        if (node.name !== 'CodeInfo') return;
+        if (node.name !== 'CodeInfo') return HOLDS_CODE_INFO.has(node.name);
         const text = view.state.sliceDoc(node.from, node.to);
         for (const m of text.matchAll(INFO_TOKEN)) {
           const at = node.from + m.index;

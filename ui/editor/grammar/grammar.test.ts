@@ -5,6 +5,7 @@ import { describe, expect, it } from 'vitest';
 import { seededRandom } from '../../markdown/testing/random';
 import { editorMarkdown } from './editor-markdown';
 import { editorHighlightStyle } from './highlight-style';
+import type { SteppedReuseParser } from './stepped-reuse';
 
 const parser = editorMarkdown().language.parser;
 
@@ -149,7 +150,10 @@ describe('editor grammar', () => {
   });
 
   it('places its parsers among the built-in ones', () => {
-    const config = parser as unknown as { blockNames: string[]; inlineNames: string[] };
+    const config = (parser as SteppedReuseParser).inner as unknown as {
+      blockNames: string[];
+      inlineNames: string[];
+    };
     expect(config.blockNames.slice(0, 11)).toEqual([
       'LinkReference',
       'IndentedCode',

@@ -1,7 +1,7 @@
-import { syntaxHighlighting } from '@codemirror/language';
 import type { Extension } from '@codemirror/state';
 import { tagHighlighter, tags as t } from '@lezer/highlight';
 import { markdownExtTags as ext } from './tags';
+import { visibleHighlighter } from './visible-highlighter';
 
 /** Tag to class for the editor; colours come from the stylesheet, so there is no dark variant. */
 export const editorHighlightStyle = tagHighlighter([
@@ -48,7 +48,7 @@ export const editorHighlightStyle = tagHighlighter([
   { tag: ext.containerParam, class: 'cm-ext-container-param' },
 ]);
 
-/** The editor's syntax highlighting, installed as the active highlighter rather than a fallback. */
+/** The editor's syntax highlighting, drawn over the blocks in view. */
 export function editorHighlighting(): Extension {
-  return syntaxHighlighting(editorHighlightStyle);
+  return visibleHighlighter(editorHighlightStyle);
 }
