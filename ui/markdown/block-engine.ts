@@ -137,13 +137,23 @@ export class BlockParseEngine {
     private readonly position: SlicePosition = { startsDocument: true },
   ) {
     this.parsers = registry.getBlockParsers();
-    this.openers = new BlockDispatch(this.parsers);
-    this.strongOpeners = new BlockDispatch(this.parsers.filter((p) => p.strongBreak));
-    this.weakOpeners = new BlockDispatch(this.parsers.filter((p) => !p.strongBreak));
-    this.strongBreakers = new BlockDispatch(
-      this.parsers.filter((p) => p.type !== PARAGRAPH && p.strongBreak),
+    const parsers = this.parsers;
+    const tables = registry.derived(
+      'block-dispatch',
+      parsers.flatMap((p) => [p, p.type, p.strongBreak, p.openingChars(), p.opensAtBlankLine()]),
+      () => ({
+        openers: new BlockDispatch(parsers),
+        strongOpeners: new BlockDispatch(parsers.filter((p) => p.strongBreak)),
+        weakOpeners: new BlockDispatch(parsers.filter((p) => !p.strongBreak)),
+        strongBreakers: new BlockDispatch(parsers.filter((p) => p.type !== PARAGRAPH && p.strongBreak)),
+        weakBreakers: new BlockDispatch(parsers.filter((p) => p.type !== PARAGRAPH && !p.strongBreak)),
+      }),
     );
-    this.weakBreakers = new BlockDispatch(this.parsers.filter((p) => p.type !== PARAGRAPH && !p.strongBreak));
+    this.openers = tables.openers;
+    this.strongOpeners = tables.strongOpeners;
+    this.weakOpeners = tables.weakOpeners;
+    this.strongBreakers = tables.strongBreakers;
+    this.weakBreakers = tables.weakBreakers;
     this.openersAreLocal = registry.blockOpenersAreLocal();
     const ctx: Omit<BlockParseContext, 'containerDepth' | 'nestingDepth' | 'store'> = {
       inContainer: () => this.containerDepth > 0,
