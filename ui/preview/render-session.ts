@@ -617,11 +617,7 @@ export class RenderSession {
         else parsedAll = false;
       }
       if (parsedAll) {
-        for (const [before, after] of changed) {
-          before.replaceWith(after);
-          synced.removed.push(before);
-          synced.added.push(after);
-        }
+        for (const [before, after] of changed) replaceItem(before, after, synced);
         // Joining a long section on every keystroke cost more than the rest of it: its HTML is
         // known item by item here, and as the block's HTML it is a text no rendering equals, so
         // any other comparison renders the section again.
@@ -857,6 +853,25 @@ function linesOf(lines: LineView, from: number, to: number): string {
   const out: string[] = [];
   for (let i = from; i < to; i++) out.push(lines.at(i) ?? '');
   return out.join('\n');
+}
+
+// An item of a long list is not replaced: taking an item out of a list makes the engine count
+// the ordinals of every later one again. The item keeps its element and takes the new one's
+// content, when both have the same attributes in the same order (then their HTML is the same).
+function replaceItem(before: Element, after: Element, synced: RegionResult): void {
+  const names = (el: Element) => Array.from(el.attributes, (a) => a.name).join(' ');
+  if (names(before) !== names(after)) {
+    before.replaceWith(after);
+    synced.removed.push(before);
+    synced.added.push(after);
+    return;
+  }
+  for (const { name, value } of Array.from(after.attributes)) {
+    if (before.getAttribute(name) !== value) before.setAttribute(name, value);
+  }
+  synced.removed.push(...Array.from(before.children));
+  synced.added.push(...Array.from(after.children));
+  before.replaceChildren(...Array.from(after.childNodes));
 }
 
 function holdsDefinition(nodes: readonly AstNode[] | undefined): boolean {
