@@ -21,7 +21,11 @@ import { ownDefinitions } from '../markdown/block/list';
 import { REF_PREFIX } from '../markdown/inline/link-reference';
 import type { ParserStore } from '../markdown/parser-store';
 import { storeOf } from './engine-contract';
-import { footnoteRenumbered, type FootnoteItem } from '../dialect/footnotes/footnote-finalizer';
+import {
+  footnoteItemsChangedAt,
+  footnoteRenumbered,
+  type FootnoteItem,
+} from '../dialect/footnotes/footnote-finalizer';
 import type { Logger } from '../core/logger';
 import {
   applyRegion,
@@ -427,11 +431,18 @@ export class RenderSession {
         relinked.size > 0 ||
         renumbered.length > 0 ||
         (parsed.slugChangedAt ?? []).some((i) => children[i]?.type === FOOTNOTE_DEF_TYPE);
-      const notesChanged =
-        outsideChanged || !sameItems(itemsBefore, rootStore.get(FOOTNOTE_ITEMS_KEY), sameNotes);
+      const itemsAfter = rootStore.get(FOOTNOTE_ITEMS_KEY);
+      const changedAt = footnoteItemsChangedAt(rootStore, itemsBefore, itemsAfter);
+      const notesChanged = outsideChanged || !sameItems(itemsBefore, itemsAfter, sameNotes, changedAt);
+      const change = { before: itemsBefore, changedAt };
       if (notesChanged)
-        this.refreshNotes(mount, synced, lastBlock, last, transformer, rootStore, !outsideChanged);
-      else synced.blocks[lastBlock] = { ...synced.blocks[lastBlock], node: last };
+        this.refreshNotes(mount, synced, lastBlock, last, transformer, rootStore, !outsideChanged, change);
+      else {
+        synced.blocks[lastBlock] = { ...synced.blocks[lastBlock], node: last };
+        // The section shows the new list as it showed the one before.
+        const shown = this.notesShown;
+        if (shown && shown.items === itemsBefore) shown.items = itemsAfter as FootnoteItem[];
+      }
     } else if (range.nextHash && last?.props?.synthesized === true) {
       return fail(FAIL.domSyncFailed);
     }
@@ -560,7 +571,9 @@ export class RenderSession {
 
   // The footnotes section after its notes changed: only the items that show another note or
   // number are rendered again and put in place of theirs; the rest keep their elements. `reuse`:
-  // an item showing the same note under the same number has the same HTML.
+  // an item showing the same note under the same number has the same HTML. `change`: the list
+  // before the parse and the positions at which the parse replaced notes, when known; then only
+  // those items are looked at.
   private refreshNotes(
     mount: Element,
     synced: RegionResult,
@@ -569,6 +582,7 @@ export class RenderSession {
     transformer: SessionTransformer,
     store: ParserStore,
     reuse: boolean,
+    change: { before: unknown; changedAt: readonly number[] | null } = { before: null, changedAt: null },
   ): void {
     const shown = this.notesShown?.element === synced.elements[k] ? this.notesShown : null;
     this.notesShown = null;
@@ -578,24 +592,32 @@ export class RenderSession {
       return;
     }
     const ctx = transformer.createRenderContext(store);
-    const html: string[] = [];
-    const strippedItems: string[] = [];
-    items.forEach((item, i) => {
+    const known =
+      reuse && shown && shown.items === change.before && shown.items.length === items.length
+        ? change.changedAt
+        : null;
+    // Every other item shows what it showed.
+    const html: string[] = known ? shown!.html.slice() : [];
+    const strippedItems: string[] = known ? shown!.stripped.slice() : [];
+    const look = (i: number) => {
+      const item = items[i];
       const was = reuse ? shown?.items[i] : undefined;
       if (was && was.id === item.id && was.num === item.num && was.children === item.children) {
-        html.push(shown!.html[i]);
-        strippedItems.push(shown!.stripped[i]);
+        html[i] = shown!.html[i];
+        strippedItems[i] = shown!.stripped[i];
       } else {
         const rendered = renderFootnoteItem(ctx, item);
-        html.push(rendered);
-        strippedItems.push(stripDataHash(rendered));
+        html[i] = rendered;
+        strippedItems[i] = stripDataHash(rendered);
       }
-    });
+    };
+    const positions = known ?? items.map((_, i) => i);
+    positions.forEach(look);
     const old = synced.blocks[k];
     const el = synced.elements[k];
     const shownAgain =
       shown?.stripped.length === strippedItems.length &&
-      strippedItems.every((h, i) => h === shown.stripped[i]);
+      positions.every((i) => strippedItems[i] === shown.stripped[i]);
     // Each data-hash attribute lies inside one item: stripping the items strips the whole.
     if (shownAgain || (!shown && footnotesSectionHtml(strippedItems) === old.renderedHtml)) {
       synced.blocks[k] = { ...old, node };
@@ -610,11 +632,14 @@ export class RenderSession {
       const doc = mount.ownerDocument;
       const changed: [Element, Element][] = [];
       let parsedAll = true;
-      for (let i = 0; i < items.length && parsedAll; i++) {
+      for (const i of positions) {
         if (html[i] === shown!.html[i]) continue;
         const fresh = parseSingleRootHtml(doc, html[i]);
         if (fresh) changed.push([list.children[i], fresh]);
-        else parsedAll = false;
+        else {
+          parsedAll = false;
+          break;
+        }
       }
       if (parsedAll) {
         for (const [before, after] of changed) replaceItem(before, after, synced);
@@ -839,14 +864,22 @@ function definitionKeysIn(slice: readonly string[]): Set<string> {
 
 // The same notes, numbers and note contents; `reparsed` are the store keys of notes parsed again
 // from unchanged lines.
-function sameItems(a: unknown, b: unknown, reparsed: ReadonlySet<string>): boolean {
+// `changedAt`: the only positions where the lists differ, when known.
+function sameItems(
+  a: unknown,
+  b: unknown,
+  reparsed: ReadonlySet<string>,
+  changedAt: readonly number[] | null = null,
+): boolean {
   if (a === b) return true;
   if (!Array.isArray(a) || !Array.isArray(b) || a.length !== b.length) return false;
-  return a.every((x: FootnoteItem, i) => {
+  const same = (i: number) => {
+    const x = a[i] as FootnoteItem;
     const y = b[i] as FootnoteItem;
-    const same = x.children === y.children || reparsed.has(footnoteKey(y.id));
-    return x.id === y.id && x.num === y.num && same;
-  });
+    const sameNote = x.children === y.children || reparsed.has(footnoteKey(y.id));
+    return x.id === y.id && x.num === y.num && sameNote;
+  };
+  return changedAt ? changedAt.every(same) : a.every((_, i) => same(i));
 }
 
 function linesOf(lines: LineView, from: number, to: number): string {
