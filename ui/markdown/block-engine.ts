@@ -240,6 +240,15 @@ export class BlockParseEngine {
     return this.scratchStore;
   }
 
+  /**
+   * The top-level blocks of the lines with the kinds and lengths `parseBlocks` gives them, but
+   * without inline content, ids or store entries: for a caller that compares only the shape.
+   */
+  parseStructure(lines: readonly string[]): AstNode[] {
+    if (this.nestingDepth === 0) this.topLines = lines;
+    return this.parseTrialBlocks(lines);
+  }
+
   /** A parse whose nodes are only inspected, never put in the tree. */
   parseTrialBlocks(lines: readonly string[]): AstNode[] {
     const outermost = !this.inTrial;

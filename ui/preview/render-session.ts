@@ -791,7 +791,8 @@ function parseInContext(
   const lines = newLines.slice(start, to + nextLen);
   const position = { startsDocument: start === 0, previousLine: start > 0 ? newLines[start - 1] : undefined };
   const { blockParser } = transformer.createBlockParseEngine(lines, position);
-  const blocks = blockParser.parseBlocks(lines);
+  // Only the kinds and lengths are compared: the inline content is not parsed.
+  const blocks = blockParser.parseStructure(lines);
   const first = prev ? blocks.shift() : undefined;
   const last = next ? blocks.pop() : undefined;
   if (prev && (!first || first.type !== prev.node.type || first.length !== prevLen)) return null;
