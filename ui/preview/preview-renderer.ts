@@ -121,11 +121,11 @@ export class PreviewRenderer {
     docs?: ChangeDocs | null,
   ): RenderResult {
     const lines = this.session.lines;
-    const old =
+    const next =
       docs && changes && changes.length > 0 && lines.length > 0 && this.lastLength === docs.oldDoc.length
         ? spliceChangedLines(lines, changes, docs)
         : null;
-    if (old) return this.update(markdown, lines, changes, old, docs!.newDoc.length);
+    if (next) return this.update(markdown, next, changes, lines, docs!.newDoc.length);
     const text = textOf(markdown);
     return this.update(text, splitLines(text), changes);
   }
@@ -136,7 +136,7 @@ export class PreviewRenderer {
 
   /**
    * Renders already split lines; falls back to a full render whenever the update is refused.
-   * `oldLines`: the session's lines as they were, when `lines` is that list edited in place.
+   * `oldLines`: the session's lines before the edit.
    */
   update(
     markdown: MarkdownText,
