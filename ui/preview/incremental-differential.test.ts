@@ -218,6 +218,8 @@ describe('a closer typed keystroke by keystroke below an opener that found none'
   it.each([
     ['$$ a\n\nA\n\nB\n\nb\n\nc\n\nd', ['d', 'x'], ['b', ' $'], ['b $', '$']],
     ['$$\n\nA\n\nB\n\nb\n\nc\n\nd', ['d', 'x'], ['b', ' $'], ['b $', '$']],
+    // The opener is typed as the last paragraph, then lines and the closer below it.
+    ['A\n\nB\n\nC', ['C', '\n\n$$ a'], ['$$ a', '\n\nD\n\nE\n\nzz'], ['zz', ' $'], ['zz $', '$']],
   ])('%j typed into keystroke by keystroke', (start, ...typed) => {
     const live = renderer();
     live.r.render(start);

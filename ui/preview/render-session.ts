@@ -342,7 +342,8 @@ export class RenderSession {
     for (const [key, before] of linkValues) {
       if (!sameReference(before, rootStore.get(key))) relinked.add(key.slice(REF_PREFIX.length));
     }
-    if (parsed.type !== 'delete' && !sameShape(parsed.nodes, inContext)) return fail(FAIL.sliceOverrun);
+    if (parsed.type !== 'delete' && !sameShape(parsed.nodes, inContext.blocks))
+      return fail(FAIL.sliceOverrun);
     const at = parsed.at;
     const removed = parsed.removed;
     if (at === undefined || !removed) return fail(FAIL.domSyncFailed);
@@ -466,7 +467,7 @@ export class RenderSession {
     const pairs = headingPairs(removed, fresh);
     this.headingsChanged = refreshedHeading || (parsed.slugChangedAt?.length ?? 0) > 0 || pairs === null;
     this.replacedHeadings = this.headingsChanged ? [] : pairs!;
-    this.noteDecliners(transformer, at, removed.length, fresh);
+    this.noteDecliners(transformer, at, removed.length, fresh, inContext);
     this.headingTops?.splice(at, removed.length, fresh);
     this.definitions?.splice(at, removed.length, fresh);
     logger.logD(LOG_INCREMENTAL, 'ok', {
@@ -549,23 +550,26 @@ export class RenderSession {
     return declined.length > 0;
   }
 
-  // The paragraphs of an accepted update join the record of decliners, read in the new lines.
+  // The paragraphs of an accepted update join the record of decliners, read in the lines the
+  // slice was parsed in with its neighbours: they run to the document's end when there is no
+  // next neighbour, and with one, an opener that declined there refused the update already.
+  // The whole document's lines are not handed to the parsers for it: each new list of them
+  // costs parsers that remember answers per list a table over every line.
   private noteDecliners(
     transformer: SessionTransformer,
     at: number,
     removed: number,
     fresh: AstNode[],
+    context: SliceContext,
   ): void {
     const decliners = this.decliners;
     const index = this.index;
     if (!decliners || !index) return;
-    let set: ParseSet | null = null;
     let openers: readonly BlockParser[] | null = null;
     decliners.splice(at, removed, fresh, (node, i) => {
       if (node.type !== PARAGRAPH) return false;
-      set ??= transformer.createBlockParseEngine(this.lines);
       openers ??= strongOpeners(transformer);
-      return this.declines(node, index.startLine(i), this.lines, openers, set);
+      return this.declines(node, index.startLine(i) - context.start, context.lines, openers, context.set);
     });
   }
 
@@ -766,6 +770,15 @@ function strongOpeners(transformer: SessionTransformer): BlockParser[] {
   return transformer.registry.getBlockParsers().filter((p) => p.strongBreak && p.type !== PARAGRAPH);
 }
 
+/** The slice parsed between its neighbours: its blocks, and the lines and parse set it took. */
+interface SliceContext {
+  blocks: AstNode[];
+  lines: readonly string[];
+  /** The document line of the first of `lines`. */
+  start: number;
+  set: ParseSet;
+}
+
 // The slice is parsed on its own, but its neighbours in the real document can change it: an
 // unclosed fence, container or HTML block would run on into the next block (and a setext
 // underline or lazy line there would join it), an opener that found no closer inside the slice,
@@ -782,7 +795,7 @@ function parseInContext(
   to: number,
   neighbours: { prev: TopEntry | null; next: TopEntry | null },
   range: { prevHash: string; nextHash: string },
-): AstNode[] | null {
+): SliceContext | null {
   const prev = range.prevHash ? neighbours.prev : null;
   const next = range.nextHash ? neighbours.next : null;
   const prevLen = prev ? prev.endLine - prev.startLine : 0;
@@ -790,7 +803,8 @@ function parseInContext(
   const start = from - prevLen;
   const lines = newLines.slice(start, to + nextLen);
   const position = { startsDocument: start === 0, previousLine: start > 0 ? newLines[start - 1] : undefined };
-  const { blockParser } = transformer.createBlockParseEngine(lines, position);
+  const set = transformer.createBlockParseEngine(lines, position);
+  const { blockParser } = set;
   // Only the kinds and lengths are compared: the inline content is not parsed.
   const blocks = blockParser.parseStructure(lines);
   const first = prev ? blocks.shift() : undefined;
@@ -811,7 +825,7 @@ function parseInContext(
     }
     line += len;
   }
-  return line === prevLen + (to - from) ? blocks : null;
+  return line === prevLen + (to - from) ? { blocks, lines, start, set } : null;
 }
 
 /** A reference's label in a block that may refer to any label. */
