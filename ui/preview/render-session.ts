@@ -112,7 +112,7 @@ export class RenderSession {
   headingsChanged = false;
   /**
    * When the outline did not change otherwise: the top-level headings the update parsed again,
-   * each with the one it replaced (same kind, level and slug); only their texts can differ.
+   * each with the one it replaced (same kind and level); only their texts and slugs can differ.
    */
   replacedHeadings: [AstNode, AstNode][] = [];
   /** The blocks outside its slice that the last successful update rendered with another result. */
@@ -928,8 +928,8 @@ function holdsDefinition(nodes: readonly AstNode[] | undefined): boolean {
   );
 }
 
-// The top-level headings of two runs of blocks paired in order, when each pair has one kind,
-// level and slug; null when they differ in any of those or in number.
+// The top-level headings of two runs of blocks paired in order, when each pair has one kind and
+// level; null when they differ in either or in number.
 function headingPairs(before: readonly AstNode[], after: readonly AstNode[]): [AstNode, AstNode][] | null {
   const a = before.filter((n) => headingNodeTypes.has(n.type));
   const b = after.filter((n) => headingNodeTypes.has(n.type));
@@ -937,8 +937,7 @@ function headingPairs(before: readonly AstNode[], after: readonly AstNode[]): [A
   const pairs: [AstNode, AstNode][] = [];
   for (let i = 0; i < a.length; i++) {
     const [x, y] = [a[i], b[i]];
-    if (x.type !== y.type || x.props?.level !== y.props?.level || x.props?.slug !== y.props?.slug)
-      return null;
+    if (x.type !== y.type || x.props?.level !== y.props?.level) return null;
     pairs.push([x, y]);
   }
   return pairs;
