@@ -180,6 +180,11 @@ describe('PreviewRenderer', () => {
     const fresh = setup().renderer;
     fresh.render(tr.state.doc.toString());
     expect(after).toEqual(fresh.getToc());
+    // A second keystroke in the same place starts from the outline the first one left.
+    const again = tr.state.update({ changes: { from: at + to.length, insert: 'y' } });
+    renderer.render(again.state.doc.toString(), convert2DrevaChanges([again]), changeDocs([again]));
+    fresh.render(again.state.doc.toString());
+    expect(renderer.getToc()).toEqual(fresh.getToc());
   });
 
   it('copies a rendered code block through its own copy button, and shows a footnote tooltip', async () => {

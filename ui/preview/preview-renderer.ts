@@ -257,6 +257,7 @@ export class PreviewRenderer {
       }
       const next = places.replace(toc, item, fresh);
       if (!next) return false;
+      places.note(after, fresh);
       toc = next;
     }
     this.toc = toc;
