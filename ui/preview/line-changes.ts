@@ -74,35 +74,49 @@ function joinShared(changes: readonly LineChange[]): LineChange[] {
 }
 
 /**
- * The new document's lines: the old list with each changed range replaced by the new document's
- * lines, read from the editor's document instead of splitting the whole text. The old list is
- * left as it is: parsers remember answers per line list, so a list once handed to them must
- * never change. Null when the list is not the old document's.
+ * Edits a line list in place into the new document's lines: each changed range is replaced by
+ * the new document's lines, read from the editor's document instead of splitting the whole text.
+ * Gives a view of the lines as they were, or null (and leaves the list alone) when the list is
+ * not the old document's.
  */
 export function spliceChangedLines(
-  lines: readonly string[],
+  lines: string[],
   changes: readonly LineChange[],
   docs: ChangeDocs,
-): string[] | null {
+): LineView | null {
   const { oldDoc, newDoc } = docs;
+  const oldLength = lines.length;
   const oldBreak = endsWithBreak(oldDoc);
-  if (lines.length + (oldBreak ? 1 : 0) !== oldDoc.lines) return null;
+  if (oldLength + (oldBreak ? 1 : 0) !== oldDoc.lines) return null;
   const joined = joinShared(changes);
   let newCount = oldDoc.lines;
   for (const c of joined) newCount += c.toB - c.fromB - (c.toA - c.fromA);
   if (newCount !== newDoc.lines) return null;
   if (joined.some((c) => c.fromA < 1 || c.toA > oldDoc.lines || c.fromB < 1 || c.toB > newDoc.lines))
     return null;
-  // A copy is one move of the list's memory; the splices below move only its tail.
-  const next = lines.slice();
-  if (oldBreak) next.push('');
+  if (oldBreak) lines.push('');
+  const saved: string[][] = [];
   // From the last change back, so that the old line numbers of earlier ones still hold.
   for (let k = joined.length - 1; k >= 0; k--) {
     const c = joined[k];
     const replacement: string[] = [];
     for (let n = c.fromB; n <= c.toB; n++) replacement.push(newDoc.line(n).text);
-    spliceList(next, c.fromA - 1, c.toA - c.fromA + 1, replacement);
+    saved[k] = lines.slice(c.fromA - 1, c.toA);
+    spliceList(lines, c.fromA - 1, c.toA - c.fromA + 1, replacement);
   }
-  if (endsWithBreak(newDoc)) next.pop();
-  return next;
+  if (endsWithBreak(newDoc)) lines.pop();
+  return {
+    length: oldLength,
+    at(index: number): string | undefined {
+      if (index < 0 || index >= oldLength) return undefined;
+      let offset = 0;
+      for (let k = 0; k < joined.length; k++) {
+        const c = joined[k];
+        if (index < c.fromA - 1) break;
+        if (index <= c.toA - 1) return saved[k][index - (c.fromA - 1)];
+        offset += c.toB - c.fromB - (c.toA - c.fromA);
+      }
+      return lines[index + offset] ?? '';
+    },
+  };
 }

@@ -123,11 +123,11 @@ export class PreviewRenderer {
     docs?: ChangeDocs | null,
   ): RenderResult {
     const lines = this.session.lines;
-    const next =
+    const old =
       docs && changes && changes.length > 0 && lines.length > 0 && this.lastLength === docs.oldDoc.length
         ? spliceChangedLines(lines, changes, docs)
         : null;
-    if (next) return this.update(markdown, next, changes, lines, docs!.newDoc.length);
+    if (old) return this.update(markdown, lines, changes, old, docs!.newDoc.length);
     const text = textOf(markdown);
     return this.update(text, splitLines(text), changes);
   }
@@ -138,7 +138,7 @@ export class PreviewRenderer {
 
   /**
    * Renders already split lines; falls back to a full render whenever the update is refused.
-   * `oldLines`: the session's lines before the edit.
+   * `oldLines`: the session's lines as they were, when `lines` is that list edited in place.
    */
   update(
     markdown: MarkdownText,

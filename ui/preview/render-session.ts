@@ -506,12 +506,13 @@ export class RenderSession {
     prev: TopEntry,
   ): boolean {
     let newSet: ParseSet | null = null;
+    // Parsers remember answers per line list, and the session's list is edited in place by the
+    // next keystroke: they are handed copies, made only when an opener is parsed again.
+    let lines: string[] | null = null;
     const root = this.ast!;
     if (!this.decliners || !this.decliners.matches(root.children ?? [])) {
       // Once per full render: the parsers read a list of the lines as they were.
-      const old = Array.isArray(oldLines)
-        ? (oldLines as string[])
-        : Array.from({ length: oldLines.length }, (_, i) => oldLines.at(i) ?? '');
+      const old = Array.from({ length: oldLines.length }, (_, i) => oldLines.at(i) ?? '');
       const oldSet = transformer.createBlockParseEngine(old);
       const openers = strongOpeners(transformer);
       this.decliners = new TopMarks(root.children ?? [], (node, i) =>
@@ -522,9 +523,10 @@ export class RenderSession {
     this.decliners.forEachBefore(prev.childIndex + 1, (node, i) => {
       if (closes) return;
       for (const p of this.declinedOpeners.get(node) ?? []) {
-        newSet ??= transformer.createBlockParseEngine(newLines);
+        lines ??= newLines.slice();
+        newSet ??= transformer.createBlockParseEngine(lines);
         // Lines above the slice keep their index in the new text.
-        if (p.parse(newLines, entries.startLine(i), newSet.blockParser.ctx) !== null) closes = true;
+        if (p.parse(lines, entries.startLine(i), newSet.blockParser.ctx) !== null) closes = true;
       }
     });
     return closes;
