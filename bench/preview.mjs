@@ -1,8 +1,9 @@
 // Keystroke benchmark in headless Chromium: a one-character edit in a paragraph, in a heading and in
-// a footnote definition of a 1 MB document, typed through the editor shell (the source editor wired
-// to the preview pane on the bus), timed from the editor's dispatch to "preview:rendered" and to the
-// next painted frame; the editor alone beside bare CodeMirror; markdown-it rendering the same
-// document into a container beside each. Prints figures; never fails a build.
+// a footnote definition of a 1 MB document, and a line break typed in the paragraph, typed through
+// the editor shell (the source editor wired to the preview pane on the bus), timed from the editor's
+// dispatch to "preview:rendered" and to the next painted frame; the editor alone beside bare
+// CodeMirror; markdown-it rendering the same document into a container beside each. Prints
+// figures; never fails a build.
 import { mkdtempSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
@@ -90,7 +91,7 @@ export async function runPreviewBench() {
     await page.waitForFunction(() => window.__ready === true);
     const rounds = 30;
     const docs = [
-      ['1 MB document', { bytes: 1024 * 1024 }, ['paragraph', 'heading', 'footnote']],
+      ['1 MB document', { bytes: 1024 * 1024 }, ['paragraph', 'heading', 'footnote', 'enter']],
       ['5,000-line document', { lines: 5000 }, ['paragraph']],
     ];
     console.log(`keystrokes through the editor shell (headless Chromium), medians of ${rounds}:`);

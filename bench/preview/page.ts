@@ -22,6 +22,8 @@ const EDIT_LINES: Record<string, RegExp> = {
   paragraph: /^Some \*prose\*/,
   heading: /^## Section /,
   footnote: /^\[\^[^\]]+\]: /,
+  // A line break typed inside the paragraph: every later block moves by a line.
+  enter: /^Some \*prose\*/,
 };
 
 interface Keystrokes {
@@ -75,10 +77,11 @@ function editOffset(view: EditorView, kind: string): number {
   throw new Error(`no ${kind} line after the middle`);
 }
 
-// Alternately types an "x" and deletes it again, so the document is the same every other round.
-function keystroke(at: number, round: number): TransactionSpec {
+// Alternately types an "x" (or a line break) and deletes it again, so the document is the same
+// every other round.
+function keystroke(at: number, round: number, insert = 'x'): TransactionSpec {
   return round % 2 === 0
-    ? { changes: { from: at, insert: 'x' }, selection: { anchor: at + 1 }, userEvent: 'input.type' }
+    ? { changes: { from: at, insert }, selection: { anchor: at + 1 }, userEvent: 'input.type' }
     : { changes: { from: at, to: at + 1 }, selection: { anchor: at }, userEvent: 'delete.backward' };
 }
 
@@ -144,7 +147,7 @@ async function shellKeystrokes(kind: string, rounds: number): Promise<Keystrokes
   for (let i = 0; i < rounds; i++) {
     rendered = 0;
     const start = performance.now();
-    view.dispatch(keystroke(at, i));
+    view.dispatch(keystroke(at, i, kind === 'enter' ? '\n' : 'x'));
     const dispatched = performance.now();
     // The pane's debounce is not part of the figure: render now, as its timer would.
     pane.scheduleRender.cancel();

@@ -139,13 +139,23 @@ export class BlockParseEngine {
     private readonly position: SlicePosition = { startsDocument: true },
   ) {
     this.parsers = registry.getBlockParsers();
-    this.openers = new BlockDispatch(this.parsers);
-    this.strongOpeners = new BlockDispatch(this.parsers.filter((p) => p.strongBreak));
-    this.weakOpeners = new BlockDispatch(this.parsers.filter((p) => !p.strongBreak));
-    this.strongBreakers = new BlockDispatch(
-      this.parsers.filter((p) => p.type !== PARAGRAPH && p.strongBreak),
+    const parsers = this.parsers;
+    const tables = registry.derived(
+      'block-dispatch',
+      parsers.flatMap((p) => [p, p.type, p.strongBreak, p.openingChars(), p.opensAtBlankLine()]),
+      () => ({
+        openers: new BlockDispatch(parsers),
+        strongOpeners: new BlockDispatch(parsers.filter((p) => p.strongBreak)),
+        weakOpeners: new BlockDispatch(parsers.filter((p) => !p.strongBreak)),
+        strongBreakers: new BlockDispatch(parsers.filter((p) => p.type !== PARAGRAPH && p.strongBreak)),
+        weakBreakers: new BlockDispatch(parsers.filter((p) => p.type !== PARAGRAPH && !p.strongBreak)),
+      }),
     );
-    this.weakBreakers = new BlockDispatch(this.parsers.filter((p) => p.type !== PARAGRAPH && !p.strongBreak));
+    this.openers = tables.openers;
+    this.strongOpeners = tables.strongOpeners;
+    this.weakOpeners = tables.weakOpeners;
+    this.strongBreakers = tables.strongBreakers;
+    this.weakBreakers = tables.weakBreakers;
     this.openersAreLocal = registry.blockOpenersAreLocal();
     const ctx: Omit<BlockParseContext, 'containerDepth' | 'nestingDepth' | 'store'> = {
       inContainer: () => this.containerDepth > 0,
@@ -230,6 +240,15 @@ export class BlockParseEngine {
   private trialStore(): ParserStore {
     if (!this.scratchStore) this.scratchStore = new ParserStore();
     return this.scratchStore;
+  }
+
+  /**
+   * The top-level blocks of the lines with the kinds and lengths `parseBlocks` gives them, but
+   * without inline content, ids or store entries: for a caller that compares only the shape.
+   */
+  parseStructure(lines: readonly string[]): AstNode[] {
+    if (this.nestingDepth === 0) this.topLines = lines;
+    return this.parseTrialBlocks(lines);
   }
 
   /** A parse whose nodes are only inspected, never put in the tree. */

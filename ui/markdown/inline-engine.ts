@@ -51,13 +51,31 @@ class DispatchTable {
   }
 }
 
+/** The engine's lookup tables over a parser list: the same for every engine of one registry. */
+function inlineTables(parsers: readonly InlineParser[]) {
+  const openers = parsers.filter((p) => p.type !== TEXT);
+  const openersByChar = new DispatchTable(openers);
+  const strongByChar = new DispatchTable(openers.filter((p) => p.strongBreak));
+  const weakByChar = new DispatchTable(openers.filter((p) => !p.strongBreak));
+  const candidateMask = new Uint8Array(128);
+  const openAnywhere = new Uint8Array(WEAK + 1);
+  const groups: [number, DispatchTable][] = [
+    [ANY, openersByChar],
+    [STRONG, strongByChar],
+    [WEAK, weakByChar],
+  ];
+  for (const [bit, table] of groups) {
+    if (table.anywhere.length > 0) openAnywhere[bit] = 1;
+    for (let code = 0; code < 128; code++) if (table.has(code)) candidateMask[code] |= bit;
+  }
+  candidateMask[BACKSLASH] |= ANY | STRONG | WEAK;
+  return { openersByChar, strongByChar, weakByChar, candidateMask, openAnywhere };
+}
+
 /** Turns one text into inline nodes by asking the registry's inline parsers at each position. */
 export class InlineParseEngine {
   readonly ctx: InlineParseContext;
   private readonly parsers: InlineParser[];
-  private readonly openers: InlineParser[];
-  private readonly strongBreakers: InlineParser[];
-  private readonly weakBreakers: InlineParser[];
   private readonly textParser: InlineParser | undefined;
   // The core text parser when it is the one registered (not a subclass, which may parse otherwise):
   // its nodes are taken without a result object.
@@ -66,9 +84,9 @@ export class InlineParseEngine {
   private readonly strongByChar: DispatchTable;
   private readonly weakByChar: DispatchTable;
   // Per ASCII code, the groups (ANY, STRONG, WEAK bits) with a parser that may open there.
-  private readonly candidateMask = new Uint8Array(128);
+  private readonly candidateMask: Uint8Array;
   // Per group bit, a parser of that group may open at any character (none declared its own).
-  private readonly openAnywhere = new Uint8Array(WEAK + 1);
+  private readonly openAnywhere: Uint8Array;
   private depth = 0;
   // Per-text results, one map per nesting depth: past the cap a nested parse gives other nodes,
   // so a text lexed at two depths must not share its entry. Emptied by every outermost parse.
@@ -93,25 +111,20 @@ export class InlineParseEngine {
     readonly store: ParserStore,
   ) {
     this.parsers = registry.getInlineParsers();
-    this.openers = this.parsers.filter((p) => p.type !== TEXT);
-    this.strongBreakers = this.openers.filter((p) => p.strongBreak);
-    this.weakBreakers = this.openers.filter((p) => !p.strongBreak);
     this.textParser = registry.getInlineParser(TEXT);
     this.plainText =
       this.textParser?.constructor === TextParser ? (this.textParser as TextParser) : undefined;
-    this.openersByChar = new DispatchTable(this.openers);
-    this.strongByChar = new DispatchTable(this.strongBreakers);
-    this.weakByChar = new DispatchTable(this.weakBreakers);
-    const groups: [number, DispatchTable][] = [
-      [ANY, this.openersByChar],
-      [STRONG, this.strongByChar],
-      [WEAK, this.weakByChar],
-    ];
-    for (const [bit, table] of groups) {
-      if (table.anywhere.length > 0) this.openAnywhere[bit] = 1;
-      for (let code = 0; code < 128; code++) if (table.has(code)) this.candidateMask[code] |= bit;
-    }
-    this.candidateMask[BACKSLASH] |= ANY | STRONG | WEAK;
+    const parsers = this.parsers;
+    const tables = registry.derived(
+      'inline-dispatch',
+      parsers.flatMap((p) => [p, p.type, p.strongBreak, p.openingChars()]),
+      () => inlineTables(parsers),
+    );
+    this.openersByChar = tables.openersByChar;
+    this.strongByChar = tables.strongByChar;
+    this.weakByChar = tables.weakByChar;
+    this.candidateMask = tables.candidateMask;
+    this.openAnywhere = tables.openAnywhere;
     const ctx: Omit<InlineParseContext, 'depth'> = {
       store,
       parseInline: (text) => this.parse(text),

@@ -108,6 +108,45 @@ describe('ParserRegistry', () => {
     expect(registry.blockOpenersAreLocal()).toBe(false);
   });
 
+  it('hands the next parse the parsers and opening characters as they are now', () => {
+    // Opens at the characters it is told, so a change of them must reach the engines' tables.
+    class Marker extends BlockParser {
+      chars = '%';
+      override openingChars(): string {
+        return this.chars;
+      }
+      override canOpenAt(lines: readonly string[], index: number): boolean {
+        return lines[index].startsWith(this.chars);
+      }
+      override parse(lines: readonly string[], index: number) {
+        return { node: { type: 'marker', length: 1 }, nextIndex: index + 1 };
+      }
+    }
+    class Tilde extends InlineParser {
+      override openingChars(): string {
+        return '~';
+      }
+      override canOpenAt(text: string, index: number): boolean {
+        return text[index] === '~';
+      }
+      override parse(_text: string, index: number) {
+        return { node: { type: 'tilde', length: 1 }, nextIndex: index + 1 };
+      }
+    }
+    const transformer = new MarkdownTransformer();
+    const types = (text: string) => transformer.parse(text).children!.map((n) => n.type);
+    const inline = (text: string) => transformer.parse(text).children![0].children!.map((n) => n.type);
+    expect(types('%a\n\n!b')).toEqual(['paragraph', 'blank_line', 'paragraph']);
+    expect(inline('a~b')).toEqual(['text']);
+    const marker = new Marker('marker');
+    transformer.registry.registerBlockParser(marker, 2000);
+    transformer.registry.registerInlineParser(new Tilde('tilde'), 2000);
+    expect(types('%a\n\n!b')).toEqual(['marker', 'blank_line', 'paragraph']);
+    expect(inline('a~b')).toEqual(['text', 'tilde', 'text']);
+    marker.chars = '!';
+    expect(types('%a\n\n!b')).toEqual(['paragraph', 'blank_line', 'marker']);
+  });
+
   it('writes data-hash only for a node with an id while sourceLineMap is on', () => {
     const parser = new BlockParser('x');
     expect(parser.sourceLineAttrs({ type: 'x', length: 1, props: { id: 'a_b' } })).toBe('');

@@ -57,6 +57,9 @@ export class ParserRegistry {
   private readonly blockByType = new Map<string, BlockParser>();
   // Classes, not objects: a parser of such a class handed in through the options opens locally too.
   private readonly localOpeners = new Set<unknown>();
+  // Lookup tables the engines derive from the parsers: an incremental update makes several
+  // engines per keystroke, and building the tables cost more than the parse of a paragraph.
+  private readonly derivedTables = new Map<string, { inputs: readonly unknown[]; value: unknown }>();
 
   /** Registers every table in order (the core's two by default), each table's rows in ascending priority. */
   constructor(tables: readonly ParserTable[] = CORE_TABLES) {
@@ -117,6 +120,19 @@ export class ParserRegistry {
   /** The first block parser of a type. */
   getBlockParser(type: string): BlockParser | undefined {
     return this.blockByType.get(type);
+  }
+
+  /**
+   * A value built from the parsers, kept while `inputs` (the parsers and everything the build
+   * reads of them) are the same values in the same order.
+   */
+  derived<T>(name: string, inputs: readonly unknown[], build: () => T): T {
+    const known = this.derivedTables.get(name);
+    if (known && known.inputs.length === inputs.length && known.inputs.every((v, i) => v === inputs[i]))
+      return known.value as T;
+    const value = build();
+    this.derivedTables.set(name, { inputs, value });
+    return value;
   }
 
   /** Clears the options of every registered parser. */

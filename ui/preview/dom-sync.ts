@@ -158,8 +158,9 @@ export function planRegion(
 
 /** The mounted state before a region is replaced, and the region. */
 export interface RegionChange {
-  blocks: readonly MountedBlock[];
-  elements: readonly Element[];
+  /** The mounted blocks and their elements; both lists are edited in place. */
+  blocks: MountedBlock[];
+  elements: Element[];
   /** The old blocks `lo` to `hi` (exclusive) are replaced by the plan's. */
   lo: number;
   hi: number;
@@ -178,10 +179,11 @@ export interface RegionResult extends SyncResult {
 
 /**
  * Puts a planned region into the mount between its unchanged neighbours; every other element
- * stays where it is. Null when the mount around the region is not what the blocks say.
+ * stays where it is. Null when the mount around the region is not what the blocks say, and then
+ * neither the mount nor the lists were touched.
  */
 export function applyRegion(mount: Element, change: RegionChange): RegionResult | null {
-  const { elements, lo, hi, plan, lineDelta } = change;
+  const { blocks, elements, lo, hi, plan, lineDelta } = change;
   const before = lo > 0 ? elements[lo - 1] : null;
   const after = hi < elements.length ? elements[hi] : null;
   if ((before && before.parentNode !== mount) || (after && after.parentNode !== mount)) return null;
@@ -201,8 +203,6 @@ export function applyRegion(mount: Element, change: RegionChange): RegionResult 
   const changedStartLines: number[] = [];
   const added: Element[] = [];
   const replacedCount = settlePlan(plan, changedStartLines, added);
-  const blocks = change.blocks.slice();
-  const els = elements.slice();
   spliceList(
     blocks,
     lo,
@@ -210,16 +210,19 @@ export function applyRegion(mount: Element, change: RegionChange): RegionResult 
     plan.map((p) => p.block),
   );
   spliceList(
-    els,
+    elements,
     lo,
     hi - lo,
     plan.map((p) => p.element),
   );
+  // Every later block moves: shifted where it is, since a copy of each of a long document's
+  // blocks on every line break cost more than the rest of the update.
   if (lineDelta !== 0) {
     for (let i = lo + plan.length; i < blocks.length; i++) {
       const b = blocks[i];
-      blocks[i] = { ...b, startLine: b.startLine + lineDelta, endLine: b.endLine + lineDelta };
-      changedStartLines.push(b.startLine + lineDelta);
+      b.startLine += lineDelta;
+      b.endLine += lineDelta;
+      changedStartLines.push(b.startLine);
     }
   }
   return {
@@ -227,7 +230,7 @@ export function applyRegion(mount: Element, change: RegionChange): RegionResult 
     blocks,
     changedStartLines,
     replacedCount,
-    elements: els,
+    elements,
     added,
     removed,
     refreshed: [],

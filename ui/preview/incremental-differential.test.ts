@@ -211,3 +211,29 @@ describe('an edit below an opener that found no closer', () => {
     expect(result.partial).toBe(partial);
   });
 });
+
+describe('a closer typed keystroke by keystroke below an opener that found none', () => {
+  // Each keystroke reads the edited lines from the editor; a parser that remembers its answers
+  // per line list (where an opener's closer is) must not be handed the list before the edit.
+  it.each([
+    ['$$ a\n\nA\n\nB\n\nb\n\nc\n\nd', ['d', 'x'], ['b', ' $'], ['b $', '$']],
+    ['$$\n\nA\n\nB\n\nb\n\nc\n\nd', ['d', 'x'], ['b', ' $'], ['b $', '$']],
+    // The opener is typed as the last paragraph, then lines and the closer below it.
+    ['A\n\nB\n\nC', ['C', '\n\n$$ a'], ['$$ a', '\n\nD\n\nE\n\nzz'], ['zz', ' $'], ['zz $', '$']],
+  ])('%j typed into keystroke by keystroke', (start, ...typed) => {
+    const live = renderer();
+    live.r.render(start);
+    let state = EditorState.create({ doc: start });
+    for (const [after, insert] of typed) {
+      const tr = state.update({
+        changes: { from: state.doc.toString().indexOf(after) + after.length, insert },
+      });
+      state = tr.state;
+      const text = state.doc.toString();
+      live.r.render(text, convert2DrevaChanges([tr]), changeDocs([tr]));
+      const fresh = renderer();
+      fresh.r.renderFull(text);
+      expect(normalise(live.mount.innerHTML), text).toBe(normalise(fresh.mount.innerHTML));
+    }
+  });
+});

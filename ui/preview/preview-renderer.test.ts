@@ -143,6 +143,20 @@ describe('PreviewRenderer', () => {
     ],
     ["a heading's text", 'intro\n\n# A\n\none\n\npara\n## B\n\nend\n\nmore\n\nlast', '## B', '## Bx', 'Bx'],
     [
+      'the text of a heading with headings under it',
+      'intro\n\n# A\n\none\n\n## B\n\n### C\n\nend\n\n## D\n\nlast',
+      '# A',
+      '# Ax',
+      'D',
+    ],
+    [
+      "a heading's text into one that is there already",
+      'intro\n\n# A\n\none\n\n## B\n\ntwo\n\n## D\n\nend\n\nmore\n\nlast',
+      '## D',
+      '## B',
+      'B',
+    ],
+    [
       'a reference before a heading that shows a number',
       'x\n## T[^n]\n\n[^n]: N\n\n[^m]: M',
       'x',
@@ -162,7 +176,15 @@ describe('PreviewRenderer', () => {
     const after = renderer.getToc();
     const flat = (items: typeof after): string[] => items.flatMap((i) => [i.text, ...flat(i.children)]);
     expect(flat(after).at(-1)).toBe(last);
-    expect(after === before).toBe(flat(before).at(-1) === last);
+    expect(after === before).toBe(JSON.stringify(after) === JSON.stringify(before));
+    const fresh = setup().renderer;
+    fresh.render(tr.state.doc.toString());
+    expect(after).toEqual(fresh.getToc());
+    // A second keystroke in the same place starts from the outline the first one left.
+    const again = tr.state.update({ changes: { from: at + to.length, insert: 'y' } });
+    renderer.render(again.state.doc.toString(), convert2DrevaChanges([again]), changeDocs([again]));
+    fresh.render(again.state.doc.toString());
+    expect(renderer.getToc()).toEqual(fresh.getToc());
   });
 
   it('copies a rendered code block through its own copy button, and shows a footnote tooltip', async () => {

@@ -15,7 +15,7 @@ import { ImagePreviewListener } from './image-preview-listener';
 import type { LineChange } from './line-change';
 import { spliceChangedLines, type ChangeDocs, type LineView } from './line-changes';
 import type { MountedBlock } from './mounted-block';
-import { buildTocTree, headingText, type TocItem } from './outline';
+import { buildTocTree, tocItemOf, TocPlaces, type TocItem } from './outline';
 import { placeholderCodec, remoteImageBuilders, type PlaceholderParserOptions } from './placeholder-codec';
 import { rethemeRemoteImages } from './remote-images';
 import { RenderSession } from './render-session';
@@ -81,6 +81,8 @@ export class PreviewRenderer {
   private lastText: MarkdownText = '';
   private lastLength = 0;
   private toc: TocItem[] | null = null;
+  // Where each entry of the outline stands, to put a heading typed in into its entry.
+  private tocPlaces: TocPlaces | null = null;
   // The outline text of each heading node; a heading rendered otherwise is a new node or follows
   // a full render, which forgets them all.
   private headingTexts = new WeakMap<AstNode, string>();
@@ -167,8 +169,7 @@ export class PreviewRenderer {
     this.lastAst = result.ast;
     // Footnote numbers shown in a heading's text may have moved.
     for (const node of this.session.outsideRefreshed) this.headingTexts.delete(node);
-    if (this.session.headingsChanged || !this.sameHeadingTexts(this.session.replacedHeadings))
-      this.toc = null;
+    if (this.session.headingsChanged || !this.patchToc(this.session.replacedHeadings)) this.forgetToc();
     this.logger.logD(LOG_INCREMENTAL, 'done', { changedStartLines: result.changedStartLines });
     // Only what the update took out and put in can hold drawings and placeholders that changed.
     this.graphs.noteDrawings(this.session.removedElements);
@@ -185,7 +186,7 @@ export class PreviewRenderer {
     const lines = splitLines(markdown);
     const tree = this.transformer.parse(markdown);
     this.lastAst = tree;
-    this.toc = null;
+    this.forgetToc();
     this.headingTexts = new WeakMap();
     const store = storeOf(tree);
     const ctx = store ? this.transformer.createRenderContext(store as never) : null;
@@ -237,16 +238,35 @@ export class PreviewRenderer {
     return this.session.blocks;
   }
 
-  // Whether headings parsed again show the texts of those they replaced: the outline stays.
-  private sameHeadingTexts(pairs: readonly [AstNode, AstNode][]): boolean {
+  // Headings parsed again in the places of others of their kind and level: each one's entry
+  // takes its text and id, and the rest of the outline stays. False when it must be built again.
+  private patchToc(pairs: readonly [AstNode, AstNode][]): boolean {
     if (pairs.length === 0 || !this.toc) return true;
     const store = storeOf(this.lastAst);
-    if (!store) return false;
+    const places = this.tocPlaces;
+    if (!store || !places) return false;
     const ctx = this.transformer.createRenderContext(store as never);
-    // The outline was built from the replaced headings: each one's text is remembered.
-    return pairs.every(
-      ([before, after]) => this.headingTexts.get(before) === headingText(after, ctx, this.headingTexts),
-    );
+    let toc = this.toc;
+    for (const [before, after] of pairs) {
+      const item = places.items.get(before);
+      if (!item) return false;
+      const fresh = { ...tocItemOf(after, ctx, this.headingTexts), children: item.children };
+      if (fresh.text === item.text && fresh.id === item.id && fresh.level === item.level) {
+        places.note(after, item);
+        continue;
+      }
+      const next = places.replace(toc, item, fresh);
+      if (!next) return false;
+      places.note(after, fresh);
+      toc = next;
+    }
+    this.toc = toc;
+    return true;
+  }
+
+  private forgetToc(): void {
+    this.toc = null;
+    this.tocPlaces = null;
   }
 
   /** The outline of the last rendered tree; built again only after a heading changed. */
@@ -258,11 +278,16 @@ export class PreviewRenderer {
       const children =
         this.session.ast === this.lastAst ? [...this.session.topHeadings()] : this.lastAst.children;
       const headings: AstNode = { type: 'root', length: 0, children };
+      const made: [AstNode, TocItem][] = [];
       this.toc = buildTocTree(
         headings,
         this.transformer.createRenderContext(store as never),
         this.headingTexts,
+        (node, item) => made.push([node, item]),
       );
+      const places = new TocPlaces(this.toc);
+      for (const [node, item] of made) places.note(node, item);
+      this.tocPlaces = places;
     }
     return this.toc;
   }
@@ -280,7 +305,7 @@ export class PreviewRenderer {
   /** Forgets the mounted state so that the next render is a full one. */
   resetSession(): void {
     this.session.reset();
-    this.toc = null;
+    this.forgetToc();
   }
 
   /** Stops listening, forgets the rendered state and releases hydration and interactions. */
@@ -289,7 +314,7 @@ export class PreviewRenderer {
     this.lastAst = null;
     this.lastText = '';
     this.lastLength = 0;
-    this.toc = null;
+    this.forgetToc();
     this.session.reset();
     this.graphs.destroy();
     for (const l of this.listeners) l.destroy();

@@ -205,8 +205,10 @@ describe('RenderSession refusals', () => {
       expect(result.ok).toBe(true);
       expect(stripHashes(s.mount.innerHTML)).toBe(stripHashes(setup(lines.join('\n')).mount.innerHTML));
       const after = items();
-      expect(after[1]).not.toBe(before[1]);
+      expect(after[1].textContent).toContain(typed.slice('[^y]: '.length));
       if (typed === '[^y]: Y!') continue;
+      // The item shows the new note in its own element, as every other item does.
+      expect(after[1]).toBe(before[1]);
       expect(after[0]).toBe(before[0]);
       expect(after[2]).toBe(before[2]);
     }

@@ -21,7 +21,11 @@ import { ownDefinitions } from '../markdown/block/list';
 import { REF_PREFIX } from '../markdown/inline/link-reference';
 import type { ParserStore } from '../markdown/parser-store';
 import { storeOf } from './engine-contract';
-import { footnoteRenumbered, type FootnoteItem } from '../dialect/footnotes/footnote-finalizer';
+import {
+  footnoteItemsChangedAt,
+  footnoteRenumbered,
+  type FootnoteItem,
+} from '../dialect/footnotes/footnote-finalizer';
 import type { Logger } from '../core/logger';
 import {
   applyRegion,
@@ -108,7 +112,7 @@ export class RenderSession {
   headingsChanged = false;
   /**
    * When the outline did not change otherwise: the top-level headings the update parsed again,
-   * each with the one it replaced (same kind, level and slug); only their texts can differ.
+   * each with the one it replaced (same kind and level); only their texts and slugs can differ.
    */
   replacedHeadings: [AstNode, AstNode][] = [];
   /** The blocks outside its slice that the last successful update rendered with another result. */
@@ -338,7 +342,8 @@ export class RenderSession {
     for (const [key, before] of linkValues) {
       if (!sameReference(before, rootStore.get(key))) relinked.add(key.slice(REF_PREFIX.length));
     }
-    if (parsed.type !== 'delete' && !sameShape(parsed.nodes, inContext)) return fail(FAIL.sliceOverrun);
+    if (parsed.type !== 'delete' && !sameShape(parsed.nodes, inContext.blocks))
+      return fail(FAIL.sliceOverrun);
     const at = parsed.at;
     const removed = parsed.removed;
     if (at === undefined || !removed) return fail(FAIL.domSyncFailed);
@@ -427,11 +432,18 @@ export class RenderSession {
         relinked.size > 0 ||
         renumbered.length > 0 ||
         (parsed.slugChangedAt ?? []).some((i) => children[i]?.type === FOOTNOTE_DEF_TYPE);
-      const notesChanged =
-        outsideChanged || !sameItems(itemsBefore, rootStore.get(FOOTNOTE_ITEMS_KEY), sameNotes);
+      const itemsAfter = rootStore.get(FOOTNOTE_ITEMS_KEY);
+      const changedAt = footnoteItemsChangedAt(rootStore, itemsBefore, itemsAfter);
+      const notesChanged = outsideChanged || !sameItems(itemsBefore, itemsAfter, sameNotes, changedAt);
+      const change = { before: itemsBefore, changedAt };
       if (notesChanged)
-        this.refreshNotes(mount, synced, lastBlock, last, transformer, rootStore, !outsideChanged);
-      else synced.blocks[lastBlock] = { ...synced.blocks[lastBlock], node: last };
+        this.refreshNotes(mount, synced, lastBlock, last, transformer, rootStore, !outsideChanged, change);
+      else {
+        synced.blocks[lastBlock] = { ...synced.blocks[lastBlock], node: last };
+        // The section shows the new list as it showed the one before.
+        const shown = this.notesShown;
+        if (shown && shown.items === itemsBefore) shown.items = itemsAfter as FootnoteItem[];
+      }
     } else if (range.nextHash && last?.props?.synthesized === true) {
       return fail(FAIL.domSyncFailed);
     }
@@ -455,7 +467,7 @@ export class RenderSession {
     const pairs = headingPairs(removed, fresh);
     this.headingsChanged = refreshedHeading || (parsed.slugChangedAt?.length ?? 0) > 0 || pairs === null;
     this.replacedHeadings = this.headingsChanged ? [] : pairs!;
-    this.noteDecliners(transformer, at, removed.length, fresh);
+    this.noteDecliners(transformer, at, removed.length, fresh, inContext);
     this.headingTops?.splice(at, removed.length, fresh);
     this.definitions?.splice(at, removed.length, fresh);
     logger.logD(LOG_INCREMENTAL, 'ok', {
@@ -494,12 +506,13 @@ export class RenderSession {
     prev: TopEntry,
   ): boolean {
     let newSet: ParseSet | null = null;
+    // Parsers remember answers per line list, and the session's list is edited in place by the
+    // next keystroke: they are handed copies, made only when an opener is parsed again.
+    let lines: string[] | null = null;
     const root = this.ast!;
     if (!this.decliners || !this.decliners.matches(root.children ?? [])) {
       // Once per full render: the parsers read a list of the lines as they were.
-      const old = Array.isArray(oldLines)
-        ? (oldLines as string[])
-        : Array.from({ length: oldLines.length }, (_, i) => oldLines.at(i) ?? '');
+      const old = Array.from({ length: oldLines.length }, (_, i) => oldLines.at(i) ?? '');
       const oldSet = transformer.createBlockParseEngine(old);
       const openers = strongOpeners(transformer);
       this.decliners = new TopMarks(root.children ?? [], (node, i) =>
@@ -510,9 +523,10 @@ export class RenderSession {
     this.decliners.forEachBefore(prev.childIndex + 1, (node, i) => {
       if (closes) return;
       for (const p of this.declinedOpeners.get(node) ?? []) {
-        newSet ??= transformer.createBlockParseEngine(newLines);
+        lines ??= newLines.slice();
+        newSet ??= transformer.createBlockParseEngine(lines);
         // Lines above the slice keep their index in the new text.
-        if (p.parse(newLines, entries.startLine(i), newSet.blockParser.ctx) !== null) closes = true;
+        if (p.parse(lines, entries.startLine(i), newSet.blockParser.ctx) !== null) closes = true;
       }
     });
     return closes;
@@ -538,29 +552,34 @@ export class RenderSession {
     return declined.length > 0;
   }
 
-  // The paragraphs of an accepted update join the record of decliners, read in the new lines.
+  // The paragraphs of an accepted update join the record of decliners, read in the lines the
+  // slice was parsed in with its neighbours: they run to the document's end when there is no
+  // next neighbour, and with one, an opener that declined there refused the update already.
+  // The whole document's lines are not handed to the parsers for it: each new list of them
+  // costs parsers that remember answers per list a table over every line.
   private noteDecliners(
     transformer: SessionTransformer,
     at: number,
     removed: number,
     fresh: AstNode[],
+    context: SliceContext,
   ): void {
     const decliners = this.decliners;
     const index = this.index;
     if (!decliners || !index) return;
-    let set: ParseSet | null = null;
     let openers: readonly BlockParser[] | null = null;
     decliners.splice(at, removed, fresh, (node, i) => {
       if (node.type !== PARAGRAPH) return false;
-      set ??= transformer.createBlockParseEngine(this.lines);
       openers ??= strongOpeners(transformer);
-      return this.declines(node, index.startLine(i), this.lines, openers, set);
+      return this.declines(node, index.startLine(i) - context.start, context.lines, openers, context.set);
     });
   }
 
   // The footnotes section after its notes changed: only the items that show another note or
   // number are rendered again and put in place of theirs; the rest keep their elements. `reuse`:
-  // an item showing the same note under the same number has the same HTML.
+  // an item showing the same note under the same number has the same HTML. `change`: the list
+  // before the parse and the positions at which the parse replaced notes, when known; then only
+  // those items are looked at.
   private refreshNotes(
     mount: Element,
     synced: RegionResult,
@@ -569,6 +588,7 @@ export class RenderSession {
     transformer: SessionTransformer,
     store: ParserStore,
     reuse: boolean,
+    change: { before: unknown; changedAt: readonly number[] | null } = { before: null, changedAt: null },
   ): void {
     const shown = this.notesShown?.element === synced.elements[k] ? this.notesShown : null;
     this.notesShown = null;
@@ -578,24 +598,32 @@ export class RenderSession {
       return;
     }
     const ctx = transformer.createRenderContext(store);
-    const html: string[] = [];
-    const strippedItems: string[] = [];
-    items.forEach((item, i) => {
+    const known =
+      reuse && shown && shown.items === change.before && shown.items.length === items.length
+        ? change.changedAt
+        : null;
+    // Every other item shows what it showed.
+    const html: string[] = known ? shown!.html.slice() : [];
+    const strippedItems: string[] = known ? shown!.stripped.slice() : [];
+    const look = (i: number) => {
+      const item = items[i];
       const was = reuse ? shown?.items[i] : undefined;
       if (was && was.id === item.id && was.num === item.num && was.children === item.children) {
-        html.push(shown!.html[i]);
-        strippedItems.push(shown!.stripped[i]);
+        html[i] = shown!.html[i];
+        strippedItems[i] = shown!.stripped[i];
       } else {
         const rendered = renderFootnoteItem(ctx, item);
-        html.push(rendered);
-        strippedItems.push(stripDataHash(rendered));
+        html[i] = rendered;
+        strippedItems[i] = stripDataHash(rendered);
       }
-    });
+    };
+    const positions = known ?? items.map((_, i) => i);
+    positions.forEach(look);
     const old = synced.blocks[k];
     const el = synced.elements[k];
     const shownAgain =
       shown?.stripped.length === strippedItems.length &&
-      strippedItems.every((h, i) => h === shown.stripped[i]);
+      positions.every((i) => strippedItems[i] === shown.stripped[i]);
     // Each data-hash attribute lies inside one item: stripping the items strips the whole.
     if (shownAgain || (!shown && footnotesSectionHtml(strippedItems) === old.renderedHtml)) {
       synced.blocks[k] = { ...old, node };
@@ -610,18 +638,17 @@ export class RenderSession {
       const doc = mount.ownerDocument;
       const changed: [Element, Element][] = [];
       let parsedAll = true;
-      for (let i = 0; i < items.length && parsedAll; i++) {
+      for (const i of positions) {
         if (html[i] === shown!.html[i]) continue;
         const fresh = parseSingleRootHtml(doc, html[i]);
         if (fresh) changed.push([list.children[i], fresh]);
-        else parsedAll = false;
+        else {
+          parsedAll = false;
+          break;
+        }
       }
       if (parsedAll) {
-        for (const [before, after] of changed) {
-          before.replaceWith(after);
-          synced.removed.push(before);
-          synced.added.push(after);
-        }
+        for (const [before, after] of changed) replaceItem(before, after, synced);
         // Joining a long section on every keystroke cost more than the rest of it: its HTML is
         // known item by item here, and as the block's HTML it is a text no rendering equals, so
         // any other comparison renders the section again.
@@ -745,6 +772,15 @@ function strongOpeners(transformer: SessionTransformer): BlockParser[] {
   return transformer.registry.getBlockParsers().filter((p) => p.strongBreak && p.type !== PARAGRAPH);
 }
 
+/** The slice parsed between its neighbours: its blocks, and the lines and parse set it took. */
+interface SliceContext {
+  blocks: AstNode[];
+  lines: readonly string[];
+  /** The document line of the first of `lines`. */
+  start: number;
+  set: ParseSet;
+}
+
 // The slice is parsed on its own, but its neighbours in the real document can change it: an
 // unclosed fence, container or HTML block would run on into the next block (and a setext
 // underline or lazy line there would join it), an opener that found no closer inside the slice,
@@ -761,7 +797,7 @@ function parseInContext(
   to: number,
   neighbours: { prev: TopEntry | null; next: TopEntry | null },
   range: { prevHash: string; nextHash: string },
-): AstNode[] | null {
+): SliceContext | null {
   const prev = range.prevHash ? neighbours.prev : null;
   const next = range.nextHash ? neighbours.next : null;
   const prevLen = prev ? prev.endLine - prev.startLine : 0;
@@ -769,8 +805,10 @@ function parseInContext(
   const start = from - prevLen;
   const lines = newLines.slice(start, to + nextLen);
   const position = { startsDocument: start === 0, previousLine: start > 0 ? newLines[start - 1] : undefined };
-  const { blockParser } = transformer.createBlockParseEngine(lines, position);
-  const blocks = blockParser.parseBlocks(lines);
+  const set = transformer.createBlockParseEngine(lines, position);
+  const { blockParser } = set;
+  // Only the kinds and lengths are compared: the inline content is not parsed.
+  const blocks = blockParser.parseStructure(lines);
   const first = prev ? blocks.shift() : undefined;
   const last = next ? blocks.pop() : undefined;
   if (prev && (!first || first.type !== prev.node.type || first.length !== prevLen)) return null;
@@ -789,7 +827,7 @@ function parseInContext(
     }
     line += len;
   }
-  return line === prevLen + (to - from) ? blocks : null;
+  return line === prevLen + (to - from) ? { blocks, lines, start, set } : null;
 }
 
 /** A reference's label in a block that may refer to any label. */
@@ -843,14 +881,22 @@ function definitionKeysIn(slice: readonly string[]): Set<string> {
 
 // The same notes, numbers and note contents; `reparsed` are the store keys of notes parsed again
 // from unchanged lines.
-function sameItems(a: unknown, b: unknown, reparsed: ReadonlySet<string>): boolean {
+// `changedAt`: the only positions where the lists differ, when known.
+function sameItems(
+  a: unknown,
+  b: unknown,
+  reparsed: ReadonlySet<string>,
+  changedAt: readonly number[] | null = null,
+): boolean {
   if (a === b) return true;
   if (!Array.isArray(a) || !Array.isArray(b) || a.length !== b.length) return false;
-  return a.every((x: FootnoteItem, i) => {
+  const same = (i: number) => {
+    const x = a[i] as FootnoteItem;
     const y = b[i] as FootnoteItem;
-    const same = x.children === y.children || reparsed.has(footnoteKey(y.id));
-    return x.id === y.id && x.num === y.num && same;
-  });
+    const sameNote = x.children === y.children || reparsed.has(footnoteKey(y.id));
+    return x.id === y.id && x.num === y.num && sameNote;
+  };
+  return changedAt ? changedAt.every(same) : a.every((_, i) => same(i));
 }
 
 function linesOf(lines: LineView, from: number, to: number): string {
@@ -859,14 +905,33 @@ function linesOf(lines: LineView, from: number, to: number): string {
   return out.join('\n');
 }
 
+// An item of a long list is not replaced: taking an item out of a list makes the engine count
+// the ordinals of every later one again. The item keeps its element and takes the new one's
+// content, when both have the same attributes in the same order (then their HTML is the same).
+function replaceItem(before: Element, after: Element, synced: RegionResult): void {
+  const names = (el: Element) => Array.from(el.attributes, (a) => a.name).join(' ');
+  if (names(before) !== names(after)) {
+    before.replaceWith(after);
+    synced.removed.push(before);
+    synced.added.push(after);
+    return;
+  }
+  for (const { name, value } of Array.from(after.attributes)) {
+    if (before.getAttribute(name) !== value) before.setAttribute(name, value);
+  }
+  synced.removed.push(...Array.from(before.children));
+  synced.added.push(...Array.from(after.children));
+  before.replaceChildren(...Array.from(after.childNodes));
+}
+
 function holdsDefinition(nodes: readonly AstNode[] | undefined): boolean {
   return (nodes ?? []).some(
     (n) => n.props?.globalEffect === true || n.type === FOOTNOTE_DEF_TYPE || holdsDefinition(n.children),
   );
 }
 
-// The top-level headings of two runs of blocks paired in order, when each pair has one kind,
-// level and slug; null when they differ in any of those or in number.
+// The top-level headings of two runs of blocks paired in order, when each pair has one kind and
+// level; null when they differ in either or in number.
 function headingPairs(before: readonly AstNode[], after: readonly AstNode[]): [AstNode, AstNode][] | null {
   const a = before.filter((n) => headingNodeTypes.has(n.type));
   const b = after.filter((n) => headingNodeTypes.has(n.type));
@@ -874,8 +939,7 @@ function headingPairs(before: readonly AstNode[], after: readonly AstNode[]): [A
   const pairs: [AstNode, AstNode][] = [];
   for (let i = 0; i < a.length; i++) {
     const [x, y] = [a[i], b[i]];
-    if (x.type !== y.type || x.props?.level !== y.props?.level || x.props?.slug !== y.props?.slug)
-      return null;
+    if (x.type !== y.type || x.props?.level !== y.props?.level) return null;
     pairs.push([x, y]);
   }
   return pairs;

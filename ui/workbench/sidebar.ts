@@ -58,6 +58,9 @@ export class Sidebar {
   private readonly offs: (() => void)[] = [];
   private activeFileId: string | undefined;
   private tocEntries: TocEntry[] = [];
+  // The outline shown: the renderer hands the same list again after an edit that changed no
+  // heading, and a long outline is not walked for that.
+  private shownToc: readonly TocItem[] | null = null;
   // Counts marks and clicks, so a click whose open answers late cannot undo a newer mark.
   private markCount = 0;
 
@@ -142,6 +145,8 @@ export class Sidebar {
 
   /** Shows one flat entry per heading, indented by level, in place of the outline shown so far. */
   renderToc(items: readonly TocItem[]): void {
+    if (items === this.shownToc) return;
+    this.shownToc = items;
     if (items.length === 0) {
       this.tocEntries = [];
       this.tocPanel.replaceChildren(createTextEl('div', 'dreva-sidebar-empty', EMPTY_TOC_TEXT));

@@ -7,6 +7,8 @@ import { ownDefinitions } from '../../markdown/block/list';
 import {
   FOOTNOTE_HOOK_KEY,
   FOOTNOTE_DEF_TYPE,
+  FOOTNOTE_ITEM_INDEX_KEY,
+  FOOTNOTE_ITEMS_CHANGE_KEY,
   FOOTNOTE_ITEMS_KEY,
   FOOTNOTE_REF_HOLDERS_KEY,
   FOOTNOTE_RENUMBERED_KEY,
@@ -70,6 +72,64 @@ class RefHolders {
   }
 }
 
+/** The list of notes before and after the last numbering, and the only positions where they differ. */
+interface ItemsChange {
+  from: readonly FootnoteItem[];
+  to: readonly FootnoteItem[];
+  at: readonly number[];
+}
+
+/**
+ * The positions at which the last numbering replaced notes, when it turned the list `from` into
+ * `to` and replaced no others; null when that is not known.
+ */
+export function footnoteItemsChangedAt(
+  store: { get(key: string): unknown },
+  from: unknown,
+  to: unknown,
+): readonly number[] | null {
+  const change = store.get(FOOTNOTE_ITEMS_CHANGE_KEY) as ItemsChange | undefined;
+  return change && change.from === from && change.to === to ? change.at : null;
+}
+
+// The list of notes, with their positions by content key for a re-parse that keeps the numbers.
+function setItems(store: BlockParseContext['store'], items: FootnoteItem[]): void {
+  store.set(FOOTNOTE_ITEMS_KEY, items);
+  store.set(FOOTNOTE_ITEM_INDEX_KEY, new Map(items.map((item, i) => [footnoteKey(item.id), i])));
+}
+
+// The notes of the given content keys pointed at their new content, each in its place: only
+// their positions are looked up, in the record of positions when it fits the list.
+function renewNotes(store: BlockParseContext['store'], keys: readonly string[]): void {
+  const items = store.get<FootnoteItem[]>(FOOTNOTE_ITEMS_KEY);
+  if (!Array.isArray(items)) return;
+  const positionsIn = (index: unknown): number[] | null => {
+    if (!(index instanceof Map) || index.size !== items.length) return null;
+    const found: number[] = [];
+    for (const key of new Set(keys)) {
+      const at = index.get(key) as number | undefined;
+      // A note no reference numbers has no item.
+      if (at === undefined) continue;
+      if (footnoteKey(items[at]?.id ?? '') !== key) return null;
+      found.push(at);
+    }
+    return found;
+  };
+  let positions = positionsIn(store.get(FOOTNOTE_ITEM_INDEX_KEY));
+  if (!positions) {
+    setItems(store, items);
+    positions = positionsIn(store.get(FOOTNOTE_ITEM_INDEX_KEY));
+  }
+  const next = items.slice();
+  const again = new Set(keys);
+  const renew = (at: number) =>
+    (next[at] = { ...next[at], children: store.get<AstNode[]>(footnoteKey(next[at].id)) ?? [] });
+  if (positions) positions.forEach(renew);
+  else next.forEach((item, at) => again.has(footnoteKey(item.id)) && renew(at));
+  store.set(FOOTNOTE_ITEMS_KEY, next);
+  if (positions) store.set(FOOTNOTE_ITEMS_CHANGE_KEY, { from: items, to: next, at: positions });
+}
+
 /** The blocks whose references the last numbering changed, with their child indexes. */
 export function footnoteRenumbered(store: { get(key: string): unknown }): readonly [AstNode, number][] {
   const list = store.get(FOOTNOTE_RENUMBERED_KEY);
@@ -120,20 +180,10 @@ function keepNumbers(root: AstNode, ctx: BlockParseContext, holders: RefHolders)
   const removedNotes = notes(slice.removedNodes);
   const insertedNotes = notes(slice.inserted);
   if (!removedNotes || !insertedNotes || removedNotes.join('\n') !== insertedNotes.join('\n')) return false;
-  if (insertedNotes.length > 0) {
-    // The notes parsed again: the list points at their new content.
-    const items = ctx.store.get<FootnoteItem[]>(FOOTNOTE_ITEMS_KEY);
-    const again = new Set(insertedNotes);
-    if (Array.isArray(items)) {
-      ctx.store.set(
-        FOOTNOTE_ITEMS_KEY,
-        items.map((item) => {
-          const key = footnoteKey(item.id);
-          return again.has(key) ? { ...item, children: ctx.store.get<AstNode[]>(key) ?? [] } : item;
-        }),
-      );
-    }
-  }
+  // The notes parsed again: the list points at their new content.
+  const items = ctx.store.get(FOOTNOTE_ITEMS_KEY);
+  if (insertedNotes.length > 0) renewNotes(ctx.store, insertedNotes);
+  else ctx.store.set(FOOTNOTE_ITEMS_CHANGE_KEY, { from: items, to: items, at: [] });
   const before = slice.removedNodes.flatMap((n) => holders.refsOf(n));
   const after = slice.inserted.flatMap((n) => holders.refsOf(n));
   if (before.length !== after.length) return false;
@@ -160,6 +210,7 @@ function keepNumbers(root: AstNode, ctx: BlockParseContext, holders: RefHolders)
 /** Numbers the referenced notes by first reference and appends the synthesized section. */
 export function footnoteFinalizer(root: AstNode, ctx: BlockParseContext): AstNode {
   const store = ctx.store;
+  store.delete(FOOTNOTE_ITEMS_CHANGE_KEY);
   const numbers = new Map<string, { num: number; count: number }>();
   const holders = refHolders(root, ctx);
   if (keepNumbers(root, ctx, holders)) return root;
@@ -206,7 +257,9 @@ export function footnoteFinalizer(root: AstNode, ctx: BlockParseContext): AstNod
     if (!old || old.id !== id || old.num !== num || old.children !== children) same = false;
     items.push(old && same ? old : { id, num, children });
   }
-  if (!same) store.set(FOOTNOTE_ITEMS_KEY, items);
+  if (!same) setItems(store, items);
+  if (same) store.set(FOOTNOTE_ITEMS_CHANGE_KEY, { from: known, to: known, at: [] });
+  else store.delete(FOOTNOTE_ITEMS_CHANGE_KEY);
   children.push(createNode(FOOTNOTES_TYPE, 0, undefined, undefined, { synthesized: true }));
   return root;
 }

@@ -6,6 +6,10 @@ export const FOOTNOTE_ITEMS_KEY = 'footnoteItems';
 export const FOOTNOTE_REF_HOLDERS_KEY = '__footnoteRefHolders';
 /** Store key of the blocks whose references the last numbering changed. */
 export const FOOTNOTE_RENUMBERED_KEY = '__footnoteRenumbered';
+/** Store key of each numbered note's position in the list, by the store key of its content. */
+export const FOOTNOTE_ITEM_INDEX_KEY = '__footnoteItemIndex';
+/** Store key of the positions at which the last numbering replaced notes of the list. */
+export const FOOTNOTE_ITEMS_CHANGE_KEY = '__footnoteItemsChange';
 /** Store key saying the finalizer is registered on this store. */
 export const FOOTNOTE_HOOK_KEY = '__footnoteFinalizerHook';
 /** Name of the numbering finalizer. */
