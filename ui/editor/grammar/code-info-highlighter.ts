@@ -7,6 +7,7 @@ import {
   ViewPlugin,
   type ViewUpdate,
 } from '@codemirror/view';
+import { treeWindow } from './visible-highlighter';
 
 const keyMark = Decoration.mark({ class: 'cm-ext-codeinfo-key' });
 const valueMark = Decoration.mark({ class: 'cm-ext-codeinfo-value' });
@@ -15,7 +16,8 @@ const flagMark = Decoration.mark({ class: 'cm-ext-codeinfo-flag' });
 // key="value" or :flag, whichever comes first from the scan position.
 const INFO_TOKEN = /([A-Za-z0-9_-]+)="([^"]*)"|:[A-Za-z0-9_-]+/g;
 // The blocks a fenced code block can sit in, and the block itself: nothing else is entered, so
-// the walk skips the inline content of every paragraph in view.
+// the walk skips the inline content of every paragraph in view; the blocks above the view are
+// not stepped through at all (see treeWindow).
 const HOLDS_CODE_INFO = new Set([
   'Document',
   'Blockquote',
@@ -29,7 +31,7 @@ function build(view: EditorView): DecorationSet {
   const builder = new RangeSetBuilder<Decoration>();
   const tree = syntaxTree(view.state);
   for (const { from, to } of view.visibleRanges) {
-    tree.iterate({
+    treeWindow(tree, from, to).iterate({
       from,
       to,
       enter(node) {
