@@ -418,11 +418,7 @@ export class BlockParseEngine {
       // it lives. The top-level list is made as it stands: the footnotes section is pushed onto
       // it, which would grow a copy at its count by copying every block of the document.
       const topLevel = this.nestingDepth === 1;
-      let nodes = topLevel ? [] : this.gathered[this.nestingDepth];
-      if (!nodes) {
-        nodes = [];
-        this.gathered[this.nestingDepth] = nodes;
-      }
+      const nodes = topLevel ? [] : (this.gathered[this.nestingDepth] ??= []);
       let count = 0;
       // The document's own lines are hashed from its text.
       const starts = lines === this.sourceLines ? this.sourceLineStarts() : null;

@@ -242,11 +242,7 @@ export class InlineParseEngine {
     try {
       // Gathered in a list kept for this depth and copied out at their count: a list pushed
       // from empty keeps room for seventeen, and the tree holds it for as long as it lives.
-      let nodes = this.gathered[this.depth];
-      if (!nodes) {
-        nodes = [];
-        this.gathered[this.depth] = nodes;
-      }
+      const nodes = (this.gathered[this.depth] ??= []);
       let count = 0;
       let index = 0;
       const plainText = this.plainText;

@@ -257,9 +257,12 @@ export function footnoteFinalizer(root: AstNode, ctx: BlockParseContext): AstNod
     if (!old || old.id !== id || old.num !== num || old.children !== children) same = false;
     items.push(old && same ? old : { id, num, children });
   }
-  if (!same) setItems(store, items);
-  if (same) store.set(FOOTNOTE_ITEMS_CHANGE_KEY, { from: known, to: known, at: [] });
-  else store.delete(FOOTNOTE_ITEMS_CHANGE_KEY);
+  if (same) {
+    store.set(FOOTNOTE_ITEMS_CHANGE_KEY, { from: known, to: known, at: [] });
+  } else {
+    setItems(store, items);
+    store.delete(FOOTNOTE_ITEMS_CHANGE_KEY);
+  }
   children.push(createNode(FOOTNOTES_TYPE, 0, undefined, undefined, { synthesized: true }));
   return root;
 }
