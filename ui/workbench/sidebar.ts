@@ -177,6 +177,10 @@ export class Sidebar {
     }
     const middle = next.slice(head, next.length - tail).map((item) => this.tocEntry(item));
     const before = old[old.length - tail]?.el ?? null;
+    // The web view lays out one changed subtree on its own, but the whole window when two are
+    // pending at the next frame: with the preview's new blocks and these entries both waiting, a
+    // keystroke in a heading cost a 50 ms frame. The read settles the preview's layout first.
+    if (old.length > 0 && (middle.length > 0 || head + tail < old.length)) void this.tocPanel.offsetHeight;
     for (const entry of old.slice(head, old.length - tail)) entry.el.remove();
     const fragment = document.createDocumentFragment();
     fragment.append(...middle.map((entry) => entry.el));
