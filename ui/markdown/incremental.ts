@@ -203,6 +203,23 @@ export class IncrementalParser {
     };
   }
 
+  /**
+   * Builds, a few top-level blocks per step, the record of a root's heading-holding blocks that
+   * its first re-parse of a heading would build on the keystroke.
+   */
+  *prepare(root: AstNode, step: number): Generator<void, void, void> {
+    const bases = this.bases;
+    const store = root.props?.store;
+    if (!bases || !(store instanceof ParserStore) || this.knownHolders(root)) return;
+    const children = root.children ?? [];
+    for (let i = 0; i < children.length; i++) {
+      headingsOf(children[i], store, bases);
+      if ((i + 1) % step === 0) yield;
+    }
+    // Every block's headings are remembered now: the record costs a walk over the children.
+    this.buildHolders(root, store, bases);
+  }
+
   // The record of a root's heading-holding blocks, when one is kept and still matches.
   private knownHolders(root: AstNode): TopMarks | undefined {
     const holders = this.bases?.holders.get(root);

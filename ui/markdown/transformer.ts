@@ -28,6 +28,9 @@ export interface TransformerOptions {
   tables?: readonly ParserTable[];
 }
 
+// How many top-level blocks one step of `prepareIncremental` looks at.
+const PREPARE_STEP = 64;
+
 function byNumericKey<P>(record: Record<number, P> | undefined): [number, P][] {
   if (!record) return [];
   return Object.entries(record)
@@ -72,6 +75,11 @@ export class MarkdownTransformer {
   /** Re-parses the lines between two unchanged top-level blocks into the existing root. */
   parseIncremental(root: AstNode, input: string | readonly string[], range: HashRange): IncrementalResult {
     return new IncrementalParser(this.registry, this.slugBases).parse(root, input, range);
+  }
+
+  /** Steps that build ahead, between keystrokes, what the first re-parse of a root would build. */
+  prepareIncremental(root: AstNode): Generator<void, void, void> {
+    return new IncrementalParser(this.registry, this.slugBases).prepare(root, PREPARE_STEP);
   }
 
   /** A new store with a new inline and block engine; every parse is built this way. */

@@ -201,3 +201,99 @@ describe('PreviewRenderer', () => {
     expect(tip?.textContent?.trim()).toBe('The note.');
   });
 });
+
+describe('PreviewRenderer after the idle preparation that follows a full render', () => {
+  const normalise = (html: string) => html.replace(/\s+data-hash="[^"]*"/g, '');
+  // Idle callbacks queue up here and run only when the test says so.
+  function idleQueue() {
+    const queue = new Map<number, () => void>();
+    let id = 0;
+    vi.stubGlobal('requestIdleCallback', (run: () => void) => (queue.set(++id, run), id));
+    vi.stubGlobal('cancelIdleCallback', (which: number) => queue.delete(which));
+    const runOne = () => {
+      const [key, run] = queue.entries().next().value ?? [];
+      if (key === undefined) return false;
+      queue.delete(key);
+      run!();
+      return true;
+    };
+    return {
+      queue,
+      runOne,
+      drain: () => {
+        while (runOne());
+      },
+    };
+  }
+  const NOTES = 'see [^n] and [^m]\n\n[^n]: the note\n\nmiddle\n\n[^m]: other note\n\nend';
+  const SLUGS = '## Title\n\npara\n\n## Title\n\n# Title 1\n\n### Notes';
+  const OPENER = '$$ a\n\nA\n\nzz\n\nC';
+  const sections = (n: number) =>
+    Array.from(
+      { length: n },
+      (_, i) => `## Part ${i}\n\nText ${i} with a note[^p${i}].\n\n[^p${i}]: Note ${i}.`,
+    ).join('\n\n');
+
+  it.each([
+    ['a note retyped', NOTES, 'the note', 'x'],
+    ['a note reference added', NOTES, ' and', ' [^m]'],
+    ['a note added with its reference', NOTES, 'middle', ' [^k]\n\n[^k]: a new note'],
+    ['a heading renamed so that others renumber', SLUGS, '## Title', 'x'],
+    ['a heading made the same as a later one', SLUGS, '# Title 1', '\n\n## Title'],
+    ['a closer typed below an opener that found none', OPENER, 'zz', '$$\n'],
+    ['a paragraph retyped below that opener', OPENER, 'zz', 'y'],
+    ['a note retyped in a long document', sections(300), 'Note 150', ' more'],
+    ['a heading retyped in a long document', sections(300), '## Part 150', 'x'],
+  ])('%s gives what a fresh full render gives', (_name, text, needle, typed) => {
+    const idle = idleQueue();
+    const { mount, renderer } = setup();
+    renderer.render(text);
+    idle.drain();
+    const tr = EditorState.create({ doc: text }).update({
+      changes: { from: text.indexOf(needle) + needle.length, insert: typed },
+    });
+    const next = tr.state.doc.toString();
+    renderer.render(next, convert2DrevaChanges([tr]), changeDocs([tr]));
+    const fresh = setup();
+    fresh.renderer.renderFull(next);
+    expect(normalise(mount.innerHTML)).toBe(normalise(fresh.mount.innerHTML));
+    vi.unstubAllGlobals();
+  });
+
+  it('keeps the section and its other notes when the first edit changes one note', () => {
+    const idle = idleQueue();
+    const { mount, renderer } = setup();
+    renderer.render(NOTES);
+    idle.drain();
+    const section = mount.lastElementChild;
+    const other = section?.querySelectorAll('li')[1];
+    const tr = EditorState.create({ doc: NOTES }).update({
+      changes: { from: NOTES.indexOf('the note') + 3, insert: 'x' },
+    });
+    const result = renderer.render(tr.state.doc.toString(), convert2DrevaChanges([tr]), changeDocs([tr]));
+    expect(result.partial).toBe(true);
+    expect(mount.lastElementChild).toBe(section);
+    expect(section?.querySelectorAll('li')[1]).toBe(other);
+    expect(section?.textContent).toContain('thex note');
+    vi.unstubAllGlobals();
+  });
+
+  it('stops when an edit comes first, and the edit still renders what a full render would', () => {
+    const idle = idleQueue();
+    const text = sections(400);
+    const { mount, renderer } = setup();
+    renderer.render(text);
+    idle.runOne();
+    expect(idle.queue.size).toBe(1);
+    const tr = EditorState.create({ doc: text }).update({
+      changes: { from: text.indexOf('## Part 200') + 3, insert: 'x' },
+    });
+    const next = tr.state.doc.toString();
+    expect(renderer.render(next, convert2DrevaChanges([tr]), changeDocs([tr])).partial).toBe(true);
+    expect(idle.queue.size).toBe(0);
+    const fresh = setup();
+    fresh.renderer.renderFull(next);
+    expect(normalise(mount.innerHTML)).toBe(normalise(fresh.mount.innerHTML));
+    vi.unstubAllGlobals();
+  });
+});

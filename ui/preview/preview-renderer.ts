@@ -7,6 +7,7 @@ import type { Logger } from '../core/logger';
 import { CodeBlockListener } from './code-block-listener';
 import { syncDomFull } from './dom-sync';
 import { storeOf } from './engine-contract';
+import { IdleSteps } from './idle-steps';
 import type { PreviewEngines } from './engines';
 import { FootnoteTooltipListener } from './footnote-tooltip-listener';
 import { GraphHydrator } from './graph-hydrator';
@@ -66,6 +67,8 @@ const textOf = (text: MarkdownText): string => (typeof text === 'string' ? text 
 /** Turns Markdown into the live, hydrated preview inside one mount, incrementally where it can. */
 export class PreviewRenderer {
   private readonly session = new RenderSession();
+  // After a full render, what the first keystroke would build, made in idle slices instead.
+  private readonly preparing = new IdleSteps();
   private readonly mount: HTMLElement;
   private readonly eventBus: EventBus;
   private readonly logger: Logger;
@@ -122,6 +125,8 @@ export class PreviewRenderer {
     changes?: readonly LineChange[] | null,
     docs?: ChangeDocs | null,
   ): RenderResult {
+    // The session's lines are edited in place below: what was being prepared is stale now.
+    this.preparing.cancel();
     const lines = this.session.lines;
     const old =
       docs && changes && changes.length > 0 && lines.length > 0 && this.lastLength === docs.oldDoc.length
@@ -147,6 +152,7 @@ export class PreviewRenderer {
     oldLines?: LineView,
     length?: number,
   ): RenderResult {
+    this.preparing.cancel();
     this.lastText = markdown;
     this.lastLength = length ?? textOf(markdown).length;
     if (this.session.blocks.length === 0) {
@@ -179,6 +185,7 @@ export class PreviewRenderer {
 
   /** Renders the whole text, keeping the elements whose HTML did not change. */
   renderFull(markdown: string): RenderResult {
+    this.preparing.cancel();
     this.lastText = markdown;
     this.lastLength = markdown.length;
     this.graphs.noteDrawings();
@@ -198,6 +205,7 @@ export class PreviewRenderer {
       replacedCount: synced.replacedCount,
     });
     this.graphs.hydrate(this.theme.getTheme().isDark);
+    this.preparing.start(this.session.prepare(this.transformer));
     return this.result(false, []);
   }
 
@@ -304,12 +312,14 @@ export class PreviewRenderer {
 
   /** Forgets the mounted state so that the next render is a full one. */
   resetSession(): void {
+    this.preparing.cancel();
     this.session.reset();
     this.forgetToc();
   }
 
   /** Stops listening, forgets the rendered state and releases hydration and interactions. */
   destroy(): void {
+    this.preparing.cancel();
     for (const off of this.offs.splice(0)) off();
     this.lastAst = null;
     this.lastText = '';

@@ -73,6 +73,9 @@ export const FAIL = {
   domBlocksMismatch: 'dom-blocks-mismatch',
 } as const;
 
+/** How many blocks or notes one step of `prepare` takes. */
+const PREPARE_STEP = 64;
+
 /** What an incremental update attempt gave. */
 export interface UpdateResult {
   ok: boolean;
@@ -96,6 +99,8 @@ export interface SessionTransformer {
     type: string;
   };
   renderBlock(node: AstNode, root: AstNode): string;
+  /** Steps that build ahead what the first re-parse of a root would build. */
+  prepareIncremental?(root: AstNode): Iterator<void, void, void> & Iterable<void>;
   createRenderContext(store: ParserStore): RenderContext;
   createBlockParseEngine(lines: readonly string[], position?: SlicePosition): ParseSet;
   registry: { getBlockParsers(): readonly BlockParser[] };
@@ -190,6 +195,70 @@ export class RenderSession {
     this.definitions = null;
     this.references = null;
     this.notesShown = null;
+  }
+
+  /**
+   * Builds, a few blocks per step, what the first edit after a full render would otherwise build
+   * on the keystroke: the block index, the record of paragraphs whose first line an opener
+   * declined, the footnotes section as mounted and what the transformer keeps for re-parses.
+   * Each record is the one the edit would make; a render makes the rest of the steps moot.
+   */
+  *prepare(transformer: SessionTransformer, step = PREPARE_STEP): Generator<void, void, void> {
+    const root = this.ast;
+    const blocks = this.blocks;
+    if (!root || blocks.length === 0) return;
+    const still = () => this.ast === root && this.blocks === blocks;
+    const children = root.children ?? [];
+    const entries = (this.index ??= new TopIndex(root));
+    if (!this.decliners || !this.decliners.matches(children)) {
+      const old = this.lines.slice();
+      const oldSet = transformer.createBlockParseEngine(old);
+      const openers = strongOpeners(transformer);
+      const declines = (node: AstNode, i: number) =>
+        this.declines(node, entries.startLine(i), old, openers, oldSet);
+      for (let i = 0; i < children.length; i++) {
+        declines(children[i], i);
+        if ((i + 1) % step === 0) {
+          yield;
+          if (!still()) return;
+        }
+      }
+      // Each paragraph's answer is remembered now: the record costs a walk over the children.
+      this.decliners = new TopMarks(children, declines);
+    }
+    yield* this.prepareNotes(transformer, step, still);
+    if (!still()) return;
+    const more = transformer.prepareIncremental?.(root);
+    if (more) yield* more;
+  }
+
+  // The footnotes section's items as the first change of a note would render and compare them.
+  private *prepareNotes(
+    transformer: SessionTransformer,
+    step: number,
+    still: () => boolean,
+  ): Generator<void, void, void> {
+    const k = this.blocks.length - 1;
+    const block = this.blocks[k];
+    const element = this.elements[k];
+    const store = storeOf(this.ast) as ParserStore | undefined;
+    const items = store?.get<FootnoteItem[]>(FOOTNOTE_ITEMS_KEY);
+    if (this.notesShown || block.node.props?.synthesized !== true || !element) return;
+    if (this.elements.length !== this.blocks.length || !Array.isArray(items) || items.length === 0) return;
+    const ctx = transformer.createRenderContext(store!);
+    const html: string[] = [];
+    const stripped: string[] = [];
+    for (let i = 0; i < items.length; i++) {
+      html.push(renderFootnoteItem(ctx, items[i]));
+      stripped.push(stripDataHash(html[i]));
+      if ((i + 1) % step === 0) {
+        yield;
+        if (!still()) return;
+      }
+    }
+    if (footnotesSectionHtml(stripped) === block.renderedHtml) {
+      this.notesShown = { element, items, html, stripped };
+    }
   }
 
   /** The headings among the tree's top-level blocks, in document order. */

@@ -1,0 +1,88 @@
+import { describe, expect, it } from 'vitest';
+import { IDLE_SLICE_MS, IdleSteps, type IdleClock } from './idle-steps';
+
+// A clock whose time moves only by the steps' own cost, with the idle slices it was asked for.
+function fakeClock() {
+  let time = 0;
+  const queue: (() => void)[] = [];
+  const clock: IdleClock = {
+    now: () => time,
+    later(run) {
+      queue.push(run);
+      return () => {
+        const at = queue.indexOf(run);
+        if (at >= 0) queue.splice(at, 1);
+      };
+    },
+  };
+  return {
+    clock,
+    queue,
+    spend: (ms: number) => (time += ms),
+    idle: () => queue.shift()?.(),
+  };
+}
+
+// Steps that each cost `ms` and note their number when they run.
+function* costing(done: number[], count: number, ms: number, spend: (ms: number) => void) {
+  for (let i = 0; i < count; i++) {
+    spend(ms);
+    done.push(i);
+    yield;
+  }
+}
+
+describe('IdleSteps', () => {
+  it('runs the steps only in idle slices, each slice for about its budget', () => {
+    const c = fakeClock();
+    const steps = new IdleSteps(c.clock);
+    const done: number[] = [];
+    steps.start(costing(done, 10, 1, c.spend));
+    expect(done).toEqual([]);
+    c.idle();
+    expect(done).toEqual(Array.from({ length: IDLE_SLICE_MS }, (_, i) => i));
+    while (c.queue.length > 0) c.idle();
+    expect(done).toEqual([0, 1, 2, 3, 4, 5, 6, 7, 8, 9]);
+    expect(steps.pending).toBe(false);
+  });
+
+  it('a step longer than the budget still ends its slice', () => {
+    const c = fakeClock();
+    const steps = new IdleSteps(c.clock);
+    const done: number[] = [];
+    steps.start(costing(done, 3, IDLE_SLICE_MS * 2, c.spend));
+    c.idle();
+    expect(done).toEqual([0]);
+    expect(c.queue).toHaveLength(1);
+  });
+
+  it('cancel and a new start drop the steps not run yet', () => {
+    const c = fakeClock();
+    const steps = new IdleSteps(c.clock);
+    const first: number[] = [];
+    const second: number[] = [];
+    steps.start(costing(first, 10, 1, c.spend));
+    c.idle();
+    const ranFirst = first.length;
+    steps.start(costing(second, 2, 1, c.spend));
+    expect(c.queue).toHaveLength(1);
+    while (c.queue.length > 0) c.idle();
+    expect([first.length, second]).toEqual([ranFirst, [0, 1]]);
+    steps.start(costing(first, 10, 1, c.spend));
+    steps.cancel();
+    expect([c.queue.length, steps.pending]).toEqual([0, false]);
+  });
+
+  it('a step that throws ends the work', () => {
+    const c = fakeClock();
+    const steps = new IdleSteps(c.clock);
+    steps.start(
+      (function* () {
+        yield;
+        throw new Error('broken');
+      })(),
+    );
+    expect(() => c.idle()).toThrow('broken');
+    expect([c.queue.length, steps.pending]).toEqual([0, false]);
+  });
+});

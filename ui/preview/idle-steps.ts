@@ -1,0 +1,75 @@
+/** How long one slice of idle work may run before it hands the thread back, in ms. */
+export const IDLE_SLICE_MS = 4;
+
+/** What runs idle work: the page's timers by default. */
+export interface IdleClock {
+  now(): number;
+  later(run: () => void): () => void;
+}
+
+const pageClock: IdleClock = {
+  now: () => performance.now(),
+  later(run) {
+    // An idle callback waits for the frame to be done; a timer is the fallback where there is none.
+    if (typeof requestIdleCallback === 'function') {
+      const id = requestIdleCallback(run);
+      return () => cancelIdleCallback(id);
+    }
+    const id = setTimeout(run, 0);
+    return () => clearTimeout(id);
+  },
+};
+
+/**
+ * Runs the steps of a piece of work in short slices while the page has nothing else to do;
+ * `cancel` drops the rest. One piece at a time: starting another cancels the one before.
+ */
+export class IdleSteps {
+  private steps: Iterator<unknown> | null = null;
+  private cancelSlice: (() => void) | null = null;
+
+  constructor(private readonly clock: IdleClock = pageClock) {}
+
+  /** Whether steps are still waiting to run. */
+  get pending(): boolean {
+    return this.steps !== null;
+  }
+
+  /** Starts running `steps` in the next idle slices. */
+  start(steps: Iterator<unknown>): void {
+    this.cancel();
+    this.steps = steps;
+    this.schedule();
+  }
+
+  /** Drops the steps that have not run. */
+  cancel(): void {
+    this.cancelSlice?.();
+    this.cancelSlice = null;
+    this.steps = null;
+  }
+
+  private schedule(): void {
+    this.cancelSlice = this.clock.later(() => this.slice());
+  }
+
+  private slice(): void {
+    this.cancelSlice = null;
+    const steps = this.steps;
+    if (!steps) return;
+    const end = this.clock.now() + IDLE_SLICE_MS;
+    try {
+      do {
+        if (steps.next().done) {
+          this.steps = null;
+          return;
+        }
+      } while (this.clock.now() < end);
+    } catch (error) {
+      // What was prepared is only a head start: the work it spares is done again when needed.
+      this.steps = null;
+      throw error;
+    }
+    this.schedule();
+  }
+}
