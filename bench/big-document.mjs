@@ -1,9 +1,10 @@
 // The real program with a 1 MB document given on the command line, in its WebKitGTK window on
 // the virtual display: process start -> the first "preview:rendered", and the resident memory of
 // the host and its web processes right after it (medians of a few starts). Then, once, single
-// keystrokes in that window: one character typed into a middle paragraph, into a heading and into
-// a footnote definition, each timed in the page from the editor's dispatch to "preview:rendered"
-// and to the frames after them. Prints figures; never fails.
+// keystrokes in that window, once the page is idle after the full render: one
+// character typed into a middle paragraph, into a heading and into a footnote definition, each
+// timed in the page from the editor's dispatch to "preview:rendered" and to the frames after
+// them, the first of each kind also apart. Prints figures; never fails.
 import { spawnSync } from 'node:child_process';
 import { writeFileSync } from 'node:fs';
 import { join } from 'node:path';
@@ -66,6 +67,23 @@ const FIRST_RENDER_SCRIPT = `
   while (t.startup.firstRender === null) await new Promise((r) => setTimeout(r, 20));
   return { timeOrigin: performance.timeOrigin, firstRender: performance.timeOrigin + t.startup.firstRender,
     blocks: document.querySelector('.dreva-render').childElementCount };`;
+
+// Waits (10 s at most each) for the preview's idle preparation after the full render, which a
+// user's first keystroke would otherwise find half done, and then for ten frames in a row that
+// come on time: the page is idle, as when a user starts typing. Answers when the preparation
+// ended, from the first render.
+const SETTLED_SCRIPT = `
+  const t = window.__DREVA_TEST_PAGE__, renderer = t.app.editor.preview.renderer;
+  let until = performance.now() + 10000;
+  while (renderer.preparing?.pending && performance.now() < until) await new Promise((r) => setTimeout(r, 10));
+  const prepared = performance.now() - t.startup.firstRender, pending = renderer.preparing?.pending ?? null;
+  until = performance.now() + 10000;
+  for (let quiet = 0, last = performance.now(); quiet < 10 && last < until; ) {
+    const now = await new Promise((r) => requestAnimationFrame(() => r(performance.now())));
+    quiet = now - last <= 20 ? quiet + 1 : 0;
+    last = now;
+  }
+  return { prepared, pending };`;
 
 // Types one character at a place of the middle section and takes it out again, ROUNDS times,
 // through the editor view's own dispatch. Times are from the dispatch: its return (the editor's
@@ -141,7 +159,12 @@ function printStarts(runs, size, sections) {
   );
 }
 
-function printKeystrokes(results) {
+function printKeystrokes(results, prepared) {
+  if (prepared?.pending === false)
+    console.log(
+      `  the preview's idle preparation after it ended ${ms(prepared.prepared)} after the first render`,
+    );
+  else if (prepared) console.log('  the preview had no idle preparation, or it was still running after 10 s');
   console.log(
     `  one keystroke in that window (medians of ${ROUNDS}, from the editor's dispatch; the preview renders ` +
       'after its debounce, "render" is the part after it):',
@@ -153,12 +176,17 @@ function printKeystrokes(results) {
     }
     const cell = (key) => ms(median(result.rows.map((row) => row[key])));
     const partial = result.rows.filter((row) => row.partial).length;
+    // The first edit of each kind after the full render, apart: it may fill what later ones reuse.
+    const first = result.rows[0];
     console.log(
       `    ${result.kind.padEnd(20)} dispatch ${cell('dispatch')}   editor frame ${cell('editorFrame')}   ` +
         `-> "preview:rendered" ${cell('rendered')}   -> painted ${cell('painted')}   -> next frame ${cell('frame')}   ` +
         `partial ${partial}/${result.rows.length}\n` +
         `    ${''.padEnd(20)} after the debounce: render ${cell('render')}, the event's listeners ${cell('listeners')}, ` +
-        `-> painted frame (after the render) ${cell('afterRender')}`,
+        `-> painted frame (after the render) ${cell('afterRender')}\n` +
+        `    ${''.padEnd(20)} the first of them: dispatch ${ms(first.dispatch)}, render ${ms(first.render)}, ` +
+        `listeners ${ms(first.listeners)}, -> painted frame (after the render) ${ms(first.afterRender)}, ` +
+        `-> painted ${ms(first.painted)}`,
     );
   }
 }
@@ -177,6 +205,7 @@ export async function bigDocumentFigures(buildDir, env, work) {
   ];
   const runs = [];
   let keystrokes = [];
+  let prepared = null;
   for (let n = 0; n < RUNS; n++) {
     const typing = n === RUNS - 1;
     const fifo = join(work, `big-control-${n}`);
@@ -198,6 +227,7 @@ export async function bigDocumentFigures(buildDir, env, work) {
             memory: treeMemory(run.pid, exe),
           };
           if (typing) {
+            prepared = await control.ask(SETTLED_SCRIPT, KEYSTROKE_SECONDS);
             for (const [kind, prefix, offset] of edits)
               keystrokes.push(
                 await control.ask(keystrokeScript(kind, prefix, offset, ROUNDS), KEYSTROKE_SECONDS),
@@ -210,5 +240,5 @@ export async function bigDocumentFigures(buildDir, env, work) {
     );
   }
   printStarts(runs, text.length, sections);
-  printKeystrokes(keystrokes);
+  printKeystrokes(keystrokes, prepared);
 }
