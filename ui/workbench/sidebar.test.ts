@@ -182,4 +182,50 @@ describe('Sidebar', () => {
     const now = [...s.mount.querySelectorAll('.dreva-toc-item')];
     expect([now[0], now[2]]).toEqual([elA, elC]);
   });
+
+  it('a long outline shows what a fresh one would after edits within and across its groups', () => {
+    const s = setup();
+    const row = (n: number, mark = ''): TocItem => ({
+      level: 1 + (n % 3),
+      text: `H${n}${mark}`,
+      id: `h${n}${mark}`,
+      children: [],
+    });
+    const range = (from: number, to: number, mark = '') =>
+      Array.from({ length: to - from }, (_, i) => row(from + i, mark));
+    const shown = () =>
+      [...s.mount.querySelectorAll<HTMLElement>('.dreva-toc-item')].map((el) => [
+        el.textContent,
+        el.style.paddingLeft,
+      ]);
+    let rows = range(0, 300);
+    s.render(rows);
+    const kept = s.mount.querySelectorAll('.dreva-toc-item')[299];
+    for (const edit of [
+      // One entry retyped at the end of a group, at the start of the next, and the first one.
+      (r: TocItem[]) => [...r.slice(0, 63), row(63, 'x'), ...r.slice(64)],
+      (r: TocItem[]) => [...r.slice(0, 64), row(64, 'x'), ...r.slice(65)],
+      (r: TocItem[]) => [row(0, 'x'), ...r.slice(1)],
+      // A whole group's entries and more taken out, then entries put in where they were.
+      (r: TocItem[]) => [...r.slice(0, 60), ...r.slice(140)],
+      (r: TocItem[]) => [...r.slice(0, 60), ...range(60, 70, 'y'), ...r.slice(60)],
+      // More entries than a group holds, then many put in one at a time at one place.
+      (r: TocItem[]) => [...r.slice(0, 100), ...range(0, 150, 'z'), ...r.slice(100)],
+      ...Array.from({ length: 300 }, (_, k) => (r: TocItem[]) => [
+        ...r.slice(0, 10),
+        row(k, 'w'),
+        ...r.slice(10),
+      ]),
+      // Every entry but the last retyped.
+      (r: TocItem[]) => [
+        ...r.slice(0, -1).map((item) => ({ ...item, text: `${item.text}v` })),
+        r[r.length - 1]!,
+      ],
+    ]) {
+      rows = edit(rows);
+      s.render(rows);
+      expect(shown()).toEqual(rows.map((item) => [item.text, `${tocIndent(item.level)}px`]));
+    }
+    expect(s.mount.querySelectorAll('.dreva-toc-item')[rows.length - 1]).toBe(kept);
+  });
 });
