@@ -40,9 +40,6 @@ export type SidebarTab = 'file' | 'toc';
 const LOADING_TEXT = '加载中...';
 const ERROR_TEXT = '加载失败';
 const EMPTY_TOC_TEXT = '暂无大纲';
-const TOC_GROUP_CLASS = 'dreva-toc-group';
-/** Outline entries per group element; a group that grows to four times this is regrouped. */
-const TOC_GROUP_SIZE = 64;
 
 /** Left padding in px of an outline entry of a heading level. */
 export function tocIndent(level: number): number {
@@ -163,6 +160,7 @@ export class Sidebar {
       }
     };
     walk(items);
+    if (this.tocEntries.length === 0) this.tocPanel.replaceChildren();
     // Every render brings a new outline, but a keystroke changes one entry at most: the entries of the
     // unchanged head and tail stay in place, so a long outline costs no restyle and no layout.
     const old = this.tocEntries;
@@ -178,42 +176,18 @@ export class Sidebar {
       tail++;
     }
     const middle = next.slice(head, next.length - tail).map((item) => this.tocEntry(item));
-    const removed = old.slice(head, old.length - tail);
-    this.tocEntries = [...old.slice(0, head), ...middle, ...old.slice(old.length - tail)];
+    const before = old[old.length - tail]?.el ?? null;
     // The web view lays out one changed subtree on its own, but the whole window when two are
     // pending at the next frame: with the preview's new blocks and these entries both waiting, a
     // keystroke in a heading cost a 50 ms frame. The read settles the preview's layout first.
-    if (old.length > 0 && (middle.length > 0 || removed.length > 0)) void this.tocPanel.offsetHeight;
-    if (head + tail === 0 || middle.length > TOC_GROUP_SIZE) {
-      this.groupTocEntries();
-    } else {
-      for (const entry of removed) {
-        const group = entry.el.parentElement;
-        entry.el.remove();
-        if (group && group.childElementCount === 0) group.remove();
-      }
-      // Into the group of the first entry after them, or of the last one before.
-      const after = old[old.length - tail]?.el ?? null;
-      const group = (after ?? old[head - 1]!.el).parentElement!;
-      const fragment = document.createDocumentFragment();
-      fragment.append(...middle.map((entry) => entry.el));
-      group.insertBefore(fragment, after);
-      if (group.childElementCount > TOC_GROUP_SIZE * 4) this.groupTocEntries();
-    }
+    if (old.length > 0 && (middle.length > 0 || head + tail < old.length)) void this.tocPanel.offsetHeight;
+    for (const entry of old.slice(head, old.length - tail)) entry.el.remove();
+    const fragment = document.createDocumentFragment();
+    fragment.append(...middle.map((entry) => entry.el));
+    this.tocPanel.insertBefore(fragment, before);
+    this.tocEntries = [...old.slice(0, head), ...middle, ...old.slice(old.length - tail)];
     // An entry kept in place may stand for a heading whose id changed (a repeated heading's number).
     next.forEach((item, i) => (this.tocEntries[i]!.id = item.id));
-  }
-
-  // The entries go in groups: a changed entry makes the web view lay out its group and walk the
-  // groups, where a flat list of thousands of entries is walked entry by entry on each change.
-  private groupTocEntries(): void {
-    const groups: HTMLElement[] = [];
-    for (let i = 0; i < this.tocEntries.length; i += TOC_GROUP_SIZE) {
-      const group = createEl('div', TOC_GROUP_CLASS);
-      group.append(...this.tocEntries.slice(i, i + TOC_GROUP_SIZE).map((entry) => entry.el));
-      groups.push(group);
-    }
-    this.tocPanel.replaceChildren(...groups);
   }
 
   private tocEntry(item: TocItem): TocEntry {
