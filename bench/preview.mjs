@@ -91,7 +91,9 @@ export async function runPreviewBench() {
     await page.goto(new URL('page.html', server.url).href);
     await page.waitForFunction(() => window.__ready === true);
     const rounds = 30;
-    // Rounds that force the render's layout at once, to tell layout from paint and compositing.
+    // Rounds that force the render's layout at once, to tell layout from paint and compositing. A
+    // devtools trace cannot: with its timeline category on, Blink counts every layout object at
+    // each layout, about 11 ms on the 1 MB document where the layout itself takes 0.1 ms.
     const splitRounds = 10;
     const docs = [
       ['1 MB document', { bytes: 1024 * 1024 }, ['paragraph', 'heading', 'footnote', 'enter']],
