@@ -1,9 +1,10 @@
 // Keystroke benchmark in headless Chromium: a one-character edit in a paragraph, in a heading and in
 // a footnote definition of a 1 MB document, and a line break typed in the paragraph, typed through
 // the editor shell (the source editor wired to the preview pane on the bus), timed from the editor's
-// dispatch to "preview:rendered" and to the next painted frame; the editor alone beside bare
-// CodeMirror; markdown-it rendering the same document into a container beside each. Prints
-// figures; never fails a build.
+// dispatch to "preview:rendered" and to the next painted frame (and, in split rounds, the render's
+// layout apart from the rest of the frame); what the preview's flat list of blocks costs beside the
+// same blocks grouped; the editor alone beside bare CodeMirror; markdown-it rendering the same
+// document into a container beside each. Prints figures; never fails a build.
 import { mkdtempSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
@@ -90,6 +91,10 @@ export async function runPreviewBench() {
     await page.goto(new URL('page.html', server.url).href);
     await page.waitForFunction(() => window.__ready === true);
     const rounds = 30;
+    // Rounds that force the render's layout at once, to tell layout from paint and compositing. A
+    // devtools trace cannot: with its timeline category on, Blink counts every layout object at
+    // each layout, about 11 ms on the 1 MB document where the layout itself takes 0.1 ms.
+    const splitRounds = 10;
     const docs = [
       ['1 MB document', { bytes: 1024 * 1024 }, ['paragraph', 'heading', 'footnote', 'enter']],
       ['5,000-line document', { lines: 5000 }, ['paragraph']],
@@ -101,7 +106,9 @@ export async function runPreviewBench() {
       console.log(`  ${name} (${ref.lines} lines, ${(ref.bytes / 1024).toFixed(0)} KiB)`);
       console.log(`    markdown-it into a container ${fmt(median(ref.markdownItMs))}`);
       console.log(`    full render (+ layout)       ${fmt(median(ref.fullMs))}`);
-      await page.evaluate((t) => window.openShell(t), text);
+      const blocks = await page.evaluate((t) => window.openShell(t), text);
+      // Blink lays out, and walks in the frame, every child of the render element once per change.
+      console.log(`    preview: ${blocks} top-level blocks`);
       for (const kind of kinds) {
         const f = await page.evaluate(([k, r]) => window.shellKeystrokes(k, r), [kind, rounds]);
         const partial = f.partial.filter(Boolean).length;
@@ -111,6 +118,19 @@ export async function runPreviewBench() {
         console.log(
           `      -> next painted frame      ${fmt(median(f.frameMs))}  (after the render ${fmt(median(f.afterRenderMs))})`,
         );
+        const s = await page.evaluate(([k, r]) => window.shellKeystrokes(k, r, true), [kind, splitRounds]);
+        console.log(
+          `      split: render's layout     ${fmt(median(s.layoutMs))}, then the frame ${fmt(median(s.restMs))}`,
+        );
+      }
+      const st = await page.evaluate((r) => window.structure(r), splitRounds);
+      console.log('    a paragraph replaced among a copy of the blocks: layout, then the frame');
+      for (const [label, f] of [
+        ['flat, as in the preview', st.flat],
+        ['grouped by 96', st.grouped],
+        ['grouped by 96 under content-visibility: auto', st.placeholders],
+      ]) {
+        console.log(`      ${label.padEnd(46)}  ${fmt(median(f.layoutMs))}  ${fmt(median(f.frameMs))}`);
       }
       const e = await page.evaluate(([t, r]) => window.editors(t, r), [text, rounds]);
       console.log('    paragraph keystroke in an editor alone: dispatch, -> next painted frame');

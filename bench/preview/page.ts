@@ -1,6 +1,6 @@
 // Bench page: keystrokes through the editor shell (the source editor wired to the preview pane on
-// the bus), the editor alone beside bare CodeMirror, a full render and markdown-it rendering the
-// same document, all in this one browser page.
+// the bus), the rendered blocks flat and grouped, the editor alone beside bare CodeMirror, a full
+// render and markdown-it rendering the same document, all in this one browser page.
 import '../../ui/styles/index.css';
 import { markdown } from '@codemirror/lang-markdown';
 import { syntaxParserRunning } from '@codemirror/language';
@@ -32,6 +32,9 @@ interface Keystrokes {
   frameMs: number[];
   afterRenderMs: number[];
   partial: boolean[];
+  // Only in split rounds: the render's layout, forced at once, and the frame after it.
+  layoutMs: number[];
+  restMs: number[];
 }
 
 interface PaneInternals {
@@ -101,8 +104,8 @@ async function placeCursor(view: EditorView, at: number): Promise<void> {
 
 let shell: EditorShell | null = null;
 
-/** Builds the editor shell on a document and waits for its first render. */
-async function openShell(text: string): Promise<void> {
+/** Builds the editor shell on a document, waits for its first render; the count of top-level blocks. */
+async function openShell(text: string): Promise<number> {
   shell?.destroy();
   const root = q('#dreva-root');
   root.replaceChildren();
@@ -128,16 +131,29 @@ async function openShell(text: string): Promise<void> {
   // The editor's parse of the text runs in the background after opening; typing starts later.
   await sleep(1000);
   await settle();
+  return root.querySelector('.dreva-render')!.childElementCount;
 }
 
-/** Times keystrokes of one kind in the open shell from the editor's dispatch. */
-async function shellKeystrokes(kind: string, rounds: number): Promise<Keystrokes> {
+/**
+ * Times keystrokes of one kind in the open shell from the editor's dispatch. Split rounds force the
+ * render's layout at once, to tell it from the rest of the frame; the other figures of such rounds
+ * are not those of a keystroke.
+ */
+async function shellKeystrokes(kind: string, rounds: number, split = false): Promise<Keystrokes> {
   const { eventBus } = shell!;
   const view = shell!.editor.getView();
   const pane = shell!.preview as unknown as PaneInternals;
   const at = editOffset(view, kind);
   await placeCursor(view, at);
-  const out: Keystrokes = { dispatchMs: [], renderedMs: [], frameMs: [], afterRenderMs: [], partial: [] };
+  const out: Keystrokes = {
+    dispatchMs: [],
+    renderedMs: [],
+    frameMs: [],
+    afterRenderMs: [],
+    partial: [],
+    layoutMs: [],
+    restMs: [],
+  };
   let rendered: number;
   let partial = false;
   const off = eventBus.on('preview:rendered', (e) => {
@@ -152,7 +168,16 @@ async function shellKeystrokes(kind: string, rounds: number): Promise<Keystrokes
     // The pane's debounce is not part of the figure: render now, as its timer would.
     pane.scheduleRender.cancel();
     pane.flushRender();
+    let laidOut = 0;
+    if (split) {
+      void document.body.offsetHeight;
+      laidOut = performance.now();
+    }
     const painted = await nextPaint();
+    if (split) {
+      out.layoutMs.push(laidOut - rendered);
+      out.restMs.push(painted - laidOut);
+    }
     out.dispatchMs.push(dispatched - start);
     out.renderedMs.push(rendered - start);
     out.frameMs.push(painted - start);
@@ -217,6 +242,67 @@ async function editors(text: string, rounds: number) {
   };
 }
 
+/** Top-level blocks per group in the grouped arrangement of the structure figures. */
+const GROUP_BLOCKS = 96;
+
+/**
+ * What the preview's one flat list of blocks costs Blink: a copy of the open shell's rendered
+ * blocks, flat as in the preview, grouped, and grouped under content-visibility, each timed for the
+ * layout after one paragraph in the middle is replaced and for the frame after that layout.
+ */
+async function structure(rounds: number) {
+  const source = q('.dreva-render');
+  const pane = q('.structure');
+  pane.classList.add('bench-front');
+  const arrangements = ['flat', 'grouped', 'placeholders'] as const;
+  const out = Object.fromEntries(
+    arrangements.map((a) => [a, { layoutMs: [] as number[], frameMs: [] as number[] }]),
+  );
+  for (const arrangement of arrangements) {
+    const render = document.createElement('div');
+    render.className = 'dreva-render';
+    const blocks = Array.from(source.children, (el) => el.cloneNode(true) as HTMLElement);
+    if (arrangement === 'flat') render.append(...blocks);
+    for (let i = 0; arrangement !== 'flat' && i < blocks.length; i += GROUP_BLOCKS) {
+      const group = document.createElement('div');
+      if (arrangement === 'placeholders') group.className = 'bench-group';
+      group.append(...blocks.slice(i, i + GROUP_BLOCKS));
+      render.append(group);
+    }
+    pane.replaceChildren(render);
+    let edited = blocks.slice(blocks.length >> 1).find((el) => el.tagName === 'P')!;
+    // Twice: the second time the groups near the edit have their own sizes. Not offsetTop: a group
+    // under content-visibility is the offset parent of its blocks. The edit must then be drawn.
+    for (let i = 0; i < 2; i++) {
+      pane.scrollTop += edited.getBoundingClientRect().top - pane.getBoundingClientRect().top - 100;
+      await settle();
+    }
+    const box = edited.getBoundingClientRect();
+    if (
+      box.bottom < 0 ||
+      box.top > pane.clientHeight ||
+      !edited.checkVisibility({ contentVisibilityAuto: true })
+    ) {
+      throw new Error(`the edited paragraph is out of view in the ${arrangement} blocks`);
+    }
+    for (let i = 0; i < rounds; i++) {
+      const fresh = edited.cloneNode(true) as HTMLElement;
+      if (i % 2 === 0) fresh.append('x');
+      const start = performance.now();
+      edited.replaceWith(fresh);
+      edited = fresh;
+      void pane.offsetHeight;
+      const laidOut = performance.now();
+      out[arrangement].layoutMs.push(laidOut - start);
+      out[arrangement].frameMs.push((await nextPaint()) - laidOut);
+      await settle();
+    }
+  }
+  pane.classList.remove('bench-front');
+  pane.replaceChildren();
+  return out;
+}
+
 function measureFull(text: string, rounds: number): number[] {
   const out: number[] = [];
   const mount = q('.full');
@@ -251,6 +337,7 @@ function measureMarkdownIt(text: string, rounds: number): number[] {
 Object.assign(window, {
   openShell,
   shellKeystrokes,
+  structure,
   editors,
   references: (text: string, rounds: number) => ({
     lines: text.split('\n').length,
