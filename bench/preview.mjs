@@ -140,6 +140,7 @@ export async function runPreviewBench() {
         ['CodeMirror + markdown          ', e.markdown],
         ['CodeMirror, wrapping           ', e.wrapping],
         ['CodeMirror + markdown, wrapping', e.markdownWrapping],
+        ['CodeMirror + grammar, wrapping ', e.grammarWrapping],
       ]) {
         console.log(`      ${label}  ${fmt(median(f.dispatchMs))}  ${fmt(median(f.frameMs))}`);
       }

@@ -13,6 +13,7 @@ import { defaultSettings } from '../../ui/core/settings-defaults';
 import { EventBus } from '../../ui/core/event-bus';
 import { Logger } from '../../ui/core/logger';
 import { MemoryStorage } from '../../ui/core/memory-storage';
+import { editorMarkdown } from '../../ui/editor/grammar/editor-markdown';
 import { SourceEditor } from '../../ui/editor/source-editor';
 import { PreviewRenderer } from '../../ui/preview/preview-renderer';
 import { COUNT_DELAY_MS } from '../../ui/workbench/statusbar';
@@ -238,6 +239,12 @@ async function editors(text: string, rounds: number) {
       text,
       rounds,
       codeMirror(text, [markdown(), EditorView.lineWrapping]),
+    ),
+    // The source editor's grammar alone: what its other extensions add shows beside SourceEditor.
+    grammarWrapping: await editorAlone(
+      text,
+      rounds,
+      codeMirror(text, [editorMarkdown(), EditorView.lineWrapping]),
     ),
   };
 }

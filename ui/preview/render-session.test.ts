@@ -224,6 +224,44 @@ describe('RenderSession refusals', () => {
     );
   });
 
+  it('notices children that other code changed in the mount or the notes list after an update', async () => {
+    // Observers hand their records to their callback at a later checkpoint: a change made then
+    // is no longer in takeRecords.
+    const tick = () => new Promise<void>((resolve) => setTimeout(resolve, 0));
+    const { transformer, mount, session } = setup(para);
+    const lines = splitLines(para);
+    for (const typed of ['one!', 'one']) {
+      lines[0] = typed;
+      expect(session.tryUpdate(mount, lines.slice(), transformer, logger, [retype(1)]).ok).toBe(true);
+    }
+    await tick();
+    mount.appendChild(document.createElement('aside'));
+    await tick();
+    lines[0] = 'one!';
+    expect(session.tryUpdate(mount, lines.slice(), transformer, logger, [retype(1)]).failReason).toBe(
+      'dom-cache-mismatch:dom=4,cache=3',
+    );
+
+    // A block after the last note keeps the section outside the parsed slice.
+    const text = 'a[^x] b[^y]\n\n[^x]: X\n\nc\n\n[^y]: Y\n\nd\n\ne';
+    const s = setup(text);
+    const notes = splitLines(text);
+    const type = (typed: string) => {
+      notes[6] = typed;
+      const result = s.session.tryUpdate(s.mount, notes.slice(), s.transformer, logger, [retype(7)]);
+      expect(result.ok).toBe(true);
+      expect(stripHashes(s.mount.innerHTML)).toBe(stripHashes(setup(notes.join('\n')).mount.innerHTML));
+    };
+    type('[^y]: Y!');
+    type('[^y]: Y!!');
+    await tick();
+    const item = s.mount.querySelectorAll('.dreva-footnote-item')[1];
+    item.replaceWith(item.cloneNode(true));
+    await tick();
+    type('[^y]: Y!!!');
+    expect(s.mount.querySelectorAll('.dreva-footnote-item')[1].textContent).toContain('Y!!!');
+  });
+
   it('accepts an edit undone within the window without touching anything', () => {
     const { transformer, mount, session } = setup(para);
     const spy = vi.spyOn(transformer, 'parseIncremental');

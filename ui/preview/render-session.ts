@@ -51,6 +51,7 @@ import type { LineChange } from './line-change';
 import type { LineView } from './line-changes';
 import { mountedBlockOf, parseSingleRootHtml, stripDataHash, type MountedBlock } from './mounted-block';
 import { isHiddenNode, TopIndex, type TopEntry } from './top-blocks';
+import { WatchedChildren } from './watched-children';
 
 /** Diagnostic areas of the preview's debug lines. */
 export const LOG_INCREMENTAL = 'render:incremental';
@@ -126,8 +127,7 @@ export class RenderSession {
   addedElements: Element[] = [];
   removedElements: Element[] = [];
   private index: TopIndex | null = null;
-  private observer: MutationObserver | null = null;
-  private observed: Element | null = null;
+  private watched: WatchedChildren | null = null;
   // Per top-level paragraph, the openers that declined its first line; kept while the node is
   // mounted, so a keystroke parses only those again.
   private readonly declinedOpeners = new WeakMap<AstNode, readonly BlockParser[]>();
@@ -148,29 +148,26 @@ export class RenderSession {
     html: string[];
     /** The same without data-hash attributes, as a mounted block's HTML is compared. */
     stripped: string[];
+    /** Its list and item elements, once an item was updated in place. */
+    list: NotesList | null;
   } | null = null;
 
   // Counting a long mount's children costs a walk over all of them; an observer tells whether
   // anyone but this session changed them since its last update, and only then are they counted.
   private foreignChanges(mount: Element): boolean {
     if (this.elements.length !== this.blocks.length) return true;
-    const Observer = mount.ownerDocument.defaultView?.MutationObserver;
-    if (!Observer) return true;
-    if (this.observed !== mount || !this.observer) {
-      this.observer?.disconnect();
-      this.observer = new Observer(() => undefined);
-      this.observer.observe(mount, { childList: true });
-      this.observed = mount;
+    if (this.watched?.parent !== mount) {
+      this.watched?.disconnect();
+      this.watched = new WatchedChildren(mount);
       return true;
     }
-    return this.observer.takeRecords().length > 0;
+    return !this.watched.intact();
   }
 
   /** Forgets the mounted state; the next render is a full one. */
   reset(): void {
-    this.observer?.disconnect();
-    this.observer = null;
-    this.observed = null;
+    this.watched?.disconnect();
+    this.watched = null;
     this.lines = [];
     this.ast = null;
     this.blocks = [];
@@ -194,6 +191,11 @@ export class RenderSession {
     this.headingTops = null;
     this.definitions = null;
     this.references = null;
+    this.dropNotesShown();
+  }
+
+  private dropNotesShown(): void {
+    this.notesShown?.list?.watch.disconnect();
     this.notesShown = null;
   }
 
@@ -525,7 +527,7 @@ export class RenderSession {
       );
     }
     // The mutations so far are this update's own.
-    this.observer?.takeRecords();
+    this.watched?.settle();
     this.lines = newLines;
     this.blocks = synced.blocks;
     this.elements = synced.elements;
@@ -660,9 +662,11 @@ export class RenderSession {
     change: { before: unknown; changedAt: readonly number[] | null } = { before: null, changedAt: null },
   ): void {
     const shown = this.notesShown?.element === synced.elements[k] ? this.notesShown : null;
+    if (!shown) this.dropNotesShown();
     this.notesShown = null;
     const items = store.get<FootnoteItem[]>(FOOTNOTE_ITEMS_KEY);
     if (!Array.isArray(items) || items.length === 0) {
+      shown?.list?.watch.disconnect();
       refreshBlock(mount, synced, k, node, (n) => transformer.renderBlock(n, this.ast!));
       return;
     }
@@ -696,36 +700,39 @@ export class RenderSession {
     // Each data-hash attribute lies inside one item: stripping the items strips the whole.
     if (shownAgain || (!shown && footnotesSectionHtml(strippedItems) === old.renderedHtml)) {
       synced.blocks[k] = { ...old, node };
-      this.notesShown = { element: el, items, html, stripped: strippedItems };
+      this.notesShown = { element: el, items, html, stripped: strippedItems, list: shown?.list ?? null };
       return;
     }
     synced.refreshed.push(node);
     synced.changedStartLines.push(old.startLine);
     synced.replacedCount += 1;
-    const list = shown ? footnotesListOf(el) : null;
-    if (list && list.children.length === items.length && shown!.items.length === items.length) {
+    const list = shown ? notesListOf(el, shown.list) : null;
+    if (list && list.items.length === items.length && shown!.items.length === items.length) {
       const doc = mount.ownerDocument;
-      const changed: [Element, Element][] = [];
+      const changed: [number, Element][] = [];
       let parsedAll = true;
       for (const i of positions) {
         if (html[i] === shown!.html[i]) continue;
         const fresh = parseSingleRootHtml(doc, html[i]);
-        if (fresh) changed.push([list.children[i], fresh]);
+        if (fresh) changed.push([i, fresh]);
         else {
           parsedAll = false;
           break;
         }
       }
       if (parsedAll) {
-        for (const [before, after] of changed) replaceItem(before, after, synced);
+        for (const [i, after] of changed) list.items[i] = replaceItem(list.items[i], after, synced);
+        list.watch.settle();
         // Joining a long section on every keystroke cost more than the rest of it: its HTML is
         // known item by item here, and as the block's HTML it is a text no rendering equals, so
         // any other comparison renders the section again.
         synced.blocks[k] = { ...old, node, renderedHtml: ITEMWISE_HTML };
-        this.notesShown = { element: el, items, html, stripped: strippedItems };
+        this.notesShown = { element: el, items, html, stripped: strippedItems, list };
         return;
       }
     }
+    if (list !== shown?.list) list?.watch.disconnect();
+    shown?.list?.watch.disconnect();
     const fresh = parseSingleRootHtml(mount.ownerDocument, footnotesSectionHtml(html));
     if (!fresh) return;
     if (old.hash) fresh.setAttribute('data-hash', old.hash);
@@ -734,7 +741,7 @@ export class RenderSession {
     synced.elements[k] = fresh;
     synced.added.push(fresh);
     synced.removed.push(el);
-    this.notesShown = { element: fresh, items, html, stripped: strippedItems };
+    this.notesShown = { element: fresh, items, html, stripped: strippedItems, list: null };
   }
 
   // The definitions a top-level block makes, each with its store key and lines: the block itself
@@ -977,13 +984,14 @@ function linesOf(lines: LineView, from: number, to: number): string {
 // An item of a long list is not replaced: taking an item out of a list makes the engine count
 // the ordinals of every later one again. The item keeps its element and takes the new one's
 // content, when both have the same attributes in the same order (then their HTML is the same).
-function replaceItem(before: Element, after: Element, synced: RegionResult): void {
+// Gives the element that shows the item now.
+function replaceItem(before: Element, after: Element, synced: RegionResult): Element {
   const names = (el: Element) => Array.from(el.attributes, (a) => a.name).join(' ');
   if (names(before) !== names(after)) {
     before.replaceWith(after);
     synced.removed.push(before);
     synced.added.push(after);
-    return;
+    return after;
   }
   for (const { name, value } of Array.from(after.attributes)) {
     if (before.getAttribute(name) !== value) before.setAttribute(name, value);
@@ -991,6 +999,24 @@ function replaceItem(before: Element, after: Element, synced: RegionResult): voi
   synced.removed.push(...Array.from(before.children));
   synced.added.push(...Array.from(after.children));
   before.replaceChildren(...Array.from(after.childNodes));
+  return before;
+}
+
+/** The footnotes list of a section and its item elements, as the session last left them. */
+interface NotesList {
+  watch: WatchedChildren;
+  items: Element[];
+}
+
+// A long list's length and items cost a walk over it after every change: the record of them
+// is read again only when someone else changed the list.
+function notesListOf(section: Element, known: NotesList | null): NotesList | null {
+  const list = footnotesListOf(section);
+  if (known && known.watch.parent === list && known.watch.intact()) return known;
+  known?.watch.disconnect();
+  if (!list) return null;
+  const watch = new WatchedChildren(list);
+  return { watch, items: Array.from(list.children) };
 }
 
 function holdsDefinition(nodes: readonly AstNode[] | undefined): boolean {
