@@ -259,7 +259,7 @@ export class RenderSession {
       }
     }
     if (footnotesSectionHtml(stripped) === block.renderedHtml) {
-      this.notesShown = { element, items, html, stripped };
+      this.notesShown = { element, items, html, stripped, list: notesListOf(element, null) };
     }
   }
 
