@@ -56,11 +56,7 @@ export function scanQuotedLines(
   ctx: BlockParseContext,
   endsAt?: (line: string) => boolean,
 ): boolean {
-  const { inner, trialLines } = scan;
-  const add = (line: string): void => {
-    inner.push(line);
-    if (trialLines.length > 0 || !isBlankAtEnd(line)) trialLines.push(line);
-  };
+  const { trialLines } = scan;
   while (scan.next < lines.length) {
     const i = scan.next;
     const line = lines[i];
@@ -74,21 +70,27 @@ export function scanQuotedLines(
         scan.next++;
         // A lone ">" joins two quoted runs; before anything else it ends the quote.
         if (i + 1 < lines.length && isQuoteLine(lines[i + 1])) {
-          add('');
+          addQuotedLine(scan, '');
           continue;
         }
         return false;
       }
-      add(content);
+      addQuotedLine(scan, content);
       scan.next++;
       continue;
     }
     if (endsAt?.(line)) return false;
     if (!isLazyContinuation(ctx, trimmedTrialLines(trialLines), line, ctx.parseBlocks)) return false;
-    add(line);
+    addQuotedLine(scan, line);
     scan.next++;
   }
   return true;
+}
+
+// Adds a line to a quote's inner lines and, from the first non-blank one on, to its trial lines.
+function addQuotedLine(scan: QuoteScan, line: string): void {
+  scan.inner.push(line);
+  if (scan.trialLines.length > 0 || !isBlankAtEnd(line)) scan.trialLines.push(line);
 }
 
 /** Block quotes; the blank line that ends one belongs to it. */
