@@ -494,7 +494,9 @@ export class BlockParseEngine {
   joinLines(lines: readonly string[], from: number, to: number): string {
     if (to <= from) return '';
     const starts = lines === this.sourceLines ? this.sourceLineStarts() : null;
-    if (!starts) return lines.slice(from, to).join('\n');
+    // A container's content is often one paragraph: no copy of a long list to join it.
+    if (!starts)
+      return from === 0 && to === lines.length ? lines.join('\n') : lines.slice(from, to).join('\n');
     return this.source!.slice(starts[from], starts[to] - 1);
   }
 
