@@ -122,7 +122,7 @@ export class BlockParseEngine {
   private readonly trialMemo = new Map<number, TrialMemoNode>();
   // Per nesting and container depth, the last trial when it gave one paragraph over all its
   // lines: the lazy test of a long quote or list item repeats it with one more line each time.
-  private readonly lastTrials = new Map<number, TrialRecord>();
+  private readonly lastTrials = new Map<number, TrialRecord | undefined>();
   // The same per line list: a container hands its content list to both its lazy test and its
   // content parse, and a list found here needs no line-by-line compare.
   private readonly lastTrialOf = new WeakMap<readonly string[], TrialRecord>();
@@ -283,7 +283,8 @@ export class BlockParseEngine {
 
   private trialParse(lines: readonly string[], remember: boolean): AstNode[] {
     const depths = this.depths();
-    const extended = this.extendedParagraphTrial(lines, depths);
+    let own = this.lastTrialOf.get(lines);
+    const extended = this.extendedParagraphTrial(lines, depths, own);
     // Read before a parse below runs trials of its own.
     const headChecked = extended !== null && this.extendedHead;
     const nodes =
@@ -297,7 +298,8 @@ export class BlockParseEngine {
     // Kept by reference: a container hands in one list of lines that only grows while
     // it tests its lazy lines, so the first lines stay those of this trial.
     if (onlyParagraph) {
-      const own = this.lastTrialOf.get(lines);
+      // A parse may have run trials of these lines since.
+      if (!extended) own = this.lastTrialOf.get(lines);
       if (own && own.depths === depths) {
         // The list's record, moved on to its new length, rather than a new one per trial.
         own.length = lines.length;
@@ -310,7 +312,9 @@ export class BlockParseEngine {
         this.lastTrialOf.set(lines, record);
       }
     } else {
-      this.lastTrials.delete(depths);
+      // Cleared rather than deleted: a map that loses and regains a key at every trial keeps
+      // rebuilding its table.
+      this.lastTrials.set(depths, undefined);
       this.lastTrialOf.delete(lines);
     }
     return nodes;
@@ -326,10 +330,13 @@ export class BlockParseEngine {
    * (a table may now open there) and the added lines are tested as the paragraph parser tests
    * them.
    */
-  private extendedParagraphTrial(lines: readonly string[], depths: number): AstNode[] | null {
+  private extendedParagraphTrial(
+    lines: readonly string[],
+    depths: number,
+    own: TrialRecord | undefined,
+  ): AstNode[] | null {
     this.extendedHead = false;
     if (!this.openersAreLocal || this.nestingDepth >= MAX_BLOCK_NESTING) return null;
-    const own = this.lastTrialOf.get(lines);
     const last =
       own && own.depths === depths && own.length <= lines.length ? own : this.lastTrials.get(depths);
     if (!last) return null;
@@ -400,10 +407,11 @@ export class BlockParseEngine {
 
   private takeTrialState<T>(owner: object, lines: readonly string[], index: number): T | undefined {
     const slot = this.trialStateSlot(lines, index, false);
-    if (!slot?.has(owner)) return undefined;
-    const state = slot.get(owner) as T;
-    // Handed out once: the parse that goes on from it pushes onto its lists.
-    slot.delete(owner);
+    const state = slot?.get(owner) as T | undefined;
+    if (state === undefined) return undefined;
+    // Handed out once: the parse that goes on from it pushes onto its lists. Cleared rather than
+    // deleted, as in trialParse.
+    slot!.set(owner, undefined);
     return state;
   }
 
