@@ -88,7 +88,7 @@ interface ListTrialState {
   start: number;
   info: ListItemInfo;
   scan: ItemScan;
-  /** Whether a weak and a strong opener could open at the last line, which read the next line. */
+  /** Whether a weak and a strong opener could open at the last line, which read the next line (bits). */
   lastLineOpeners: number;
 }
 
