@@ -213,8 +213,10 @@ export class BlockParseEngine {
   /** Some parser of this strongBreak, paragraph (and type except) excepted, can open at index; nothing is parsed. */
   canStrongBreak(lines: readonly string[], index: number, strongBreak = true, except?: string): boolean {
     const list = (strongBreak ? this.strongBreakers : this.weakBreakers).at(lines, index);
-    for (const parser of list)
+    for (let k = 0; k < list.length; k++) {
+      const parser = list[k];
       if (parser.type !== except && parser.canOpenAt(lines, index, this.ctx)) return true;
+    }
     return false;
   }
 
@@ -232,7 +234,9 @@ export class BlockParseEngine {
   private openBlockAt(lines: readonly string[], index: number, strongBreak?: boolean): AstNode | undefined {
     const group =
       strongBreak === undefined ? this.openers : strongBreak ? this.strongOpeners : this.weakOpeners;
-    for (const parser of group.at(lines, index)) {
+    const list = group.at(lines, index);
+    for (let k = 0; k < list.length; k++) {
+      const parser = list[k];
       if (!parser.canOpenAt(lines, index, this.ctx)) continue;
       const result = parser.parse(lines, index, this.ctx);
       if (!result) continue;
@@ -561,6 +565,9 @@ export class BlockParseEngine {
 
 // The nodes a trial parse gives blank lines up to start and a paragraph from there to length.
 function trialParagraph(start: number, length: number): AstNode[] {
+  // Most trials have no blank lines first: a list of one, not one pushed from empty with room
+  // for seventeen, at every lazy line.
+  if (start === 0) return [createNode(PARAGRAPH, length, undefined, [], { id: TRIAL_ID })];
   const nodes: AstNode[] = [];
   for (let r = 0; r < start; r++) {
     nodes.push(createNode(BLANK_LINE, 1, undefined, undefined, { invisible: true, id: TRIAL_ID }));

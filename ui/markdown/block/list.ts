@@ -127,7 +127,10 @@ export class ListParser extends BlockParser {
     // A trial of these lines before lines were pushed onto them may have kept its last item.
     const kept = ctx.takeTrialState<ListTrialState>(this, lines, index);
     let resumed = kept && canResume(kept, lines, ctx) ? kept : undefined;
-    const items: AstNode[] = resumed ? resumed.items.slice() : [];
+    const before = resumed?.items;
+    // A list of one item (a long lazy item's, tested at every line) gets a list of one, not
+    // one pushed from empty with room for seventeen.
+    let items: AstNode[] = before && before.length > 0 ? before.slice() : [];
     let looseFromBetween = resumed?.looseFromBetween ?? false;
     let blankAfterItem = false;
     let sawDefinition = false;
@@ -164,7 +167,11 @@ export class ListParser extends BlockParser {
       if (ranOff && !scan.readPastEnd && !sawDefinition) runningOff = { start: a, info, scan };
       blankAfterItem = item.endsWithBlank;
       const loose = item.sawBlank && item.lines.some((line) => isBlankLine(line));
-      items.push(createNode(LIST_ITEM, item.consumed, undefined, ctx.parseBlocks(item.lines), { loose }));
+      const itemNode = createNode(LIST_ITEM, item.consumed, undefined, ctx.parseBlocks(item.lines), {
+        loose,
+      });
+      if (items.length === 0) items = [itemNode];
+      else items.push(itemNode);
       a += item.consumed;
     }
     // An item that ran off the end is the last one, and nothing changes after it.
@@ -175,7 +182,8 @@ export class ListParser extends BlockParser {
         start: last.start,
         info: last.info,
         scan: last.scan,
-        items: items.slice(0, -1),
+        // The kept items themselves when only the last item was added to them (never changed).
+        items: before && items.length === before.length + 1 ? before : items.slice(0, -1),
         looseFromBetween,
         lastLineOpeners: lastLineOpeners(lines, lines.length, ctx),
       }));
@@ -346,7 +354,10 @@ function canResume(kept: ListTrialState, lines: readonly string[], ctx: BlockPar
     if (isBlankLine(lines[r]) || setextUnderlineLevel(lines[r]) > 0) return false;
   }
   if (lastLineOpeners(lines, end, ctx) !== kept.lastLineOpeners) return false;
-  return kept.scan.weakChecks.every((r) => !ctx.canStrongBreak(lines, r, false));
+  const { weakChecks } = kept.scan;
+  for (let k = 0; k < weakChecks.length; k++)
+    if (ctx.canStrongBreak(lines, weakChecks[k], false)) return false;
+  return true;
 }
 
 // Whether some weak (WEAK_OPENS) or strong (STRONG_OPENS) opener can open at the line before
