@@ -17,6 +17,8 @@ const SPACE = 0x20;
 const TAB = 0x09;
 const FIRST_PRINTABLE = 0x21;
 const LAST_PRINTABLE = 0x7e;
+// Depths as one number, containerDepth * DEPTH_SPAN + nestingDepth: nesting stays below the span.
+const DEPTH_SPAN = 64;
 
 /**
  * The parsers of one group by the first character of a line after spaces and tabs, priority
@@ -70,14 +72,19 @@ interface TrialRecord {
   lines: readonly string[];
   length: number;
   start: number;
-  depths: string;
+  depths: number;
+  /**
+   * No strong opener opens at the lines up to start: an extension of these same lines found it,
+   * and added lines never change it (the extension's argument below).
+   */
+  headChecked: boolean;
 }
 
 /** The memo node reached by the first length lines of a line list, at these depths. */
 interface MemoCursor {
   node: TrialMemoNode;
   length: number;
-  depths: string;
+  depths: number;
 }
 
 /** Where the top-level line list stands in the document. */
@@ -112,20 +119,26 @@ export class BlockParseEngine {
   // multiply with every level; inside a trial, results are discarded, so they can be shared.
   private inTrial = false;
   private scratchStore: ParserStore | null = null;
-  private readonly trialMemo = new Map<string, TrialMemoNode>();
+  private readonly trialMemo = new Map<number, TrialMemoNode>();
   // Per nesting and container depth, the last trial when it gave one paragraph over all its
   // lines: the lazy test of a long quote or list item repeats it with one more line each time.
-  private readonly lastTrials = new Map<string, TrialRecord>();
+  private readonly lastTrials = new Map<number, TrialRecord | undefined>();
   // The same per line list: a container hands its content list to both its lazy test and its
   // content parse, and a list found here needs no line-by-line compare.
   private readonly lastTrialOf = new WeakMap<readonly string[], TrialRecord>();
   // Per line list, how far rememberedParse has walked the memo along it.
   private readonly memoCursors = new WeakMap<readonly string[], MemoCursor>();
   // Per line list, what container parsers kept at its end during trials (keepTrialState).
-  private readonly trialStates = new WeakMap<readonly string[], Map<string, Map<object, unknown>>>();
+  // Keyed by index, then depths.
+  private readonly trialStates = new WeakMap<
+    readonly string[],
+    Map<number, Map<number, Map<object, unknown>>>
+  >();
   // The trial shortcuts (one-paragraph extension, kept container states, memo cursors) hold
   // only when every opener is local; otherwise trials run as written.
   private readonly openersAreLocal: boolean;
+  // Whether the last extendedParagraphTrial gave its nodes with the head checked (see TrialRecord).
+  private extendedHead = false;
   // Where the last openBlockAt ended: the block loop reads it instead of a result object per block.
   private openedUpTo = 0;
   // Per nesting depth, the list a block loop at that depth gathers its nodes in.
@@ -200,8 +213,10 @@ export class BlockParseEngine {
   /** Some parser of this strongBreak, paragraph (and type except) excepted, can open at index; nothing is parsed. */
   canStrongBreak(lines: readonly string[], index: number, strongBreak = true, except?: string): boolean {
     const list = (strongBreak ? this.strongBreakers : this.weakBreakers).at(lines, index);
-    for (const parser of list)
+    for (let k = 0; k < list.length; k++) {
+      const parser = list[k];
       if (parser.type !== except && parser.canOpenAt(lines, index, this.ctx)) return true;
+    }
     return false;
   }
 
@@ -219,7 +234,9 @@ export class BlockParseEngine {
   private openBlockAt(lines: readonly string[], index: number, strongBreak?: boolean): AstNode | undefined {
     const group =
       strongBreak === undefined ? this.openers : strongBreak ? this.strongOpeners : this.weakOpeners;
-    for (const parser of group.at(lines, index)) {
+    const list = group.at(lines, index);
+    for (let k = 0; k < list.length; k++) {
+      const parser = list[k];
       if (!parser.canOpenAt(lines, index, this.ctx)) continue;
       const result = parser.parse(lines, index, this.ctx);
       if (!result) continue;
@@ -263,15 +280,19 @@ export class BlockParseEngine {
     }
   }
 
-  private depths(): string {
-    return `${this.containerDepth}:${this.nestingDepth}`;
+  // A number, not a text: asked at every trial, and a text key was built and hashed each time.
+  private depths(): number {
+    return this.containerDepth * DEPTH_SPAN + this.nestingDepth;
   }
 
   private trialParse(lines: readonly string[], remember: boolean): AstNode[] {
     const depths = this.depths();
+    let own = this.lastTrialOf.get(lines);
+    const extended = this.extendedParagraphTrial(lines, depths, own);
+    // Read before a parse below runs trials of its own.
+    const headChecked = extended !== null && this.extendedHead;
     const nodes =
-      this.extendedParagraphTrial(lines, depths) ??
-      (remember ? this.rememberedParse(lines, depths) : this.parseBlocksUncached(lines));
+      extended ?? (remember ? this.rememberedParse(lines, depths) : this.parseBlocksUncached(lines));
     // An item whose marker line is empty hands in a blank first line before its paragraph.
     let start = 0;
     while (start < nodes.length - 1 && nodes[start].type === BLANK_LINE && nodes[start].length === 1) start++;
@@ -281,11 +302,23 @@ export class BlockParseEngine {
     // Kept by reference: a container hands in one list of lines that only grows while
     // it tests its lazy lines, so the first lines stay those of this trial.
     if (onlyParagraph) {
-      const record = { lines, length: lines.length, start, depths };
-      this.lastTrials.set(depths, record);
-      this.lastTrialOf.set(lines, record);
+      // A parse may have run trials of these lines since.
+      if (!extended) own = this.lastTrialOf.get(lines);
+      if (own && own.depths === depths) {
+        // The list's record, moved on to its new length, rather than a new one per trial.
+        own.length = lines.length;
+        own.start = start;
+        own.headChecked = headChecked;
+        this.lastTrials.set(depths, own);
+      } else {
+        const record = { lines, length: lines.length, start, depths, headChecked };
+        this.lastTrials.set(depths, record);
+        this.lastTrialOf.set(lines, record);
+      }
     } else {
-      this.lastTrials.delete(depths);
+      // Cleared rather than deleted: a map that loses and regains a key at every trial keeps
+      // rebuilding its table.
+      this.lastTrials.set(depths, undefined);
       this.lastTrialOf.delete(lines);
     }
     return nodes;
@@ -301,9 +334,13 @@ export class BlockParseEngine {
    * (a table may now open there) and the added lines are tested as the paragraph parser tests
    * them.
    */
-  private extendedParagraphTrial(lines: readonly string[], depths: string): AstNode[] | null {
+  private extendedParagraphTrial(
+    lines: readonly string[],
+    depths: number,
+    own: TrialRecord | undefined,
+  ): AstNode[] | null {
+    this.extendedHead = false;
     if (!this.openersAreLocal || this.nestingDepth >= MAX_BLOCK_NESTING) return null;
-    const own = this.lastTrialOf.get(lines);
     const last =
       own && own.depths === depths && own.length <= lines.length ? own : this.lastTrials.get(depths);
     if (!last) return null;
@@ -312,18 +349,26 @@ export class BlockParseEngine {
     const start = last.start;
     // The same list at the same length holds the same lines (a container's lazy test and its
     // content parse hand in one list).
-    if (lines === old && lines.length === n) return trialParagraph(start, n);
+    if (lines === old && lines.length === n) {
+      this.extendedHead = last.headChecked;
+      return trialParagraph(start, n);
+    }
     if (n < start + 2 || lines.length <= n) return null;
     if (lines !== old) for (let i = 0; i < n; i++) if (lines[i] !== old[i]) return null;
     for (let r = 0; r < start; r++) if (!isBlankLine(lines[r])) return null;
     for (let r = n; r < lines.length; r++) {
       if (isBlankLine(lines[r]) || setextUnderlineLevel(lines[r]) > 0) return null;
     }
+    // The strong answers up to start read lines before n only (the setext look-ahead ends where
+    // it did), so an extension of the same lines need not ask them again; a definition's weak
+    // look-ahead reads on into the added lines.
+    const headChecked = lines === old && last.headChecked;
     // Parsers see the depth of the nested parse the trial would run.
     this.nestingDepth++;
     try {
       for (let r = 0; r <= start; r++) {
-        if (this.canStrongBreak(lines, r, true) || this.canStrongBreak(lines, r, false)) return null;
+        if (!headChecked && this.canStrongBreak(lines, r, true)) return null;
+        if (this.canStrongBreak(lines, r, false)) return null;
       }
       for (let r = n - 1; r < lines.length; r++) {
         if (!isIndentedLine(lines[r]) && this.canStrongBreak(lines, r)) return null;
@@ -331,6 +376,7 @@ export class BlockParseEngine {
     } finally {
       this.nestingDepth--;
     }
+    this.extendedHead = true;
     return trialParagraph(start, lines.length);
   }
 
@@ -348,21 +394,28 @@ export class BlockParseEngine {
       byKey = new Map();
       this.trialStates.set(lines, byKey);
     }
-    const key = `${index}:${this.depths()}`;
-    let slot = byKey.get(key);
+    let byDepths = byKey.get(index);
+    if (!byDepths) {
+      if (!create) return undefined;
+      byDepths = new Map();
+      byKey.set(index, byDepths);
+    }
+    const depths = this.depths();
+    let slot = byDepths.get(depths);
     if (!slot && create) {
       slot = new Map();
-      byKey.set(key, slot);
+      byDepths.set(depths, slot);
     }
     return slot;
   }
 
   private takeTrialState<T>(owner: object, lines: readonly string[], index: number): T | undefined {
     const slot = this.trialStateSlot(lines, index, false);
-    if (!slot?.has(owner)) return undefined;
-    const state = slot.get(owner) as T;
-    // Handed out once: the parse that goes on from it pushes onto its lists.
-    slot.delete(owner);
+    const state = slot?.get(owner) as T | undefined;
+    if (state === undefined) return undefined;
+    // Handed out once: the parse that goes on from it pushes onto its lists. Cleared rather than
+    // deleted, as in trialParse.
+    slot!.set(owner, undefined);
     return state;
   }
 
@@ -376,7 +429,7 @@ export class BlockParseEngine {
     return this.inTrial ? this.trialParse(lines, true) : this.parseBlocksUncached(lines);
   }
 
-  private rememberedParse(lines: readonly string[], depths: string): AstNode[] {
+  private rememberedParse(lines: readonly string[], depths: number): AstNode[] {
     // A tree with one level per line, keyed by the line texts themselves: a text keeps its
     // hash, so a lookup costs a step per line rather than a copy of every character. A list
     // handed in again after lines were pushed onto it goes on from where its last walk ended.
@@ -453,7 +506,9 @@ export class BlockParseEngine {
   joinLines(lines: readonly string[], from: number, to: number): string {
     if (to <= from) return '';
     const starts = lines === this.sourceLines ? this.sourceLineStarts() : null;
-    if (!starts) return lines.slice(from, to).join('\n');
+    // A container's content is often one paragraph: no copy of a long list to join it.
+    if (!starts)
+      return from === 0 && to === lines.length ? lines.join('\n') : lines.slice(from, to).join('\n');
     return this.source!.slice(starts[from], starts[to] - 1);
   }
 
@@ -510,6 +565,9 @@ export class BlockParseEngine {
 
 // The nodes a trial parse gives blank lines up to start and a paragraph from there to length.
 function trialParagraph(start: number, length: number): AstNode[] {
+  // Most trials have no blank lines first: a list of one, not one pushed from empty with room
+  // for seventeen, at every lazy line.
+  if (start === 0) return [createNode(PARAGRAPH, length, undefined, [], { id: TRIAL_ID })];
   const nodes: AstNode[] = [];
   for (let r = 0; r < start; r++) {
     nodes.push(createNode(BLANK_LINE, 1, undefined, undefined, { invisible: true, id: TRIAL_ID }));

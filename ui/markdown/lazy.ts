@@ -1,7 +1,7 @@
 import type { AstNode } from './ast';
 import type { BlockParseContext } from './parser';
 import { isIndentedLine } from './columns';
-import { trimBlankLines, trimWhitespace } from './common/text';
+import { isWhitespaceOnly, trimBlankLines } from './common/text';
 
 /** The last leaf block of a node list: a trailing paragraph, or the last node's last leaf. */
 export function lastLeafBlock(nodes: readonly AstNode[]): AstNode | undefined {
@@ -40,7 +40,7 @@ export function withContainer<T>(ctx: BlockParseContext, work: () => T): T {
 
 /** Whether trimBlankLines takes line off an end of a content list (it is white space only). */
 export function isBlankAtEnd(line: string): boolean {
-  return trimWhitespace(line) === '';
+  return isWhitespaceOnly(line);
 }
 
 /**

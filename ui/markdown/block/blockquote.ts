@@ -34,7 +34,8 @@ export interface QuoteScan {
   inner: string[];
   /**
    * The inner lines from the first non-blank one, which the lazy test parses: one list that
-   * only grows, so that each trial can build on the one before.
+   * only grows, so that each trial can build on the one before. The inner list itself when
+   * the first inner line is not blank.
    */
   trialLines: string[];
   /** The next line to look at. */
@@ -56,11 +57,6 @@ export function scanQuotedLines(
   ctx: BlockParseContext,
   endsAt?: (line: string) => boolean,
 ): boolean {
-  const { inner, trialLines } = scan;
-  const add = (line: string): void => {
-    inner.push(line);
-    if (trialLines.length > 0 || !isBlankAtEnd(line)) trialLines.push(line);
-  };
   while (scan.next < lines.length) {
     const i = scan.next;
     const line = lines[i];
@@ -74,21 +70,32 @@ export function scanQuotedLines(
         scan.next++;
         // A lone ">" joins two quoted runs; before anything else it ends the quote.
         if (i + 1 < lines.length && isQuoteLine(lines[i + 1])) {
-          add('');
+          addQuotedLine(scan, '');
           continue;
         }
         return false;
       }
-      add(content);
+      addQuotedLine(scan, content);
       scan.next++;
       continue;
     }
     if (endsAt?.(line)) return false;
-    if (!isLazyContinuation(ctx, trimmedTrialLines(trialLines), line, ctx.parseBlocks)) return false;
-    add(line);
+    if (!isLazyContinuation(ctx, trimmedTrialLines(scan.trialLines), line, ctx.parseBlocks)) return false;
+    addQuotedLine(scan, line);
     scan.next++;
   }
   return true;
+}
+
+// Adds a line to a quote's inner lines and, from the first non-blank one on, to its trial lines.
+// Both lists hold the same lines when the first is not blank: then they are one list, which
+// halves the copying as a long quote's lists grow.
+function addQuotedLine(scan: QuoteScan, line: string): void {
+  const { inner } = scan;
+  if (inner.length === 0 && !isBlankAtEnd(line)) scan.trialLines = inner;
+  inner.push(line);
+  const trial = scan.trialLines;
+  if (trial !== inner && (trial.length > 0 || !isBlankAtEnd(line))) trial.push(line);
 }
 
 /** Block quotes; the blank line that ends one belongs to it. */

@@ -160,13 +160,8 @@ export function sameListType(a: MarkerLike | null | undefined, b: MarkerLike | n
   return ordered ? a.delimiter === b.delimiter : a.bulletChar === b.bulletChar;
 }
 
-/** Whether an item may start a list at index, given the line before it (by default lines[index − 1]). */
-export function canStartList(
-  lines: readonly string[],
-  index: number,
-  info: ListItemInfo,
-  previous: string | undefined = lines[index - 1],
-): boolean {
+/** Whether an item may start a list after the line before it (undefined when there is none). */
+export function canStartList(info: ListItemInfo, previous: string | undefined): boolean {
   if (previous === undefined || isBlankLine(previous)) return true;
   if (info.isBlank) return false;
   if (info.isOrdered && info.start !== 1 && !listItemInfo(previous)) return false;

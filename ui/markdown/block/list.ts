@@ -20,6 +20,11 @@ import { setextUnderlineLevel } from './setext-heading';
 /** Node type of one item of a list. */
 export const LIST_ITEM = 'list_item';
 const PARAGRAPH = 'paragraph';
+// Items nest at any indentation.
+const INDENTED_MARKERS = { allowIndented: true } as const;
+// The bits of lastLineOpeners.
+const WEAK_OPENS = 1;
+const STRONG_OPENS = 2;
 
 /** The prop of a list that holds the definitions read between (or after) its items. */
 export const LIST_DEFINITIONS_KEY = 'definitions';
@@ -83,12 +88,15 @@ interface ListTrialState {
   start: number;
   info: ListItemInfo;
   scan: ItemScan;
-  /** Whether a weak and a strong opener could open at the last line, which read the next line. */
-  lastLineOpeners: [boolean, boolean];
+  /** Whether a weak and a strong opener could open at the last line, which read the next line (bits). */
+  lastLineOpeners: number;
 }
 
 /** Bullet and ordered lists with their items, tight or loose. */
 export class ListParser extends BlockParser {
+  private infoLine: string | undefined;
+  private info: ListItemInfo | null = null;
+
   constructor() {
     super('list', true);
   }
@@ -98,17 +106,31 @@ export class ListParser extends BlockParser {
   }
 
   override canOpenAt(lines: readonly string[], index: number, ctx: BlockParseContext): boolean {
-    const info = listItemInfo(lines[index]);
-    return info !== null && canStartList(lines, index, info, ctx.previousLine(lines, index));
+    const info = this.markerInfo(lines[index]);
+    return info !== null && canStartList(info, ctx.previousLine(lines, index));
+  }
+
+  // The engine asks canOpenAt and then parse at one line, and a container's lazy trials parse
+  // its list again at every line: the marker of the line asked last is kept (records are never
+  // changed).
+  private markerInfo(line: string): ListItemInfo | null {
+    if (line !== this.infoLine) {
+      this.infoLine = line;
+      this.info = listItemInfo(line);
+    }
+    return this.info;
   }
 
   override parse(lines: readonly string[], index: number, ctx: BlockParseContext): ParseResult | null {
-    const first = listItemInfo(lines[index]);
-    if (!first || !canStartList(lines, index, first, ctx.previousLine(lines, index))) return null;
+    const first = this.markerInfo(lines[index]);
+    if (!first || !canStartList(first, ctx.previousLine(lines, index))) return null;
     // A trial of these lines before lines were pushed onto them may have kept its last item.
     const kept = ctx.takeTrialState<ListTrialState>(this, lines, index);
     let resumed = kept && canResume(kept, lines, ctx) ? kept : undefined;
-    const items: AstNode[] = resumed ? resumed.items.slice() : [];
+    const before = resumed?.items;
+    // A list of one item (a long lazy item's, tested at every line) gets a list of one, not
+    // one pushed from empty with room for seventeen.
+    let items: AstNode[] = before && before.length > 0 ? before.slice() : [];
     let looseFromBetween = resumed?.looseFromBetween ?? false;
     let blankAfterItem = false;
     let sawDefinition = false;
@@ -145,7 +167,11 @@ export class ListParser extends BlockParser {
       if (ranOff && !scan.readPastEnd && !sawDefinition) runningOff = { start: a, info, scan };
       blankAfterItem = item.endsWithBlank;
       const loose = item.sawBlank && item.lines.some((line) => isBlankLine(line));
-      items.push(createNode(LIST_ITEM, item.consumed, undefined, ctx.parseBlocks(item.lines), { loose }));
+      const itemNode = createNode(LIST_ITEM, item.consumed, undefined, ctx.parseBlocks(item.lines), {
+        loose,
+      });
+      if (items.length === 0) items = [itemNode];
+      else items.push(itemNode);
       a += item.consumed;
     }
     // An item that ran off the end is the last one, and nothing changes after it.
@@ -156,7 +182,8 @@ export class ListParser extends BlockParser {
         start: last.start,
         info: last.info,
         scan: last.scan,
-        items: items.slice(0, -1),
+        // The kept items themselves when only the last item was added to them (never changed).
+        items: before && items.length === before.length + 1 ? before : items.slice(0, -1),
         looseFromBetween,
         lastLineOpeners: lastLineOpeners(lines, lines.length, ctx),
       }));
@@ -202,10 +229,6 @@ export class ListParser extends BlockParser {
     ctx: BlockParseContext,
   ): boolean {
     const itemLines = scan.lines;
-    const add = (line: string): void => {
-      itemLines.push(line);
-      if (scan.body !== itemLines && (scan.body.length > 0 || !isBlankLine(line))) scan.body.push(line);
-    };
     for (; scan.next < lines.length; scan.next++) {
       const a = scan.next;
       const current = lines[a];
@@ -218,7 +241,7 @@ export class ListParser extends BlockParser {
             if (next !== null && next < scan.contentCol) scan.sawBlank = true;
           }
         }
-        add('');
+        addItemLine(scan, '');
         // An item may begin with one blank line at most: an empty marker line and a blank line
         // end it, while an item whose content began on the next line goes on past blanks.
         if (info.isBlank && scan.body.length === 0) {
@@ -228,7 +251,7 @@ export class ListParser extends BlockParser {
         }
         continue;
       }
-      const m = listItemInfo(current, { allowIndented: true });
+      const m = listItemInfo(current, INDENTED_MARKERS);
       if (m && sameListType(m, first) && m.indent > first.indent) {
         scan.nested = true;
         scan.contentCol = Math.max(scan.contentCol, m.contentStartCol);
@@ -241,7 +264,7 @@ export class ListParser extends BlockParser {
         scan.weakChecks.push(a);
       }
       if (indent >= info.contentStartCol) {
-        add(expandLeadingTabs(current).slice(info.contentStartCol));
+        addItemLine(scan, expandLeadingTabs(current).slice(info.contentStartCol));
         scan.fence = updateFenceState(
           itemLines[itemLines.length - 1],
           scan.fence.inFence,
@@ -252,7 +275,7 @@ export class ListParser extends BlockParser {
       if (scan.sawBlank) return false;
       if (ctx.canStrongBreak(lines, a) && indent < 4) return false;
       if (isLazyContinuation(ctx, itemLines, current, ctx.parseBlocks)) {
-        add(current);
+        addItemLine(scan, current);
         continue;
       }
       return false;
@@ -300,6 +323,12 @@ export function isLooseList(node: AstNode): boolean {
   return false;
 }
 
+// Adds a line to an item's lines and, once its content has begun, to its body.
+function addItemLine(scan: ItemScan, line: string): void {
+  scan.lines.push(line);
+  if (scan.body !== scan.lines && (scan.body.length > 0 || !isBlankLine(line))) scan.body.push(line);
+}
+
 // The item as the list builds it: blank lines at the end trimmed off a copy, so that the scan's
 // own lists stay as the trials saw them.
 function collectedItem(scan: ItemScan, start: number): CollectedItem {
@@ -324,13 +353,18 @@ function canResume(kept: ListTrialState, lines: readonly string[], ctx: BlockPar
   for (let r = end; r < lines.length; r++) {
     if (isBlankLine(lines[r]) || setextUnderlineLevel(lines[r]) > 0) return false;
   }
-  const [weak, strong] = lastLineOpeners(lines, end, ctx);
-  if (weak !== kept.lastLineOpeners[0] || strong !== kept.lastLineOpeners[1]) return false;
-  return kept.scan.weakChecks.every((r) => !ctx.canStrongBreak(lines, r, false));
+  if (lastLineOpeners(lines, end, ctx) !== kept.lastLineOpeners) return false;
+  const { weakChecks } = kept.scan;
+  for (let k = 0; k < weakChecks.length; k++)
+    if (ctx.canStrongBreak(lines, weakChecks[k], false)) return false;
+  return true;
 }
 
-// Whether some weak or strong opener can open at the line before end; both read the next line.
-function lastLineOpeners(lines: readonly string[], end: number, ctx: BlockParseContext): [boolean, boolean] {
+// Whether some weak (WEAK_OPENS) or strong (STRONG_OPENS) opener can open at the line before
+// end; both read the next line.
+function lastLineOpeners(lines: readonly string[], end: number, ctx: BlockParseContext): number {
   const r = end - 1;
-  return [ctx.canStrongBreak(lines, r, false), ctx.canStrongBreak(lines, r)];
+  return (
+    (ctx.canStrongBreak(lines, r, false) ? WEAK_OPENS : 0) | (ctx.canStrongBreak(lines, r) ? STRONG_OPENS : 0)
+  );
 }

@@ -47,7 +47,8 @@ export class TableParser extends BlockParser {
   }
 
   override canOpenAt(lines: readonly string[], index: number): boolean {
-    if (index + 1 >= lines.length || !mayBeDelimiterRow(lines[index + 1]) || !lines[index].includes('|'))
+    // The pipe first: most lines have none, and the next line's scan costs more.
+    if (index + 1 >= lines.length || !lines[index].includes('|') || !mayBeDelimiterRow(lines[index + 1]))
       return false;
     return tableStart(lines, index) !== null;
   }

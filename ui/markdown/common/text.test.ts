@@ -4,6 +4,7 @@ import {
   htmlAttr,
   isBlankLine,
   isEscaped,
+  isWhitespaceOnly,
   normalizeLabel,
   readBackslashEscape,
   skipSpaces,
@@ -67,6 +68,20 @@ describe('white space', () => {
     expect(isBlankLine(' \t\r')).toBe(true);
     expect(isBlankLine('\u00a0')).toBe(false);
     expect(trimBlankLines(['', ' ', 'a', '', 'b', '\t'])).toEqual(['a', '', 'b']);
+  });
+
+  // Printable ASCII skips the set lookup: the control characters and the wider set still count.
+  it.each([
+    ['', true],
+    [' \t\v\f\r\n', true],
+    ['\u00a0\u3000\ufeff\u2028', true],
+    [' a ', false],
+    ['~', false],
+    ['\u007f', false],
+    ['\u0085', false],
+  ])('isWhitespaceOnly(%j)', (text, only) => {
+    expect(isWhitespaceOnly(text)).toBe(only);
+    expect(trimBlankLines([text, 'x', text])).toEqual(only ? ['x'] : [text, 'x', text]);
   });
 
   it.each([

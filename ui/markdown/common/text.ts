@@ -3,11 +3,23 @@ export const WHITESPACE_CHARS =
   '\t\n\u000b\f\r \u00a0\u1680\u2000\u2001\u2002\u2003\u2004\u2005\u2006\u2007\u2008\u2009\u200a\u2028\u2029\u202f\u205f\u3000\ufeff';
 
 const WHITESPACE_SET = new Set(WHITESPACE_CHARS);
+const SPACE_CODE = 0x20;
+const DELETE_CODE = 0x7f;
 const WHITESPACE_RUN = new RegExp(`[${WHITESPACE_CHARS}]+`, 'g');
 
 /** Whether a character is in the trimming white-space set. */
 export function isUnicodeWhitespace(ch: string | undefined): boolean {
-  return ch !== undefined && WHITESPACE_SET.has(ch);
+  if (ch === undefined) return false;
+  // Printable ASCII, most of what is asked, is never white space: no set lookup for it.
+  const code = ch.charCodeAt(0);
+  if (code > SPACE_CODE && code < DELETE_CODE) return false;
+  return WHITESPACE_SET.has(ch);
+}
+
+/** Whether the text is empty or white space only, as trimWhitespace sees it. */
+export function isWhitespaceOnly(text: string): boolean {
+  for (let i = 0; i < text.length; i++) if (!isUnicodeWhitespace(text[i])) return false;
+  return true;
 }
 
 /** Trims the white-space set (not JavaScript's own, which differs) from both ends. */
@@ -127,8 +139,8 @@ export function isBlankLine(line: string): boolean {
 export function trimBlankLines(lines: readonly string[]): string[] {
   let start = 0;
   let end = lines.length;
-  while (start < end && trimWhitespace(lines[start]) === '') start++;
-  while (end > start && trimWhitespace(lines[end - 1]) === '') end--;
+  while (start < end && isWhitespaceOnly(lines[start])) start++;
+  while (end > start && isWhitespaceOnly(lines[end - 1])) end--;
   return lines.slice(start, end);
 }
 
