@@ -283,7 +283,12 @@ describe('PreviewRenderer after the idle preparation that follows a full render'
     const text = sections(400);
     const { mount, renderer } = setup();
     renderer.render(text);
+    // Each clock reading takes a millisecond, so the first slice ends with steps left however
+    // fast the machine is.
+    let now = 0;
+    const clock = vi.spyOn(performance, 'now').mockImplementation(() => (now += 1));
     idle.runOne();
+    clock.mockRestore();
     expect(idle.queue.size).toBe(1);
     const tr = EditorState.create({ doc: text }).update({
       changes: { from: text.indexOf('## Part 200') + 3, insert: 'x' },
