@@ -19,7 +19,7 @@ function setup(options: SidebarOptions = {}) {
   mount.className = 'dreva-sidebar';
   mount.append(document.createElement('span'));
   const bus = new EventBus();
-  const sidebar = new Sidebar(mount, bus, options);
+  const sidebar = new Sidebar(mount, bus, { afterFrame: (run) => run(), ...options });
   const q = (s: string) => mount.querySelector<HTMLElement>(s);
   const shown = (s: string) => q(s)!.style.display !== 'none';
   const entries = () => [...mount.querySelectorAll<HTMLElement>('.dreva-file-item')];
@@ -181,5 +181,25 @@ describe('Sidebar', () => {
     }
     const now = [...s.mount.querySelectorAll('.dreva-toc-item')];
     expect([now[0], now[2]]).toEqual([elA, elC]);
+  });
+
+  it('shows a changed outline after the frame, the newest of those rendered before it', () => {
+    const frames: (() => void)[] = [];
+    const s = setup({ afterFrame: (run) => frames.push(run) });
+    const row = (text: string): TocItem => ({ level: 1, text, id: text, children: [] });
+    const texts = () => [...s.mount.querySelectorAll('.dreva-toc-item')].map((el) => el.textContent);
+    // The first outline fills the panel at once.
+    s.render([row('A')]);
+    expect([texts(), frames.length]).toEqual([['A'], 0]);
+    s.render([row('B')]);
+    s.render([row('C')]);
+    expect([texts(), frames.length]).toEqual([['A'], 1]);
+    frames.shift()!();
+    expect(texts()).toEqual(['C']);
+    // Nothing is shown once the sidebar is gone.
+    s.render([row('D')]);
+    s.sidebar.destroy();
+    frames.shift()!();
+    expect(texts()).toEqual(['C']);
   });
 });

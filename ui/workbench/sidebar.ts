@@ -24,7 +24,15 @@ export interface SidebarOptions {
   onFileClick?: (id: string) => FileClickResult;
   /** Widest the resizer may make the sidebar, in px. */
   maxWidth?: number;
+  /** Runs work once the next frame has been painted (tests run it at once). */
+  afterFrame?: (run: () => void) => void;
 }
+
+// In the second frame's callbacks: the web view may paint the first frame after tasks posted
+// from its callbacks have run.
+const afterNextFrame = (run: () => void): void => {
+  requestAnimationFrame(() => requestAnimationFrame(run));
+};
 
 /** An outline entry on screen and the heading it shows. */
 interface TocEntry {
@@ -61,6 +69,9 @@ export class Sidebar {
   // The outline shown: the renderer hands the same list again after an edit that changed no
   // heading, and a long outline is not walked for that.
   private shownToc: readonly TocItem[] | null = null;
+  // The newest outline waiting for the frame after the render that brought it.
+  private pendingToc: readonly TocItem[] | null = null;
+  private destroyed = false;
   // Counts marks and clicks, so a click whose open answers late cannot undo a newer mark.
   private markCount = 0;
 
@@ -98,7 +109,23 @@ export class Sidebar {
     if (options.fetchFiles) void this.loadFiles();
     this.offs.push(
       eventBus.on('preview:rendered', (event) => {
-        if (event.toc) this.renderToc(event.toc);
+        if (!event.toc) return;
+        if (this.tocEntries.length === 0) {
+          this.renderToc(event.toc);
+          return;
+        }
+        // A keystroke's outline change waits for the frame that shows the preview's new blocks:
+        // the web view lays out one changed subtree on its own but the whole window when the
+        // preview and the outline are both pending, and reading layout here to settle the
+        // preview first made every keystroke in a heading pay the preview's layout in the event.
+        const waiting = this.pendingToc !== null;
+        this.pendingToc = event.toc;
+        if (waiting) return;
+        (this.options.afterFrame ?? afterNextFrame)(() => {
+          const toc = this.pendingToc;
+          this.pendingToc = null;
+          if (toc && !this.destroyed) this.renderToc(toc);
+        });
       }),
     );
   }
@@ -178,8 +205,8 @@ export class Sidebar {
     const middle = next.slice(head, next.length - tail).map((item) => this.tocEntry(item));
     const before = old[old.length - tail]?.el ?? null;
     // The web view lays out one changed subtree on its own, but the whole window when two are
-    // pending at the next frame: with the preview's new blocks and these entries both waiting, a
-    // keystroke in a heading cost a 50 ms frame. The read settles the preview's layout first.
+    // pending at the next frame: should the preview have changed again since its frame, the read
+    // settles its layout first (it costs nothing when the preview is laid out).
     if (old.length > 0 && (middle.length > 0 || head + tail < old.length)) void this.tocPanel.offsetHeight;
     for (const entry of old.slice(head, old.length - tail)) entry.el.remove();
     const fragment = document.createDocumentFragment();
@@ -212,6 +239,7 @@ export class Sidebar {
 
   /** Releases the bus listeners. */
   destroy(): void {
+    this.destroyed = true;
     for (const off of this.offs.splice(0)) off();
   }
 
