@@ -213,11 +213,8 @@ export class RenderSession {
     const children = root.children ?? [];
     const entries = (this.index ??= new TopIndex(root));
     if (!this.decliners || !this.decliners.matches(children)) {
-      const old = this.lines.slice();
-      const oldSet = transformer.createBlockParseEngine(old);
-      const openers = strongOpeners(transformer);
-      const declines = (node: AstNode, i: number) =>
-        this.declines(node, entries.startLine(i), old, openers, oldSet);
+      // A copy: the session's list is edited in place by the next keystroke.
+      const declines = this.declinerTest(transformer, this.lines.slice(), entries);
       for (let i = 0; i < children.length; i++) {
         declines(children[i], i);
         if ((i + 1) % step === 0) {
@@ -584,11 +581,7 @@ export class RenderSession {
     if (!this.decliners || !this.decliners.matches(root.children ?? [])) {
       // Once per full render: the parsers read a list of the lines as they were.
       const old = Array.from({ length: oldLines.length }, (_, i) => oldLines.at(i) ?? '');
-      const oldSet = transformer.createBlockParseEngine(old);
-      const openers = strongOpeners(transformer);
-      this.decliners = new TopMarks(root.children ?? [], (node, i) =>
-        this.declines(node, entries.startLine(i), old, openers, oldSet),
-      );
+      this.decliners = new TopMarks(root.children ?? [], this.declinerTest(transformer, old, entries));
     }
     let closes = false;
     this.decliners.forEachBefore(prev.childIndex + 1, (node, i) => {
@@ -601,6 +594,18 @@ export class RenderSession {
       }
     });
     return closes;
+  }
+
+  // Whether the top-level block at a child index is a paragraph whose first line an opener
+  // declined, in the lines as they were at the last full render.
+  private declinerTest(
+    transformer: SessionTransformer,
+    lines: readonly string[],
+    entries: TopIndex,
+  ): (node: AstNode, index: number) => boolean {
+    const set = transformer.createBlockParseEngine(lines);
+    const openers = strongOpeners(transformer);
+    return (node, i) => this.declines(node, entries.startLine(i), lines, openers, set);
   }
 
   // Whether a top-level paragraph's first line is an opener that declined, remembering which.
@@ -731,7 +736,8 @@ export class RenderSession {
         return;
       }
     }
-    if (list !== shown?.list) list?.watch.disconnect();
+    // The section is replaced: neither list is watched any longer.
+    list?.watch.disconnect();
     shown?.list?.watch.disconnect();
     const fresh = parseSingleRootHtml(mount.ownerDocument, footnotesSectionHtml(html));
     if (!fresh) return;
