@@ -95,6 +95,15 @@ export interface SlicePosition {
   previousLine?: string;
 }
 
+// What the dispatch tables read of each parser.
+const BLOCK_TABLE_FIELDS: readonly ((p: BlockParser) => unknown)[] = [
+  (p) => p,
+  (p) => p.type,
+  (p) => p.strongBreak,
+  (p) => p.openingChars(),
+  (p) => p.opensAtBlankLine(),
+];
+
 /** Splits a list of lines into block nodes by asking the registry's block parsers in order. */
 export class BlockParseEngine {
   readonly ctx: BlockParseContext;
@@ -153,17 +162,13 @@ export class BlockParseEngine {
   ) {
     this.parsers = registry.getBlockParsers();
     const parsers = this.parsers;
-    const tables = registry.derived(
-      'block-dispatch',
-      parsers.flatMap((p) => [p, p.type, p.strongBreak, p.openingChars(), p.opensAtBlankLine()]),
-      () => ({
-        openers: new BlockDispatch(parsers),
-        strongOpeners: new BlockDispatch(parsers.filter((p) => p.strongBreak)),
-        weakOpeners: new BlockDispatch(parsers.filter((p) => !p.strongBreak)),
-        strongBreakers: new BlockDispatch(parsers.filter((p) => p.type !== PARAGRAPH && p.strongBreak)),
-        weakBreakers: new BlockDispatch(parsers.filter((p) => p.type !== PARAGRAPH && !p.strongBreak)),
-      }),
-    );
+    const tables = registry.derived('block-dispatch', parsers, BLOCK_TABLE_FIELDS, () => ({
+      openers: new BlockDispatch(parsers),
+      strongOpeners: new BlockDispatch(parsers.filter((p) => p.strongBreak)),
+      weakOpeners: new BlockDispatch(parsers.filter((p) => !p.strongBreak)),
+      strongBreakers: new BlockDispatch(parsers.filter((p) => p.type !== PARAGRAPH && p.strongBreak)),
+      weakBreakers: new BlockDispatch(parsers.filter((p) => p.type !== PARAGRAPH && !p.strongBreak)),
+    }));
     this.openers = tables.openers;
     this.strongOpeners = tables.strongOpeners;
     this.weakOpeners = tables.weakOpeners;

@@ -72,6 +72,14 @@ function inlineTables(parsers: readonly InlineParser[]) {
   return { openersByChar, strongByChar, weakByChar, candidateMask, openAnywhere };
 }
 
+// What the dispatch tables read of each parser.
+const INLINE_TABLE_FIELDS: readonly ((p: InlineParser) => unknown)[] = [
+  (p) => p,
+  (p) => p.type,
+  (p) => p.strongBreak,
+  (p) => p.openingChars(),
+];
+
 /** Turns one text into inline nodes by asking the registry's inline parsers at each position. */
 export class InlineParseEngine {
   readonly ctx: InlineParseContext;
@@ -115,10 +123,8 @@ export class InlineParseEngine {
     this.plainText =
       this.textParser?.constructor === TextParser ? (this.textParser as TextParser) : undefined;
     const parsers = this.parsers;
-    const tables = registry.derived(
-      'inline-dispatch',
-      parsers.flatMap((p) => [p, p.type, p.strongBreak, p.openingChars()]),
-      () => inlineTables(parsers),
+    const tables = registry.derived('inline-dispatch', parsers, INLINE_TABLE_FIELDS, () =>
+      inlineTables(parsers),
     );
     this.openersByChar = tables.openersByChar;
     this.strongByChar = tables.strongByChar;

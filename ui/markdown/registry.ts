@@ -123,13 +123,20 @@ export class ParserRegistry {
   }
 
   /**
-   * A value built from the parsers, kept while `inputs` (the parsers and everything the build
-   * reads of them) are the same values in the same order.
+   * A value built from the parsers, kept while each parser's `fields` (everything the build
+   * reads of it) give the same values in the same order. Checked at every engine's
+   * construction, so the check itself allocates nothing.
    */
-  derived<T>(name: string, inputs: readonly unknown[], build: () => T): T {
+  derived<P, T>(
+    name: string,
+    items: readonly P[],
+    fields: readonly ((item: P) => unknown)[],
+    build: () => T,
+  ): T {
     const known = this.derivedTables.get(name);
-    if (known && known.inputs.length === inputs.length && known.inputs.every((v, i) => v === inputs[i]))
-      return known.value as T;
+    if (known && sameFields(known.inputs, items, fields)) return known.value as T;
+    const inputs: unknown[] = [];
+    for (const item of items) for (const field of fields) inputs.push(field(item));
     const value = build();
     this.derivedTables.set(name, { inputs, value });
     return value;
@@ -157,4 +164,15 @@ export class ParserRegistry {
   setRenderOptions(renderOptions: RenderOptions = {}): void {
     for (const entry of this.block) entry.parser.setOptions(renderOptions);
   }
+}
+
+function sameFields<P>(
+  inputs: readonly unknown[],
+  items: readonly P[],
+  fields: readonly ((item: P) => unknown)[],
+): boolean {
+  if (inputs.length !== items.length * fields.length) return false;
+  let k = 0;
+  for (const item of items) for (const field of fields) if (inputs[k++] !== field(item)) return false;
+  return true;
 }
