@@ -1,8 +1,9 @@
 // @vitest-environment happy-dom
+import { Text } from '@codemirror/state';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { EventBus } from '../core/event-bus';
 import type { BusEvents } from '../core/events';
-import { countWords, formatCount, formatRenderTime, Statusbar } from './statusbar';
+import { countDocumentWords, countWords, formatCount, formatRenderTime, Statusbar } from './statusbar';
 
 describe('counts', () => {
   it.each([
@@ -21,6 +22,28 @@ describe('counts', () => {
   ])('%s', (_name, text, words, chars) => {
     expect(countWords(text)).toBe(words);
     expect(formatCount(text)).toBe(`${words} 词 · ${chars} 字符`);
+  });
+
+  it('a document tree counts as its text, edit after edit', () => {
+    // Enough lines for a tree of several levels; each line's words differ from its neighbours'.
+    const lines = Array.from({ length: 3000 }, (_, i) =>
+      i % 7 === 0 ? '' : i % 5 === 0 ? `中文${i}字 x\u3000y` : `w${i} and  more\ttext${i} `,
+    );
+    let doc = Text.of(lines);
+    expect(doc.children).not.toBeNull();
+    const edits: [string, (d: Text) => { from: number; to?: number; insert?: string }][] = [
+      ['a word typed mid-line', (d) => ({ from: d.line(1500).from + 2, insert: ' new ' })],
+      ['two lines joined into one token', (d) => ({ from: d.line(2003).to - 1, to: d.line(2004).from + 1 })],
+      ['a token split by a line break', (d) => ({ from: d.line(10).from + 1, insert: '\n' })],
+      ['a range across many lines removed', (d) => ({ from: d.line(100).from + 3, to: d.line(900).to - 2 })],
+      ['ideographs typed at a line start', (d) => ({ from: d.line(1).from, insert: '你好' })],
+    ];
+    expect(countDocumentWords(doc)).toBe(countWords(doc.toString()));
+    for (const [name, edit] of edits) {
+      const { from, to = from, insert = '' } = edit(doc);
+      doc = doc.replace(from, to, Text.of(insert.split('\n')));
+      expect(countDocumentWords(doc), name).toBe(countWords(doc.toString()));
+    }
   });
 
   it.each([
@@ -86,6 +109,19 @@ describe('Statusbar', () => {
     vi.advanceTimersByTime(1);
     expect(s.count.textContent).toBe('3 词 · 5 字符');
     expect(reads).toEqual(['a b c']);
+  });
+
+  it("a change with the editor's document is counted from it, never joining the text", () => {
+    const s = setup();
+    const doc = Text.of(['one two', '', '三个 words']);
+    s.bus.emit('editor:change', {
+      get markdown(): string {
+        throw new Error('the text was joined');
+      },
+      doc,
+    });
+    vi.advanceTimersByTime(200);
+    expect(s.count.textContent).toBe(formatCount(doc.toString()));
   });
 
   it('the sidebar switch toggles and follows the bus', () => {

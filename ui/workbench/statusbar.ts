@@ -70,9 +70,38 @@ export function countWords(text: string): number {
   return other ? words + 1 : words;
 }
 
+/** The editor's document: a tree whose leaves hold whole lines. */
+type DocumentTree = NonNullable<BusEvents['editor:change']['doc']>;
+
+// Words per leaf of the editor's document. An edit makes a new tree that shares every leaf it did
+// not touch, so a count after typing reads only the changed leaves instead of the whole text.
+const leafWords = new WeakMap<DocumentTree, number>();
+
+/**
+ * The words of a document tree, as countWords gives them for its text: a leaf ends at a line
+ * end and a line feed ends a token, so the leaves' counts add up to the whole text's.
+ */
+export function countDocumentWords(doc: DocumentTree): number {
+  if (doc.children) {
+    let words = 0;
+    for (const child of doc.children) words += countDocumentWords(child);
+    return words;
+  }
+  let words = leafWords.get(doc);
+  if (words === undefined) {
+    words = countWords(doc.sliceString(0));
+    leafWords.set(doc, words);
+  }
+  return words;
+}
+
 /** The count line of a text: words and UTF-16 code units. */
 export function formatCount(text: string): string {
-  return `${countWords(text)} 词 · ${text.length} 字符`;
+  return countLine(countWords(text), text.length);
+}
+
+function countLine(words: number, chars: number): string {
+  return `${words} 词 · ${chars} 字符`;
 }
 
 /** The render-time line of a preview render. */
@@ -97,7 +126,7 @@ export class Statusbar {
   private readonly sidebarButton: HTMLButtonElement;
   private readonly layoutButtons: Record<LayoutMode, HTMLButtonElement>;
   private readonly refreshButton: HTMLButtonElement;
-  private readonly debouncedUpdateStats: Debounced<[{ readonly markdown: string }]>;
+  private readonly debouncedUpdateStats: Debounced<[BusEvents['editor:change']]>;
   private sidebarVisible = true;
   private layoutMode: string = 'split';
   private refreshTimer: ReturnType<typeof setTimeout> | undefined;
@@ -147,10 +176,12 @@ export class Statusbar {
     }
     this.refreshButton.addEventListener('click', () => this.refresh());
 
-    // The change is kept, not its text: the editor joins a long document only for the one count
-    // after the typing pauses.
-    this.debouncedUpdateStats = debounce((change: { readonly markdown: string }) => {
-      this.countEl.textContent = formatCount(change.markdown);
+    // The change is kept, not its text: the count after the typing pauses reads the document's
+    // tree, and the text (which the editor joins on demand) only when a change comes without it.
+    this.debouncedUpdateStats = debounce((change: BusEvents['editor:change']) => {
+      this.countEl.textContent = change.doc
+        ? countLine(countDocumentWords(change.doc), change.doc.length)
+        : formatCount(change.markdown);
     }, COUNT_DELAY_MS);
     this.offs.push(
       eventBus.on('editor:change', (event) => this.debouncedUpdateStats(event)),
