@@ -28,9 +28,6 @@ export interface TransformerOptions {
   tables?: readonly ParserTable[];
 }
 
-// How many top-level blocks one step of `prepareIncremental` looks at.
-const PREPARE_STEP = 64;
-
 function byNumericKey<P>(record: Record<number, P> | undefined): [number, P][] {
   if (!record) return [];
   return Object.entries(record)
@@ -77,9 +74,12 @@ export class MarkdownTransformer {
     return new IncrementalParser(this.registry, this.slugBases).parse(root, input, range);
   }
 
-  /** Steps that build ahead, between keystrokes, what the first re-parse of a root would build. */
-  prepareIncremental(root: AstNode): Generator<void, void, void> {
-    return new IncrementalParser(this.registry, this.slugBases).prepare(root, PREPARE_STEP);
+  /**
+   * Steps that build ahead, between keystrokes, what the first re-parse of a root would build;
+   * each step looks at `step` top-level blocks.
+   */
+  prepareIncremental(root: AstNode, step: number): Generator<void, void, void> {
+    return new IncrementalParser(this.registry, this.slugBases).prepare(root, step);
   }
 
   /** A new store with a new inline and block engine; every parse is built this way. */

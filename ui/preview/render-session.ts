@@ -101,7 +101,7 @@ export interface SessionTransformer {
   };
   renderBlock(node: AstNode, root: AstNode): string;
   /** Steps that build ahead what the first re-parse of a root would build. */
-  prepareIncremental?(root: AstNode): Iterator<void, void, void> & Iterable<void>;
+  prepareIncremental?(root: AstNode, step: number): Iterator<void, void, void> & Iterable<void>;
   createRenderContext(store: ParserStore): RenderContext;
   createBlockParseEngine(lines: readonly string[], position?: SlicePosition): ParseSet;
   registry: { getBlockParsers(): readonly BlockParser[] };
@@ -227,7 +227,7 @@ export class RenderSession {
     }
     yield* this.prepareNotes(transformer, step, still);
     if (!still()) return;
-    const more = transformer.prepareIncremental?.(root);
+    const more = transformer.prepareIncremental?.(root, step);
     if (more) yield* more;
   }
 
