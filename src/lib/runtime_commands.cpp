@@ -40,6 +40,29 @@ void install_runtime_commands(context::CommandRouter& router, shell::HostRuntime
     runtime.events.unlisten(*event, *id);
     return json(nullptr);
   });
+  // The page hands its text over whenever its changes settle (the text as the body), and takes
+  // it back after a reload; the draft outlives the page's web process.
+  router.add_async("draft.put", [&runtime](const context::Call& call, shell::Responder respond) {
+    const auto dirty = call.args.find("dirty");
+    if (dirty == call.args.end() || !dirty->is_boolean())
+      return respond(shell::invalid_args("draft.put", "dirty"));
+    shell::PageDraft& draft = runtime.draft;
+    draft.present = true;
+    draft.dirty = dirty->get<bool>();
+    draft.text.assign(call.body.begin(), call.body.end());
+    draft.state = call.args.value("state", json(nullptr));
+    respond(shell::Answer{json(nullptr)});
+  });
+  router.add("draft.get", [&runtime](const json&, const context::Grant&) -> shell::Result<json> {
+    const shell::PageDraft& draft = runtime.draft;
+    if (!draft.present) return json(nullptr);
+    return json{{"dirty", draft.dirty},
+                {"text", json(draft.text)},
+                {"state", draft.state}};
+  });
+  router.add("startup.notices", [&runtime](const json&, const context::Grant&) -> shell::Result<json> {
+    return json(runtime.notices);
+  });
   router.add("resources.close", [&runtime](const json& args, const context::Grant&) -> shell::Result<json> {
     auto rid = id_arg(args, "rid", "resources.close");
     if (!rid) return shell::Error{rid.error()};
