@@ -2,6 +2,7 @@
 // message as plain text.
 import '../styles/index.css';
 import { AiClient } from '../ai/ai-client';
+import { acceptHunk, applyAiResult, rejectAllHunks } from '../ai/ai-edit-session';
 import { ConfigStore } from '../core/config-store';
 import { failureText } from '../core/failure-text';
 import { exportHtml } from '../export/export-html';
@@ -44,6 +45,7 @@ async function main(): Promise<void> {
     Channel,
     ConfigStore,
     AiClient,
+    aiEdit: { applyAiResult, acceptHunk, rejectAllHunks },
     UploadService,
     exportHtml,
     exportPdf,
