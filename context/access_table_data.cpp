@@ -39,6 +39,7 @@ constexpr std::array kCommands{
     CommandEntry{"dialog.message", kLocalMain},
     CommandEntry{"draft.get", kLocalMain},
     CommandEntry{"draft.put", kLocalMain},
+    CommandEntry{"host.file_size_limit", kLocalMain},
     CommandEntry{"dialog.open", kLocalMain},
     CommandEntry{"dialog.save", kLocalMain},
     CommandEntry{"event.emit", kLocalMain},

@@ -32,6 +32,8 @@ struct HostRuntime {
   Window* main_window = nullptr;
   /// The page's text, kept across the loss of its web process.
   PageDraft draft;
+  /// The draft while its pieces arrive; it replaces `draft` with its last piece.
+  PageDraft incoming_draft;
   /// What went wrong at start-up but let the program start; the page shows them.
   std::vector<std::string> notices;
 

@@ -1,5 +1,7 @@
 #include "src/lib/runtime_commands.hpp"
 
+#include <sys/resource.h>
+
 #include "shell/invalid_args.hpp"
 
 namespace dreva::startup {
@@ -40,18 +42,34 @@ void install_runtime_commands(context::CommandRouter& router, shell::HostRuntime
     runtime.events.unlisten(*event, *id);
     return json(nullptr);
   });
-  // The page hands its text over whenever its changes settle (the text as the body), and takes
-  // it back after a reload; the draft outlives the page's web process.
+  // The page hands its text over whenever its changes settle, and takes it back after a
+  // reload; the draft outlives the page's web process. The text comes in pieces: a message of
+  // the web process larger than the file-size limit never arrives. `offset` 0 starts the text
+  // anew; the piece with `dirty` ends it.
   router.add_async("draft.put", [&runtime](const context::Call& call, shell::Responder respond) {
+    const auto offset = call.args.find("offset");
+    if (offset == call.args.end() || !offset->is_number_unsigned())
+      return respond(shell::invalid_args("draft.put", "offset"));
+    shell::PageDraft& incoming = runtime.incoming_draft;
+    const auto at = offset->get<std::size_t>();
+    if (at != 0 && at != incoming.text.size())
+      return respond(shell::Error{"draft.put: a piece is missing"});
+    if (at == 0) incoming.text.clear();
+    incoming.text.append(call.body.begin(), call.body.end());
     const auto dirty = call.args.find("dirty");
-    if (dirty == call.args.end() || !dirty->is_boolean())
-      return respond(shell::invalid_args("draft.put", "dirty"));
-    shell::PageDraft& draft = runtime.draft;
-    draft.present = true;
-    draft.dirty = dirty->get<bool>();
-    draft.text.assign(call.body.begin(), call.body.end());
-    draft.state = call.args.value("state", json(nullptr));
+    if (dirty != call.args.end() && dirty->is_boolean()) {
+      incoming.present = true;
+      incoming.dirty = dirty->get<bool>();
+      incoming.state = call.args.value("state", json(nullptr));
+      runtime.draft = std::move(incoming);
+      incoming = {};
+    }
     respond(shell::Answer{json(nullptr)});
+  });
+  router.add("host.file_size_limit", [](const json&, const context::Grant&) -> shell::Result<json> {
+    struct rlimit limit{};
+    if (::getrlimit(RLIMIT_FSIZE, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY) return json(nullptr);
+    return json(static_cast<std::uint64_t>(limit.rlim_cur));
   });
   router.add("draft.get", [&runtime](const json&, const context::Grant&) -> shell::Result<json> {
     const shell::PageDraft& draft = runtime.draft;

@@ -92,6 +92,9 @@ export class DesktopApp {
     void this.bindWindowEvents();
     this.bindAppearanceWatcher();
     interceptPreviewLinks(this.root);
+    const limit = await invoke('host_file_size_limit', {}).catch(() => null);
+    this.session.fileSizeLimit = limit;
+    this.drafts.fileSizeLimit = limit;
     const kept = await DraftKeeper.kept();
     if (kept) await this.restoreDraft(kept);
     else await this.bindOpenFileEvents();

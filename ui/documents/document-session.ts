@@ -48,6 +48,8 @@ export const binaryNotice = (path: string): string =>
 /** The failure of a save over a file that opened read-only. */
 export const binarySaveRefusal = (path: string): string =>
   `文件“${path}”是以只读方式打开的二进制文件，没有写入。可以用“另存为”保存为新文件。`;
+/** The failure of a save past the file-size limit, as the host words it. */
+export const tooLargeFailure = (path: string): string => `无法保存 ${path}：文件超过了系统允许的大小上限`;
 /** Shown when the page came back after its process ended and the unsaved text was restored. */
 export const RESTORED_NOTICE = '编辑器页面意外退出后已重新载入，未保存的内容已恢复。';
 
@@ -135,6 +137,8 @@ export class DocumentSession {
   private raw = '';
   // What the file was when it was last read or written, and how its bytes decoded.
   private seen: SeenFile | null = null;
+  /** The program's file-size limit in bytes (ulimit -f), or null for none. */
+  fileSizeLimit: number | null = null;
   private decoded: Omit<DecodedDocument, 'text'> = { bom: false, lossy: false, binary: false };
 
   getPath(): string | null {
@@ -304,6 +308,9 @@ export class DocumentSession {
 
   private async write(path: string, text: string, bom: boolean): Promise<void> {
     const bytes = encodeDocument(text, bom);
+    // Past the limit the bytes could not even reach the host: the save fails as the host's would.
+    if (this.fileSizeLimit !== null && bytes.length > this.fileSizeLimit)
+      throw new Error(tooLargeFailure(path));
     await invoke('fs_write_text_file', { path, data: bytes });
     const seen = seenFile(bytes, await fingerprint(path).catch(() => ({ exists: false })));
     this.path = path;

@@ -3,6 +3,15 @@ import type { DocumentSession, SessionState } from './document-session';
 
 /** How long the text stays unchanged before the host gets it. */
 export const DRAFT_SETTLE_MS = 250;
+/** The largest piece of text one call carries when the program has no file-size limit. */
+export const DRAFT_PIECE_BYTES = 1 << 20;
+
+/** The largest body one call may carry: the web process cannot pass a message over the limit. */
+export function pieceBytes(fileSizeLimit: number | null): number {
+  return fileSizeLimit === null
+    ? DRAFT_PIECE_BYTES
+    : Math.max(1024, Math.min(DRAFT_PIECE_BYTES, fileSizeLimit >> 1));
+}
 
 const encoder = new TextEncoder();
 
@@ -17,6 +26,8 @@ export interface KeptDraft {
 export class DraftKeeper {
   private timer: ReturnType<typeof setTimeout> | null = null;
   private sending: Promise<void> = Promise.resolve();
+  /** The program's file-size limit (ulimit -f) in bytes, once known; null for none. */
+  fileSizeLimit: number | null = null;
 
   /** `text`: the text to keep (the editor's, pending proposals left out). */
   constructor(
@@ -35,9 +46,18 @@ export class DraftKeeper {
     if (this.timer !== null) clearTimeout(this.timer);
     this.timer = null;
     const data = encoder.encode(this.text());
-    const args = { data, dirty: this.session.isDirty(), state: this.session.state() };
+    const last = { dirty: this.session.isDirty(), state: this.session.state() };
+    const piece = pieceBytes(this.fileSizeLimit);
     this.sending = this.sending
-      .then(() => invoke('draft_put', args))
+      .then(async () => {
+        let offset = 0;
+        do {
+          const end = Math.min(data.length, offset + piece);
+          const ends = end === data.length;
+          await invoke('draft_put', { data: data.subarray(offset, end), offset, ...(ends ? last : {}) });
+          offset = end;
+        } while (offset < data.length);
+      })
       .then(
         () => undefined,
         (error: unknown) => console.warn('[dreva-desktop] draft not kept', error),

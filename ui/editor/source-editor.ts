@@ -86,7 +86,8 @@ export class SourceEditor {
       highlightActiveLine(),
       drawSelection(),
       options.onAiRequest ? aiEditExtensions() : [],
-      this.readOnly.of([]),
+      // The facets take their first value: this one goes before the AI session's.
+      Prec.highest(this.readOnly.of([])),
       Object.keys(shortcuts).length > 0 ? Prec.high(shortcutKeymap(bus, shortcuts)) : [],
     ];
   }

@@ -242,7 +242,9 @@ export interface HostCommands {
   /** Moves a settings file that cannot be read aside under a new name; answers that name. */
   store_set_aside: { args: { path: string }; result: string };
   /** Hands the host the page's text (the body) and its record of the document, kept across a reload. */
-  draft_put: { args: { data: Uint8Array; dirty: boolean; state: unknown }; result: null };
+  draft_put: { args: { data: Uint8Array; offset: number; dirty?: boolean; state?: unknown }; result: null };
+  /** The file-size limit of the program (ulimit -f) in bytes, or null when there is none. */
+  host_file_size_limit: { args: Empty; result: number | null };
   /** What the page last handed over, or null when it never did. */
   draft_get: { args: Empty; result: { dirty: boolean; text: string; state: unknown } | null };
   /** What went wrong at start-up without stopping it. */

@@ -65,6 +65,7 @@ export class FakeHost {
   credential: string | null = null;
   /** What the page last handed over as its draft. */
   draft: HostResult<'draft_get'> = null;
+  private draftBytes = new Uint8Array();
   /** What `get_startup_files` answers. */
   startupFiles: string[] = [];
   /** How many times the page asked the window to print. */
@@ -291,10 +292,12 @@ export class FakeHost {
         hash: fnv1a(bytes),
       };
     },
-    draft_put: ({ data, dirty, state }) => {
-      this.draft = { dirty, text: new TextDecoder().decode(data), state };
+    draft_put: ({ data, offset, dirty, state }) => {
+      this.draftBytes = offset === 0 ? data.slice() : new Uint8Array([...this.draftBytes, ...data]);
+      if (dirty !== undefined) this.draft = { dirty, text: new TextDecoder().decode(this.draftBytes), state };
       return null;
     },
+    host_file_size_limit: () => null,
     draft_get: () => this.draft,
     startup_notices: () => [],
     fs_write_file: ({ path, data }) => {
