@@ -65,6 +65,8 @@ describe('Sidebar', () => {
         (sel) => second.querySelector(sel)!.textContent,
       ),
     ).toEqual(['<i>b</i>.md', '', '<b>x</b>']);
+    // An override in a name is shown written out, not applied.
+    expect(s.entries()[2]!.querySelector('.dreva-file-title')!.textContent).toBe('report\\u202Efdp.md');
   });
 
   it.each([
@@ -138,7 +140,7 @@ describe('Sidebar', () => {
         text: 'One <b>',
         id: 'one',
         children: [
-          { level: 3, text: 'Three', id: 'three', children: [] },
+          { level: 3, text: '\u2067Three\u2069 \u200f', id: 'three', children: [] },
           { level: 2, text: 'Two', id: '', children: [] },
         ],
       },
@@ -146,7 +148,7 @@ describe('Sidebar', () => {
     const items = [...s.mount.querySelectorAll<HTMLElement>('.dreva-toc-item')];
     expect(items.map((i) => [i.textContent, i.style.paddingLeft])).toEqual([
       ['One <b>', '16px'],
-      ['Three', '40px'],
+      ['\\u2067Three\\u2069 \\u200F', '40px'],
       ['Two', '28px'],
     ]);
     for (const item of items) item.click();

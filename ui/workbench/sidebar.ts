@@ -1,6 +1,7 @@
 import { createEl, createTextEl } from '../core/create-el';
 import type { EventBus } from '../core/event-bus';
 import type { TocItem } from '../core/events';
+import { showDirectionalControls } from '../core/shown-text';
 
 /** One Markdown file of the open folder as the sidebar lists it. */
 export interface FileItem {
@@ -156,7 +157,10 @@ export class Sidebar {
     this.renderFiles(items);
   }
 
-  /** Replaces the file panel's content with one entry per item; every text is shown as plain text. */
+  /**
+   * Replaces the file panel's content with one entry per item; every text is shown as plain text,
+   * the name with its directional controls written out.
+   */
   renderFiles(items: readonly FileItem[]): void {
     this.filePaths = items.map((item) => item.id);
     const entries = items.map((item, i) => {
@@ -164,7 +168,7 @@ export class Sidebar {
       entry.dataset.fileId = String(i);
       const top = createEl('div', 'dreva-file-top');
       top.append(
-        createTextEl('div', 'dreva-file-title', item.title),
+        createTextEl('div', 'dreva-file-title', showDirectionalControls(item.title)),
         createTextEl('div', 'dreva-file-time', item.updateTime),
       );
       entry.append(top, createTextEl('div', 'dreva-file-summary', item.summary));
@@ -222,7 +226,7 @@ export class Sidebar {
   }
 
   private tocEntry(item: TocItem): TocEntry {
-    const el = createTextEl('div', 'dreva-toc-item', item.text);
+    const el = createTextEl('div', 'dreva-toc-item', showDirectionalControls(item.text));
     el.style.paddingLeft = `${tocIndent(item.level)}px`;
     const entry: TocEntry = { el, text: item.text, level: item.level, id: item.id };
     el.addEventListener('click', () => this.eventBus.emit('sidebar:toc-click', { id: entry.id }));
