@@ -8,6 +8,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <functional>
 #include <memory>
 
 #include "shell/files/atomic_write.hpp"
@@ -78,6 +79,28 @@ Result<Done> remove_tree_at(int parent, const std::string& name, const std::stri
   if (::unlinkat(parent, name.c_str(), AT_REMOVEDIR) != 0)
     return failure("failed to remove", shown, errno);
   return done;
+}
+
+// Reads a regular file (refused without waiting when it is none) chunk by chunk; answers what
+// fstat said of it.
+Result<struct stat> read_regular_file(const std::string& real_path, std::string_view path,
+                                      const std::function<void(std::span<const std::uint8_t>)>& take) {
+  Result<int> opened = open_regular_file(real_path, path);
+  if (!opened) return Error{opened.error()};
+  Fd file(*opened);
+  struct stat info{};
+  if (::fstat(file.get(), &info) != 0) return file_failure("读取", path, cause_of(errno));
+  std::uint8_t buffer[64 * 1024];
+  for (;;) {
+    const ssize_t n = ::read(file.get(), buffer, sizeof buffer);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return file_failure("读取", path, cause_of(errno));
+    }
+    if (n == 0) break;
+    take(std::span<const std::uint8_t>(buffer, static_cast<std::size_t>(n)));
+  }
+  return info;
 }
 
 }  // namespace
@@ -154,23 +177,12 @@ Result<std::vector<DirEntry>> FileSystem::read_dir(std::string_view path) const 
 Result<Bytes> FileSystem::read_file(std::string_view path) const {
   Result<std::string> target = real(path);
   if (!target) return Error{target.error()};
-  Result<int> opened = open_regular_file(*target, path);
-  if (!opened) return Error{opened.error()};
-  Fd file(*opened);
-  struct stat info{};
-  if (::fstat(file.get(), &info) != 0) return file_failure("读取", path, cause_of(errno));
   Bytes bytes;
-  bytes.reserve(static_cast<std::size_t>(info.st_size));
-  std::uint8_t buffer[64 * 1024];
-  for (;;) {
-    const ssize_t n = ::read(file.get(), buffer, sizeof buffer);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return file_failure("读取", path, cause_of(errno));
-    }
-    if (n == 0) break;
-    bytes.insert(bytes.end(), buffer, buffer + n);
-  }
+  Result<struct stat> read = read_regular_file(
+      *target, path, [&bytes](std::span<const std::uint8_t> chunk) {
+        bytes.insert(bytes.end(), chunk.begin(), chunk.end());
+      });
+  if (!read) return Error{read.error()};
   return bytes;
 }
 
@@ -182,22 +194,13 @@ Result<Fingerprint> FileSystem::fingerprint(std::string_view path) const {
     if (errno == ENOENT) return Fingerprint{};
     return file_failure("读取", path, cause_of(errno));
   }
-  Result<int> opened = open_regular_file(*target, path);
-  if (!opened) return Error{opened.error()};
-  Fd file(*opened);
-  struct stat info{};
-  if (::fstat(file.get(), &info) != 0) return file_failure("读取", path, cause_of(errno));
   std::uint32_t hash = 2166136261u;
-  std::uint8_t buffer[64 * 1024];
-  for (;;) {
-    const ssize_t n = ::read(file.get(), buffer, sizeof buffer);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return file_failure("读取", path, cause_of(errno));
-    }
-    if (n == 0) break;
-    for (ssize_t i = 0; i < n; ++i) hash = (hash ^ buffer[i]) * 16777619u;
-  }
+  Result<struct stat> read =
+      read_regular_file(*target, path, [&hash](std::span<const std::uint8_t> chunk) {
+        for (const std::uint8_t byte : chunk) hash = (hash ^ byte) * 16777619u;
+      });
+  if (!read) return Error{read.error()};
+  const struct stat& info = *read;
   return Fingerprint{.exists = true,
                      .device = static_cast<std::uint64_t>(info.st_dev),
                      .inode = static_cast<std::uint64_t>(info.st_ino),

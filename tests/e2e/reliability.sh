@@ -18,24 +18,19 @@ page_until() {
     return $2;"
 }
 press() { xdotool key --clearmodifiers "$@"; }
-# Waits until the window title satisfies the JavaScript expression over `v`.
-title_until() {
-  for _ in $(seq $((E2E_TIMEOUT * 10))); do
-    node -e 'const v = JSON.parse(process.argv[1]).title; process.exit(eval(process.argv[2]) ? 0 : 1)' \
-      "$(command_app window)" "$1" && return 0
-    sleep 0.1
-  done
-  fail "the title never satisfied $1: $(command_app window)"
-}
-# Waits until the dialogs shown so far satisfy the expression over `v` (their list).
-dialogs_until() {
+# Waits until the answer of the control command NAME, read as JSON, satisfies the JavaScript
+# expression over `v`.
+answer_until() {
   for _ in $(seq $((E2E_TIMEOUT * 10))); do
     node -e 'const v = JSON.parse(process.argv[1]); process.exit(eval(process.argv[2]) ? 0 : 1)' \
-      "$(command_app dialogs)" "$1" && return 0
+      "$(command_app "$1")" "$2" && return 0
     sleep 0.1
   done
-  fail "the dialogs never satisfied $1: $(command_app dialogs)"
+  fail "$1 never satisfied $2: $(command_app "$1")"
 }
+# The window title (as `v`), and the dialogs shown so far (their list as `v`).
+title_until() { answer_until window "(v => $1)(v.title)"; }
+dialogs_until() { answer_until dialogs "$1"; }
 # Waits for the Nth "page loaded" of the run.
 loads_until() {
   for _ in $(seq $((E2E_TIMEOUT * 10))); do
