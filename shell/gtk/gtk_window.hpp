@@ -25,7 +25,7 @@ struct WebViewSetup {
   std::string bootstrap_script;
   /// The web view is driven by WebDriver (test runs).
   bool automation = false;
-  /// Called when the page was lost with its web process, before the one reload.
+  /// Called when the page was lost with its web process, before it is loaded again.
   std::function<void()> page_replaced;
   /// The page's event listeners; with `app`, the window gets its dialog, window and event
   /// services (none without them).
