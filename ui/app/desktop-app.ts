@@ -102,7 +102,8 @@ export class DesktopApp {
     // The user starts typing at once.
     this.editor?.editor.focus();
     await this.session.refreshTitle();
-    const hostNotices = await invoke('startup_notices', {}).catch(() => []);
+    // The host's notices were shown by the first page already.
+    const hostNotices = kept ? [] : await invoke('startup_notices', {}).catch(() => []);
     if (kept?.dirty) notices.push(RESTORED_NOTICE);
     void this.showNotices([...hostNotices, ...this.config.notices, ...notices]);
   }
