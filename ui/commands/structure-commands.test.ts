@@ -321,7 +321,10 @@ describe('cards, fields and timelines', () => {
 describe('diagrams and charts', () => {
   it.each([
     ['```mermaid\ngraph LR\nA-->B\n```', 'graph LR\nA-->B'],
-    ['```mermaid max-width=5\ngraph LR\n```', 'graph LR'],
+    ['```mermaid max-width=5\ngraph LR\n```', 'max-width=5\ngraph LR'],
+    ['```mermaid theme=x\ngraph LR\n```', 'theme=x\ngraph LR'],
+    ['```mermaid\t \ngraph LR\n```', 'graph LR'],
+    ['```mermaidx\ngraph LR\n```', '```mermaidx\ngraph LR'],
     ['~~~mermaid\ngraph LR', 'graph LR'],
     ['```mermaid\n```', ''],
     ['graph LR', 'graph LR'],
