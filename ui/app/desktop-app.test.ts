@@ -154,6 +154,17 @@ describe('DesktopApp window events', () => {
     host.emit('window-drag-drop', { paths: ['/w/sub/two.md'], position: { x: 1, y: 1 } });
     await vi.waitFor(() => expect(app!.editor!.getMarkdown()).toBe('two'));
   });
+
+  it('a dropped image file is ignored, also with uploads on', async () => {
+    host.seedFile('/p/shot.png', 'PNG');
+    await started({ 'upload.mode': 'local', 'upload.directory': 'assets' });
+    app!.editor!.setMarkdown('text');
+    host.emit('window-drag-drop', { paths: ['/p/shot.png'], position: { x: 1, y: 1 } });
+    await vi.waitFor(() => expect(host.calls.some((c) => c.command === 'fs_stat')).toBe(true));
+    await settled();
+    expect(host.calls.filter((c) => c.command.startsWith('fs_')).map((c) => c.command)).toEqual(['fs_stat']);
+    expect(app!.editor!.getMarkdown()).toBe('text');
+  });
 });
 
 describe('the native menu', () => {

@@ -6,7 +6,6 @@ import { DocumentSession, isMarkdownPath } from '../documents/document-session';
 import { SettingsDialog } from '../documents/settings-dialog';
 import type { EditorOptions } from '../editor/editor-options';
 import { listen } from '../host/events';
-import type { WindowPosition } from '../host/commands';
 import { invoke } from '../host/invoke';
 import { exportHtml } from '../export/export-html';
 import { exportPdf } from '../export/export-pdf';
@@ -16,7 +15,6 @@ import type { Channel } from '../host/channel';
 import type { MenuItemSpec } from '../host/commands';
 import { defaultPreviewEngines } from '../preview/engine-loaders';
 import { desktopUploader } from '../upload/desktop-uploader';
-import { dropImagePaths } from '../upload/dropped-paths';
 import type { SidebarOptions } from '../workbench/sidebar';
 import { EditorShell } from './editor-shell';
 import { buildMenu } from './app-menu';
@@ -206,7 +204,7 @@ export class DesktopApp {
     await Promise.all([
       listen('window-close-requested', () => void this.onCloseRequested()),
       listen('window-drag-drop', ({ payload }) => {
-        this.onDrop(payload.paths, payload.position).catch((error: unknown) =>
+        this.onDrop(payload.paths).catch((error: unknown) =>
           console.error('[dreva-desktop] drag drop handle failed', error),
         );
       }),
@@ -219,7 +217,7 @@ export class DesktopApp {
     await invoke('window_destroy', {});
   }
 
-  private async onDrop(paths: readonly string[], position: WindowPosition): Promise<void> {
+  private async onDrop(paths: readonly string[]): Promise<void> {
     const path = paths[0];
     if (path === undefined) return;
     const info = await invoke('fs_stat', { path });
@@ -228,10 +226,6 @@ export class DesktopApp {
       if (await this.session.openFolder(path)) this.createEditor(this.buildBoot());
     } else if (isMarkdownPath(path)) {
       if (await this.session.openDocument(path)) this.updateEditorContent();
-    } else if (this.editor && this.isUploadEnabled()) {
-      // The host takes drops from outside the window, so dropped images reach the editor only here.
-      const uploader = desktopUploader(this.config, () => this.session.getPath());
-      await dropImagePaths(this.editor.editor.getView(), [...paths], position, uploader);
     }
   }
 
