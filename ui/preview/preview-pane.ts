@@ -83,8 +83,9 @@ export class PreviewPane {
     this.offs.add(eventBus.on('preview:force-refresh', () => this.forceRefresh()));
   }
 
-  /** The parser store of the last rendered document, or null. */
+  /** The parser store of the editor's current text (a pending render runs first), or null. */
   getStore(): unknown {
+    this.scheduleRender.flush();
     return this.renderer.getStore();
   }
 
