@@ -320,7 +320,8 @@ export default [
             '<table><thead><tr><th align="left">l</th><th align="center">c</th><th align="right">r</th><th>n</th></tr></thead>' +
             '<tbody><tr><td align="left">l</td><td align="center">c</td><td align="right">r</td><td>n</td></tr></tbody></table>';
           document.querySelector('#dreva-root .dreva-preview').prepend(doc);
-          const read = (sel) => [...doc.querySelectorAll(sel)].map((c) => window.getComputedStyle(c).textAlign);
+          const read = (sel) =>
+            [...doc.querySelectorAll(sel)].map((c) => window.getComputedStyle(c).textAlign);
           const cells = { head: read('th'), body: read('td') };
           doc.remove();
           return cells;
