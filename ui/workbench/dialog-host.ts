@@ -2,14 +2,12 @@ import { createEl } from '../core/create-el';
 import type { EventBus } from '../core/event-bus';
 import { Logger } from '../core/logger';
 import type { DialogData, DialogHandlers, DialogProps, DialogRenderer } from './dialog-renderer';
+import { holdFocus } from './modal-focus';
 
 /** How long the closing fade of a dismissed dialog lasts before the host hides. */
 export const DIALOG_CLOSE_MS = 200;
 
 const LOG_PREFIX = '[dreva-desktop]';
-
-const FOCUSABLE =
-  'input:not([type="hidden"]), select, textarea, button, a[href], [tabindex]:not([tabindex="-1"])';
 
 /** Where the host reports a renderer or clean-up that threw. */
 export type DialogHostLogger = Pick<Logger, 'logE'>;
@@ -26,6 +24,7 @@ export class DialogHost {
   private readonly offs: (() => void)[] = [];
   private activeId: string | null = null;
   private cleanup: (() => void) | null = null;
+  private releaseFocus: (() => void) | null = null;
   private closingTimer: ReturnType<typeof setTimeout> | undefined;
 
   constructor(
@@ -49,20 +48,6 @@ export class DialogHost {
     };
     doc.addEventListener('keydown', onKeydown);
     this.offs.push(() => doc.removeEventListener('keydown', onKeydown));
-    // The dialog is modal for the keyboard too: Tab wraps inside the panel, and focus that lands
-    // anywhere else (the editor behind the overlay) is taken back.
-    const onTab = (event: KeyboardEvent) => {
-      if (event.key === 'Tab' && this.activeId !== null) this.wrapTab(event);
-    };
-    this.el.addEventListener('keydown', onTab);
-    this.offs.push(() => this.el.removeEventListener('keydown', onTab));
-    const onFocusIn = (event: FocusEvent) => {
-      if (this.activeId === null || !this.el.isConnected) return;
-      if (event.target instanceof Node && this.el.contains(event.target)) return;
-      this.focusFirst();
-    };
-    doc.addEventListener('focusin', onFocusIn);
-    this.offs.push(() => doc.removeEventListener('focusin', onFocusIn));
     this.offs.push(
       eventBus.on('editor:dialog:open', (request) => this.show(request.id, request.type, request.props)),
     );
@@ -118,33 +103,7 @@ export class DialogHost {
     // The renderer may already have answered; then its clean-up is all that is left to run.
     if (this.activeId === id) this.cleanup = typeof cleanup === 'function' ? cleanup : null;
     else if (typeof cleanup === 'function') this.runCleanup(cleanup);
-    // A renderer that placed the focus itself (a search box) keeps its choice.
-    if (this.activeId === id && !panel.contains(this.el.ownerDocument.activeElement)) this.focusFirst();
-  }
-
-  // The panel's controls that take the focus, in document order; hidden fields are left out.
-  private focusables(): HTMLElement[] {
-    const panel = this.el.querySelector('.dreva-dialog-panel');
-    if (!panel) return [];
-    return [...panel.querySelectorAll<HTMLElement>(FOCUSABLE)].filter(
-      (el) => !el.closest('[hidden]') && !(el as HTMLInputElement).disabled,
-    );
-  }
-
-  private focusFirst(): void {
-    const [first] = this.focusables();
-    (first ?? this.el.querySelector<HTMLElement>('.dreva-dialog-panel'))?.focus();
-  }
-
-  private wrapTab(event: KeyboardEvent): void {
-    const all = this.focusables();
-    const active = this.el.ownerDocument.activeElement;
-    const at = all.indexOf(active as HTMLElement);
-    const edge = event.shiftKey ? 0 : all.length - 1;
-    // Inside the run the engine moves the focus; at its ends, or from outside it, it wraps here.
-    if (at !== -1 && at !== edge) return;
-    event.preventDefault();
-    all.at(event.shiftKey ? -1 : 0)?.focus();
+    if (this.activeId === id) this.releaseFocus = holdFocus(panel);
   }
 
   /** Closes the open dialog with the closing fade; `notify` answers it as cancelled. */
@@ -191,6 +150,8 @@ export class DialogHost {
 
   // Forgotten before it runs, so a dismiss followed by a teardown runs it exactly once.
   private takeCleanup(): void {
+    this.releaseFocus?.();
+    this.releaseFocus = null;
     const cleanup = this.cleanup;
     this.cleanup = null;
     if (cleanup) this.runCleanup(cleanup);
