@@ -167,6 +167,20 @@ describe('DesktopApp window events', () => {
   });
 });
 
+describe('the settings dialog', () => {
+  it('shows the theme on screen after one was picked from the menu, and takes the keyboard', async () => {
+    const a = await started({ 'ui.theme': 'default' });
+    a.editor!.editor.getView().focus = () => {};
+    host.activateMenuItem('主题', 'GitHub');
+    await vi.waitFor(() => expect(a.editor!.theme.getTheme().id).toBe('github'));
+    a.settings.open();
+    const select = document.querySelector<HTMLSelectElement>('[data-key="ui.theme"]')!;
+    expect(select.value).toBe('github');
+    expect(a.config.getItem('ui.theme')).toBe('default');
+    expect(document.querySelector('.dreva-settings-pages')!.contains(document.activeElement)).toBe(true);
+  });
+});
+
 describe('the native menu', () => {
   it('holds the four fixed menus and every schema command, with the editor keys as accelerators', async () => {
     await started();

@@ -67,10 +67,16 @@ export class DesktopApp {
   constructor(root: HTMLElement | null = document.getElementById('dreva-root')) {
     if (!root) throw new Error('Missing #dreva-root');
     this.root = root;
-    this.settings = new SettingsDialog(this.config, () => {
-      this.createEditor(this.buildBoot());
-      this.setupMenu().catch((error: unknown) => console.warn('[dreva-desktop] menu setup failed', error));
-    });
+    // A theme picked from the menu is on screen without being stored; the dialog shows it.
+    const inUse = () => (this.editor ? { 'ui.theme': this.editor.theme.getTheme().id } : {});
+    this.settings = new SettingsDialog(
+      this.config,
+      () => {
+        this.createEditor(this.buildBoot());
+        this.setupMenu().catch((error: unknown) => console.warn('[dreva-desktop] menu setup failed', error));
+      },
+      inUse,
+    );
   }
 
   /** Loads the settings, builds the menu, binds the window, opens the start-up file and the editor. */
