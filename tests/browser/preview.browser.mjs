@@ -274,6 +274,38 @@ export default [
     },
   },
   {
+    name: 'a chart drawn while the preview is hidden is drawn at its size once the preview shows again',
+    page: PAGE,
+    async run({ page }) {
+      await page.evaluate(() => (document.querySelector('.dreva-preview').style.display = 'none'));
+      await page.evaluate((text) => window.t.setText(text), GRAPHS);
+      await page.waitForFunction(() => document.querySelector('.dreva-echarts__canvas canvas'), null, {
+        timeout: 20000,
+      });
+      await page.evaluate(() => (document.querySelector('.dreva-preview').style.display = ''));
+      // Painted pixels of the chart's canvas, read through a copy of it.
+      const painted = () => {
+        const canvas = document.querySelector('.dreva-echarts__canvas canvas');
+        if (!canvas || canvas.width === 0) return 0;
+        const copy = document.createElement('canvas');
+        copy.width = canvas.width;
+        copy.height = canvas.height;
+        const ctx = copy.getContext('2d');
+        ctx.drawImage(canvas, 0, 0);
+        const data = ctx.getImageData(0, 0, copy.width, copy.height).data;
+        let count = 0;
+        for (let i = 3; i < data.length; i += 4) if (data[i] !== 0) count++;
+        return count;
+      };
+      await page.waitForFunction(painted, null, { timeout: 20000 });
+      const box = await page.evaluate(() => {
+        const r = document.querySelector('.dreva-echarts__canvas canvas').getBoundingClientRect();
+        return { width: r.width, pane: document.querySelector('.dreva-render').clientWidth };
+      });
+      assert.ok(box.width > box.pane * 0.8, `chart ${box.width} px wide in a ${box.pane} px pane`);
+    },
+  },
+  {
     name: 'a mode change redraws the diagram and the chart dark',
     page: PAGE,
     async run({ page }) {

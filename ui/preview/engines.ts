@@ -25,6 +25,8 @@ export interface MermaidEngine {
 /** One chart instance. */
 export interface ChartInstance {
   setOption(option: unknown): void;
+  /** Lays the chart out again for its element's present size. */
+  resize(): void;
   dispose(): void;
 }
 

@@ -49,6 +49,9 @@ export class GraphHydrator {
   private resolved: Partial<Record<EngineKind, Promise<unknown>>> = {};
   private readonly cache = new GraphCache();
   private readonly charts = new Map<Element, ChartInstance>();
+  // A chart made or left while its pane was hidden (edit-only layout) has no size to draw in:
+  // whenever a chart's element changes size, the chart is laid out again.
+  private readonly sizes: ResizeObserver | null;
   private mermaidQueue: Promise<void> = Promise.resolve();
   private generation = 0;
   private dark = false;
@@ -59,6 +62,12 @@ export class GraphHydrator {
   constructor(mount: HTMLElement, codec: PlaceholderCodec) {
     this.mount = mount;
     this.codec = codec;
+    const Observer = mount.ownerDocument.defaultView?.ResizeObserver;
+    this.sizes = Observer
+      ? new Observer((entries) => {
+          for (const entry of entries) this.charts.get(entry.target)?.resize();
+        })
+      : null;
   }
 
   /** Whether an engine is configured for the kind. */
@@ -85,13 +94,13 @@ export class GraphHydrator {
   /** `invalidate`, and every chart disposed. */
   reset(): void {
     this.invalidate();
-    for (const chart of this.charts.values()) chart.dispose();
-    this.charts.clear();
+    this.disposeCharts();
   }
 
   /** `reset`, and no engines any more. */
   destroy(): void {
     this.reset();
+    this.sizes?.disconnect();
     this.engines = {};
     this.resolved = {};
   }
@@ -135,8 +144,7 @@ export class GraphHydrator {
     this.dark = isDark;
     this.invalidate();
     if (this.has('echarts')) {
-      for (const chart of this.charts.values()) chart.dispose();
-      this.charts.clear();
+      this.disposeCharts();
       this.restore('.dreva-echarts__canvas', 'dreva-echarts__img', 'data-echarts');
     }
     if (this.has('mermaid')) this.restore('.dreva-mermaid__svg', 'dreva-mermaid__img', 'data-mermaid');
@@ -245,13 +253,13 @@ export class GraphHydrator {
       // In the page before the chart is made, so that it measures its real box.
       el.replaceWith(div);
       // An old drawing that stood in for the placeholder.
-      this.charts.get(el)?.dispose();
-      this.charts.delete(el);
+      this.disposeChart(el);
       let chart: ChartInstance | undefined;
       try {
         chart = engine.init(div, this.dark ? 'dark' : undefined);
         chart.setOption(safeChartOptions(this.codec.parseChartOptions(text)));
         this.charts.set(div, chart);
+        this.sizes?.observe(div);
       } catch {
         chart?.dispose();
         this.fallback(div, text, 'dreva-echarts__img');
@@ -339,10 +347,19 @@ export class GraphHydrator {
   }
 
   private disposeDetachedCharts(): void {
-    for (const [el, chart] of Array.from(this.charts)) {
+    for (const el of Array.from(this.charts.keys())) {
       if (el.classList.contains('dreva-echarts__canvas') && this.mount.contains(el)) continue;
-      chart.dispose();
-      this.charts.delete(el);
+      this.disposeChart(el);
     }
+  }
+
+  private disposeChart(el: Element): void {
+    this.sizes?.unobserve(el);
+    this.charts.get(el)?.dispose();
+    this.charts.delete(el);
+  }
+
+  private disposeCharts(): void {
+    for (const el of Array.from(this.charts.keys())) this.disposeChart(el);
   }
 }
