@@ -30,6 +30,17 @@ const DOC = [
   '[web](https://example.com) ![local](assets/a.png)',
 ].join('\n');
 
+const GRAPHS = [
+  '```mermaid',
+  'graph TD',
+  '  A[Start] --> B[End]',
+  '```',
+  '',
+  '```echarts',
+  '{"xAxis": {"type": "category", "data": ["a", "b"]}, "yAxis": {"type": "value"}, "series": [{"type": "bar", "data": [1, 2]}]}',
+  '```',
+].join('\n');
+
 async function render(page, text) {
   await page.evaluate((t) => window.t.setText(t), text);
   await page.waitForFunction(() => document.querySelector('.dreva-render .katex'), null, { timeout: 20000 });
@@ -102,6 +113,76 @@ export default [
       } finally {
         rmSync(folder, { recursive: true, force: true });
       }
+    },
+  },
+  {
+    name: 'in dark mode the HTML file and the print carry the diagram drawn light and the chart as an image',
+    page: PAGE,
+    async run({ page }) {
+      await page.evaluate((t) => window.t.setText(t), GRAPHS);
+      const fillOf = (root) =>
+        page.evaluate(
+          (r) => window.getComputedStyle(document.querySelector(`${r} .dreva-mermaid__svg .node rect`)).fill,
+          root,
+        );
+      await page.waitForFunction(
+        () =>
+          document.querySelector('.dreva-render .dreva-mermaid__svg .node rect') &&
+          document.querySelector('.dreva-render .dreva-echarts__canvas canvas'),
+        null,
+        { timeout: 20000 },
+      );
+      const light = await fillOf('.dreva-preview');
+      await page.evaluate(() => window.t.setDark(true));
+      await page.waitForFunction(
+        (old) => {
+          const rect = document.querySelector('.dreva-preview .dreva-mermaid__svg .node rect');
+          return (
+            rect &&
+            window.getComputedStyle(rect).fill !== old &&
+            document.querySelector('.dreva-preview .dreva-echarts__canvas canvas')
+          );
+        },
+        light,
+        { timeout: 20000 },
+      );
+      const html = await page.evaluate(async () => {
+        const t = window.t;
+        t.host.dialogAnswers.push({ kind: 'save', answer: '/graphs.html' });
+        await t.exportHtml('/docs/graphs.md', 700, t.pane);
+        return t.host.fileText('/graphs.html');
+      });
+      const folder = mkdtempSync(join(tmpdir(), 'dreva-export-'));
+      try {
+        const file = join(folder, 'graphs.html');
+        writeFileSync(file, html);
+        const opened = await page.context().newPage();
+        try {
+          await opened.goto(pathToFileURL(file).href);
+          const seen = await opened.evaluate(async () => {
+            const img = document.querySelector('.dreva-echarts__canvas img');
+            await img?.decode().catch(() => {});
+            return {
+              fill: window.getComputedStyle(document.querySelector('.dreva-mermaid__svg .node rect')).fill,
+              canvases: document.querySelectorAll('.dreva-echarts__canvas canvas').length,
+              image: img ? [img.src.slice(0, 22), img.naturalWidth > 0] : null,
+            };
+          });
+          assert.deepEqual(seen, { fill: light, canvases: 0, image: ['data:image/png;base64,', true] });
+        } finally {
+          await opened.close();
+        }
+      } finally {
+        rmSync(folder, { recursive: true, force: true });
+      }
+      await page.evaluate(() => window.t.exportPdf(null, 700, window.t.pane));
+      assert.equal(await fillOf('#dreva-export'), light);
+      assert.equal(
+        await page.evaluate(
+          () => document.querySelectorAll('#dreva-export .dreva-echarts__canvas img').length,
+        ),
+        1,
+      );
     },
   },
   {

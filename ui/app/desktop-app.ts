@@ -332,7 +332,8 @@ export class DesktopApp {
   async handleExportHtml(): Promise<void> {
     this.syncFromEditor();
     try {
-      if (await exportHtml(this.session.getPath(), Number(this.setting('ui.previewMaxWidth')))) {
+      const width = Number(this.setting('ui.previewMaxWidth'));
+      if (await exportHtml(this.session.getPath(), width, this.editor?.preview)) {
         await showMessage('HTML 已导出', '导出成功', 'info');
       }
     } catch (error) {
@@ -343,7 +344,11 @@ export class DesktopApp {
   async handleExportPdf(): Promise<void> {
     this.syncFromEditor();
     try {
-      await exportPdf(this.session.getPath(), Number(this.setting('ui.previewMaxWidth')));
+      await exportPdf(
+        this.session.getPath(),
+        Number(this.setting('ui.previewMaxWidth')),
+        this.editor?.preview,
+      );
     } catch (error) {
       await showMessage(`导出 PDF 失败: ${failureText(error)}`, '导出失败', 'error');
     }

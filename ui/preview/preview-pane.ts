@@ -89,6 +89,11 @@ export class PreviewPane {
     return this.renderer.getStore();
   }
 
+  /** Draws the diagrams and charts of a copy of the preview for an export in the light palette. */
+  drawForExport(copy: HTMLElement): Promise<void> {
+    return this.renderer.drawForExport(copy);
+  }
+
   /** Replaces the on-demand engines. */
   setEngines(engines: PreviewEngines | undefined): void {
     this.renderer.setEngines(engines);
