@@ -281,4 +281,52 @@ export default [
       assert.equal(copy.containers, 1);
     },
   },
+  {
+    name: 'the WeChat copy leaves out what is not shown, lays tab panels out one after another, draws task markers and writes every colour in the comma form',
+    page: PAGE,
+    async run({ page }) {
+      await render(
+        page,
+        [
+          'Math $x^2$ once, ==marked== text.',
+          '',
+          '::: tabs',
+          '@tab First tab',
+          'first panel',
+          '@tab Second tab',
+          'second panel',
+          ':::',
+          '',
+          '- [x] done item',
+          '- [/] busy item',
+          '',
+          '> [!TIP]',
+          '> A tip.',
+        ].join('\n'),
+      );
+      const copy = await page.evaluate(async () => {
+        const { html } = await window.t.copy();
+        const section = new window.DOMParser().parseFromString(html, 'text/html').body.firstElementChild;
+        return {
+          html,
+          text: section.textContent,
+          inputs: section.querySelectorAll('input, math').length,
+          markers: [...section.querySelectorAll('li')].map((li) => li.textContent.trim()),
+        };
+      });
+      assert.equal(copy.inputs, 0, 'form controls or MathML left in the copy');
+      // The formula once: its drawn glyphs, and no MathML twin with the TeX annotation.
+      assert.ok(!copy.text.includes('x^2'), copy.text);
+      const titles = ['First tab', 'first panel', 'Second tab', 'second panel'].map((t) =>
+        copy.text.indexOf(t),
+      );
+      assert.ok(
+        titles.every((at, i) => at >= 0 && (i === 0 || at > titles[i - 1])),
+        JSON.stringify(titles),
+      );
+      assert.deepEqual(copy.markers, ['\u2611 done item', '\u25d0 busy item']);
+      assert.ok(!/color\(|rgba?\(\s*[\d.]+\s+[\d.]/.test(copy.html), 'a colour outside the comma form');
+      assert.ok(!copy.html.includes('  '), 'a run of blanks outside code');
+    },
+  },
 ];

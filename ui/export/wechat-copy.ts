@@ -93,11 +93,86 @@ function flattenCodeLines(root: Element): void {
   }
 }
 
-function replaceCheckboxes(root: Element): void {
+// The glyph of each task state: the stylesheet paints the marker as a masked icon, which a copy
+// of inline styles loses.
+const TASK_GLYPHS: Readonly<Record<string, string>> = {
+  todo: '\u2610',
+  done: '\u2611',
+  progress: '\u25d0',
+  migrated: '\u2192',
+  scheduled: '\u2190',
+  cancelled: '\u2612',
+  urgent: '!',
+};
+
+// The text after a box or marker starts with its own blank; a second one would make WebKit write
+// the pair as "Apple-converted-space" spans on the clipboard.
+function replaceCheckboxes(root: Element, view: Window): void {
+  const doc = root.ownerDocument;
   for (const box of Array.from(root.querySelectorAll<HTMLInputElement>('input[type="checkbox" i]'))) {
-    const glyph = root.ownerDocument.createElement('span');
-    glyph.textContent = box.checked ? '\u2611 ' : '\u2610 ';
+    const glyph = doc.createElement('span');
+    glyph.textContent = box.checked ? TASK_GLYPHS.done! : TASK_GLYPHS.todo!;
     box.replaceWith(glyph);
+  }
+  for (const marker of Array.from(root.querySelectorAll<HTMLElement>('.task-item > .marker'))) {
+    const state = Array.from(marker.parentElement!.classList).find((name) =>
+      Object.hasOwn(TASK_GLYPHS, name),
+    );
+    const glyph = doc.createElement('span');
+    glyph.textContent = TASK_GLYPHS[state ?? 'todo']!;
+    glyph.style.color = blendOverWhite(view.getComputedStyle(marker).backgroundColor);
+    marker.replaceWith(glyph);
+  }
+}
+
+// Tab groups show one panel at a time through radio buttons; the article editor has neither, so
+// every panel follows its title, one after another.
+function flattenTabs(root: Element): void {
+  const doc = root.ownerDocument;
+  for (const tabs of Array.from(root.querySelectorAll('.dreva-tabs'))) {
+    const titles = Array.from(tabs.querySelectorAll(':scope > .dreva-tabs__nav > .dreva-tabs__label'));
+    const panels = Array.from(tabs.querySelectorAll(':scope > .dreva-tabs__panels > .dreva-tabs__panel'));
+    const flat = doc.createElement('div');
+    panels.forEach((panel, i) => {
+      const title = doc.createElement('p');
+      title.append(doc.createElement('strong'));
+      title.firstElementChild!.textContent = (titles[i]?.textContent ?? '').trim();
+      const body = doc.createElement('div');
+      body.append(...Array.from(panel.childNodes));
+      flat.append(title, body);
+    });
+    tabs.replaceWith(flat);
+  }
+}
+
+// What the stylesheet hides (KaTeX's MathML twin and the tabs' radios, taken out of the flow and
+// clipped away) would show in the pasted article, which knows no such rules.
+function removeUndisplayed(root: Element, view: Window): void {
+  const hidden = Array.from(root.querySelectorAll('*')).filter((el) => {
+    const cs = view.getComputedStyle(el);
+    if (cs.display === 'none' || cs.visibility === 'hidden') return true;
+    const clipped = (cs.clip !== '' && cs.clip !== 'auto') || (cs.clipPath !== '' && cs.clipPath !== 'none');
+    return (cs.position === 'absolute' || cs.position === 'fixed') && clipped;
+  });
+  for (const el of hidden) el.remove();
+}
+
+// Runs of blanks in text that is not preformatted show as one; copied as they are, WebKit writes
+// them as "Apple-converted-space" spans on the clipboard.
+function collapseBlanks(root: Element): void {
+  const walker = root.ownerDocument.createTreeWalker(root, NodeFilter.SHOW_TEXT);
+  let previous: Text | null = null;
+  for (let node = walker.nextNode() as Text | null; node; node = walker.nextNode() as Text | null) {
+    if (node.parentElement?.closest('pre, code, textarea')) {
+      previous = null;
+      continue;
+    }
+    let text = (node.nodeValue ?? '').replace(/[ \t\n\r\f]+/g, ' ');
+    if (previous?.parentNode === node.parentNode && /[ ]$/.test(previous.nodeValue ?? '')) {
+      text = text.replace(/^ /, '');
+    }
+    node.nodeValue = text;
+    previous = node;
   }
 }
 
@@ -243,7 +318,10 @@ export async function copyToWechat(write: ClipboardWrite = writeClipboardItem): 
     void container.offsetHeight; // lay the copy out before any style is read
     for (const el of Array.from(copy.querySelectorAll(wechatRemovedSelectors.join(', ')))) el.remove();
     flattenCodeLines(copy);
-    replaceCheckboxes(copy);
+    replaceCheckboxes(copy, view);
+    flattenTabs(copy);
+    removeUndisplayed(copy, view);
+    collapseBlanks(copy);
     const style = sectionStyle(copy, view);
     inlineComputedStyles(copy);
     unbreakableCode(copy);
