@@ -17,6 +17,12 @@ const USER_INPUT = ['wheel', 'pointerdown', 'touchstart', 'keydown'] as const;
 
 type Pane = 'editor' | 'preview';
 
+// A scroll top already within a pixel of its place is left alone: writing it would only echo.
+function setTop(el: HTMLElement, top: number): void {
+  const max = el.scrollHeight - el.clientHeight;
+  if (Math.abs(el.scrollTop - Math.min(top, max)) > 1) el.scrollTop = top;
+}
+
 /** What scroll synchronisation reads of the source editor. */
 export interface ScrollSource {
   getView(): EditorView;
@@ -140,7 +146,8 @@ export class ScrollSync {
 
   private onEditorScroll(): void {
     // The echo of the preview driving the editor.
-    if (this.isSyncingLeft || this.follower === 'editor' || this.outlineTarget !== null) return;
+    if (this.isSyncingLeft || this.outlineTarget !== null) return;
+    if (this.follower === 'editor') return this.realign(() => this.mapPreviewToEditor());
     this.isSyncingRight = true;
     this.releaseRightSync();
     if (this.editorFrame !== null) cancelAnimationFrame(this.editorFrame);
@@ -151,7 +158,8 @@ export class ScrollSync {
   }
 
   private onPreviewScroll(): void {
-    if (this.isSyncingRight || this.follower === 'preview') return;
+    if (this.isSyncingRight) return;
+    if (this.follower === 'preview') return this.realign(() => this.mapEditorToPreview());
     this.isSyncingLeft = true;
     this.releaseLeftSync();
     if (this.previewFrame !== null) cancelAnimationFrame(this.previewFrame);
@@ -165,13 +173,22 @@ export class ScrollSync {
   }
 
   private onResize(): void {
-    if (this.resizeFrame !== null) return;
-    this.resizeFrame = requestAnimationFrame(() => {
-      this.resizeFrame = null;
-      // A smooth scroll to a heading is still on its way; it arrives on its own.
+    // A smooth scroll to a heading is still on its way; it arrives on its own.
+    this.realign(() => {
       if (this.outlineTarget !== null) return;
       if (this.follower === 'editor') this.mapPreviewToEditor();
       else this.mapEditorToPreview();
+    });
+  }
+
+  // The follower moved on its own (the editor correcting its line heights, a drawing above the
+  // preview's top changing height) or a pane changed size: the follower is set from the leader
+  // again, once per frame, and the leader stays where the user put it.
+  private realign(map: () => void): void {
+    if (this.resizeFrame !== null) return;
+    this.resizeFrame = requestAnimationFrame(() => {
+      this.resizeFrame = null;
+      map();
     });
   }
 
@@ -179,13 +196,13 @@ export class ScrollSync {
     const ed = this.editorScroll!;
     const pv = this.previewScroll!;
     this.follower = 'preview';
-    if (ed.scrollTop >= ed.scrollHeight - ed.clientHeight - EDGE_PX) pv.scrollTop = pv.scrollHeight;
-    else if (ed.scrollTop <= EDGE_PX) pv.scrollTop = 0;
+    if (ed.scrollTop >= ed.scrollHeight - ed.clientHeight - EDGE_PX) setTop(pv, pv.scrollHeight);
+    else if (ed.scrollTop <= EDGE_PX) setTop(pv, 0);
     else {
       const view = this.view!;
       const block = view.lineBlockAtHeight(ed.scrollTop);
       const line = view.state.doc.lineAt(block.from).number;
-      pv.scrollTop = this.getPreviewScrollTopForLine(line - 1);
+      setTop(pv, this.getPreviewScrollTopForLine(line - 1));
     }
   }
 
@@ -193,13 +210,13 @@ export class ScrollSync {
     const ed = this.editorScroll!;
     const pv = this.previewScroll!;
     this.follower = 'editor';
-    if (pv.scrollTop >= pv.scrollHeight - pv.clientHeight - EDGE_PX) ed.scrollTop = ed.scrollHeight;
-    else if (pv.scrollTop <= EDGE_PX) ed.scrollTop = 0;
+    if (pv.scrollTop >= pv.scrollHeight - pv.clientHeight - EDGE_PX) setTop(ed, ed.scrollHeight);
+    else if (pv.scrollTop <= EDGE_PX) setTop(ed, 0);
     else {
       const view = this.view!;
       const doc = view.state.doc;
       const number = Math.min(this.getLineForPreviewScroll() + 1, doc.lines);
-      ed.scrollTop = view.lineBlockAt(doc.line(number).from).top;
+      setTop(ed, view.lineBlockAt(doc.line(number).from).top);
     }
   }
 

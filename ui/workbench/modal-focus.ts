@@ -24,8 +24,13 @@ export function holdFocus(panel: HTMLElement): () => void {
   // Focusable itself, so a panel without controls still holds the keyboard.
   if (!panel.hasAttribute('tabindex')) panel.tabIndex = -1;
   if (!panel.contains(doc.activeElement)) focusFirst(panel);
+  // A Shift+Tab whose move the engine made past the first control (to the backdrop before the
+  // panel) wraps to the last one; any other focus that lands outside goes to the first field.
+  let backwards = false;
+  // Shift+Tab may arrive under another key name; its code is Tab's.
   const onKeydown = (event: KeyboardEvent) => {
-    if (event.key !== 'Tab') return;
+    if (event.key !== 'Tab' && event.code !== 'Tab' && event.keyCode !== 9) return;
+    backwards = event.shiftKey;
     const all = focusables(panel);
     const at = all.indexOf(doc.activeElement as HTMLElement);
     // Inside the run the engine moves the focus; at its ends, or from the panel itself, it wraps here.
@@ -34,8 +39,12 @@ export function holdFocus(panel: HTMLElement): () => void {
     all.at(event.shiftKey ? -1 : 0)?.focus();
   };
   const onFocusIn = (event: FocusEvent) => {
+    const wrap = backwards;
+    backwards = false;
     if (!panel.isConnected || (event.target instanceof Node && panel.contains(event.target))) return;
-    focusFirst(panel);
+    const last = focusables(panel).at(-1);
+    if (wrap && last) last.focus();
+    else focusFirst(panel);
   };
   panel.addEventListener('keydown', onKeydown);
   doc.addEventListener('focusin', onFocusIn);
