@@ -3,6 +3,7 @@ import { mkdtempSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { pathToFileURL } from 'node:url';
+import { GRAPHS } from './lib/graphs.mjs';
 
 const PAGE = 'export.html';
 
@@ -30,16 +31,24 @@ const DOC = [
   '[web](https://example.com) ![local](assets/a.png)',
 ].join('\n');
 
-const GRAPHS = [
-  '```mermaid',
-  'graph TD',
-  '  A[Start] --> B[End]',
-  '```',
-  '',
-  '```echarts',
-  '{"xAxis": {"type": "category", "data": ["a", "b"]}, "yAxis": {"type": "value"}, "series": [{"type": "bar", "data": [1, 2]}]}',
-  '```',
-].join('\n');
+// Writes the exported HTML to a file of its own, opens it in a new page and answers what READ
+// finds there.
+async function openExported(page, html, read) {
+  const folder = mkdtempSync(join(tmpdir(), 'dreva-export-'));
+  try {
+    const file = join(folder, 'export.html');
+    writeFileSync(file, html);
+    const opened = await page.context().newPage();
+    try {
+      await opened.goto(pathToFileURL(file).href);
+      return await opened.evaluate(read);
+    } finally {
+      await opened.close();
+    }
+  } finally {
+    rmSync(folder, { recursive: true, force: true });
+  }
+}
 
 async function render(page, text) {
   await page.evaluate((t) => window.t.setText(t), text);
@@ -75,44 +84,29 @@ export default [
       assert.ok(!html.includes(new URL(baseUrl).host), 'an address of the page is left in the file');
       // Each font face carries the first of its formats, not all three.
       assert.ok(html.includes('format("woff2")') && !/format\("(woff|truetype)"\)/.test(html));
-      const folder = mkdtempSync(join(tmpdir(), 'dreva-export-'));
-      try {
-        const file = join(folder, 'notes.html');
-        writeFileSync(file, html);
-        const opened = await page.context().newPage();
-        try {
-          await opened.goto(pathToFileURL(file).href);
-          const seen = await opened.evaluate(async () => {
-            await document.fonts.ready;
-            const article = document.getElementById('dreva-export');
-            return {
-              classes: article.className,
-              maxWidth: window.getComputedStyle(article).maxWidth,
-              overflow: [
-                window.getComputedStyle(document.documentElement).overflow,
-                window.getComputedStyle(document.body).overflow,
-              ],
-              color: window
-                .getComputedStyle(article.querySelector('.dreva-render'))
-                .getPropertyValue('--dreva-c-text-1'),
-              katex: document.querySelectorAll('.katex').length,
-              mathFont: [...document.fonts].some(
-                (f) => f.family.includes('KaTeX_Main') && f.status === 'loaded',
-              ),
-            };
-          });
-          assert.equal(seen.classes, 'dreva-theme-default');
-          assert.equal(seen.maxWidth, '600px');
-          assert.deepEqual(seen.overflow, ['visible', 'visible']);
-          assert.equal(seen.color, light);
-          assert.ok(seen.katex > 0);
-          assert.equal(seen.mathFont, true);
-        } finally {
-          await opened.close();
-        }
-      } finally {
-        rmSync(folder, { recursive: true, force: true });
-      }
+      const seen = await openExported(page, html, async () => {
+        await document.fonts.ready;
+        const article = document.getElementById('dreva-export');
+        return {
+          classes: article.className,
+          maxWidth: window.getComputedStyle(article).maxWidth,
+          overflow: [
+            window.getComputedStyle(document.documentElement).overflow,
+            window.getComputedStyle(document.body).overflow,
+          ],
+          color: window
+            .getComputedStyle(article.querySelector('.dreva-render'))
+            .getPropertyValue('--dreva-c-text-1'),
+          katex: document.querySelectorAll('.katex').length,
+          mathFont: [...document.fonts].some((f) => f.family.includes('KaTeX_Main') && f.status === 'loaded'),
+        };
+      });
+      assert.equal(seen.classes, 'dreva-theme-default');
+      assert.equal(seen.maxWidth, '600px');
+      assert.deepEqual(seen.overflow, ['visible', 'visible']);
+      assert.equal(seen.color, light);
+      assert.ok(seen.katex > 0);
+      assert.equal(seen.mathFont, true);
     },
   },
   {
@@ -152,29 +146,16 @@ export default [
         await t.exportHtml('/docs/graphs.md', 700, t.pane);
         return t.host.fileText('/graphs.html');
       });
-      const folder = mkdtempSync(join(tmpdir(), 'dreva-export-'));
-      try {
-        const file = join(folder, 'graphs.html');
-        writeFileSync(file, html);
-        const opened = await page.context().newPage();
-        try {
-          await opened.goto(pathToFileURL(file).href);
-          const seen = await opened.evaluate(async () => {
-            const img = document.querySelector('.dreva-echarts__canvas img');
-            await img?.decode().catch(() => {});
-            return {
-              fill: window.getComputedStyle(document.querySelector('.dreva-mermaid__svg .node rect')).fill,
-              canvases: document.querySelectorAll('.dreva-echarts__canvas canvas').length,
-              image: img ? [img.src.slice(0, 22), img.naturalWidth > 0] : null,
-            };
-          });
-          assert.deepEqual(seen, { fill: light, canvases: 0, image: ['data:image/png;base64,', true] });
-        } finally {
-          await opened.close();
-        }
-      } finally {
-        rmSync(folder, { recursive: true, force: true });
-      }
+      const seen = await openExported(page, html, async () => {
+        const img = document.querySelector('.dreva-echarts__canvas img');
+        await img?.decode().catch(() => {});
+        return {
+          fill: window.getComputedStyle(document.querySelector('.dreva-mermaid__svg .node rect')).fill,
+          canvases: document.querySelectorAll('.dreva-echarts__canvas canvas').length,
+          image: img ? [img.src.slice(0, 22), img.naturalWidth > 0] : null,
+        };
+      });
+      assert.deepEqual(seen, { fill: light, canvases: 0, image: ['data:image/png;base64,', true] });
       await page.evaluate(() => window.t.exportPdf(null, 700, window.t.pane));
       assert.equal(await fillOf('#dreva-export'), light);
       assert.equal(

@@ -1,26 +1,7 @@
 import assert from 'node:assert/strict';
+import { GRAPHS } from './lib/graphs.mjs';
 
 const PAGE = 'preview.html';
-
-const GRAPHS = [
-  '# Graphs',
-  '',
-  'Inline $e^{i\\pi} + 1 = 0$ math.',
-  '',
-  '$$',
-  '\\int_0^1 x^2\\,dx',
-  '$$',
-  '',
-  '```mermaid',
-  'graph TD',
-  '  A[Start] --> B[End]',
-  '```',
-  '',
-  '```echarts',
-  '{"tooltip": {"trigger": "axis", "formatter": "<img src=x id=injected>"}, "xAxis": {"type": "category", "data": ["a", "b"]},',
-  ' "yAxis": {"type": "value"}, "series": [{"type": "bar", "data": [1, 2]}]}',
-  '```',
-].join('\n');
 
 async function waitHydrated(page) {
   await page.waitForFunction(
