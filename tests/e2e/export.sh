@@ -16,7 +16,8 @@ start_app "$exe" export DREVA_TEST_PRINT_TO="$pdf"
 wait_for_line "$app_err" 'page loaded'
 
 # A preview as the editor shell lays it out, in dark mode, with a code block, a task item with
-# a run of blanks, and a local and a web image, in place of the editor shell's own (its document is empty).
+# a run of blanks, blanks at the edges of a link, and a local and a web image, in place of the
+# editor shell's own (its document is empty).
 page_async "const root = document.getElementById('dreva-root');
   root.querySelector(':scope > .dreva')?.remove();
   root.className = 'dreva-theme-default dreva-dark';
@@ -38,6 +39,9 @@ page_async "const root = document.getElementById('dreva-root');
   const task = add(add(render, 'ul', '', { class: 'task-list' }), 'li', '', { class: 'task-item done' });
   add(task, 'span', '', { class: 'marker' });
   task.append(' done  twice');
+  const linked = add(render, 'p', 'Before ');
+  add(linked, 'a', 'a link', { href: 'https://example.com/' });
+  linked.append(' after it');
   add(add(render, 'p', ''), 'img', '', { src: 'assets/local.png', alt: 'local' });
   add(render, 'img', '', { src: 'https://img.example/web.png', alt: 'web' });
   return 'built';" >/dev/null

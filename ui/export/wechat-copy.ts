@@ -27,12 +27,16 @@ export const wechatKeptAttributes: ReadonlySet<string> = new Set([
   'rowspan',
 ]);
 
+// Blanks show collapsed either way (the copy has no line breaks outside code); with new lines kept,
+// WebKit leaves the blanks at the edges of text nodes as they are instead of writing them as
+// "Apple-converted-space" spans on the clipboard.
 const SECTION_STYLE = [
   'max-width:100%',
   'margin:0 auto',
   'padding:0',
   'box-sizing:border-box',
   'word-wrap:break-word',
+  'white-space:pre-line',
 ];
 const SECTION_PROPS = [
   'color',
@@ -105,23 +109,23 @@ const TASK_GLYPHS: Readonly<Record<string, string>> = {
   urgent: '!',
 };
 
-// The text after a box or marker starts with its own blank; a second one would make WebKit write
-// the pair as "Apple-converted-space" spans on the clipboard.
-function replaceCheckboxes(root: Element, view: Window): void {
+// The glyph joins the item's text, which starts with its own blank: a blank at the edge of a text
+// node of its own is one WebKit writes as an "Apple-converted-space" span on the clipboard.
+function replaceCheckboxes(root: Element): void {
   const doc = root.ownerDocument;
+  const put = (el: Element, glyph: string) => {
+    const parent = el.parentElement;
+    el.replaceWith(doc.createTextNode(glyph));
+    parent?.normalize();
+  };
   for (const box of Array.from(root.querySelectorAll<HTMLInputElement>('input[type="checkbox" i]'))) {
-    const glyph = doc.createElement('span');
-    glyph.textContent = box.checked ? TASK_GLYPHS.done! : TASK_GLYPHS.todo!;
-    box.replaceWith(glyph);
+    put(box, box.checked ? TASK_GLYPHS.done! : TASK_GLYPHS.todo!);
   }
   for (const marker of Array.from(root.querySelectorAll<HTMLElement>('.task-item > .marker'))) {
     const state = Array.from(marker.parentElement!.classList).find((name) =>
       Object.hasOwn(TASK_GLYPHS, name),
     );
-    const glyph = doc.createElement('span');
-    glyph.textContent = TASK_GLYPHS[state ?? 'todo']!;
-    glyph.style.color = blendOverWhite(view.getComputedStyle(marker).backgroundColor);
-    marker.replaceWith(glyph);
+    put(marker, TASK_GLYPHS[state ?? 'todo']!);
   }
 }
 
@@ -318,7 +322,7 @@ export async function copyToWechat(write: ClipboardWrite = writeClipboardItem): 
     void container.offsetHeight; // lay the copy out before any style is read
     for (const el of Array.from(copy.querySelectorAll(wechatRemovedSelectors.join(', ')))) el.remove();
     flattenCodeLines(copy);
-    replaceCheckboxes(copy, view);
+    replaceCheckboxes(copy);
     flattenTabs(copy);
     removeUndisplayed(copy, view);
     collapseBlanks(copy);
