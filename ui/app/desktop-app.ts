@@ -8,7 +8,6 @@ import { DraftKeeper, type KeptDraft } from '../documents/draft-keeper';
 import { SettingsDialog } from '../documents/settings-dialog';
 import type { EditorOptions } from '../editor/editor-options';
 import { listen } from '../host/events';
-import type { WindowPosition } from '../host/commands';
 import { invoke } from '../host/invoke';
 import { exportHtml } from '../export/export-html';
 import { exportPdf } from '../export/export-pdf';
@@ -18,7 +17,6 @@ import type { Channel } from '../host/channel';
 import type { MenuItemSpec } from '../host/commands';
 import { defaultPreviewEngines } from '../preview/engine-loaders';
 import { desktopUploader } from '../upload/desktop-uploader';
-import { dropImagePaths } from '../upload/dropped-paths';
 import type { SidebarOptions } from '../workbench/sidebar';
 import { EditorShell } from './editor-shell';
 import { buildMenu } from './app-menu';
@@ -73,10 +71,16 @@ export class DesktopApp {
   constructor(root: HTMLElement | null = document.getElementById('dreva-root')) {
     if (!root) throw new Error('Missing #dreva-root');
     this.root = root;
-    this.settings = new SettingsDialog(this.config, () => {
-      this.createEditor(this.buildBoot());
-      this.setupMenu().catch((error: unknown) => console.warn('[dreva-desktop] menu setup failed', error));
-    });
+    // A theme picked from the menu is on screen without being stored; the dialog shows it.
+    const inUse = () => (this.editor ? { 'ui.theme': this.editor.theme.getTheme().id } : {});
+    this.settings = new SettingsDialog(
+      this.config,
+      () => {
+        this.createEditor(this.buildBoot());
+        this.setupMenu().catch((error: unknown) => console.warn('[dreva-desktop] menu setup failed', error));
+      },
+      inUse,
+    );
   }
 
   /** Loads the settings, builds the menu, binds the window, opens the start-up file and the editor. */
@@ -242,7 +246,7 @@ export class DesktopApp {
     await Promise.all([
       listen('window-close-requested', () => void this.onCloseRequested()),
       listen('window-drag-drop', ({ payload }) => {
-        this.onDrop(payload.paths, payload.position).catch((error: unknown) =>
+        this.onDrop(payload.paths).catch((error: unknown) =>
           console.error('[dreva-desktop] drag drop handle failed', error),
         );
       }),
@@ -255,7 +259,7 @@ export class DesktopApp {
     await invoke('window_destroy', {});
   }
 
-  private async onDrop(paths: readonly string[], position: WindowPosition): Promise<void> {
+  private async onDrop(paths: readonly string[]): Promise<void> {
     const path = paths[0];
     if (path === undefined) return;
     const info = await invoke('fs_stat', { path });
@@ -264,10 +268,6 @@ export class DesktopApp {
       if (await this.session.openFolder(path)) this.createEditor(this.buildBoot());
     } else if (isMarkdownPath(path)) {
       if (await this.session.openDocument(path)) this.updateEditorContent();
-    } else if (this.editor && this.isUploadEnabled()) {
-      // The host takes drops from outside the window, so dropped images reach the editor only here.
-      const uploader = desktopUploader(this.config, () => this.session.getPath());
-      await dropImagePaths(this.editor.editor.getView(), [...paths], position, uploader);
     }
   }
 
@@ -378,7 +378,8 @@ export class DesktopApp {
   async handleExportHtml(): Promise<void> {
     this.syncFromEditor();
     try {
-      if (await exportHtml(this.session.getPath(), Number(this.setting('ui.previewMaxWidth')))) {
+      const width = Number(this.setting('ui.previewMaxWidth'));
+      if (await exportHtml(this.session.getPath(), width, this.editor?.preview)) {
         await showMessage('HTML 已导出', '导出成功', 'info');
       }
     } catch (error) {
@@ -389,7 +390,11 @@ export class DesktopApp {
   async handleExportPdf(): Promise<void> {
     this.syncFromEditor();
     try {
-      await exportPdf(this.session.getPath(), Number(this.setting('ui.previewMaxWidth')));
+      await exportPdf(
+        this.session.getPath(),
+        Number(this.setting('ui.previewMaxWidth')),
+        this.editor?.preview,
+      );
     } catch (error) {
       await showMessage(`导出 PDF 失败: ${failureText(error)}`, '导出失败', 'error');
     }
