@@ -99,7 +99,7 @@ describe('GraphHydrator', () => {
     );
   });
 
-  it('typesets many formulas in slices, the page getting a turn between them', async () => {
+  it('typesets many formulas in slices, the page getting a turn between them, and puts them in at once', async () => {
     let clock = 0;
     vi.spyOn(performance, 'now').mockImplementation(() => clock);
     const renderToString = vi.fn((tex: string) => {
@@ -114,6 +114,7 @@ describe('GraphHydrator', () => {
     await Promise.resolve();
     expect(renderToString.mock.calls.length).toBeGreaterThan(0);
     expect(renderToString.mock.calls.length).toBeLessThanOrEqual(5);
+    expect(mount.querySelectorAll('img').length).toBe(40);
     await settle();
     await settle();
     expect(mount.querySelectorAll('[data-dreva-hydrated="math"]').length).toBe(40);

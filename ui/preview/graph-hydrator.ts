@@ -228,24 +228,52 @@ export class GraphHydrator {
     else this.hydrateDiagrams(engine as MermaidEngine, generation);
   }
 
-  // In slices of MATH_SLICE_MS; a slice after a new generation stops, and the placeholders left
-  // wait for the hydration that generation runs.
+  // Typesets in slices of MATH_SLICE_MS without touching the page, then puts every formula in
+  // at once: each change to a long paragraph of formulas costs a layout of all of it, so formulas
+  // put in slice by slice took a layout per slice. A slice after a new generation stops; the
+  // placeholders left wait for the hydration that generation runs.
   private hydrateMath(engine: MathEngine, generation: number, oldMath: Map<string, Element[]>): void {
     const waiting = this.waiting('math');
+    const typeset = new Map<string, string | null>();
     let next = 0;
     const slice = () => {
       if (generation !== this.generation) return;
       const until = performance.now() + MATH_SLICE_MS;
       while (next < waiting.length && performance.now() < until) {
         const el = waiting[next++];
-        if (el.isConnected) this.drawMath(engine, el, oldMath);
+        const key = mathKey(el);
+        if (!oldMath.has(key) && !typeset.has(key)) typeset.set(key, this.typeset(engine, el, key));
       }
-      if (next < waiting.length) setTimeout(slice, 0);
+      if (next < waiting.length) {
+        setTimeout(slice, 0);
+        return;
+      }
+      for (const el of waiting) if (el.isConnected) this.drawMath(engine, el, oldMath, typeset);
     };
     slice();
   }
 
-  private drawMath(engine: MathEngine, el: Element, oldMath: Map<string, Element[]>): void {
+  // The formula's markup, from the cache or the engine; null when the engine failed.
+  private typeset(engine: MathEngine, el: Element, key: string): string | null {
+    const cached = this.cache.get(key);
+    if (cached !== undefined) return cached;
+    const tex = el.getAttribute('data-latex') ?? '';
+    const inline = el.getAttribute('data-inline') === 'true';
+    try {
+      const html = engine.renderToString(tex, { displayMode: !inline, throwOnError: false, trust: false });
+      this.cache.set(key, html);
+      return html;
+    } catch {
+      return null;
+    }
+  }
+
+  private drawMath(
+    engine: MathEngine,
+    el: Element,
+    oldMath: Map<string, Element[]>,
+    typeset: Map<string, string | null>,
+  ): void {
     const tex = el.getAttribute('data-latex') ?? '';
     if (!tex) return;
     const key = mathKey(el);
@@ -254,17 +282,13 @@ export class GraphHydrator {
       el.replaceWith(old);
       return;
     }
-    const inline = el.getAttribute('data-inline') === 'true';
-    let html = this.cache.get(key);
-    if (html === undefined) {
-      try {
-        html = engine.renderToString(tex, { displayMode: !inline, throwOnError: false, trust: false });
-      } catch {
-        this.fallback(el, tex, 'dreva-math-latex');
-        return;
-      }
-      this.cache.set(key, html);
+    // The same formula more often than the render took it out: the rest are typeset now.
+    const html = typeset.has(key) ? typeset.get(key)! : this.typeset(engine, el, key);
+    if (html === null) {
+      this.fallback(el, tex, 'dreva-math-latex');
+      return;
     }
+    const inline = el.getAttribute('data-inline') === 'true';
     const out = this.mount.ownerDocument.createElement(inline ? 'span' : 'div');
     out.className = 'dreva-math-latex';
     out.setAttribute('data-latex', tex);
