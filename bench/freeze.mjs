@@ -7,14 +7,13 @@
 // control channel (one after another, without pause) waited for its answer. Beside them the same document in headless Chromium
 // (bench/preview/page.ts: the editor shell; the longest task that Chromium reports). Prints
 // figures; never fails.
-import { spawnSync } from 'node:child_process';
 import { mkdtempSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join, resolve } from 'node:path';
 import { pathToFileURL } from 'node:url';
 import { FREEZE_DOCUMENTS } from '../tests/fixtures/freeze-documents.mjs';
 import { openBenchPage } from './preview.mjs';
-import { Control, environment, oneStart, seen, startDisplay } from './window-harness.mjs';
+import { environment, startDisplay, startOnDocument } from './window-harness.mjs';
 
 // The figures of the worst cases ran to minutes before; a start ends after this at the latest.
 const CASE_SECONDS = 300;
@@ -65,21 +64,17 @@ async function pingUntil(control, done, seconds) {
 }
 
 async function windowCase(buildDir, env, work, { doc, scale }, n) {
-  const exe = join(buildDir, 'dreva-markdown-test');
   const text = doc.build(scale);
   const path = join(work, `freeze-${n}.md`);
   writeFileSync(path, text);
-  const fifo = join(work, `freeze-control-${n}`);
-  spawnSync('mkfifo', [fifo]);
   let thrown = 0;
-  const figures = await oneStart(
+  const figures = await startOnDocument(
     buildDir,
     env,
-    [exe, path],
-    { DREVA_TEST_CONTROL: fifo },
-    async (lines, run) => {
-      if (!(await seen(lines, '[dreva-desktop] page loaded', 0, CASE_SECONDS))) return null;
-      const control = new Control(fifo, lines);
+    work,
+    path,
+    `freeze-control-${n}`,
+    async (control, run, lines) => {
       const opened = await pingUntil(control, (s) => s.firstRender !== null && !s.pending, CASE_SECONDS);
       if (!opened.state?.firstRender) return null;
       const key = await control.ask(keystrokeScript(doc.editAt(text)), CASE_SECONDS);
