@@ -5,10 +5,9 @@
 // character typed into a middle paragraph, into a heading and into a footnote definition, each
 // timed in the page from the editor's dispatch to "preview:rendered" and to the frames after
 // them, the first of each kind also apart. Prints figures; never fails.
-import { spawnSync } from 'node:child_process';
 import { writeFileSync } from 'node:fs';
 import { join } from 'node:path';
-import { Control, median, oneStart, seen, treeMemory } from './window-harness.mjs';
+import { median, startOnDocument, treeMemory } from './window-harness.mjs';
 
 const RUNS = Number(process.env.BIG_DOCUMENT_RUNS ?? 3);
 const ROUNDS = Number(process.env.KEYSTROKE_ROUNDS ?? 9);
@@ -208,17 +207,14 @@ export async function bigDocumentFigures(buildDir, env, work) {
   let prepared = null;
   for (let n = 0; n < RUNS; n++) {
     const typing = n === RUNS - 1;
-    const fifo = join(work, `big-control-${n}`);
-    spawnSync('mkfifo', [fifo]);
     runs.push(
-      await oneStart(
+      await startOnDocument(
         buildDir,
         env,
-        [exe, path],
-        { DREVA_TEST_CONTROL: fifo },
-        async (lines, run) => {
-          if (!(await seen(lines, '[dreva-desktop] page loaded', 0, KEYSTROKE_SECONDS))) return null;
-          const control = new Control(fifo, lines);
+        work,
+        path,
+        `big-control-${n}`,
+        async (control, run) => {
           const page = await control.ask(FIRST_RENDER_SCRIPT);
           if (!page) return null;
           const figures = {

@@ -2,13 +2,15 @@
 // start-up of the real program beside WebKitGTK's MiniBrowser showing a local page, both on
 // one virtual display. Start-up is split into process start -> window mapped -> navigation
 // start (the web process runs the page) -> first contentful paint. Then the program with a
-// 1 MB document (bench/big-document.mjs). Prints figures; never fails.
+// 1 MB document (bench/big-document.mjs) and the documents that froze the window
+// (bench/freeze.mjs). Prints figures; never fails.
 import { spawnSync } from 'node:child_process';
 import { existsSync, mkdtempSync, rmSync, writeFileSync } from 'node:fs';
 import { createServer } from 'node:http';
 import { tmpdir } from 'node:os';
 import { join, resolve } from 'node:path';
 import { bigDocumentFigures } from './big-document.mjs';
+import { freezeFigures } from './freeze.mjs';
 import {
   Control,
   environment,
@@ -151,6 +153,7 @@ async function startupFigures() {
         console.log(`  first paint, ours / MiniBrowser: ${(oursPaint / browserPaint).toFixed(2)}`);
     }
     await bigDocumentFigures(buildDir, env, work);
+    await freezeFigures(buildDir, env, work);
   } finally {
     beacons.server.close();
     xvfb.kill();

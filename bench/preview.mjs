@@ -62,8 +62,8 @@ function documentOf(limit) {
 const median = (xs) => [...xs].sort((a, b) => a - b)[Math.floor(xs.length / 2)];
 const fmt = (ms) => `${ms.toFixed(2)} ms`;
 
-/** Builds the bench page, runs it in headless Chromium and prints the figures. */
-export async function runPreviewBench() {
+/** Builds the bench page and opens it in headless Chromium: the page and what closes it all. */
+export async function openBenchPage() {
   await build({
     root,
     base: './',
@@ -86,10 +86,26 @@ export async function runPreviewBench() {
     args: ['--headless', '--no-sandbox', '--disable-gpu', '--no-first-run'],
     viewport: { width: 1200, height: 900 },
   });
+  const page = await context.newPage();
+  const close = async () => {
+    await context.close();
+    await server.close();
+    rmSync(profile, { recursive: true, force: true });
+  };
   try {
-    const page = await context.newPage();
     await page.goto(new URL('page.html', server.url).href);
     await page.waitForFunction(() => window.__ready === true);
+  } catch (error) {
+    await close();
+    throw error;
+  }
+  return { page, close };
+}
+
+/** Builds the bench page, runs it in headless Chromium and prints the figures. */
+export async function runPreviewBench() {
+  const { page, close } = await openBenchPage();
+  try {
     const rounds = 30;
     // Rounds that force the render's layout at once, to tell layout from paint and compositing. A
     // devtools trace cannot: with its timeline category on, Blink counts every layout object at
@@ -146,9 +162,7 @@ export async function runPreviewBench() {
       }
     }
   } finally {
-    await context.close();
-    await server.close();
-    rmSync(profile, { recursive: true, force: true });
+    await close();
   }
 }
 

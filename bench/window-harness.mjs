@@ -102,6 +102,27 @@ export function oneStart(buildDir, env, argv, extraEnv, awaitPage, seconds = RUN
   });
 }
 
+/**
+ * One start of the test build on the document at PATH with its control channel (a fifo NAME in
+ * WORK): once the page has loaded, BODY(control, run, lines) answers the figures, as `oneStart`.
+ */
+export function startOnDocument(buildDir, env, work, path, name, body, seconds = RUN_SECONDS) {
+  const fifo = join(work, name);
+  spawnSync('mkfifo', [fifo]);
+  const exe = join(buildDir, 'dreva-markdown-test');
+  return oneStart(
+    buildDir,
+    env,
+    [exe, path],
+    { DREVA_TEST_CONTROL: fifo },
+    async (lines, run) => {
+      if (!(await seen(lines, '[dreva-desktop] page loaded', 0, seconds))) return null;
+      return body(new Control(fifo, lines), run, lines);
+    },
+    seconds,
+  );
+}
+
 const ANSWER = 'dreva-test: async ';
 
 /** The test build's control channel of one start: runs async function bodies in its page. */

@@ -18,8 +18,13 @@
 namespace dreva::shell {
 
 /// Run on the app page before its own scripts when the hooks are on: the slot in which the page
-/// hands its parts (bus, editor, transport) to the end-to-end checks (ui/app/test-page.ts).
-inline constexpr std::string_view kTestPageScript = "window.__DREVA_TEST_PAGE__ = {};\n";
+/// hands its parts (bus, editor, transport) to the end-to-end checks (ui/app/test-page.ts), and
+/// `busy.longest`, the longest the page's thread kept a 50 ms timer waiting past its time (ms).
+inline constexpr std::string_view kTestPageScript =
+    "window.__DREVA_TEST_PAGE__ = { busy: { longest: 0 } };\n"
+    "{ const busy = window.__DREVA_TEST_PAGE__.busy; let last = performance.now();\n"
+    "  setInterval(() => { const now = performance.now();\n"
+    "    busy.longest = Math.max(busy.longest, now - last - 50); last = now; }, 50); }\n";
 
 /// A named action of the control channel: takes the command's argument text, answers a detail.
 using TestAction = std::function<Result<std::string>(std::string_view argument)>;

@@ -104,6 +104,8 @@ async function placeCursor(view: EditorView, at: number): Promise<void> {
 }
 
 let shell: EditorShell | null = null;
+/** When the shell built last first rendered. */
+let firstRenderAt = 0;
 
 /** Builds the editor shell on a document, waits for its first render; the count of top-level blocks. */
 async function openShell(text: string): Promise<number> {
@@ -126,6 +128,7 @@ async function openShell(text: string): Promise<number> {
   await new Promise<void>((resolve) => {
     const off = created.eventBus.on('preview:rendered', () => {
       off();
+      firstRenderAt = performance.now();
       resolve();
     });
   });
@@ -310,6 +313,40 @@ async function structure(rounds: number) {
   return out;
 }
 
+/**
+ * One document of the freeze table: the shell built on it up to its first render, then one
+ * character typed in the middle up to "preview:rendered", and the longest task Chromium reported
+ * from the start until a second after the keystroke's render.
+ */
+async function freezeCase(text: string, at: number) {
+  let longestTask = 0;
+  const observer = new PerformanceObserver((list) => {
+    for (const entry of list.getEntries()) longestTask = Math.max(longestTask, entry.duration);
+  });
+  observer.observe({ type: 'longtask', buffered: false });
+  const start = performance.now();
+  await openShell(text);
+  const open = firstRenderAt - start;
+  const view = shell!.editor.getView();
+  const rendered = new Promise<number>((resolve) => {
+    const off = shell!.eventBus.on('preview:rendered', () => {
+      off();
+      resolve(performance.now());
+    });
+  });
+  const typed = performance.now();
+  view.dispatch({
+    changes: { from: at, insert: 'x' },
+    selection: { anchor: at + 1 },
+    userEvent: 'input.type',
+  });
+  const key = (await rendered) - typed;
+  await sleep(1000);
+  await nextPaint();
+  observer.disconnect();
+  return { open, key, longestTask };
+}
+
 function measureFull(text: string, rounds: number): number[] {
   const out: number[] = [];
   const mount = q('.full');
@@ -344,6 +381,7 @@ function measureMarkdownIt(text: string, rounds: number): number[] {
 Object.assign(window, {
   openShell,
   shellKeystrokes,
+  freezeCase,
   structure,
   editors,
   references: (text: string, rounds: number) => ({

@@ -1,6 +1,7 @@
 // @vitest-environment happy-dom
 import { beforeEach, describe, expect, it, vi } from 'vitest';
-import { GraphHydrator, type PlaceholderCodec } from './graph-hydrator';
+import { GRAPH_CACHE_LIMIT } from './graph-cache';
+import { GraphHydrator, MATH_SLICE_MS, type PlaceholderCodec } from './graph-hydrator';
 
 const codec: PlaceholderCodec = {
   base64UrlDecode: (t) => Buffer.from(t, 'base64url').toString('utf8'),
@@ -71,6 +72,53 @@ describe('GraphHydrator', () => {
       throwOnError: false,
       trust: false,
     });
+  });
+
+  it('typesets again only the formulas an update changed, past the cache of rendered output', async () => {
+    const f = fakeEngines();
+    const formulas = (edited: number) =>
+      Array.from({ length: 2 * GRAPH_CACHE_LIMIT }, (_, i) => math(i === edited ? 'y' : `x_${i}`)).join('');
+    mount.innerHTML = `<p>${formulas(-1)}</p>`;
+    const h = new GraphHydrator(mount, codec);
+    h.setEngines({ math: { renderToString: f.renderToString } });
+    h.hydrate(false);
+    await settle();
+    expect(f.renderToString).toHaveBeenCalledTimes(2 * GRAPH_CACHE_LIMIT);
+    // The paragraph comes back from an edit with one formula changed, as fresh placeholders.
+    const old = mount.querySelector('p')!;
+    h.noteDrawings([old]);
+    old.outerHTML = `<p>${formulas(7)}</p>`;
+    const added = [mount.querySelector('p')!];
+    h.hydrate(false, added);
+    await settle();
+    expect(f.renderToString).toHaveBeenCalledTimes(2 * GRAPH_CACHE_LIMIT + 1);
+    expect(f.renderToString).toHaveBeenLastCalledWith('y', expect.anything());
+    const drawn = Array.from(mount.querySelectorAll('[data-dreva-hydrated="math"]'));
+    expect(drawn.map((el) => el.getAttribute('data-latex'))).toEqual(
+      Array.from({ length: 2 * GRAPH_CACHE_LIMIT }, (_, i) => (i === 7 ? 'y' : `x_${i}`)),
+    );
+  });
+
+  it('typesets many formulas in slices, the page getting a turn between them, and puts them in at once', async () => {
+    let clock = 0;
+    vi.spyOn(performance, 'now').mockImplementation(() => clock);
+    const renderToString = vi.fn((tex: string) => {
+      clock += MATH_SLICE_MS / 4;
+      return tex;
+    });
+    mount.innerHTML = `<p>${Array.from({ length: 40 }, (_, i) => math(`x_${i}`)).join('')}</p>`;
+    const h = new GraphHydrator(mount, codec);
+    h.setEngines({ math: { renderToString } });
+    h.hydrate(false);
+    await Promise.resolve();
+    await Promise.resolve();
+    expect(renderToString.mock.calls.length).toBeGreaterThan(0);
+    expect(renderToString.mock.calls.length).toBeLessThanOrEqual(5);
+    expect(mount.querySelectorAll('img').length).toBe(40);
+    await settle();
+    await settle();
+    expect(mount.querySelectorAll('[data-dreva-hydrated="math"]').length).toBe(40);
+    vi.restoreAllMocks();
   });
 
   it('loads an engine only once a placeholder of its kind waits, and only once', async () => {

@@ -20,6 +20,8 @@ export const FALLBACK_CLASS = 'dreva-graph-fallback';
 export const CHART_HEIGHT = '400px';
 
 const MERMAID_ID_PREFIX = 'dreva-mmd-';
+/** Longest stretch of typesetting before the page gets a turn: thousands of formulas take seconds. */
+export const MATH_SLICE_MS = 30;
 
 /** The placeholder selectors of each kind, and the data attribute holding its source. */
 export const PLACEHOLDERS: Record<EngineKind, { selector: string; attr: string }> = {
@@ -40,6 +42,11 @@ export interface PlaceholderCodec {
 // Mermaid writes elements with the render id into the page, so ids must differ across every
 // hydrator of the page, not only within one.
 const mermaidIds = { next: 0 };
+
+/** The cache key of a formula's placeholder or typeset element: its mode and TeX. */
+function mathKey(el: Element): string {
+  return `math|${el.getAttribute('data-inline') === 'true'}|${el.getAttribute('data-latex') ?? ''}`;
+}
 
 /** Replaces math, diagram and chart placeholders in the mount with the output of their engines. */
 export class GraphHydrator {
@@ -111,6 +118,7 @@ export class GraphHydrator {
    */
   noteDrawings(scope?: readonly Element[]): void {
     this.before ??= {
+      math: this.select(`.dreva-math-latex[${HYDRATED_ATTR}="math"]`, scope),
       echarts: this.elementsOf('echarts', scope),
       mermaid: this.elementsOf('mermaid', scope),
     };
@@ -122,14 +130,14 @@ export class GraphHydrator {
    */
   hydrate(isDark: boolean, scope?: readonly Element[]): void {
     this.dark = isDark;
-    this.keepOldDrawings(scope);
+    const oldMath = this.keepOldDrawings(scope);
     this.disposeDetachedCharts();
     for (const kind of KIND_ORDER) {
       if (!this.has(kind) || this.waiting(kind, scope).length === 0) continue;
       const generation = this.generation;
       this.engine(kind).then(
         (engine) => {
-          if (generation === this.generation) this.hydrateKind(kind, engine, generation);
+          if (generation === this.generation) this.hydrateKind(kind, engine, generation, oldMath);
         },
         () => {
           if (generation === this.generation) this.fallbackAll(kind);
@@ -180,11 +188,20 @@ export class GraphHydrator {
   // An edited diagram's block comes back with a bare placeholder, and a diagram takes frames to
   // draw: the old drawing, holding the new source and waiting, stands in for the placeholder until
   // the new one replaces it, so the text below does not jump. Matched by position, only while the
-  // number of drawings is unchanged.
-  private keepOldDrawings(scope?: readonly Element[]): void {
+  // number of drawings is unchanged. Answers the typeset formulas the render took out, by key:
+  // the same formulas coming back take them instead of being typeset again.
+  private keepOldDrawings(scope?: readonly Element[]): Map<string, Element[]> {
     const before = this.before;
     this.before = null;
-    if (!before) return;
+    const oldMath = new Map<string, Element[]>();
+    if (!before) return oldMath;
+    for (const el of before.math ?? []) {
+      if (el.isConnected) continue;
+      const key = mathKey(el);
+      const list = oldMath.get(key);
+      if (list) list.push(el);
+      else oldMath.set(key, [el]);
+    }
     for (const kind of ['echarts', 'mermaid'] as const) {
       const old = before[kind] ?? [];
       const now = this.elementsOf(kind, scope);
@@ -201,43 +218,92 @@ export class GraphHydrator {
         el.replaceWith(drawing);
       });
     }
+    return oldMath;
   }
 
   private waiting(kind: EngineKind, scope?: readonly Element[]): Element[] {
     return this.select(`${PLACEHOLDERS[kind].selector}:not([${HYDRATED_ATTR}])`, scope);
   }
 
-  private hydrateKind(kind: EngineKind, engine: unknown, generation: number): void {
-    if (kind === 'math') this.hydrateMath(engine as MathEngine);
+  private hydrateKind(
+    kind: EngineKind,
+    engine: unknown,
+    generation: number,
+    oldMath: Map<string, Element[]>,
+  ): void {
+    if (kind === 'math') this.hydrateMath(engine as MathEngine, generation, oldMath);
     else if (kind === 'echarts') this.hydrateCharts(engine as ChartEngine);
     else this.hydrateDiagrams(engine as MermaidEngine, generation);
   }
 
-  private hydrateMath(engine: MathEngine): void {
-    const doc = this.mount.ownerDocument;
-    for (const el of this.waiting('math')) {
-      const tex = el.getAttribute('data-latex') ?? '';
-      if (!tex) continue;
-      const inline = el.getAttribute('data-inline') === 'true';
-      const key = `math|${inline}|${tex}`;
-      let html = this.cache.get(key);
-      if (html === undefined) {
-        try {
-          html = engine.renderToString(tex, { displayMode: !inline, throwOnError: false, trust: false });
-        } catch {
-          this.fallback(el, tex, 'dreva-math-latex');
-          continue;
-        }
-        this.cache.set(key, html);
+  // Typesets in slices of MATH_SLICE_MS without touching the page, then puts every formula in
+  // at once: each change to a long paragraph of formulas costs a layout of all of it, so formulas
+  // put in slice by slice took a layout per slice. A slice after a new generation stops; the
+  // placeholders left wait for the hydration that generation runs.
+  private hydrateMath(engine: MathEngine, generation: number, oldMath: Map<string, Element[]>): void {
+    const waiting = this.waiting('math');
+    const typeset = new Map<string, string | null>();
+    let next = 0;
+    const slice = () => {
+      if (generation !== this.generation) return;
+      const until = performance.now() + MATH_SLICE_MS;
+      while (next < waiting.length && performance.now() < until) {
+        const el = waiting[next++];
+        const key = mathKey(el);
+        if (!oldMath.has(key) && !typeset.has(key)) typeset.set(key, this.typeset(engine, el, key));
       }
-      const out = doc.createElement(inline ? 'span' : 'div');
-      out.className = 'dreva-math-latex';
-      out.setAttribute('data-latex', tex);
-      out.setAttribute('data-inline', inline ? 'true' : 'false');
-      out.setAttribute(HYDRATED_ATTR, 'math');
-      out.innerHTML = html;
-      el.replaceWith(out);
+      if (next < waiting.length) {
+        setTimeout(slice, 0);
+        return;
+      }
+      for (const el of waiting) if (el.isConnected) this.drawMath(engine, el, oldMath, typeset);
+    };
+    slice();
+  }
+
+  // The formula's markup, from the cache or the engine; null when the engine failed.
+  private typeset(engine: MathEngine, el: Element, key: string): string | null {
+    const cached = this.cache.get(key);
+    if (cached !== undefined) return cached;
+    const tex = el.getAttribute('data-latex') ?? '';
+    const inline = el.getAttribute('data-inline') === 'true';
+    try {
+      const html = engine.renderToString(tex, { displayMode: !inline, throwOnError: false, trust: false });
+      this.cache.set(key, html);
+      return html;
+    } catch {
+      return null;
     }
+  }
+
+  private drawMath(
+    engine: MathEngine,
+    el: Element,
+    oldMath: Map<string, Element[]>,
+    typeset: Map<string, string | null>,
+  ): void {
+    const tex = el.getAttribute('data-latex') ?? '';
+    if (!tex) return;
+    const key = mathKey(el);
+    const old = oldMath.get(key)?.pop();
+    if (old) {
+      el.replaceWith(old);
+      return;
+    }
+    // The same formula more often than the render took it out: the rest are typeset now.
+    const html = typeset.has(key) ? typeset.get(key)! : this.typeset(engine, el, key);
+    if (html === null) {
+      this.fallback(el, tex, 'dreva-math-latex');
+      return;
+    }
+    const inline = el.getAttribute('data-inline') === 'true';
+    const out = this.mount.ownerDocument.createElement(inline ? 'span' : 'div');
+    out.className = 'dreva-math-latex';
+    out.setAttribute('data-latex', tex);
+    out.setAttribute('data-inline', inline ? 'true' : 'false');
+    out.setAttribute(HYDRATED_ATTR, 'math');
+    out.innerHTML = html;
+    el.replaceWith(out);
   }
 
   private hydrateCharts(engine: ChartEngine): void {

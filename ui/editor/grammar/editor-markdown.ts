@@ -1,5 +1,7 @@
 import { markdown, markdownLanguage } from '@codemirror/lang-markdown';
 import { LanguageSupport } from '@codemirror/language';
+import type { MarkdownParser } from '@lezer/markdown';
+import { boundedParser } from './bounded-work';
 import { commentBlockSyntaxExtension } from './comment-block-syntax';
 import { inlineSyntaxExtension } from './inline-syntax';
 import { mathBlockSyntaxExtension } from './math-block-syntax';
@@ -11,5 +13,6 @@ export function editorMarkdown(): LanguageSupport {
     base: markdownLanguage,
     extensions: [mathBlockSyntaxExtension, commentBlockSyntaxExtension, inlineSyntaxExtension],
   });
-  return new LanguageSupport(withSteppedReuse(support.language), support.support);
+  const parser = boundedParser(support.language.parser as MarkdownParser);
+  return new LanguageSupport(withSteppedReuse(support.language, parser), support.support);
 }

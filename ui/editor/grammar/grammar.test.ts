@@ -1,8 +1,12 @@
 import { ensureSyntaxTree } from '@codemirror/language';
 import { EditorState } from '@codemirror/state';
+import { type Tree, TreeFragment } from '@lezer/common';
 import { highlightTree } from '@lezer/highlight';
 import { describe, expect, it } from 'vitest';
+import { FREEZE_DOCUMENTS } from '../../../tests/fixtures/freeze-documents.mjs';
+import { MAX_BLOCK_NESTING } from '../../markdown/limits';
 import { seededRandom } from '../../markdown/testing/random';
+import { INLINE_PIECE } from './bounded-work';
 import { editorMarkdown } from './editor-markdown';
 import { editorHighlightStyle } from './highlight-style';
 import type { SteppedReuseParser } from './stepped-reuse';
@@ -261,5 +265,57 @@ describe('editor grammar and unusual text', () => {
         throw new Error(`seed ${seed}: ${JSON.stringify(doc)}`, { cause: error });
       }
     }
+  });
+});
+
+/** The deepest nesting of TREE's nodes, walked without recursion. */
+function treeDepth(tree: Tree): number {
+  const cursor = tree.cursor();
+  let depth = 0;
+  let deepest = 0;
+  for (;;) {
+    if (cursor.firstChild()) {
+      deepest = Math.max(deepest, ++depth);
+      continue;
+    }
+    while (!cursor.nextSibling()) {
+      if (!cursor.parent()) return deepest;
+      depth--;
+    }
+  }
+}
+
+describe('editor grammar and documents that froze the window', () => {
+  it.each(FREEZE_DOCUMENTS.map((doc) => [doc.name, doc]))(
+    '%s parses, takes a keystroke in the middle and highlights without throwing or nesting past the cap',
+    (_, doc) => {
+      const text = doc.build();
+      const at = doc.editAt(text);
+      const tree = parser.parse(text);
+      const fragments = TreeFragment.applyChanges(TreeFragment.addTree(tree), [
+        { fromA: at, toA: at, fromB: at, toB: at + 1 },
+      ]);
+      const edited = parser.parse(text.slice(0, at) + 'x' + text.slice(at), fragments);
+      for (const t of [tree, edited]) {
+        expect(treeDepth(t)).toBeLessThanOrEqual(2 * MAX_BLOCK_NESTING + 4);
+        expect(() => highlightTree(t, editorHighlightStyle, () => {})).not.toThrow();
+      }
+    },
+  );
+
+  it('stops opening quotes and lists at the cap and keeps the rest of the line as text', () => {
+    const quotes = parser.parse('>'.repeat(MAX_BLOCK_NESTING + 10) + ' a');
+    // The quotes, and the paragraph in the innermost one.
+    expect(treeDepth(quotes)).toBe(MAX_BLOCK_NESTING + 1);
+    const lists = parser.parse('- '.repeat(MAX_BLOCK_NESTING + 10) + 'a');
+    expect(lists.toString()).toMatch(/Paragraph\)+$/);
+  });
+
+  it('pairs the marks inside each piece of a long paragraph', () => {
+    const text = 'a *b* [c](d) '.repeat(3 * INLINE_PIECE);
+    const names = new Map<string, number>();
+    parser.parse(text).iterate({ enter: (n) => void names.set(n.name, (names.get(n.name) ?? 0) + 1) });
+    expect(names.get('Emphasis')).toBe(3 * INLINE_PIECE);
+    expect(names.get('Link')).toBe(3 * INLINE_PIECE);
   });
 });

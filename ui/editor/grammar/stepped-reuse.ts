@@ -56,7 +56,7 @@ export class SteppedReuseParser extends Parser {
   }
 }
 
-/** The language with its parser wrapped; data, name and node types stay those of the language. */
-export function withSteppedReuse(language: Language): Language {
-  return new Language(language.data, new SteppedReuseParser(language.parser), [], language.name);
+/** The language with its parser (or PARSER in its place) wrapped; data, name and node types stay those of the language. */
+export function withSteppedReuse(language: Language, parser: Parser = language.parser): Language {
+  return new Language(language.data, new SteppedReuseParser(parser), [], language.name);
 }

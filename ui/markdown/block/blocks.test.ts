@@ -58,8 +58,19 @@ describe('thematic breaks', () => {
     ['**', false],
     ['    ---', false],
     ['-*-', false],
+    ['   _ _ _', true],
+    ['\t---', false],
+    ['- - - x', false],
   ])('%j', (line, result) => {
     expect(isThematicBreak(line)).toBe(result);
+  });
+
+  it('agrees with the pattern of the rule on every line of up to six blanks, marks and letters', () => {
+    const pattern = /^( {0,3})([-*_])([ \t]*\2){2,}[ \t]*$/;
+    const alphabet = [' ', '\t', '-', '*', '_', 'a'];
+    const lines = [''];
+    for (let k = 0; lines[k].length < 6; k++) for (const ch of alphabet) lines.push(lines[k] + ch);
+    for (const line of lines) expect(isThematicBreak(line), JSON.stringify(line)).toBe(pattern.test(line));
   });
 
   it('wins over a setext underline and a list-like line', () => {

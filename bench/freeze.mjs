@@ -1,0 +1,150 @@
+// Documents that once froze the window (tests/fixtures/freeze-documents.mjs), each opened from
+// the command line in the real WebKitGTK window on a virtual display and then typed into once in
+// the middle: open is process start -> first "preview:rendered", a keystroke is the editor's
+// dispatch -> "preview:rendered", and "longest unanswered" is the longest the page's thread was
+// busy at a stretch, from the page's start until it is quiet again after the keystroke: the
+// longer of what the test build's timer probe saw and the longest an eval sent through the test
+// control channel (one after another, without pause) waited for its answer. Beside them the same document in headless Chromium
+// (bench/preview/page.ts: the editor shell; the longest task that Chromium reports). Prints
+// figures; never fails.
+import { mkdtempSync, rmSync, writeFileSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import { join, resolve } from 'node:path';
+import { pathToFileURL } from 'node:url';
+import { FREEZE_DOCUMENTS } from '../tests/fixtures/freeze-documents.mjs';
+import { openBenchPage } from './preview.mjs';
+import { environment, startDisplay, startOnDocument } from './window-harness.mjs';
+
+// The figures of the worst cases ran to minutes before; a start ends after this at the latest.
+const CASE_SECONDS = 300;
+// The page counts as quiet again once this many evals in a row came back within QUIET_MS.
+const QUIET_PINGS = 10;
+const QUIET_MS = 250;
+// What the page logs when a parse overflows its stack or an editor plugin crashes.
+const THROWN = /RangeError|Maximum call stack|plugin crashed|too much recursion/;
+
+// The blob again at twice the size: a time that doubles with it is linear.
+const CASES = [
+  ...FREEZE_DOCUMENTS.map((doc) => ({ doc, scale: 1 })),
+  { doc: FREEZE_DOCUMENTS.find((d) => d.name === 'blob'), scale: 2 },
+];
+
+const STATE_SCRIPT = `
+  const t = window.__DREVA_TEST_PAGE__, renderer = t.app.editor?.preview?.renderer;
+  return { firstRender: t.startup.firstRender === null ? null : performance.timeOrigin + t.startup.firstRender,
+    pending: Boolean(renderer?.preparing?.pending), busy: t.busy.longest };`;
+
+// Types one character at AT through the editor's dispatch; the time to "preview:rendered".
+const keystrokeScript = (at) => `
+  const t = window.__DREVA_TEST_PAGE__, view = t.editor.view, bus = t.bus;
+  const rendered = new Promise((r) => { const off = bus.on('preview:rendered', (e) => { off(); r(e); }); });
+  t.busy.longest = 0;
+  const start = performance.now();
+  view.dispatch({ changes: { from: ${at}, insert: 'x' }, selection: { anchor: ${at + 1} }, userEvent: 'input.type' });
+  const dispatched = performance.now();
+  const event = await rendered;
+  return { dispatch: dispatched - start, rendered: performance.now() - start, partial: Boolean(event.partial) };`;
+
+/** Sends evals one after another until DONE(state) holds and the page is quiet; the longest wait. */
+async function pingUntil(control, done, seconds) {
+  const until = Date.now() + seconds * 1000;
+  let longest = 0;
+  let quiet = 0;
+  let state = null;
+  while (Date.now() < until) {
+    const sent = Date.now();
+    state = await control.ask(STATE_SCRIPT, Math.max(1, (until - Date.now()) / 1000));
+    const waited = Date.now() - sent;
+    longest = Math.max(longest, waited);
+    if (!state) break;
+    quiet = waited <= QUIET_MS ? quiet + 1 : 0;
+    if (done(state) && quiet >= QUIET_PINGS) break;
+  }
+  return { longest: Math.max(longest, state?.busy ?? 0), state };
+}
+
+async function windowCase(buildDir, env, work, { doc, scale }, n) {
+  const text = doc.build(scale);
+  const path = join(work, `freeze-${n}.md`);
+  writeFileSync(path, text);
+  let thrown = 0;
+  const figures = await startOnDocument(
+    buildDir,
+    env,
+    work,
+    path,
+    `freeze-control-${n}`,
+    async (control, run, lines) => {
+      const opened = await pingUntil(control, (s) => s.firstRender !== null && !s.pending, CASE_SECONDS);
+      if (!opened.state?.firstRender) return null;
+      const key = await control.ask(keystrokeScript(doc.editAt(text)), CASE_SECONDS);
+      const typed = await pingUntil(control, (s) => !s.pending, CASE_SECONDS);
+      thrown = lines.filter((line) => THROWN.test(line)).length;
+      return {
+        open: opened.state.firstRender - run.startEpoch,
+        openLongest: opened.longest,
+        key,
+        keyLongest: typed.longest,
+      };
+    },
+    CASE_SECONDS,
+  );
+  return figures && { ...figures, thrown };
+}
+
+async function chromiumCase(page, { doc, scale }) {
+  const text = doc.build(scale);
+  return page.evaluate(([t, at]) => window.freezeCase(t, at), [text, doc.editAt(text)]);
+}
+
+const ms = (value) => (value === undefined || value === null ? '      -' : `${value.toFixed(0).padStart(7)}`);
+
+function label({ doc, scale }) {
+  return scale === 1 ? doc.label : `${doc.label.replace('1 MB', `${scale} MB`)}`;
+}
+
+/** Runs the documents (all, or those NAMES) in the real window and in headless Chromium and prints the table. */
+export async function freezeFigures(buildDir, env, work, names = []) {
+  const rows = [];
+  const chosen = CASES.filter(({ doc }) => names.length === 0 || names.includes(doc.name));
+  for (const [n, c] of chosen.entries()) rows.push({ c, ours: await windowCase(buildDir, env, work, c, n) });
+  const bench = await openBenchPage();
+  try {
+    for (const row of rows) row.theirs = await chromiumCase(bench.page, row.c).catch(() => null);
+  } finally {
+    await bench.close();
+  }
+  console.log(
+    'documents that froze the window (ms; ours: the real WebKitGTK window, open from the process start; ' +
+      'Chromium: the editor shell in headless Chromium, open from building it):',
+  );
+  console.log(
+    `  ${'document'.padEnd(44)}  ${'open'.padStart(7)} ${'key'.padStart(7)} ${'unanswered'.padStart(10)} ` +
+      `${'thrown'.padStart(6)}   | Chromium ${'open'.padStart(7)} ${'key'.padStart(7)} ${'longest task'.padStart(12)}`,
+  );
+  for (const { c, ours, theirs } of rows) {
+    const longest = ours ? Math.max(ours.openLongest, ours.keyLongest) : undefined;
+    const oursCells = ours
+      ? `${ms(ours.open)} ${ms(ours.key?.rendered)} ${ms(longest).padStart(10)} ${String(ours.thrown).padStart(6)}`
+      : `${'no complete run'.padEnd(33)}`;
+    const theirCells = theirs
+      ? `${ms(theirs.open)} ${ms(theirs.key)} ${ms(theirs.longestTask).padStart(12)}`
+      : 'no complete run';
+    console.log(`  ${label(c).padEnd(44)}  ${oursCells}   |          ${theirCells}`);
+  }
+}
+
+// Run directly (node bench/freeze.mjs [names...]) or from bench/host.mjs.
+if (process.argv[1] && import.meta.url === pathToFileURL(process.argv[1]).href) {
+  const buildDir = resolve(process.env.BUILD_DIR ?? 'build');
+  const work = mkdtempSync(join(tmpdir(), 'dreva-freeze-'));
+  const { xvfb, display } = await startDisplay();
+  try {
+    await freezeFigures(buildDir, environment(work, display), work, process.argv.slice(2));
+  } catch (error) {
+    console.log(`freeze table stopped: ${error.stack ?? error}`);
+  } finally {
+    xvfb.kill();
+    rmSync(work, { recursive: true, force: true });
+  }
+}
