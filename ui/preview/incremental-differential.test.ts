@@ -162,8 +162,8 @@ describe('incremental preview against a full render', () => {
     }
     // The comparison means little unless most updates were really incremental.
     expect(accepted).toBeGreaterThan(300);
-    // Over a thousand renders: on a loaded machine this takes far longer than one test usually may.
-  }, 120_000);
+    // Over a thousand renders: 20 s alone, over 130 s on a loaded machine; the limit only catches a hang.
+  }, 600_000);
 });
 
 describe('an unchanged line whose block changes kind', () => {
