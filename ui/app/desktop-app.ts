@@ -83,7 +83,8 @@ export class DesktopApp {
     );
     void this.bindWindowEvents();
     this.bindAppearanceWatcher();
-    interceptPreviewLinks(this.root);
+    // At the document's root: the tooltip and the image overlay sit on the body, outside the app root.
+    interceptPreviewLinks(document.documentElement);
     await this.bindOpenFileEvents();
     if (!this.editor) this.createEditor(this.buildBoot());
     // The user starts typing at once.
