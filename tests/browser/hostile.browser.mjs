@@ -246,6 +246,19 @@ const stylesStayInside = {
   async run({ page }) {
     await page.evaluate(() => window.t.setText('plain'));
     const before = await chromeStyles(page);
+    // Scoped, a document's own sheet still styles the document.
+    await page.evaluate(
+      (text) => window.t.setText(text),
+      '<style>.probe{color:rgb(1, 2, 3)} :scope .probe b{color:rgb(4, 5, 6)}</style>\n\n<p class="probe">x <b>y</b></p>',
+    );
+    assert.equal(
+      await page.evaluate(() =>
+        ['.probe', '.probe b']
+          .map((s) => getComputedStyle(document.querySelector(`.dreva-render ${s}`)).color)
+          .join(),
+      ),
+      'rgb(1, 2, 3),rgb(4, 5, 6)',
+    );
     for (const [what, markdown] of STYLES) {
       await page.evaluate((text) => window.t.setText(text), markdown);
       await frames(page);
