@@ -95,12 +95,12 @@ export default [
           const banner = document.getElementById('banner').getBoundingClientRect();
           const h = header.getBoundingClientRect();
           return {
-            mask: getComputedStyle(document.querySelector('.dreva-ai-mask-global')).display,
-            header: getComputedStyle(header).display,
+            mask: window.getComputedStyle(document.querySelector('.dreva-ai-mask-global')).display,
+            header: window.getComputedStyle(header).display,
             headerOnTop: !!document
               .elementFromPoint(h.x + 4, h.y + h.height / 2)
               ?.closest('.dreva-ai-mask-header'),
-            bodyAfter: getComputedStyle(document.body, '::after').content,
+            bodyAfter: window.getComputedStyle(document.body, '::after').content,
             bannerInside: banner.top >= body.top - 1 && banner.bottom <= body.bottom + 1,
           };
         });

@@ -209,11 +209,11 @@ const chromeStyles = (page) =>
   page.evaluate(
     (selectors) => ({
       elements: selectors.map((selector) => {
-        const style = getComputedStyle(document.querySelector(selector));
+        const style = window.getComputedStyle(document.querySelector(selector));
         return [selector, style.display, style.visibility, style.position, style.color, style.opacity];
       }),
-      bodyAfter: getComputedStyle(document.body, '::after').content,
-      bodyBefore: getComputedStyle(document.body, '::before').content,
+      bodyAfter: window.getComputedStyle(document.body, '::after').content,
+      bodyBefore: window.getComputedStyle(document.body, '::before').content,
     }),
     CHROME,
   );
@@ -254,7 +254,7 @@ const stylesStayInside = {
     assert.equal(
       await page.evaluate(() =>
         ['.probe', '.probe b']
-          .map((s) => getComputedStyle(document.querySelector(`.dreva-render ${s}`)).color)
+          .map((s) => window.getComputedStyle(document.querySelector(`.dreva-render ${s}`)).color)
           .join(),
       ),
       'rgb(1, 2, 3),rgb(4, 5, 6)',
@@ -308,7 +308,7 @@ const diagramHandlers = {
       await page.evaluate(() => {
         window.__handlers = [];
         window.__observer?.disconnect();
-        window.__observer = new MutationObserver((records) => {
+        window.__observer = new window.MutationObserver((records) => {
           for (const r of records) {
             const added = [...r.addedNodes].filter((n) => n.nodeType === 1);
             for (const el of [r.target, ...added, ...added.flatMap((n) => [...n.querySelectorAll('*')])])
