@@ -84,11 +84,6 @@ wait_for_line "$app_err" 'page loaded'
 window_id=$(xdotool search --sync --name 'Dreva Markdown$' | head -n1)
 xdotool windowfocus --sync "$window_id"
 
-page_until() {
-  page_async "const t = window.__DREVA_TEST_PAGE__;
-    for (let i = 0; i < $((E2E_TIMEOUT * 20)) && !($1); i++) await new Promise((r) => setTimeout(r, 50));
-    return $2;"
-}
 page_until "document.querySelector('.dreva-render img')?.naturalWidth > 0" 'true' >/dev/null
 
 # Where the page's client coordinates lie on the screen: the pointer goes to a point of the
