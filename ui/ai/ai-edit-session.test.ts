@@ -9,7 +9,7 @@ import {
   rejectHunk,
   startAiEdit,
 } from './ai-edit-session';
-import type { AiEditState } from './ai-edit-state';
+import { acceptedText, type AiEditState } from './ai-edit-state';
 import {
   diffView,
   generating,
@@ -126,7 +126,7 @@ describe('AI edit session transitions', () => {
     expect(text(view)).toBe('A\nb\nc\nd\nE\n');
   });
 
-  it('applying an answer and rejecting all restores the sent text, for random texts and answers', async () => {
+  it('applying an answer and rejecting all restores the sent text, which a save writes meanwhile, for random texts and answers', async () => {
     let seed = 7;
     const random = (n: number) => {
       seed = (seed * 1103515245 + 12345) % 2 ** 31;
@@ -141,6 +141,7 @@ describe('AI edit session transitions', () => {
       const { view, calls } = generating(`${before}⟨${old}⟩`.replace('⟨⟩', '‸'));
       calls[0]!.resolve(answer);
       await settle();
+      expect(acceptedText(view.state)).toBe(before + old);
       if (random(3) === 0) rejectAllHunks(view);
       else escape(view);
       expect(text(view)).toBe(before + old);

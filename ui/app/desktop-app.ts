@@ -1,8 +1,10 @@
 import { AiClient, isAbortError } from '../ai/ai-client';
+import { acceptedText } from '../ai/ai-edit-state';
 import { ConfigStore } from '../core/config-store';
 import { failureText } from '../core/failure-text';
 import type { LayoutMode } from '../core/events';
-import { DocumentSession, isMarkdownPath } from '../documents/document-session';
+import { DocumentSession, isMarkdownPath, RESTORED_NOTICE } from '../documents/document-session';
+import { DraftKeeper, type KeptDraft } from '../documents/draft-keeper';
 import { SettingsDialog } from '../documents/settings-dialog';
 import type { EditorOptions } from '../editor/editor-options';
 import { listen } from '../host/events';
@@ -62,6 +64,8 @@ export class DesktopApp {
   readonly config = new ConfigStore();
   readonly session = new DocumentSession();
   readonly settings: SettingsDialog;
+  /** The host's copy of the text, which a reload after a crash takes back. */
+  readonly drafts = new DraftKeeper(this.session, () => this.textToKeep());
   editor: EditorShell | null = null;
   /** Called with every editor shell right after it is built, before its first render. */
   onEditorCreated: ((shell: EditorShell) => void) | null = null;
@@ -77,7 +81,11 @@ export class DesktopApp {
 
   /** Loads the settings, builds the menu, binds the window, opens the start-up file and the editor. */
   async start(): Promise<void> {
-    await this.config.load();
+    const notices: string[] = [];
+    // Settings that cannot be had at all leave the defaults: the document still opens.
+    await this.config.load().catch((error: unknown) => {
+      notices.push(`读取设置失败（${failureText(error)}），本次使用默认设置。`);
+    });
     await this.setupMenu().catch((error: unknown) =>
       console.warn('[dreva-desktop] menu setup failed', error),
     );
@@ -85,11 +93,35 @@ export class DesktopApp {
     this.bindAppearanceWatcher();
     // At the document's root: the tooltip and the image overlay sit on the body, outside the app root.
     interceptPreviewLinks(document.documentElement);
-    await this.bindOpenFileEvents();
+    const limit = await invoke('host_file_size_limit', {}).catch(() => null);
+    this.session.fileSizeLimit = limit;
+    this.drafts.fileSizeLimit = limit;
+    const kept = await DraftKeeper.kept();
+    if (kept) await this.restoreDraft(kept);
+    else await this.bindOpenFileEvents();
     if (!this.editor) this.createEditor(this.buildBoot());
     // The user starts typing at once.
     this.editor?.editor.focus();
     await this.session.refreshTitle();
+    // The host's notices were shown by the first page already.
+    const hostNotices = kept ? [] : await invoke('startup_notices', {}).catch(() => []);
+    if (kept?.dirty) notices.push(RESTORED_NOTICE);
+    void this.showNotices([...hostNotices, ...this.config.notices, ...notices]);
+  }
+
+  /** Takes back the document and text the host kept when this page's predecessor was lost. */
+  private async restoreDraft(kept: KeptDraft): Promise<void> {
+    await this.session.restore(kept.state, kept.text);
+    void this.drafts.flush();
+  }
+
+  private async showNotices(notices: readonly string[]): Promise<void> {
+    for (const notice of notices) await showMessage(notice, '提示', 'warning');
+  }
+
+  /** The text a save writes and the host keeps: the editor's, with pending AI proposals rejected. */
+  textToKeep(): string {
+    return this.editor ? acceptedText(this.editor.editor.getView().state) : this.session.getText();
   }
 
   private setting(key: string): unknown {
@@ -179,7 +211,11 @@ export class DesktopApp {
       editor: this.buildEditorOptions(boot),
     });
     this.editor = shell;
-    shell.eventBus.on('editor:change', (change) => this.session.setText(change.doc ?? change.markdown));
+    shell.eventBus.on('editor:change', (change) => {
+      this.session.setText(change.doc ?? change.markdown);
+      this.drafts.schedule();
+    });
+    shell.editor.setReadOnly(this.session.isReadOnly());
     this.onEditorCreated?.(shell);
     const path = this.session.getPath();
     if (path) shell.setSidebarActiveFile(path);
@@ -282,8 +318,10 @@ export class DesktopApp {
       return;
     }
     this.editor.setMarkdown(this.session.getText());
+    this.editor.editor.setReadOnly(this.session.isReadOnly());
     const path = this.session.getPath();
     if (path) this.editor.setSidebarActiveFile(path);
+    void this.drafts.flush();
   }
 
   async handleNew(): Promise<void> {
@@ -324,10 +362,18 @@ export class DesktopApp {
   async handleSave(): Promise<void> {
     this.syncFromEditor();
     try {
-      await this.session.save();
+      await this.session.save(this.textToKeep());
     } catch (error) {
       await showMessage(`保存失败: ${failureText(error)}`, '保存失败', 'error');
     }
+    this.afterSave();
+  }
+
+  // A save may have taken the file's version from disk instead (the user chose theirs).
+  private afterSave(): void {
+    this.editor?.editor.setReadOnly(this.session.isReadOnly());
+    if (this.editor && this.session.getText() !== this.editor.getMarkdown()) this.updateEditorContent();
+    else void this.drafts.flush();
   }
 
   async handleExportHtml(): Promise<void> {
@@ -378,10 +424,11 @@ export class DesktopApp {
   async handleSaveAs(): Promise<void> {
     this.syncFromEditor();
     try {
-      await this.session.saveAs();
+      await this.session.saveAs(this.textToKeep());
     } catch (error) {
       await showMessage(`另存为失败: ${failureText(error)}`, '另存为失败', 'error');
     }
+    this.afterSave();
   }
 }
 
