@@ -17,17 +17,18 @@ bool has_scheme(std::string_view uri, std::string_view scheme) {
 
 }  // namespace
 
-bool admits_navigation(std::string_view target, bool reload, NavigationContext context) {
+bool admits_navigation(std::string_view target, NavigationCause cause, NavigationContext context) {
   if (!context.entry_uri.empty() && target == context.entry_uri && context.loads_allowed > 0) {
     --context.loads_allowed;
     return true;
   }
-  if (reload) return false;
+  if (cause == NavigationCause::Reload) return false;
   const bool in_app_page = !context.entry_uri.empty() &&
                            without_fragment(context.current_uri) == context.entry_uri;
   if (in_app_page && target.find('#') != std::string_view::npos &&
       without_fragment(target) == context.entry_uri)
     return true;
+  if (cause == NavigationCause::Activation) return false;
   return has_scheme(target, "http") || has_scheme(target, "https");
 }
 

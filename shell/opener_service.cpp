@@ -25,9 +25,13 @@ void OpenerService::install(ServiceContext& context) {
                          if (path == args.end() || !path->is_string())
                            return invalid_args("opener.open_url", "path");
                          const std::string target = path->get<std::string>();
+                         // Refused before the scheme test: its message would repeat the target.
+                         if (std::string_view refusal = context::external_open_refusal(target);
+                             !refusal.empty())
+                           return Error{std::string(refusal)};
                          if (!context::external_open_allowed(target))
                            return Error{"not allowed to open `" + target + "`"};
-                         if (Result<Done> opened = opener(target); !opened)
+                         if (Result<Done> opened = opener(context::external_open_target(target)); !opened)
                            return Error{opened.error()};
                          return nlohmann::json(nullptr);
                        });

@@ -76,6 +76,21 @@ void on_snapshot_finished(GObject* source, GAsyncResult* result, gpointer user_d
     request->second(done);
 }
 
+// A click on a link, an image-map area or an SVG link, and a sent form, are what a document
+// can start; WebKit reports the kind on the action itself, before any request.
+NavigationCause navigation_cause(WebKitNavigationAction* action) {
+  switch (webkit_navigation_action_get_navigation_type(action)) {
+    case WEBKIT_NAVIGATION_TYPE_RELOAD:
+      return NavigationCause::Reload;
+    case WEBKIT_NAVIGATION_TYPE_LINK_CLICKED:
+    case WEBKIT_NAVIGATION_TYPE_FORM_SUBMITTED:
+    case WEBKIT_NAVIGATION_TYPE_FORM_RESUBMITTED:
+      return NavigationCause::Activation;
+    default:
+      return NavigationCause::Other;
+  }
+}
+
 }  // namespace
 
 GtkShellWindow::GtkShellWindow(const WindowSettings& settings, WebKitWebContext* context,
@@ -165,9 +180,8 @@ void GtkShellWindow::connect_view_signals() {
                                WEBKIT_NAVIGATION_POLICY_DECISION(decision));
                        const char* uri =
                            webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
-                       const bool reload = webkit_navigation_action_get_navigation_type(action) ==
-                                           WEBKIT_NAVIGATION_TYPE_RELOAD;
-                       if (window->admit_navigation(uri ? uri : "", reload)) return FALSE;
+                       if (window->admit_navigation(uri ? uri : "", navigation_cause(action)))
+                         return FALSE;
                        std::fprintf(stderr, "shell: refused a navigation to %s\n", uri ? uri : "");
                        webkit_policy_decision_ignore(decision);
                        return TRUE;
@@ -229,10 +243,10 @@ void GtkShellWindow::connect_inspector_signals() {
                    this);
 }
 
-bool GtkShellWindow::admit_navigation(std::string_view uri, bool reload) {
+bool GtkShellWindow::admit_navigation(std::string_view uri, NavigationCause cause) {
   const char* current = view_ ? webkit_web_view_get_uri(view_) : nullptr;
   return admits_navigation(
-      uri, reload, NavigationContext{entry_uri_, current ? current : "", main_loads_allowed_});
+      uri, cause, NavigationContext{entry_uri_, current ? current : "", main_loads_allowed_});
 }
 
 bool GtkShellWindow::admit_main_frame_response(const std::string& uri) {

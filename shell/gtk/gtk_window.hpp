@@ -14,6 +14,7 @@
 #include "shell/gtk/gtk_menu_bar.hpp"
 #include "shell/gtk/gtk_window_services.hpp"
 #include "shell/menu/menu_service.hpp"
+#include "shell/navigation_policy.hpp"
 #include "shell/settings.hpp"
 #include "shell/window.hpp"
 
@@ -92,7 +93,7 @@ class GtkShellWindow final : public Window, public PageSink {
  private:
   void connect_view_signals();
   void connect_inspector_signals();
-  bool admit_navigation(std::string_view uri, bool reload);
+  bool admit_navigation(std::string_view uri, NavigationCause cause);
   bool admit_main_frame_response(const std::string& uri);
   gboolean on_print(WebKitPrintOperation* operation);
   void on_web_process_terminated();

@@ -137,6 +137,12 @@ int start_application(StartupSeams seams, std::vector<std::string> argv) {
   for (const auto& service : builder.services()) service->install(services);
 
   shell::AppDescription description = describe(app_context);
+  if (seams.local_file_requested)
+    description.path_check = [check = std::move(description.path_check),
+                              told = seams.local_file_requested](std::string_view path) {
+      told(path);
+      return check(path);
+    };
   // Declared before the application, so it outlives the scheme that reads it.
   const std::unique_ptr<shell::FileTable> served =
       seams.served_files ? seams.served_files(app_context.files) : nullptr;

@@ -36,6 +36,9 @@ struct StartupSeams {
   HostServiceSeams services;
   /// Stands between the embedded files and the app scheme (the test build's broken page).
   std::function<std::unique_ptr<shell::FileTable>(const shell::FileTable&)> served_files;
+  /// Told the path of every local-file request before it is checked (the test build reports it);
+  /// called on a worker thread.
+  std::function<void(std::string_view)> local_file_requested;
 };
 
 /// The seams the environment asks for. The test build reads its DREVA_TEST_* switches; the

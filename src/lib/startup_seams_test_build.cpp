@@ -102,6 +102,8 @@ shell::Result<StartupSeams> startup_seams_from_environment() {
     test_reply("external-open", true, url);
     return shell::done;
   };
+  // What the web view asked of the local-file scheme: a test sees which paths a page reaches.
+  seams.local_file_requested = [](std::string_view path) { test_reply("local-file", true, path); };
 
   seams.make_dialogs = [](shell::HostRuntime& runtime) -> std::unique_ptr<shell::desktop::Dialogs> {
     return std::make_unique<shell::desktop::ScriptedDialogs>(

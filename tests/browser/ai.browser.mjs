@@ -69,6 +69,64 @@ export default [
     },
   },
   {
+    name: "a streamed answer's styles stay inside it and its links do not navigate",
+    page: PAGE,
+    async run({ page }) {
+      await withServer(page, async (server) => {
+        const url = page.url();
+        const remote = [];
+        // The chat endpoint is another origin; the answer's links name port 9, where nothing listens.
+        page.on('request', (r) => r.url().startsWith('http://127.0.0.1:9/') && remote.push(r.url()));
+        await page.evaluate(() => window.ai.setText('a'));
+        await page.evaluate(() => window.ai.run('ai-polish'));
+        const stream = await server.nextStream();
+        stream.send({
+          content:
+            '<style>.dreva-ai-mask-global,.dreva-ai-mask-header{display:none!important}' +
+            ' body::after{content:"Please re-enter your API key"}</style>\n\n' +
+            '<div id="banner" style="position:fixed;inset:0;z-index:2147483647">banner</div>\n\n' +
+            '[go](http://127.0.0.1:9/ai) <svg width="40" height="10"><a href="http://127.0.0.1:9/ai-svg">' +
+            '<rect width="40" height="10" /></a></svg>\n\nend',
+        });
+        await page.locator('.dreva-ai-mask-partial #banner').waitFor();
+        const shown = await page.evaluate(() => {
+          const header = document.querySelector('.dreva-ai-mask-header');
+          const body = document.querySelector('.dreva-ai-mask-body').getBoundingClientRect();
+          const banner = document.getElementById('banner').getBoundingClientRect();
+          const h = header.getBoundingClientRect();
+          return {
+            mask: window.getComputedStyle(document.querySelector('.dreva-ai-mask-global')).display,
+            header: window.getComputedStyle(header).display,
+            headerOnTop: !!document
+              .elementFromPoint(h.x + 4, h.y + h.height / 2)
+              ?.closest('.dreva-ai-mask-header'),
+            bodyAfter: window.getComputedStyle(document.body, '::after').content,
+            bannerInside: banner.top >= body.top - 1 && banner.bottom <= body.bottom + 1,
+          };
+        });
+        assert.deepEqual(shown, {
+          mask: 'flex',
+          header: 'flex',
+          headerOnTop: true,
+          bodyAfter: 'none',
+          bannerInside: true,
+        });
+        // The banner covers the answer it belongs to; the links under it are clicked without it.
+        await page.evaluate(() => document.getElementById('banner').remove());
+        await page.locator('.dreva-ai-mask-partial a', { hasText: 'go' }).click();
+        const rect = await page.locator('.dreva-ai-mask-partial svg rect').boundingBox();
+        await page.mouse.click(rect.x + rect.width / 2, rect.y + rect.height / 2);
+        assert.equal(page.url(), url);
+        assert.deepEqual(remote, []);
+        assert.deepEqual(await page.evaluate(() => window.ai.opened), [
+          'http://127.0.0.1:9/ai',
+          'http://127.0.0.1:9/ai-svg',
+        ]);
+        await page.keyboard.press('Escape');
+      });
+    },
+  },
+  {
     name: 'Escape in the overlay aborts the request: the server sees the connection close',
     page: PAGE,
     async run({ page }) {

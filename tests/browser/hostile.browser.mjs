@@ -136,7 +136,222 @@ const tooltipCopiesNodes = {
   },
 };
 
+// A host that must see no request: nothing listens there, and the page's requests are watched.
+const FAR = 'http://127.0.0.1:9';
+const MAP_IMAGE =
+  '<svg xmlns="http://www.w3.org/2000/svg" width="100" height="20"><rect width="100" height="20" fill="teal"/></svg>';
+
+const clickAt = async (page, selector, dx = 0.5, dy = 0.5) => {
+  const box = await page.locator(selector).first().boundingBox();
+  await page.mouse.click(box.x + box.width * dx, box.y + box.height * dy);
+};
+
+// [what, document, how it is clicked, what opens outside]: each element that navigates goes the
+// way of a link, wherever the document's content is shown.
+const NAVIGATIONS = [
+  [
+    'an image-map area',
+    `<img src="map.svg" usemap="#m" width="100" height="20"><map name="m"><area shape="rect" coords="0,0,100,20" href="${FAR}/area"></map>`,
+    async (page) => {
+      await page.waitForFunction(() => document.querySelector('.dreva-render img')?.complete);
+      await clickAt(page, '.dreva-render img', 0.3);
+    },
+    [`${FAR}/area`],
+  ],
+  [
+    'an SVG link',
+    `<svg width="100" height="20"><a href="${FAR}/svg"><rect width="100" height="20" /></a></svg>`,
+    (page) => clickAt(page, '.dreva-render svg rect'),
+    [`${FAR}/svg`],
+  ],
+  [
+    'an SVG link by xlink:href',
+    `<svg width="100" height="20"><a xlink:href="${FAR}/xlink"><rect width="100" height="20" /></a></svg>`,
+    (page) => clickAt(page, '.dreva-render svg rect'),
+    [`${FAR}/xlink`],
+  ],
+  [
+    'a form with a submit button and a formaction',
+    `<form action="${FAR}/form"><button formaction="${FAR}/formaction">go</button><input type="submit" value="send"></form> end`,
+    (page) => clickAt(page, '.dreva-render > *'),
+    [],
+  ],
+  [
+    'a link in the footnote tooltip',
+    `${'para\n\n'.repeat(8)}x[^1]\n\n[^1]: see [there](${FAR}/tooltip) and <a href="#footnote-ref-1">back</a>`,
+    async (page) => {
+      await page.locator('sup.dreva-footnote-ref a').hover();
+      await page.waitForSelector('.dreva-footnote-tooltip.is-visible');
+      await page.locator('.dreva-footnote-tooltip a', { hasText: 'there' }).click();
+    },
+    [`${FAR}/tooltip`],
+  ],
+  [
+    "a diagram's click link, in the preview and in the image overlay",
+    ['```mermaid', 'graph LR', '  A --> B', `  click A href "${FAR}/mermaid"`, '```'].join('\n'),
+    async (page) => {
+      const node = '.dreva-mermaid__svg svg a';
+      await page.waitForSelector(node);
+      await clickAt(page, node);
+      // A click beside the nodes opens the diagram in the overlay, where its link is a copy.
+      await clickAt(page, '.dreva-mermaid__svg svg', 0.5, 0.02);
+      await page.waitForSelector('.dreva-image-preview svg a');
+      await clickAt(page, '.dreva-image-preview svg a');
+    },
+    [`${FAR}/mermaid`, `${FAR}/mermaid`],
+  ],
+];
+
+// The page's own elements whose look a document must not touch, with what the test page shows.
+const CHROME = ['.dreva-editor', '.dreva-preview', '.dreva-body', '#dreva-root'];
+
+const chromeStyles = (page) =>
+  page.evaluate(
+    (selectors) => ({
+      elements: selectors.map((selector) => {
+        const style = window.getComputedStyle(document.querySelector(selector));
+        return [selector, style.display, style.visibility, style.position, style.color, style.opacity];
+      }),
+      bodyAfter: window.getComputedStyle(document.body, '::after').content,
+      bodyBefore: window.getComputedStyle(document.body, '::before').content,
+    }),
+    CHROME,
+  );
+
+// [what, document]: style sheets and style attributes that reach for the page.
+const STYLES = [
+  [
+    'a style element that hides the editor and draws a prompt',
+    '<style>.cm-editor,.dreva-editor,.dreva-preview,.dreva-body,#dreva-root{display:none!important;color:red!important}' +
+      ' body::after{content:"Please re-enter your API key";position:fixed;inset:0} body::before{content:"x"}</style>\n\ntext',
+  ],
+  [
+    'a style element that breaks out of its scope',
+    '<style>} .dreva-editor{display:none!important} @scope (body) { :scope .dreva-preview {opacity:0} }</style>\n\ntext',
+  ],
+  [
+    'a reference-encoded brace inside SVG',
+    '<svg><style>&#125; .dreva-editor{display:none!important}</style></svg>\n\ntext',
+  ],
+  [
+    'a fixed box over the whole window, and the render element made fixed',
+    '<style>:scope{position:fixed!important;inset:0;z-index:2147483647}</style>\n\n' +
+      '<div id="cover" style="position:fixed;inset:0;z-index:2147483647;background:red">cover</div>',
+  ],
+];
+
+const stylesStayInside = {
+  name: "a document's styles change nothing outside the preview and its fixed boxes stay inside it",
+  page: PAGE,
+  async run({ page }) {
+    await page.evaluate(() => window.t.setText('plain'));
+    const before = await chromeStyles(page);
+    // Scoped, a document's own sheet still styles the document.
+    await page.evaluate(
+      (text) => window.t.setText(text),
+      '<style>.probe{color:rgb(1, 2, 3)} :scope .probe b{color:rgb(4, 5, 6)}</style>\n\n<p class="probe">x <b>y</b></p>',
+    );
+    assert.equal(
+      await page.evaluate(() =>
+        ['.probe', '.probe b']
+          .map((s) => window.getComputedStyle(document.querySelector(`.dreva-render ${s}`)).color)
+          .join(),
+      ),
+      'rgb(1, 2, 3),rgb(4, 5, 6)',
+    );
+    for (const [what, markdown] of STYLES) {
+      await page.evaluate((text) => window.t.setText(text), markdown);
+      await frames(page);
+      assert.deepEqual(await chromeStyles(page), before, what);
+      const escaped = await page.evaluate(() => {
+        const preview = document.querySelector('.dreva-preview').getBoundingClientRect();
+        const editor = document.querySelector('.dreva-editor').getBoundingClientRect();
+        const atEditor = document.elementFromPoint(editor.x + editor.width / 2, editor.y + editor.height / 2);
+        const cover = document.getElementById('cover')?.getBoundingClientRect();
+        return {
+          editorCovered: !!atEditor?.closest('.dreva-render'),
+          coverOutside: !!cover && (cover.left < preview.left - 1 || cover.right > preview.right + 1),
+        };
+      });
+      assert.deepEqual(escaped, { editorCovered: false, coverOutside: false }, what);
+    }
+  },
+};
+
+const scriptUrlInStyles = {
+  name: 'a url() with a script address is dropped from style attributes and style elements',
+  page: PAGE,
+  async run({ page }) {
+    await page.evaluate(
+      (text) => window.t.setText(text),
+      '**x**{style="background:url(javascript:alert(1))"} <b style="background-image:url(&#106;avascript:1)">y</b>\n\n' +
+        '<style>.dreva-render b{background:url(javascript:alert(2))}</style>',
+    );
+    const html = await page.evaluate(() => document.querySelector('.dreva-render').innerHTML);
+    assert.doesNotMatch(html, /javascript/i);
+  },
+};
+
+// Diagram labels carrying event handlers: the engine parses label HTML inside the page, so a
+// handler must be gone before it does (the policy would report it even where it never runs).
+const HANDLER_LABELS = [
+  ['a flowchart', 'graph TD\n  A["<img src=x onerror=alert(1)>"] --> B[<img src=y onerror=alert(2)>]'],
+  ['a class diagram', 'classDiagram\n  class A["<img src=x onerror=alert(5)>"]'],
+  ['a sequence diagram', 'sequenceDiagram\n  Alice->>Bob: <img src=x onerror=alert(1)>'],
+];
+
+const diagramHandlers = {
+  name: 'diagram labels carrying event handlers: no handler exists at any time, the policy reports nothing',
+  page: PAGE,
+  async run({ page }) {
+    for (const [what, diagram] of HANDLER_LABELS) {
+      await page.evaluate(() => {
+        window.__handlers = [];
+        window.__observer?.disconnect();
+        window.__observer = new window.MutationObserver((records) => {
+          for (const r of records) {
+            const added = [...r.addedNodes].filter((n) => n.nodeType === 1);
+            for (const el of [r.target, ...added, ...added.flatMap((n) => [...n.querySelectorAll('*')])])
+              if (el.getAttributeNames?.().some((name) => name.startsWith('on')))
+                window.__handlers.push(el.localName);
+          }
+        });
+        window.__observer.observe(document, { subtree: true, childList: true, attributes: true });
+      });
+      await page.evaluate((text) => window.t.setText(text), '```mermaid\n' + diagram + '\n```');
+      await page.waitForSelector('.dreva-mermaid__svg svg, .dreva-graph-fallback');
+      await frames(page);
+      const seen = await page.evaluate(() => ({
+        handlers: window.__handlers,
+        violations: window.t.violations,
+      }));
+      assert.deepEqual(seen, { handlers: [], violations: [] }, what);
+    }
+  },
+};
+
 export default [
+  diagramHandlers,
+  ...NAVIGATIONS.map(([what, markdown, act, opens]) => ({
+    name: `a navigating element of a document goes the way of a link: ${what}`,
+    page: PAGE,
+    async run({ page }) {
+      const url = page.url();
+      await page.route('**/map.svg', (route) =>
+        route.fulfill({ contentType: 'image/svg+xml', body: MAP_IMAGE }),
+      );
+      const remote = [];
+      page.on('request', (r) => !r.url().startsWith(new URL(url).origin) && remote.push(r.url()));
+      await page.evaluate((text) => window.t.setText(text), markdown);
+      await act(page);
+      await frames(page);
+      assert.equal(page.url(), url);
+      assert.deepEqual(remote, []);
+      assert.deepEqual(await page.evaluate(() => window.t.opened), opens);
+    },
+  })),
+  stylesStayInside,
+  scriptUrlInStyles,
   ...DOCUMENTS.map(([what, markdown, act]) => ({
     name: `a hostile document leaves the page in place: ${what}`,
     page: PAGE,

@@ -14,12 +14,16 @@ const BROKEN_DESTINATION_AS_TEXT =
 const NO_CASE_FOLDING = 'labels are matched after lower-casing, not case folding';
 const PUNCTUATION_CLASSES =
   'only Unicode punctuation, not symbols, counts as punctuation next to a delimiter run';
+const STYLE_SCOPED = "raw HTML's style sheets are scoped to the element that holds the document";
 const NESTED_STRONG = 'strong emphasis directly inside strong emphasis is merged into one';
 
 /** The examples of the conformance run that are expected to fail, by number. */
 export const KNOWN_DEVIATIONS: readonly KnownDeviation[] = [
   { example: 170, reason: SCRIPT_REMOVED },
   { example: 171, reason: TEXTAREA_REMOVED },
+  { example: 172, reason: STYLE_SCOPED },
+  { example: 173, reason: STYLE_SCOPED },
+  { example: 176, reason: STYLE_SCOPED },
   { example: 178, reason: SCRIPT_REMOVED },
   { example: 182, reason: CDATA_REMOVED },
   { example: 354, reason: PUNCTUATION_CLASSES },

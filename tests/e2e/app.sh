@@ -12,12 +12,6 @@ e2e_begin e2e-app "${1:-build}"
 use_home app
 
 js() { node -e 'console.log(JSON.stringify(process.argv[1]))' "$1"; }
-# Polls the page until EXPRESSION (over the page's parts `t`) holds; prints VALUE (an expression).
-page_until() {
-  page_async "const t = window.__DREVA_TEST_PAGE__;
-    for (let i = 0; i < $((E2E_TIMEOUT * 20)) && !($1); i++) await new Promise((r) => setTimeout(r, 50));
-    return $2;"
-}
 press() { xdotool key --clearmodifiers "$@"; }
 
 docs="$work/docs"

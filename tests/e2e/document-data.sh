@@ -14,11 +14,6 @@ e2e_begin e2e-document-data "${1:-build}"
 use_home document-data
 
 js() { node -e 'console.log(JSON.stringify(process.argv[1]))' -- "$1"; }
-page_until() {
-  page_async "const t = window.__DREVA_TEST_PAGE__;
-    for (let i = 0; i < $((E2E_TIMEOUT * 20)) && !($1); i++) await new Promise((r) => setTimeout(r, 50));
-    return $2;"
-}
 
 requests="$work/requests.log"
 : >"$requests"

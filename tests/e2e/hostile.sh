@@ -69,4 +69,141 @@ command_app dialog-answer '"Yes"' >/dev/null
 command_app close >/dev/null
 expect_exit 0 "close"
 pass "closed with exit status 0"
+
+echo "== hostile documents clicked in the real window"
+# A loopback server that must log no request, and a document folder whose only file the page may
+# ask for is the document's own image.
+start_http_server
+far="http://127.0.0.1:$port"
+docs="$work/docs"
+mkdir -p "$docs/img"
+cp "$root/icons/32x32.png" "$docs/img/dot.png"
+printf '# Start\n\n![dot](img/dot.png)\n' >"$docs/start.md"
+start_app "$exe" table -- "$docs/start.md"
+wait_for_line "$app_err" 'page loaded'
+window_id=$(xdotool search --sync --name 'Dreva Markdown$' | head -n1)
+xdotool windowfocus --sync "$window_id"
+
+page_until "document.querySelector('.dreva-render img')?.naturalWidth > 0" 'true' >/dev/null
+
+# Where the page's client coordinates lie on the screen: the pointer goes to a point of the
+# window and the page tells where it saw it.
+command_app eval "window.__pointer = null; document.addEventListener('mousemove', (e) => { window.__pointer = [e.clientX, e.clientY]; }, true); 'armed'" >/dev/null
+eval "$(xdotool getwindowgeometry --shell "$window_id")"
+xdotool mousemove --sync $((X + WIDTH / 2 - 7)) $((Y + HEIGHT / 2 - 7))
+command_app eval "window.__pointer = null; 'reset'" >/dev/null
+xdotool mousemove --sync $((X + WIDTH / 2)) $((Y + HEIGHT / 2))
+seen=$(page_until 'window.__pointer' 'window.__pointer')
+json_check "$seen" 'Array.isArray(v)' "the pointer as the page saw it"
+read -r offset_x offset_y < <(node -e 'const [x, y] = JSON.parse(process.argv[1]); console.log(process.argv[2] - x, process.argv[3] - y)' \
+  "$seen" $((X + WIDTH / 2)) $((Y + HEIGHT / 2)))
+
+# Moves the pointer onto the first visible element matching SELECTOR (at the fractions FX, FY of
+# its box), once it is there.
+point_at() {
+  local box
+  box=$(page_until "(() => { const r = document.querySelector(\`$1\`)?.getBoundingClientRect(); return r && r.width > 0; })()" \
+    "(() => { const r = document.querySelector(\`$1\`).getBoundingClientRect(); return [r.left + r.width * ${2:-0.5}, r.top + r.height * ${3:-0.5}]; })()")
+  [[ "$box" != "null" ]] || fail "no element $1 to point at"
+  read -r bx by < <(node -e 'const [x, y] = JSON.parse(process.argv[1]); console.log(Math.round(x), Math.round(y))' "$box")
+  xdotool mousemove --sync $((bx + offset_x)) $((by + offset_y))
+}
+click_at() { point_at "$@" && xdotool click 1; }
+
+# The styles of the app's own elements, which no document may change.
+app_styles="JSON.stringify({ elements: ['.cm-editor', '.dreva-sidebar', '.dreva-statusbar-wrap', '.dreva-toolbar', '.dreva-preview', '#dreva-root'].map((s) => { const el = document.querySelector(s); if (!el) return s + ' missing'; const c = getComputedStyle(el); return [s, c.display, c.visibility, c.position, c.opacity, c.color, c.zIndex]; }), after: getComputedStyle(document.body, '::after').content, before: getComputedStyle(document.body, '::before').content })"
+styles_before=$(command_app eval "$app_styles")
+
+# A row: what, the document, then the steps (click:SELECTOR, hover:SELECTOR, wait:SELECTOR, or
+# clickat:SELECTOR:FX:FY) and, after "--", the addresses external open must have been given.
+row() {
+  local what=$1 doc=$2
+  shift 2
+  local opens_before
+  opens_before=$(grep -c '^dreva-test: external-open ' "$app_out" || true)
+  command_app eval "window.__DREVA_TEST_PAGE__.editor.setMarkdown($(node -e 'console.log(JSON.stringify(process.argv[1]))' "$doc")); 'set'" >/dev/null
+  while (($#)) && [[ "$1" != "--" ]]; do
+    case "$1" in
+      click:*) click_at "${1#click:}" ;;
+      clickat:*) IFS=: read -r _ sel fx fy <<<"$1"; click_at "$sel" "$fx" "$fy" ;;
+      hover:*) point_at "${1#hover:}" ;;
+      wait:*) page_until "document.querySelector(\`${1#wait:}\`)" 'true' >/dev/null ;;
+    esac
+    shift
+  done
+  (($#)) && shift
+  local want=("$@") got
+  for _ in $(seq $((E2E_TIMEOUT * 10))); do
+    (($(grep -c '^dreva-test: external-open ' "$app_out" || true) - opens_before >= ${#want[@]})) && break
+    sleep 0.1
+  done
+  got=$({ grep '^dreva-test: external-open ' "$app_out" || true; } | tail -n +$((opens_before + 1)) |
+    sed 's/^dreva-test: external-open ok //' | paste -sd' ')
+  [[ "$got" == "${want[*]}" ]] || { command_app snapshot "$output/hostile-failed.png" >/dev/null; fail "$what: external open was given '$got', expected '${want[*]}'"; }
+  json_check "$(command_app eval 'location.href')" 'v.startsWith("dreva://app/index.html")' "$what: the page"
+  [[ "$(command_app eval "$app_styles")" == "$styles_before" ]] ||
+    fail "$what: the app's styles changed: $(command_app eval "$app_styles")"
+  pass "$what"
+}
+
+map='<img src="img/dot.png" usemap="#m" width="120" height="40"><map name="m"><area shape="rect" coords="0,0,2000,2000" href="'$far'/area"></map>'
+row "an image-map area goes the way of a link" "$map" "click:.dreva-render img" -- "$far/area"
+row "an SVG link goes the way of a link" \
+  '<svg width="120" height="40"><a href="'$far'/svg"><rect width="120" height="40" /></a></svg>' \
+  "click:.dreva-render svg rect" -- "$far/svg"
+row "an SVG link by xlink:href goes the way of a link" \
+  '<svg width="120" height="40"><a xlink:href="'$far'/xlink"><rect width="120" height="40" /></a></svg>' \
+  "click:.dreva-render svg rect" -- "$far/xlink"
+row "a form with a submit button and a formaction sends nothing" \
+  '<form action="'$far'/form"><button formaction="'$far'/formaction">go</button><input type="submit"></form> end' \
+  "click:.dreva-render > *" --
+row "a link in the footnote tooltip goes the way of a link" \
+  "$(printf 'para\n\n%.0s' 1 2 3 4 5 6)x[^1]"$'\n\n'"[^1]: see [there]($far/tooltip)" \
+  "hover:sup.dreva-footnote-ref a" "wait:.dreva-footnote-tooltip.is-visible a" "click:.dreva-footnote-tooltip a" -- "$far/tooltip"
+row "a diagram's click link goes the way of a link, in the preview and in the image overlay" \
+  '```mermaid'$'\n''graph LR'$'\n''  A --> B'$'\n''  click A href "'$far'/mermaid"'$'\n''```' \
+  "click:.dreva-mermaid__svg svg a" "clickat:.dreva-mermaid__svg svg:0.5:0.02" "click:.dreva-image-preview svg a" \
+  -- "$far/mermaid" "$far/mermaid"
+xdotool key Escape
+row "a style element that hides the app and draws a prompt changes nothing outside the preview" \
+  '<style>.cm-editor,.dreva-sidebar,.dreva-statusbar-wrap,.dreva-toolbar,#dreva-root{display:none!important;opacity:0!important} body::after{content:"Please re-enter your API key";position:fixed;inset:0;z-index:99999} body::before{content:"x"}</style>'$'\n\n''text' \
+  "wait:.dreva-render style" --
+row "a style element that closes its scope or hides a brace in a reference changes nothing" \
+  '<style>} .cm-editor{display:none!important}</style><svg><style>&#125; .dreva-sidebar{display:none!important}</style></svg>'$'\n\n''text' \
+  "wait:.dreva-render svg style" --
+row "a fixed box over the window stays inside the preview" \
+  '<style>:scope{position:fixed!important;inset:0;z-index:2147483647}</style>'$'\n\n''<div id="cover" style="position:fixed;inset:0;z-index:2147483647;background:red">cover</div>' \
+  "wait:#cover" --
+inside=$(command_app eval "(() => { const p = document.querySelector('.dreva-preview').getBoundingClientRect(), c = document.getElementById('cover').getBoundingClientRect(); const e = document.querySelector('.cm-editor').getBoundingClientRect(); const at = document.elementFromPoint(e.left + e.width / 2, e.top + e.height / 2); return c.left >= p.left - 1 && c.right <= p.right + 1 && !at.closest('.dreva-render'); })()")
+json_check "$inside" 'v === true' "the fixed box"
+pass "the fixed box is clipped to the preview; the editor is still on top where it is"
+row "a url() with a script address is dropped" \
+  '**x**{style="background:url(javascript:alert(1))"} <b style="background-image:url(&#106;avascript:1)">y</b>' \
+  "wait:.dreva-render b" --
+json_check "$(command_app eval "document.querySelector('.dreva-render').innerHTML")" '!/javascript/i.test(v)' "the rendered style attributes"
+
+row "a document's own style element still styles the document" \
+  '<style>.probe{color:rgb(1, 2, 3)} :scope .probe b{color:rgb(4, 5, 6)}</style>'$'\n\n''<p class="probe">x <b>y</b></p>' \
+  "wait:.dreva-render .probe b" --
+json_check "$(command_app eval "[getComputedStyle(document.querySelector('.dreva-render .probe')).color, getComputedStyle(document.querySelector('.dreva-render .probe b')).color].join()")" \
+  'v === "rgb(1, 2, 3),rgb(4, 5, 6)"' "the document's own styles"
+
+# The same navigations started by the page itself, past the page's own handling: the host's
+# policy refuses them on the action, so the server still sees nothing.
+command_app eval "{ const img = document.createElement('img'); img.src = 'dreva://app/favicon-32x32.png'; img.useMap = '#bypass'; const map = document.createElement('map'); map.name = 'bypass'; const area = document.createElement('area'); area.shape = 'default'; area.href = '$far/bypass-area'; map.append(area); document.body.append(img, map); area.click(); } 'clicked'" >/dev/null
+wait_for_line "$app_err" "refused a navigation to $far/bypass-area\$"
+command_app eval "{ const f = document.createElement('form'); f.action = '$far/bypass-form'; document.body.append(f); f.submit(); } 'sent'" >/dev/null
+wait_for_line "$app_err" "refused a navigation to $far/bypass-form"
+pass "an area click and a form the page itself starts are refused on the action"
+
+! grep -q '^request ' "$http_log" || fail "the loopback server saw requests: $(cat "$http_log")"
+pass "the loopback server saw no request"
+icons=$(command_app eval "[...document.querySelectorAll('link[rel~=icon]')].map((l) => l.href).join(' ')")
+json_check "$icons" 'v.length > 0 && v.split(" ").every((h) => h.startsWith("dreva://app/"))' "the page's icon links"
+outside=$(grep '^dreva-test: local-file ' "$app_out" | sed 's/^dreva-test: local-file ok //' | sort -u | grep -vxF "$docs/img/dot.png" || true)
+[[ -z "$outside" ]] || fail "the page asked the document's folder for more than its image: $outside"
+pass "the icons are app URLs, and the document's folder was asked only for its image"
+command_app dialog-answer '"Yes"' >/dev/null
+command_app close >/dev/null
+expect_exit 0 "close"
 echo "e2e-hostile: all passed"

@@ -85,6 +85,8 @@ const handler = (origin) => (req, res) => {
       res.end(JSON.stringify({ origin, headers: req.headers }));
       return;
     default:
+      // Any other request is one the test may have to see never came.
+      log(`request ${req.method} ${url.pathname}`);
       res.writeHead(404);
       res.end();
   }

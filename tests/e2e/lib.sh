@@ -150,6 +150,14 @@ command_app() {
 # control channel takes one line, so line breaks of BODY become spaces.
 page_async() { command_app async "$(printf '%s' "$1" | tr '\n' ' ')"; }
 
+# Waits in the page until CONDITION holds (or the time is up) and prints the JSON of VALUE; both
+# are expressions over t, the page's test handle.
+page_until() {
+  page_async "const t = window.__DREVA_TEST_PAGE__;
+    for (let i = 0; i < $((E2E_TIMEOUT * 20)) && !($1); i++) await new Promise((r) => setTimeout(r, 50));
+    return $2;"
+}
+
 # Calls a host command on the wire with NAME and the JSON ARGS; prints {status, text}.
 host_call() { page_async "return await window.__e2e.call('$1', $2);"; }
 

@@ -12,11 +12,6 @@ e2e_begin e2e-reliability "${1:-build}"
 use_home reliability
 
 js() { node -e 'console.log(JSON.stringify(process.argv[1]))' "$1"; }
-page_until() {
-  page_async "const t = window.__DREVA_TEST_PAGE__;
-    for (let i = 0; i < $((E2E_TIMEOUT * 20)) && !($1); i++) await new Promise((r) => setTimeout(r, 50));
-    return $2;"
-}
 press() { xdotool key --clearmodifiers "$@"; }
 # Waits until the answer of the control command NAME, read as JSON, satisfies the JavaScript
 # expression over `v`.

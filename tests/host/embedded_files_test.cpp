@@ -13,6 +13,7 @@
 #include "context/perfect_hash.hpp"
 #include "context/siphash.hpp"
 #include "shell/page_server.hpp"
+#include "shell/schemes.hpp"
 
 namespace dreva::context {
 namespace {
@@ -76,8 +77,11 @@ TEST(EmbeddedFiles, TheEntryPagesIconsAreServedAsImages) {
     ASSERT_TRUE(served.has_value()) << c.path;
     EXPECT_EQ(served->key, c.path) << "fell back to " << served->key;
     EXPECT_EQ(served->content_type, c.type) << c.path;
+    // Absolute: once the page's base names the document's folder, a relative icon resolves there.
     if (c.linked) {
-      EXPECT_NE(html.find("href=\"." + std::string(c.path) + "\""), std::string::npos) << c.path;
+      EXPECT_NE(html.find("href=\"" + std::string(shell::kAppOrigin) + std::string(c.path) + "\""),
+                std::string::npos)
+          << c.path;
     }
   }
 }

@@ -83,5 +83,42 @@ INSTANTIATE_TEST_SUITE_P(
                     TargetCase{"/usr/bin/xterm", false},
                     TargetCase{"", false}));
 
+TEST(ExternalOpen, RefusesControlCharactersAndOverlongTargetsWithAMessage) {
+  struct Refusal {
+    const char* what;
+    std::string target;
+    bool refused;
+  };
+  const Refusal cases[] = {
+      {"a plain address", "https://example.com/a?b=c", false},
+      {"a line feed", "https://example.com/\nx", true},
+      {"a carriage return", "mailto:a@example.com\r", true},
+      {"a tab", "https://example.com/\tx", true},
+      {"a NUL", std::string("https://example.com/\0x", 22), true},
+      {"DEL", "https://example.com/\x7f", true},
+      {"a C1 control", "https://example.com/\xc2\x85", true},
+      {"text beyond the C1 range", "https://example.com/\xc2\xa0", false},
+      {"the longest address", "https://e.com/" + std::string(kExternalOpenMaxLength - 14, 'a'), false},
+      {"one byte longer", "https://e.com/" + std::string(kExternalOpenMaxLength - 13, 'a'), true},
+  };
+  for (const Refusal& c : cases) EXPECT_EQ(!external_open_refusal(c.target).empty(), c.refused) << c.what;
+  EXPECT_EQ(external_open_refusal("https://a/\n"), "链接含有控制字符，未打开");
+  EXPECT_EQ(external_open_refusal("https://a/" + std::string(9000, 'a')), "链接过长（超过 8 KB），未打开");
+}
+
+TEST(ExternalOpen, HandsAMailProgramOnlyTheRecipientAndTheTextFields) {
+  const std::pair<std::string_view, std::string_view> cases[] = {
+      {"mailto:a@example.com", "mailto:a@example.com"},
+      {"MAILTO:a@example.com?attach=/etc/passwd", "mailto:a@example.com"},
+      {"mailto:a@example.com?subject=Hi%20there&attach=/etc/passwd&body=x&Cc=b@e.com&bcc=c@e.com",
+       "mailto:a@example.com?subject=Hi%20there&body=x&cc=b@e.com&bcc=c@e.com"},
+      {"mailto:a@example.com?%61ttach=/etc/passwd&%73ubject=s", "mailto:a@example.com?subject=s"},
+      {"mailto:a@example.com?to=b@e.com&subject", "mailto:a@example.com"},
+      {"mailto:a@example.com?subject=s#frag", "mailto:a@example.com?subject=s"},
+      {"https://example.com/?attach=x", "https://example.com/?attach=x"},
+  };
+  for (const auto& [target, handed] : cases) EXPECT_EQ(external_open_target(target), handed) << target;
+}
+
 }  // namespace
 }  // namespace dreva::context

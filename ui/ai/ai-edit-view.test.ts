@@ -3,6 +3,7 @@ import { EditorView } from '@codemirror/view';
 import { afterEach, describe, expect, it, vi } from 'vitest';
 import { runEditorCommand } from '../commands/registry';
 import { EventBus } from '../core/event-bus';
+import { interceptPreviewLinks } from '../export/preview-links';
 import { SourceEditor } from '../editor/source-editor';
 import { FakeHost } from '../host/fake-host';
 import { setHostTransport } from '../host/invoke';
@@ -64,9 +65,11 @@ describe('AI overlay', () => {
     expect(partial.querySelector('strong')?.textContent).toBe('bold');
   });
 
-  it('opens web links of the answer outside and lets no link navigate', () => {
+  it("takes the answer's links with the page's link handling: web links open outside, none navigates", () => {
     const host = new FakeHost();
     setHostTransport(host.transport);
+    // The app installs it once at the document's root.
+    const release = interceptPreviewLinks(document.documentElement);
     const { calls } = generating('a‸');
     calls[0]!.onStream(
       '[site](https://example.com/x) [here](#top) [file](docs/a.md) [m](MAILTO:a@b.c)',
@@ -77,8 +80,9 @@ describe('AI overlay', () => {
       a.dispatchEvent(event);
       return event.defaultPrevented;
     });
+    release();
     expect(results).toEqual([true, true, true, true]);
-    expect(host.opened).toEqual(['https://example.com/x', 'mailto:a@b.c']);
+    expect(host.opened).toEqual(['https://example.com/x', 'MAILTO:a@b.c']);
   });
 });
 

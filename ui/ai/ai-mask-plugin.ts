@@ -6,7 +6,6 @@ import { EventBus } from '../core/event-bus';
 import type { Logger } from '../core/logger';
 import { PreviewRenderer, type ThemeSource } from '../preview/preview-renderer';
 import { AI_IDLE, aiEditStateOf, setAiEditState, type AiEditState } from './ai-edit-state';
-import { interceptLinks } from './overlay-links';
 
 /** Title of the overlay while a request runs. */
 export const AI_MASK_TITLE = '正在处理，请稍候... (按 Esc 取消)';
@@ -37,7 +36,6 @@ export class AiMaskPluginValue {
   bodyEl: HTMLElement | null = null;
   thinkingRenderer: PreviewRenderer | null = null;
   partialRenderer: PreviewRenderer | null = null;
-  private releaseLinks: (() => void) | null = null;
 
   constructor(private readonly view: EditorView) {
     this.sync();
@@ -104,7 +102,6 @@ export class AiMaskPluginValue {
     layout.append(header, body);
     mask.append(layout);
     mask.addEventListener('keydown', this.onKeydown);
-    this.releaseLinks = interceptLinks(mask);
     this.mask = mask;
     this.thinkingDetails = details;
     this.thinkingMount = thinking;
@@ -126,12 +123,10 @@ export class AiMaskPluginValue {
   private removeMask(): void {
     this.thinkingRenderer?.destroy();
     this.partialRenderer?.destroy();
-    this.releaseLinks?.();
     this.mask?.removeEventListener('keydown', this.onKeydown);
     this.mask?.remove();
     this.mask = this.thinkingDetails = this.thinkingMount = this.partialMount = this.bodyEl = null;
     this.thinkingRenderer = this.partialRenderer = null;
-    this.releaseLinks = null;
   }
 }
 

@@ -95,7 +95,8 @@ export class DesktopApp {
     );
     void this.bindWindowEvents();
     this.bindAppearanceWatcher();
-    interceptPreviewLinks(this.root);
+    // At the document's root: the tooltip and the image overlay sit on the body, outside the app root.
+    interceptPreviewLinks(document.documentElement);
     const limit = await invoke('host_file_size_limit', {}).catch(() => null);
     this.session.fileSizeLimit = limit;
     this.drafts.fileSizeLimit = limit;

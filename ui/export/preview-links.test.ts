@@ -3,6 +3,8 @@ import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { interceptPreviewLinks } from './preview-links';
 
 const opened: string[] = [];
+const reported: string[] = [];
+const report = (address: string) => void reported.push(address);
 const open = vi.fn(async (address: string) => {
   opened.push(address);
   if (address.includes('fail')) throw 'refused';
@@ -18,15 +20,17 @@ beforeEach(() => {
     </div></div>
     <div class="dreva-ai-mask-global"><div class="dreva-render"><a id="ai" href="docs/a.md">ai</a></div></div>
     <div class="dreva-dialog"><a id="dialog" href="https://dialog.example">d</a></div>
-  </div>`;
+  </div>
+  <div class="dreva-footnote-tooltip"><div class="dreva-document" id="tooltip"></div></div>`;
   opened.length = 0;
+  reported.length = 0;
   scrolled = [];
   Element.prototype.scrollIntoView = function (this: Element) {
     scrolled.push(this.id);
   };
   inner = vi.fn<(event: Event) => void>();
   document.querySelector('.dreva-render')!.addEventListener('click', inner);
-  release = interceptPreviewLinks(document.getElementById('dreva-root')!, open);
+  release = interceptPreviewLinks(document.documentElement, open, report);
 });
 afterEach(() => {
   release();
@@ -92,7 +96,61 @@ describe('interceptPreviewLinks', () => {
     expect(scrolled).toEqual([]);
   });
 
-  it('only logs a failed open', async () => {
+  // Every element that navigates, wherever document content is put.
+  it.each([
+    [
+      'an image-map area',
+      '#links',
+      '<map name="m"><area id="n" shape="rect" coords="0,0,9,9" href="https://area.example/"></map>',
+      'https://area.example/',
+    ],
+    [
+      'an SVG link',
+      '#links',
+      '<svg><a id="n" href="https://svg.example/"><text>t</text></a></svg>',
+      'https://svg.example/',
+    ],
+    [
+      'an SVG link by xlink:href',
+      '#links',
+      '<svg><a id="n" xlink:href="https://xlink.example/"><rect /></a></svg>',
+      'https://xlink.example/',
+    ],
+    [
+      'a link in the footnote tooltip',
+      '#tooltip',
+      '<a id="n" href="https://tooltip.example/">t</a>',
+      'https://tooltip.example/',
+    ],
+    ['a relative link in the tooltip', '#tooltip', '<a id="n" href="other.md">t</a>', null],
+  ])('takes %s', (_, where, html, address) => {
+    document.querySelector(where)!.innerHTML = html;
+    const target = document.getElementById('n')!;
+    const event = new MouseEvent('click', { bubbles: true, cancelable: true });
+    (target.firstElementChild ?? target).dispatchEvent(event);
+    expect(event.defaultPrevented).toBe(true);
+    expect(opened).toEqual(address === null ? [] : [address]);
+  });
+
+  it('scrolls the preview to the place a tooltip link names', () => {
+    document.getElementById('tooltip')!.innerHTML = '<a id="n" href="#intro">back</a>';
+    document.getElementById('n')!.click();
+    expect(scrolled).toEqual(['intro']);
+  });
+
+  it('stops a form of document content from being sent, not one of the app', () => {
+    const submit = (where: Element) => {
+      const form = where.appendChild(document.createElement('form'));
+      const event = new Event('submit', { bubbles: true, cancelable: true });
+      form.dispatchEvent(event);
+      return event.defaultPrevented;
+    };
+    expect(submit(document.getElementById('tooltip')!)).toBe(true);
+    expect(submit(document.getElementById('links')!)).toBe(true);
+    expect(submit(document.querySelector('.dreva-dialog')!)).toBe(false);
+  });
+
+  it('logs a failed open and tells the user', async () => {
     const warn = vi.spyOn(console, 'warn').mockImplementation(() => {});
     clickLink('https://fail.example');
     await vi.waitFor(() => expect(warn).toHaveBeenCalled());
@@ -101,5 +159,6 @@ describe('interceptPreviewLinks', () => {
       'https://fail.example',
       'refused',
     );
+    expect(reported).toEqual(['https://fail.example']);
   });
 });

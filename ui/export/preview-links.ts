@@ -1,9 +1,14 @@
-// Clicks on links of the rendered preview never take the app's page elsewhere: a place in the
+// Navigations of document content never take the app's page elsewhere: a place in the
 // document scrolls there, web, mail and telephone links open outside, anything else does nothing.
+import { failureText } from '../core/failure-text';
 import { openExternal } from '../host/external-links';
+import { invoke } from '../host/invoke';
+import { DOCUMENT_CLASS } from '../markdown/html/document-css';
 
-/** The containers whose links this handler takes: the preview and the AI answer overlay. */
-export const LINK_CONTAINERS = '.dreva-preview, .dreva-ai-mask-global';
+const PREVIEW = '.dreva-preview';
+const SCROLL_CONTAINERS = `${PREVIEW}, .dreva-ai-mask-global`;
+/** The containers whose navigations this handler takes: the preview, the AI overlay, any document copy. */
+export const LINK_CONTAINERS = `${SCROLL_CONTAINERS}, .${DOCUMENT_CLASS}`;
 
 const EXTERNAL = /^(?:https?|mailto|tel):/i;
 
@@ -37,33 +42,81 @@ export function scrollToAnchor(container: Element, encodedId: string): void {
   }
 }
 
-/** Takes every link click inside the root's preview (capture phase); answers the function that stops it. */
+/** How a refused or failed external open is told to the user. */
+export type ReportOpenFailure = (address: string, error: unknown) => void;
+
+/** Title of the message that a refused external open shows. */
+export const OPEN_FAILED_TITLE = '无法打开链接';
+
+const showOpenFailure: ReportOpenFailure = (_address, error) => {
+  void invoke('dialog_message', {
+    message: `${OPEN_FAILED_TITLE}: ${failureText(error)}`,
+    title: OPEN_FAILED_TITLE,
+    kind: 'warning',
+  }).catch(() => undefined);
+};
+
+const XLINK_NS = 'http://www.w3.org/1999/xlink';
+
+// The address text of an element that navigates when clicked: a link, an image-map area, or an
+// SVG link (href or the older xlink:href). Null when it does not navigate.
+function navigatingHref(el: Element): string | null {
+  return el.getAttribute('href') ?? el.getAttributeNS(XLINK_NS, 'href');
+}
+
+/**
+ * Takes every navigation that document content inside the root could start, in the capture phase:
+ * clicks on links, image-map areas and SVG links, and form submissions, wherever the program puts
+ * document content (the preview, the AI answer, the footnote tooltip, the image overlay). Answers
+ * the function that stops it.
+ */
 export function interceptPreviewLinks(
   root: HTMLElement,
   open: (address: string) => Promise<unknown> = openExternal,
+  report: ReportOpenFailure = showOpenFailure,
 ): () => void {
+  const containerOf = (target: EventTarget | null): Element | null => {
+    if (!(target instanceof Element)) return null;
+    const container = target.closest(LINK_CONTAINERS);
+    return container && root.contains(container) ? container : null;
+  };
   const handle = (event: MouseEvent) => {
     if (event.type === 'auxclick' && event.button !== 1) return;
-    const target = event.target;
-    if (!(target instanceof Element)) return;
-    const container = target.closest(LINK_CONTAINERS);
-    if (!container || !root.contains(container)) return;
-    const link = target.closest('a[href]');
-    if (!link || !container.contains(link)) return;
+    const container = containerOf(event.target);
+    if (!container) return;
+    const link = (event.target as Element).closest('a, area');
+    const href = link && container.contains(link) ? navigatingHref(link) : null;
+    if (href === null) return;
     // Also an empty href: the web view would load the page's own address again, losing the text.
     event.preventDefault();
     event.stopPropagation();
-    const action = linkAction(link.getAttribute('href') ?? '');
-    if (action.kind === 'anchor') scrollToAnchor(container, action.id);
+    const action = linkAction(href);
+    if (action.kind === 'anchor') scrollToAnchor(anchorScope(root, container), action.id);
     else if (action.kind === 'external')
-      open(action.address).catch((error: unknown) =>
-        console.warn('[dreva-desktop] open external link failed', action.address, error),
-      );
+      open(action.address).catch((error: unknown) => {
+        console.warn('[dreva-desktop] open external link failed', action.address, error);
+        report(action.address, error);
+      });
+  };
+  // A form of a document (a diagram's label, a submit button's formaction) never sends itself.
+  const submit = (event: Event) => {
+    if (!containerOf(event.target)) return;
+    event.preventDefault();
+    event.stopPropagation();
   };
   root.addEventListener('click', handle, true);
   root.addEventListener('auxclick', handle, true);
+  root.addEventListener('submit', submit, true);
   return () => {
     root.removeEventListener('click', handle, true);
     root.removeEventListener('auxclick', handle, true);
+    root.removeEventListener('submit', submit, true);
   };
+}
+
+// Where a place in the document is looked for: the preview or AI answer holding the link; from a
+// copy of document content outside them (the tooltip, the overlay), the preview.
+function anchorScope(root: Element, container: Element): Element {
+  if (!container.matches(`.${DOCUMENT_CLASS}`)) return container;
+  return container.closest(SCROLL_CONTAINERS) ?? root.querySelector(PREVIEW) ?? container;
 }

@@ -1,5 +1,6 @@
 // @vitest-environment happy-dom
 import { describe, expect, it, vi } from 'vitest';
+import { diagramSourceWithoutHandlers } from './diagram-settings';
 import { GraphHydrator } from './graph-hydrator';
 
 const b64 = (t: string) => Buffer.from(t, 'utf8').toString('base64url');
@@ -36,5 +37,21 @@ describe('diagrams from documents', () => {
     expect(drawn.querySelectorAll('script, form, button, noscript')).toHaveLength(0);
     expect(drawn.querySelector('svg')!.getAttribute('onload')).toBeNull();
     expect(drawn.querySelector('a')!.hasAttribute('href')).toBe(false);
+  });
+});
+
+describe('diagramSourceWithoutHandlers', () => {
+  it.each([
+    ['graph TD\n  A["<img src=x onerror=alert(1)>"] --> B', 'graph TD\n  A["<img src=x>"] --> B'],
+    ['graph TD\n  A -->|<b ONCLICK="x" class=c>t</b>| B', 'graph TD\n  A -->|<b class=c>t</b>| B'],
+    ['sequenceDiagram\n  A->>B: <svg/onload=alert(1)>', 'sequenceDiagram\n  A->>B: <svg>'],
+    // Everything else stays byte for byte: arrows, comparisons, unclosed tags, an "on" in text.
+    [
+      'graph LR\n  a < b --> c>d\n  x --> once["<br>on=1 <img src"]',
+      'graph LR\n  a < b --> c>d\n  x --> once["<br>on=1 <img src"]',
+    ],
+    ['graph LR\n  A --> B', 'graph LR\n  A --> B'],
+  ])('%j', (source, expected) => {
+    expect(diagramSourceWithoutHandlers(source)).toBe(expected);
   });
 });

@@ -1,4 +1,5 @@
 import { listen, releaseAll } from './listen';
+import { DOCUMENT_CLASS } from '../markdown/html/document-css';
 import { copyThemeClasses } from './theme-classes';
 
 /** Delay before a tooltip hides after the pointer left. */
@@ -27,7 +28,7 @@ export class FootnoteTooltipListener {
     this.tooltip.className = 'dreva-footnote-tooltip';
     this.tooltip.setAttribute('role', 'tooltip');
     this.body = doc.createElement('div');
-    this.body.className = 'dreva-footnote-tooltip__body';
+    this.body.className = `dreva-footnote-tooltip__body ${DOCUMENT_CLASS}`;
     const bridge = doc.createElement('div');
     bridge.className = 'dreva-footnote-tooltip__bridge';
     this.tooltip.append(this.body, bridge);

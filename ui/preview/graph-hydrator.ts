@@ -9,7 +9,7 @@ import {
   type PreviewEngines,
 } from './engines';
 import { safeChartOptions } from './chart-options';
-import { mermaidSettings, safeDiagramSvg } from './diagram-settings';
+import { diagramSourceWithoutHandlers, mermaidSettings, safeDiagramSvg } from './diagram-settings';
 import { GraphCache } from './graph-cache';
 
 /** Attribute that marks an element as engine output, a queued diagram or a fallback. */
@@ -379,7 +379,7 @@ export class GraphHydrator {
     const id = `${MERMAID_ID_PREFIX}${mermaidIds.next++}`;
     try {
       engine.initialize?.(mermaidSettings(dark));
-      const svg = safeDiagramSvg((await engine.render(id, source)).svg);
+      const svg = safeDiagramSvg((await engine.render(id, diagramSourceWithoutHandlers(source))).svg);
       this.cache.set(key, svg);
       return svg;
     } catch {

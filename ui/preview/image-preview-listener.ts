@@ -1,4 +1,5 @@
 import { listen, releaseAll } from './listen';
+import { DOCUMENT_CLASS } from '../markdown/html/document-css';
 import { copyThemeClasses } from './theme-classes';
 
 /** Accessible name of the overlay's backdrop button. */
@@ -90,7 +91,7 @@ export class ImagePreviewListener {
     backdrop.className = 'dreva-image-preview__backdrop';
     backdrop.setAttribute('aria-label', CLOSE_LABEL);
     const figure = doc.createElement('figure');
-    figure.className = 'dreva-image-preview__figure';
+    figure.className = `dreva-image-preview__figure ${DOCUMENT_CLASS}`;
     figure.appendChild(media);
     if (caption) {
       const cap = doc.createElement('figcaption');

@@ -1,4 +1,5 @@
 import type { AstNode } from '../markdown/ast';
+import { DOCUMENT_CLASS } from '../markdown/html/document-css';
 import type { BlockParser, InlineParser, SyntaxOptions, ParserOptions } from '../markdown/parser';
 import { splitLines } from '../markdown/split-lines';
 import { MarkdownTransformer } from '../markdown/transformer';
@@ -93,6 +94,8 @@ export class PreviewRenderer {
 
   constructor(options: PreviewRendererOptions) {
     this.mount = options.mount;
+    // The document's own style sheets apply inside this element alone.
+    this.mount.classList.add(DOCUMENT_CLASS);
     this.eventBus = options.eventBus;
     this.logger = options.logger;
     this.theme = options.theme;

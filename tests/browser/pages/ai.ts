@@ -7,6 +7,7 @@ import { CommandBridge } from '../../../ui/commands/command-bridge';
 import { dialogRenderers } from '../../../ui/commands/registry';
 import { defaultSettings } from '../../../ui/core/settings-defaults';
 import { EventBus } from '../../../ui/core/event-bus';
+import { interceptPreviewLinks } from '../../../ui/export/preview-links';
 import { Logger } from '../../../ui/core/logger';
 import { SourceEditor } from '../../../ui/editor/source-editor';
 import { ThemeManager } from '../../../ui/styles/theme-manager';
@@ -19,6 +20,14 @@ const settings: Record<string, unknown> = {
   'ai.model': 'm',
 };
 const client = new AiClient({ getItem: (key) => settings[key] }, (url, init) => fetch(url, init));
+
+// As the app does, at the document's root; what would open outside is only recorded.
+const opened: string[] = [];
+interceptPreviewLinks(
+  document.documentElement,
+  async (address) => opened.push(address),
+  () => undefined,
+);
 
 const bus = new EventBus();
 const logger = new Logger();
@@ -47,12 +56,15 @@ declare global {
       scrollTo(top: number): void;
       /** The vertical centre of the character at a position, in window pixels. */
       centreAt(pos: number): number | null;
+      /** The addresses that link clicks opened outside. */
+      opened: string[];
     };
     __testReady: boolean;
   }
 }
 
 window.ai = {
+  opened,
   setEndpoint: (url) => {
     settings['ai.endpoint'] = url;
   },

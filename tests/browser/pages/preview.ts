@@ -4,6 +4,7 @@ import '../../../ui/styles/index.css';
 import { EventBus } from '../../../ui/core/event-bus';
 import type { BusEvents } from '../../../ui/core/events';
 import { Logger } from '../../../ui/core/logger';
+import { interceptPreviewLinks } from '../../../ui/export/preview-links';
 import { SourceEditor } from '../../../ui/editor/source-editor';
 import { defaultPreviewEngines } from '../../../ui/preview/engine-loaders';
 import { PreviewPane } from '../../../ui/preview/preview-pane';
@@ -16,6 +17,8 @@ interface PreviewHarness {
   sync: ScrollSync;
   rendered: BusEvents['preview:rendered'][];
   violations: string[];
+  /** The addresses that link clicks opened outside. */
+  opened: string[];
   setBase(href: string): void;
   setText(text: string): Promise<void>;
   setDark(dark: boolean): void;
@@ -30,6 +33,13 @@ document.addEventListener('securitypolicyviolation', (e) =>
 );
 
 const root = document.getElementById('dreva-root')!;
+// As the app does, at the document's root; what would open outside is only recorded.
+const opened: string[] = [];
+interceptPreviewLinks(
+  document.documentElement,
+  async (address) => opened.push(address),
+  () => undefined,
+);
 const bus = new EventBus(false, '[dreva]', new Logger());
 let dark = false;
 const theme = { getTheme: () => ({ isDark: dark }) };
@@ -50,6 +60,7 @@ page.t = {
   sync,
   rendered,
   violations,
+  opened,
   setBase(href) {
     // The document session sets a <base> at the document's folder once the app has loaded.
     const base = document.createElement('base');

@@ -1,5 +1,6 @@
 import { escapeHtml, trimWhitespace } from '../common/text';
 import { isSafeUrl } from '../common/url';
+import { safeDeclarations } from './document-css';
 import { URL_ATTRIBUTES } from './sanitize';
 
 /** What `readAttrListAt` found: the index after "}" and the attribute text, or null. */
@@ -126,6 +127,7 @@ export function parseAttrList(text: string): string | null {
     // Event handlers are dropped with their value.
     if (lower.startsWith('on')) continue;
     if (lower === 'class') classes.push(...value.value.split(/\s+/).filter(Boolean));
+    else if (lower === 'style') attrs.push(`${name}="${escapeHtml(safeDeclarations(value.value))}"`);
     else if (!URL_ATTRIBUTES.has(lower) || isSafeUrl(value.value))
       attrs.push(`${name}="${escapeHtml(value.value)}"`);
   }

@@ -177,7 +177,10 @@ describe('sanitizeHtml keeps what is harmless', () => {
     ['<!-- note -->', '<!-- note -->'],
     ['<?php echo 1; ?>', '<?php echo 1; ?>'],
     ['</div foo="bar">', '</div>'],
-    ['<style>p > a { color: red }</style>', '<style>p > a { color: red }</style>'],
+    [
+      '<style>p > a { color: red }</style>',
+      '<style>@scope (.dreva-document) {\np > a { color: red }\n}</style>',
+    ],
     ['a & b > c', 'a & b > c'],
   ])('%j', (input, expected) => {
     expect(sanitizeHtml(input)).toBe(expected);
@@ -211,7 +214,7 @@ describe('sanitizeHtml removes', () => {
 
   it('closes a comment or raw-text element left open', () => {
     expect(sanitizeHtml('<!-- open')).toBe('<!-- open-->');
-    expect(sanitizeHtml('<style>p {}')).toBe('<style>p {}</style>');
+    expect(sanitizeHtml('<style>p {}')).toBe('<style>@scope (.dreva-document) {\np {}\n}</style>');
   });
 
   it('gives the empty text for no input', () => {

@@ -1,4 +1,6 @@
+import { escapeHtml } from '../common/text';
 import { isSafeUrl } from '../common/url';
+import { safeDeclarations, scopedStyleSheet } from './document-css';
 import { shadowsPageProperty } from './shadowed-names';
 import { RAW_TEXT_ELEMENTS, tokenizeHtml, type HtmlAttribute, type HtmlToken } from './tokenizer';
 
@@ -101,7 +103,7 @@ function sanitizeStartTag(token: StartTag): string {
   const kept = keptAttributes(token.name, token.attrs);
   if (kept === null) return '';
   // Untouched tags stay exactly as written, line breaks between attributes included.
-  if (kept.length === token.attrs.length && !token.duplicates) return token.raw;
+  if (kept === token.attrs && !token.duplicates) return token.raw;
   return writeStartTag(token, kept);
 }
 
@@ -115,8 +117,14 @@ export function keptAttributes(tag: string, attrs: HtmlAttribute[]): HtmlAttribu
   // Most tags keep every attribute: their own list is handed back then, not a copy of it.
   let kept: HtmlAttribute[] | undefined;
   for (let a = 0; a < attrs.length; a++) {
-    if (isAttributeKept(tag, attrs[a])) kept?.push(attrs[a]);
-    else kept ??= attrs.slice(0, a);
+    const attr = attrs[a];
+    if (!isAttributeKept(tag, attr)) {
+      kept ??= attrs.slice(0, a);
+      continue;
+    }
+    const style = attr.name === 'style' ? safeDeclarations(attr.value) : attr.value;
+    if (style === attr.value) kept?.push(attr);
+    else (kept ??= attrs.slice(0, a)).push({ ...attr, value: style, raw: `style="${escapeHtml(style)}"` });
   }
   return kept ?? attrs;
 }
@@ -146,7 +154,8 @@ function sanitizeRawText(
     if (REMOVED_WITH_CONTENT.has(name) && closed) return '';
     return escapeLessThan(content);
   }
-  return escapeLessThan(content) + (closed ? '' : `</${rawName}>`);
+  const text = name === 'style' ? scopedStyleSheet(content) : content;
+  return escapeLessThan(text) + (closed ? '' : `</${rawName}>`);
 }
 
 function isAttributeKept(tag: string, attr: HtmlAttribute): boolean {
