@@ -5,7 +5,12 @@ import type { BlockParser, InlineParser, SyntaxOptions } from '../markdown/parse
 import { debounce, type Debounced } from './debounce';
 import type { PreviewEngines } from './engines';
 import { changeDocs, convert2DrevaChanges } from './line-changes';
-import { PreviewRenderer, type RenderResult, type ThemeSource } from './preview-renderer';
+import {
+  PARTED_RENDER_CHARS,
+  PreviewRenderer,
+  type RenderResult,
+  type ThemeSource,
+} from './preview-renderer';
 
 /** Quiet time after the last edit before the preview renders. */
 export const RENDER_DEBOUNCE_MS = 50;
@@ -29,6 +34,22 @@ export interface PreviewOptions {
   };
 }
 
+/** Runs `run` once the frame after this one has been painted; answers its cancel. */
+function afterPaint(run: () => void): () => void {
+  if (typeof requestAnimationFrame !== 'function') {
+    const id = setTimeout(run, 0);
+    return () => clearTimeout(id);
+  }
+  let timer: ReturnType<typeof setTimeout> | null = null;
+  const frame = requestAnimationFrame(() => {
+    timer = setTimeout(run, 0);
+  });
+  return () => {
+    cancelAnimationFrame(frame);
+    if (timer !== null) clearTimeout(timer);
+  };
+}
+
 /** Feeds editor changes to the preview renderer, paced by a debounce, and announces every render. */
 export class PreviewPane {
   private readonly eventBus: EventBus;
@@ -43,6 +64,10 @@ export class PreviewPane {
   private pendingTransactions: Transaction[] = [];
   private readonly scheduleRender: Debounced<[]>;
   private readonly offs = new Set<() => void>();
+  // A long document's first render waits for the editor's first frame to be painted.
+  private cancelFirstRender: (() => void) | null = null;
+  // Edits that came while the renderer was still mounting a render in parts.
+  private renderAfterBuild = false;
 
   constructor(
     mount: HTMLElement,
@@ -101,9 +126,18 @@ export class PreviewPane {
     this.lastChange = typeof markdown === 'string' ? { markdown } : markdown;
     if (transactions && transactions.length > 0) this.pendingTransactions.push(...transactions);
     // Not the length of the child list: that counts every block of a long document.
-    if (this.mount.firstElementChild === null) {
+    if (this.mount.firstElementChild === null && !this.renderer.isBuilding) {
       this.scheduleRender.cancel();
-      this.flushRender();
+      if (this.cancelFirstRender) return;
+      if (this.lastChange.markdown.length < PARTED_RENDER_CHARS) {
+        this.flushRender();
+        return;
+      }
+      // The text shows in the editor first; the preview follows in parts.
+      this.cancelFirstRender = afterPaint(() => {
+        this.cancelFirstRender = null;
+        this.flushRender();
+      });
       return;
     }
     this.scheduleRender();
@@ -116,39 +150,66 @@ export class PreviewPane {
   /** Cancels a pending render, releases the listeners and the renderer. */
   destroy(): void {
     this.scheduleRender.cancel();
+    this.cancelFirstRender?.();
+    this.cancelFirstRender = null;
     for (const off of this.offs) off();
     this.offs.clear();
     this.renderer.destroy();
   }
 
   private flushRender(): void {
+    // The edits wait for the render in parts, and then apply to the whole of it.
+    if (this.renderer.isBuilding) {
+      this.renderAfterBuild = true;
+      return;
+    }
     const change = this.lastChange;
     const transactions = this.pendingTransactions;
     this.pendingTransactions = [];
+    if (this.mount.firstElementChild === null) {
+      try {
+        this.renderer.renderInParts(change.markdown, (finish) => this.built(change, finish));
+      } catch (error) {
+        this.failed(error);
+      }
+      return;
+    }
     this.run(false, () =>
       this.renderer.render(change, convert2DrevaChanges(transactions), changeDocs(transactions)),
     );
   }
 
+  // The end of a render in parts: announced like any render, then the edits made meanwhile.
+  private built(change: { readonly markdown: string }, finish: () => RenderResult): void {
+    this.run(false, finish, change);
+    if (!this.renderAfterBuild) return;
+    this.renderAfterBuild = false;
+    this.flushRender();
+  }
+
+  private failed(error: unknown): void {
+    // The mount may be half updated: forget the session so the next render rebuilds it.
+    this.logger.logE(RENDER_FAILED, error);
+    this.renderer.resetSession();
+  }
+
   private forceRefresh(): void {
     if (this.lastMarkdown === '') return;
     this.scheduleRender.cancel();
+    this.renderAfterBuild = false;
     this.pendingTransactions = [];
     const top = this.scrollEl.scrollTop;
     this.run(true, () => this.renderer.renderFull(this.lastMarkdown));
     this.scrollEl.scrollTop = top;
   }
 
-  private run(forced: boolean, render: () => RenderResult): void {
-    const change = this.lastChange;
+  private run(forced: boolean, render: () => RenderResult, change = this.lastChange): void {
     const start = this.debug ? performance.now() : 0;
     let result: RenderResult;
     try {
       result = render();
     } catch (error) {
-      // The mount may be half updated: forget the session so the next render rebuilds it.
-      this.logger.logE(RENDER_FAILED, error);
-      this.renderer.resetSession();
+      this.failed(error);
       return;
     }
     const elapsed = this.debug ? performance.now() - start : 0;

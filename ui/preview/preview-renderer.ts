@@ -5,7 +5,14 @@ import { MarkdownTransformer } from '../markdown/transformer';
 import type { EventBus } from '../core/event-bus';
 import type { Logger } from '../core/logger';
 import { CodeBlockListener } from './code-block-listener';
-import { syncDomFull } from './dom-sync';
+import {
+  applyPlan,
+  planFullSteps,
+  syncDomFull,
+  type BlockRenderer,
+  type PlannedBlock,
+  type SyncResult,
+} from './dom-sync';
 import { storeOf } from './engine-contract';
 import { IdleSteps } from './idle-steps';
 import type { PreviewEngines } from './engines';
@@ -21,6 +28,11 @@ import { placeholderCodec, remoteImageBuilders, type PlaceholderParserOptions } 
 import { rethemeRemoteImages } from './remote-images';
 import { RenderSession } from './render-session';
 import { DEFAULT_TABLES } from '../dialect/tables';
+
+/** A text this long into an empty mount is rendered in parts (`renderInParts`), in UTF-16 units. */
+export const PARTED_RENDER_CHARS = 256 * 1024;
+/** The source lines whose blocks a render in parts mounts at once: more than a window shows. */
+export const FIRST_PART_LINES = 300;
 
 /** Diagnostic area of full renders. */
 export const LOG_FULL = 'render:full';
@@ -69,6 +81,9 @@ export class PreviewRenderer {
   private readonly session = new RenderSession();
   // After a full render, what the first keystroke would build, made in idle slices instead.
   private readonly preparing = new IdleSteps();
+  // The rest of a render in parts, mounted in idle slices.
+  private readonly building = new IdleSteps();
+  private finishBuilding: (() => void) | null = null;
   private readonly mount: HTMLElement;
   private readonly eventBus: EventBus;
   private readonly logger: Logger;
@@ -125,6 +140,8 @@ export class PreviewRenderer {
     changes?: readonly LineChange[] | null,
     docs?: ChangeDocs | null,
   ): RenderResult {
+    // An edit applies to the whole mount: a render in parts is finished first.
+    this.finishBuild();
     // The session's lines are edited in place below: what was being prepared is stale now.
     this.preparing.cancel();
     const lines = this.session.lines;
@@ -152,6 +169,7 @@ export class PreviewRenderer {
     oldLines?: LineView,
     length?: number,
   ): RenderResult {
+    this.finishBuild();
     this.preparing.cancel();
     this.lastText = markdown;
     this.lastLength = length ?? textOf(markdown).length;
@@ -185,6 +203,94 @@ export class PreviewRenderer {
 
   /** Renders the whole text, keeping the elements whose HTML did not change. */
   renderFull(markdown: string): RenderResult {
+    // What a render in parts has mounted so far is only reused as any other child would be.
+    this.cancelBuild();
+    const { lines, tree, renderBlock } = this.parseFull(markdown);
+    const synced = syncDomFull(this.mount, tree, renderBlock, this.session.blocks, this.session.elements);
+    return this.adoptFull(lines, tree, synced);
+  }
+
+  /**
+   * Renders a long text into an empty mount in parts, the blocks of its first lines at once and
+   * the rest in idle slices, so the top of the preview shows while the rest is built. `done`
+   * gets, once every block is planned, what mounts the last ones and answers the result (or
+   * throws what the build threw). The mount ends as `renderFull` leaves it. Anything else is
+   * rendered at once, within `done`.
+   */
+  renderInParts(markdown: string, done: (finish: () => RenderResult) => void): void {
+    if (
+      markdown.length < PARTED_RENDER_CHARS ||
+      this.session.blocks.length > 0 ||
+      this.mount.firstElementChild !== null
+    ) {
+      done(() => this.renderFull(markdown));
+      return;
+    }
+    this.cancelBuild();
+    const { lines, tree, renderBlock } = this.parseFull(markdown);
+    const steps = planFullSteps(this.mount, tree, renderBlock, []);
+    const plan: PlannedBlock[] = [];
+    const finish = (failure?: { error: unknown }) => {
+      this.building.cancel();
+      this.finishBuilding = null;
+      done(() => {
+        if (failure) throw failure.error;
+        for (let next = steps.next(); !next.done; next = steps.next()) plan.push(next.value);
+        // The rest goes in at once: the page lays out and styles a long mount again after every
+        // part, which cost more than one pass over the whole.
+        const rest = this.mount.ownerDocument.createDocumentFragment();
+        for (let i = shown; i < plan.length; i++) rest.append(plan[i].element);
+        this.mount.append(rest);
+        const elements = plan.map((p) => p.element);
+        return this.adoptFull(lines, tree, applyPlan(this.mount, plan, elements));
+      });
+    };
+    // Not a for-of: leaving one would close the steps.
+    for (let next = steps.next(); !next.done; next = steps.next()) {
+      plan.push(next.value);
+      this.mount.append(next.value.element);
+      if (next.value.block.endLine >= FIRST_PART_LINES) break;
+    }
+    const shown = plan.length;
+    this.finishBuilding = finish;
+    this.building.start(this.buildSteps(steps, plan, finish));
+  }
+
+  /** Whether a render in parts is still mounting blocks. */
+  get isBuilding(): boolean {
+    return this.finishBuilding !== null;
+  }
+
+  /** Mounts at once what a render in parts has left; nothing when none runs. */
+  finishBuild(): void {
+    this.finishBuilding?.();
+  }
+
+  private *buildSteps(
+    steps: Iterator<PlannedBlock>,
+    plan: PlannedBlock[],
+    finish: (failure?: { error: unknown }) => void,
+  ): Generator<void> {
+    try {
+      for (let next = steps.next(); !next.done; next = steps.next()) {
+        plan.push(next.value);
+        yield;
+      }
+    } catch (error) {
+      // The caller hears of it as of a render that threw.
+      finish({ error });
+      return;
+    }
+    finish();
+  }
+
+  private cancelBuild(): void {
+    this.building.cancel();
+    this.finishBuilding = null;
+  }
+
+  // The first half of a full render: the lines and tree of the text, and how its blocks render.
+  private parseFull(markdown: string): { lines: string[]; tree: AstNode; renderBlock: BlockRenderer } {
     this.preparing.cancel();
     this.lastText = markdown;
     this.lastLength = markdown.length;
@@ -198,7 +304,12 @@ export class PreviewRenderer {
     const store = storeOf(tree);
     const ctx = store ? this.transformer.createRenderContext(store as never) : null;
     const renderBlock = (node: AstNode) => (ctx ? this.transformer.renderBlockWithContext(node, ctx) : '');
-    const synced = syncDomFull(this.mount, tree, renderBlock, this.session.blocks, this.session.elements);
+    return { lines, tree, renderBlock };
+  }
+
+  // The second half: the session takes the mounted blocks, drawings load, and the first edit's
+  // work is prepared.
+  private adoptFull(lines: string[], tree: AstNode, synced: SyncResult): RenderResult {
     this.session.adoptFullParse(lines, tree, synced.blocks, synced.elements);
     this.logger.logD(LOG_FULL, 'done', {
       blockCount: synced.blocks.length,
@@ -233,6 +344,7 @@ export class PreviewRenderer {
 
   /** Takes new engines; a mounted preview is rebuilt with the new placeholder hosts. */
   setEngines(engines: PreviewEngines | undefined): void {
+    this.finishBuild();
     this.graphs.setEngines(engines);
     this.transformer.registry.setOptions(this.engineSyntax());
     if (this.session.blocks.length > 0) {
@@ -312,6 +424,7 @@ export class PreviewRenderer {
 
   /** Forgets the mounted state so that the next render is a full one. */
   resetSession(): void {
+    this.cancelBuild();
     this.preparing.cancel();
     this.session.reset();
     this.forgetToc();
@@ -319,6 +432,7 @@ export class PreviewRenderer {
 
   /** Stops listening, forgets the rendered state and releases hydration and interactions. */
   destroy(): void {
+    this.cancelBuild();
     this.preparing.cancel();
     for (const off of this.offs.splice(0)) off();
     this.lastAst = null;
