@@ -20,6 +20,20 @@ export const PREVIEW_SCROLL_CLASS = 'dreva-preview';
 export const CONSTRAINED_CLASS = 'dreva-preview--constrained';
 /** Custom property carrying the maximum width. */
 export const MAX_WIDTH_PROPERTY = '--dreva-preview-max-width';
+/**
+ * A document longer than this (UTF-16 units) is not previewed: its tree and elements would take
+ * more memory than the machine may have. The editor keeps it; a shorter text is previewed again.
+ */
+export const PREVIEW_LIMIT_CHARS = 16 * 1024 * 1024;
+/** Class of the notice shown instead of the preview of a document past the limit. */
+export const TOO_LONG_CLASS = 'dreva-preview-too-long';
+
+/** The notice shown instead of the preview of a text of LENGTH units. */
+export function tooLongNotice(length: number): string {
+  const mb = (units: number) => (units / (1024 * 1024)).toFixed(1);
+  return `文档过大（${mb(length)} MB），已暂停预览；文档小于 ${mb(PREVIEW_LIMIT_CHARS)} MB 时恢复预览。`;
+}
+
 /** Console text in front of a render that threw. */
 export const RENDER_FAILED = 'preview render failed:';
 
@@ -33,6 +47,9 @@ export interface PreviewOptions {
     syntaxOptions?: SyntaxOptions;
   };
 }
+
+/** A text and, from the editor, its document, whose length is known without joining it. */
+type Change = { readonly markdown: string; readonly doc?: { readonly length: number } };
 
 /** Runs `run` once the frame after this one has been painted; answers its cancel. */
 function afterPaint(run: () => void): () => void {
@@ -60,7 +77,7 @@ export class PreviewPane {
   private readonly renderer: PreviewRenderer;
   // The latest change, its text read only by a render: a burst of keystrokes inside the debounce
   // joins a long document once.
-  private lastChange: { readonly markdown: string } = { markdown: '' };
+  private lastChange: Change = { markdown: '' };
   private pendingTransactions: Transaction[] = [];
   private readonly scheduleRender: Debounced<[]>;
   private readonly offs = new Set<() => void>();
@@ -68,6 +85,8 @@ export class PreviewPane {
   private cancelFirstRender: (() => void) | null = null;
   // Edits that came while the renderer was still mounting a render in parts.
   private renderAfterBuild = false;
+  // Whether the mount holds the notice of a document past the limit instead of a preview.
+  private tooLong = false;
 
   constructor(
     mount: HTMLElement,
@@ -119,10 +138,7 @@ export class PreviewPane {
   }
 
   /** Takes a new text and its transactions; renders at once while nothing is shown, else debounced. */
-  onEditorChange(
-    markdown: string | { readonly markdown: string },
-    transactions?: readonly Transaction[] | null,
-  ): void {
+  onEditorChange(markdown: string | Change, transactions?: readonly Transaction[] | null): void {
     this.lastChange = typeof markdown === 'string' ? { markdown } : markdown;
     if (transactions && transactions.length > 0) this.pendingTransactions.push(...transactions);
     // Not the length of the child list: that counts every block of a long document.
@@ -166,6 +182,7 @@ export class PreviewPane {
     const change = this.lastChange;
     const transactions = this.pendingTransactions;
     this.pendingTransactions = [];
+    if (this.limited(change)) return;
     if (this.mount.firstElementChild === null) {
       try {
         this.renderer.renderInParts(change.markdown, (finish) => this.built(change, finish));
@@ -180,11 +197,39 @@ export class PreviewPane {
   }
 
   // The end of a render in parts: announced like any render, then the edits made meanwhile.
-  private built(change: { readonly markdown: string }, finish: () => RenderResult): void {
+  private built(change: Change, finish: () => RenderResult): void {
     this.run(false, finish, change);
     if (!this.renderAfterBuild) return;
     this.renderAfterBuild = false;
     this.flushRender();
+  }
+
+  // Shows the notice instead of a text past the limit, and takes it away again for a shorter one;
+  // true while it shows.
+  private limited(change: Change): boolean {
+    // The editor's document tells its length without joining it.
+    const length = change.doc?.length ?? change.markdown.length;
+    if (length <= PREVIEW_LIMIT_CHARS) {
+      if (this.tooLong) this.mount.replaceChildren();
+      this.tooLong = false;
+      return false;
+    }
+    this.renderer.resetSession();
+    const notice = this.mount.ownerDocument.createElement('p');
+    notice.className = TOO_LONG_CLASS;
+    notice.textContent = tooLongNotice(length);
+    this.mount.replaceChildren(notice);
+    this.tooLong = true;
+    this.eventBus.emit('preview:rendered', {
+      markdown: change.markdown,
+      html: '',
+      ast: null,
+      blocks: [],
+      toc: [],
+      partial: false,
+      changedStartLines: [],
+    });
+    return true;
   }
 
   private failed(error: unknown): void {
@@ -198,6 +243,7 @@ export class PreviewPane {
     this.scheduleRender.cancel();
     this.renderAfterBuild = false;
     this.pendingTransactions = [];
+    if (this.limited(this.lastChange)) return;
     const top = this.scrollEl.scrollTop;
     this.run(true, () => this.renderer.renderFull(this.lastMarkdown));
     this.scrollEl.scrollTop = top;
