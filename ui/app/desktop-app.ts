@@ -75,20 +75,26 @@ export class DesktopApp {
     });
   }
 
-  /** Loads the settings, builds the menu, binds the window, opens the start-up file and the editor. */
+  /**
+   * Loads the settings, builds the menu, binds the window, opens the start-up file and the
+   * editor. The host's answers are awaited together where nothing orders them, and the AI key
+   * and the title come after the editor: its first frame needs neither.
+   */
   async start(): Promise<void> {
-    await this.config.load();
-    await this.setupMenu().catch((error: unknown) =>
+    const files = this.startupFiles();
+    await this.config.loadEntries();
+    const menu = this.setupMenu().catch((error: unknown) =>
       console.warn('[dreva-desktop] menu setup failed', error),
     );
     void this.bindWindowEvents();
     this.bindAppearanceWatcher();
     interceptPreviewLinks(this.root);
-    await this.bindOpenFileEvents();
+    await this.openIncomingFiles(await files);
+    await menu;
     if (!this.editor) this.createEditor(this.buildBoot());
     // The user starts typing at once.
     this.editor?.editor.focus();
-    await this.session.refreshTitle();
+    await Promise.all([this.config.loadSecret(), this.session.refreshTitle()]);
   }
 
   private setting(key: string): unknown {
@@ -251,16 +257,14 @@ export class DesktopApp {
     );
   }
 
-  /** Opens the first Markdown path given on the command line. */
-  async bindOpenFileEvents(): Promise<void> {
-    let paths: string[];
+  /** The paths given on the command line; none when the host cannot tell them. */
+  async startupFiles(): Promise<string[]> {
     try {
-      paths = await invoke('get_startup_files', {});
+      return await invoke('get_startup_files', {});
     } catch (error) {
       console.warn('[dreva-desktop] get_startup_files failed', error);
-      return;
+      return [];
     }
-    await this.openIncomingFiles(paths);
   }
 
   async openIncomingFiles(paths: readonly string[]): Promise<void> {

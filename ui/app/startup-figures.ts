@@ -1,21 +1,12 @@
 import type { EditorShell } from './editor-shell';
 
-/** The next painted frame's time: a task posted from an animation frame runs once it is painted. */
-export function nextPaint(): Promise<number> {
-  return new Promise((done) =>
-    requestAnimationFrame(() => {
-      const channel = new MessageChannel();
-      channel.port1.onmessage = () => {
-        channel.port1.close();
-        done(performance.now());
-      };
-      channel.port2.postMessage(null);
-    }),
-  );
+/** When the next animation frame starts, the one that paints what the page holds now. */
+function nextFrame(): Promise<number> {
+  return new Promise((done) => requestAnimationFrame(() => done(performance.now())));
 }
 
 /**
- * When the first shell's parts were first painted, in ms of the page's clock, for the start-up
+ * When the first shell's parts were first in a frame, in ms of the page's clock (the frame's start), for the start-up
  * figures of the test build: the frame, the editor's text, the preview's first block, and the
  * first "preview:rendered" (the whole preview). Null until it happened.
  */
@@ -25,10 +16,10 @@ export class StartupFigures {
   text: number | null = null;
   previewPart: number | null = null;
   firstRender: number | null = null;
-  /** The longest gap between two painted frames from the first frame to the whole preview. */
+  /** The longest gap between two frames from the first one to the whole preview. */
   longestFrame = 0;
 
-  /** Watches the painted frames of the first shell until its preview is whole (two minutes at most). */
+  /** Watches the frames of the first shell until its preview is whole (two minutes at most). */
   watch(shell: EditorShell): void {
     if (this.created !== null) return;
     this.created = performance.now();
@@ -41,7 +32,7 @@ export class StartupFigures {
   private async frames(shell: EditorShell, until: number): Promise<void> {
     let last: number | null = null;
     while (performance.now() < until) {
-      const at = await nextPaint();
+      const at = await nextFrame();
       if (last !== null) this.longestFrame = Math.max(this.longestFrame, at - last);
       last = at;
       this.frame ??= at;
