@@ -2,6 +2,7 @@ import type { Transaction } from '@codemirror/state';
 import type { EventBus } from '../core/event-bus';
 import type { Logger } from '../core/logger';
 import type { BlockParser, InlineParser, SyntaxOptions } from '../markdown/parser';
+import { afterPaint } from './after-paint';
 import { debounce, type Debounced } from './debounce';
 import type { PreviewEngines } from './engines';
 import { changeDocs, convert2DrevaChanges } from './line-changes';
@@ -34,6 +35,8 @@ export function tooLongNotice(length: number): string {
   return `文档过大（${mb(length)} MB），已暂停预览；文档小于 ${mb(PREVIEW_LIMIT_CHARS)} MB 时恢复预览。`;
 }
 
+/** Console text in front of a failed load of the code highlighter. */
+const HIGHLIGHTER_FAILED = 'code highlighter failed to load:';
 /** Console text in front of a render that threw. */
 export const RENDER_FAILED = 'preview render failed:';
 
@@ -50,22 +53,6 @@ export interface PreviewOptions {
 
 /** A text and, from the editor, its document, whose length is known without joining it. */
 type Change = { readonly markdown: string; readonly doc?: { readonly length: number } };
-
-/** Runs `run` once the frame after this one has been painted; answers its cancel. */
-function afterPaint(run: () => void): () => void {
-  if (typeof requestAnimationFrame !== 'function') {
-    const id = setTimeout(run, 0);
-    return () => clearTimeout(id);
-  }
-  let timer: ReturnType<typeof setTimeout> | null = null;
-  const frame = requestAnimationFrame(() => {
-    timer = setTimeout(run, 0);
-  });
-  return () => {
-    cancelAnimationFrame(frame);
-    if (timer !== null) clearTimeout(timer);
-  };
-}
 
 /** Feeds editor changes to the preview renderer, paced by a debounce, and announces every render. */
 export class PreviewPane {
@@ -85,8 +72,10 @@ export class PreviewPane {
   private cancelFirstRender: (() => void) | null = null;
   // Edits that came while the renderer was still mounting a render in parts.
   private renderAfterBuild = false;
+  private cancelPreload: (() => void) | null;
   // Whether the mount holds the notice of a document past the limit instead of a preview.
   private tooLong = false;
+  private destroyed = false;
 
   constructor(
     mount: HTMLElement,
@@ -125,6 +114,11 @@ export class PreviewPane {
       this.scrollEl.classList.add(CONSTRAINED_CLASS);
     }
     this.offs.add(eventBus.on('preview:force-refresh', () => this.forceRefresh()));
+    // The code highlighter is not needed for the first frame: it loads after it.
+    this.cancelPreload = afterPaint(() => {
+      this.cancelPreload = null;
+      this.renderer.loadHighlighter()?.catch((error: unknown) => this.logger.logE(HIGHLIGHTER_FAILED, error));
+    });
   }
 
   /** The parser store of the last rendered document, or null. */
@@ -165,9 +159,11 @@ export class PreviewPane {
 
   /** Cancels a pending render, releases the listeners and the renderer. */
   destroy(): void {
+    this.destroyed = true;
     this.scheduleRender.cancel();
     this.cancelFirstRender?.();
     this.cancelFirstRender = null;
+    this.cancelPreload?.();
     for (const off of this.offs) off();
     this.offs.clear();
     this.renderer.destroy();
@@ -184,16 +180,36 @@ export class PreviewPane {
     this.pendingTransactions = [];
     if (this.limited(change)) return;
     if (this.mount.firstElementChild === null) {
-      try {
-        this.renderer.renderInParts(change.markdown, (finish) => this.built(change, finish));
-      } catch (error) {
-        this.failed(error);
+      // A long text is not rendered twice: its code waits for the highlighter.
+      const loading = change.markdown.length >= PARTED_RENDER_CHARS ? this.renderer.loadHighlighter() : null;
+      if (!loading) {
+        this.renderFirst(change);
+        return;
       }
+      // Meanwhile an edit renders nothing: this render takes the latest text.
+      this.cancelFirstRender = () => {};
+      const go = () => {
+        this.cancelFirstRender = null;
+        this.pendingTransactions = [];
+        if (!this.destroyed) this.renderFirst(this.lastChange);
+      };
+      loading.then(go, (error: unknown) => {
+        this.logger.logE(HIGHLIGHTER_FAILED, error);
+        go();
+      });
       return;
     }
     this.run(false, () =>
       this.renderer.render(change, convert2DrevaChanges(transactions), changeDocs(transactions)),
     );
+  }
+
+  private renderFirst(change: Change): void {
+    try {
+      this.renderer.renderInParts(change.markdown, (finish) => this.built(change, finish));
+    } catch (error) {
+      this.failed(error);
+    }
   }
 
   // The end of a render in parts: announced like any render, then the edits made meanwhile.

@@ -18,7 +18,7 @@ import { IdleSteps } from './idle-steps';
 import type { PreviewEngines } from './engines';
 import { FootnoteTooltipListener } from './footnote-tooltip-listener';
 import { GraphHydrator } from './graph-hydrator';
-import { highlightCodeHtml } from './highlight';
+import { pageHighlighter, type LazyHighlighter } from './highlight';
 import { ImagePreviewListener } from './image-preview-listener';
 import type { LineChange } from './line-change';
 import { spliceChangedLines, type ChangeDocs, type LineView } from './line-changes';
@@ -60,6 +60,8 @@ export interface PreviewRendererOptions {
   blockParsers?: Record<number, BlockParser>;
   syntaxOptions?: SyntaxOptions;
   engines?: PreviewEngines;
+  /** The code highlighter; the page's by default. */
+  highlighter?: LazyHighlighter;
 }
 
 /** What a render yields; `html` is composed on first read. */
@@ -84,6 +86,10 @@ export class PreviewRenderer {
   // The rest of a render in parts, mounted in idle slices.
   private readonly building = new IdleSteps();
   private finishBuilding: (() => void) | null = null;
+  private readonly highlighter: LazyHighlighter;
+  // Whether a render since the highlighter was asked for showed code uncoloured.
+  private refreshWhenHighlighted = false;
+  private destroyed = false;
   private readonly mount: HTMLElement;
   private readonly eventBus: EventBus;
   private readonly logger: Logger;
@@ -111,6 +117,7 @@ export class PreviewRenderer {
     this.logger = options.logger;
     this.theme = options.theme;
     this.userSyntax = options.syntaxOptions ?? {};
+    this.highlighter = options.highlighter ?? pageHighlighter;
     this.graphs = new GraphHydrator(this.mount, placeholderCodec);
     // The hydrator knows the engines before the options are built: they decide the remote hosts.
     this.graphs.setEngines(options.engines);
@@ -432,6 +439,7 @@ export class PreviewRenderer {
 
   /** Stops listening, forgets the rendered state and releases hydration and interactions. */
   destroy(): void {
+    this.destroyed = true;
     this.cancelBuild();
     this.preparing.cancel();
     for (const off of this.offs.splice(0)) off();
@@ -444,7 +452,29 @@ export class PreviewRenderer {
     for (const l of this.listeners) l.destroy();
   }
 
+  /** Loads the code highlighter; null when it is loaded. */
+  loadHighlighter(): Promise<void> | null {
+    return this.highlighter.ready ? null : this.highlighter.load();
+  }
+
+  // Code rendered before the highlighter was loaded is rendered again, whole, once it is.
+  private refreshUncoloured(): void {
+    if (!this.highlighter.takeMissed() || this.refreshWhenHighlighted) return;
+    this.refreshWhenHighlighted = true;
+    this.highlighter.load().then(
+      () => {
+        this.refreshWhenHighlighted = false;
+        if (!this.destroyed) this.eventBus.emit('preview:force-refresh', {});
+      },
+      (error: unknown) => {
+        this.refreshWhenHighlighted = false;
+        this.logger.logE('code highlighter failed to load:', error);
+      },
+    );
+  }
+
   private result(partial: boolean, changedStartLines: number[]): RenderResult {
+    this.refreshUncoloured();
     let html: string | undefined;
     const session = this.session;
     const mount = this.mount;
@@ -517,7 +547,7 @@ export class PreviewRenderer {
       atx_heading: { slug: true, ...entry('atx_heading') },
       code: withHost(
         withHost(
-          { enhanced: true, highlightJs: highlightCodeHtml, ...entry('code') },
+          { enhanced: true, highlightJs: this.highlighter.highlight, ...entry('code') },
           'mermaidApiHost',
           h.mermaid,
         ),
