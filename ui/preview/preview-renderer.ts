@@ -33,6 +33,8 @@ import { DEFAULT_TABLES } from '../dialect/tables';
 export const PARTED_RENDER_CHARS = 256 * 1024;
 /** The source lines whose blocks a render in parts mounts at once: more than a window shows. */
 export const FIRST_PART_LINES = 300;
+/** How many top-level blocks one step of a render in parts parses. */
+const PARSE_STEP = 8;
 
 /** Diagnostic area of full renders. */
 export const LOG_FULL = 'render:full';
@@ -234,15 +236,52 @@ export class PreviewRenderer {
       return;
     }
     this.cancelBuild();
-    const { lines, tree, renderBlock } = this.parseFull(markdown);
-    const steps = planFullSteps(this.mount, tree, renderBlock, []);
-    const plan: PlannedBlock[] = [];
-    const finish = (failure?: { error: unknown }) => {
+    const steps = this.partSteps(markdown, done);
+    this.finishBuilding = () => {
       this.building.cancel();
-      this.finishBuilding = null;
-      done(() => {
-        if (failure) throw failure.error;
-        for (let next = steps.next(); !next.done; next = steps.next()) plan.push(next.value);
+      for (let step = steps.next(); !step.done; step = steps.next());
+    };
+    this.building.start(steps);
+  }
+
+  /** Whether a render in parts is still parsing or mounting blocks. */
+  get isBuilding(): boolean {
+    return this.finishBuilding !== null;
+  }
+
+  /** Parses and mounts at once what a render in parts has left; nothing when none runs. */
+  finishBuild(): void {
+    this.finishBuilding?.();
+  }
+
+  // The steps of a render in parts: the parse, a few top-level blocks a step; the first lines'
+  // blocks mounted in one step; the rest planned a block a step and mounted at the end, within
+  // `done`. The steps run nothing else in between: edits wait for `done`.
+  private *partSteps(markdown: string, done: (finish: () => RenderResult) => void): Generator<void> {
+    let finish: () => RenderResult;
+    try {
+      this.beforeFullParse(markdown);
+      const lines = splitLines(markdown);
+      const parsing = this.transformer.parseSteps(markdown, PARSE_STEP);
+      let parsed = parsing.next();
+      for (; !parsed.done; parsed = parsing.next()) yield;
+      const tree = parsed.value;
+      const renderBlock = this.afterFullParse(tree);
+      const steps = planFullSteps(this.mount, tree, renderBlock, []);
+      const plan: PlannedBlock[] = [];
+      // Not a for-of: leaving one would close the steps.
+      for (let next = steps.next(); !next.done; next = steps.next()) {
+        plan.push(next.value);
+        this.mount.append(next.value.element);
+        if (next.value.block.endLine >= FIRST_PART_LINES) break;
+      }
+      const shown = plan.length;
+      yield;
+      for (let next = steps.next(); !next.done; next = steps.next()) {
+        plan.push(next.value);
+        yield;
+      }
+      finish = () => {
         // The rest goes in at once: the page lays out and styles a long mount again after every
         // part, which cost more than one pass over the whole.
         const rest = this.mount.ownerDocument.createDocumentFragment();
@@ -250,45 +289,15 @@ export class PreviewRenderer {
         this.mount.append(rest);
         const elements = plan.map((p) => p.element);
         return this.adoptFull(lines, tree, applyPlan(this.mount, plan, elements));
-      });
-    };
-    // Not a for-of: leaving one would close the steps.
-    for (let next = steps.next(); !next.done; next = steps.next()) {
-      plan.push(next.value);
-      this.mount.append(next.value.element);
-      if (next.value.block.endLine >= FIRST_PART_LINES) break;
-    }
-    const shown = plan.length;
-    this.finishBuilding = finish;
-    this.building.start(this.buildSteps(steps, plan, finish));
-  }
-
-  /** Whether a render in parts is still mounting blocks. */
-  get isBuilding(): boolean {
-    return this.finishBuilding !== null;
-  }
-
-  /** Mounts at once what a render in parts has left; nothing when none runs. */
-  finishBuild(): void {
-    this.finishBuilding?.();
-  }
-
-  private *buildSteps(
-    steps: Iterator<PlannedBlock>,
-    plan: PlannedBlock[],
-    finish: (failure?: { error: unknown }) => void,
-  ): Generator<void> {
-    try {
-      for (let next = steps.next(); !next.done; next = steps.next()) {
-        plan.push(next.value);
-        yield;
-      }
+      };
     } catch (error) {
       // The caller hears of it as of a render that threw.
-      finish({ error });
-      return;
+      finish = () => {
+        throw error;
+      };
     }
-    finish();
+    this.finishBuilding = null;
+    done(finish);
   }
 
   private cancelBuild(): void {
@@ -298,20 +307,28 @@ export class PreviewRenderer {
 
   // The first half of a full render: the lines and tree of the text, and how its blocks render.
   private parseFull(markdown: string): { lines: string[]; tree: AstNode; renderBlock: BlockRenderer } {
+    this.beforeFullParse(markdown);
+    const lines = splitLines(markdown);
+    const tree = this.transformer.parse(markdown);
+    return { lines, tree, renderBlock: this.afterFullParse(tree) };
+  }
+
+  private beforeFullParse(markdown: string): void {
     this.preparing.cancel();
     this.lastText = markdown;
     this.lastLength = markdown.length;
     this.graphs.noteDrawings();
     this.syncDarkFromTheme();
-    const lines = splitLines(markdown);
-    const tree = this.transformer.parse(markdown);
+  }
+
+  // Takes the new tree; answers how its blocks render.
+  private afterFullParse(tree: AstNode): BlockRenderer {
     this.lastAst = tree;
     this.forgetToc();
     this.headingTexts = new WeakMap();
     const store = storeOf(tree);
     const ctx = store ? this.transformer.createRenderContext(store as never) : null;
-    const renderBlock = (node: AstNode) => (ctx ? this.transformer.renderBlockWithContext(node, ctx) : '');
-    return { lines, tree, renderBlock };
+    return (node: AstNode) => (ctx ? this.transformer.renderBlockWithContext(node, ctx) : '');
   }
 
   // The second half: the session takes the mounted blocks, drawings load, and the first edit's
