@@ -152,8 +152,8 @@ start_app "$exe" second
 wait_for_line "$app_err" 'page loaded'
 command_app drop "{\"paths\":[$(js "$docs/folder")],\"position\":{\"x\":20,\"y\":20}}" >/dev/null
 listed=$(page_until "document.querySelectorAll('[data-file-id]').length >= 2" \
-  "[...document.querySelectorAll('[data-file-id]')].map((e) => e.getAttribute('data-file-id'))")
-json_check "$listed" "v.length === 2 && v[0].endsWith('folder/one.md') && v[1].endsWith('folder/sub/two.md')" "the listed files"
+  "[...document.querySelectorAll('[data-file-id]')].map((e) => [e.getAttribute('data-file-id'), e.querySelector('.dreva-file-title').textContent])")
+json_check "$listed" "JSON.stringify(v) === JSON.stringify([['0', 'one.md'], ['1', 'sub/two.md']])" "the listed files"
 page_async "document.querySelectorAll('[data-file-id]')[1].click(); return true;" >/dev/null
 opened=$(page_until 't.editor.getMarkdown() === "# Two\n"' 't.editor.getMarkdown()')
 json_check "$opened" 'v === "# Two\n"' "the clicked file"

@@ -1,4 +1,5 @@
 import type { EditorView } from '@codemirror/view';
+import { escapeLinkDestination, escapeLinkText, escapeLinkTitle } from '../core/markdown-text';
 import { DialogForm, type DialogField, type DialogValues } from '../workbench/dialog-form';
 import type { DialogData } from '../workbench/dialog-renderer';
 import { optional, runDialog, selectedText, trimmed } from './dialog-command';
@@ -15,12 +16,19 @@ export interface LinkAnswer extends DialogData {
 
 /** The part of a link after its address: a blank and the quoted title, or nothing. */
 export function titlePart(title: string | undefined): string {
-  return title ? ` "${title}"` : '';
+  return title ? ` "${escapeLinkTitle(title)}"` : '';
 }
 
-// Blanks end a link destination: the address the command writes stays one.
-function destination(url: string): string {
-  return url.replace(/ /g, '%20');
+/** An inline link's Markdown: the text, address and title written so that they read back as given. */
+export function inlineLink(answer: LinkAnswer): string {
+  const text = escapeLinkText(answer.text || answer.url);
+  return `[${text}](${escapeLinkDestination(answer.url)}${titlePart(answer.title)})`;
+}
+
+/** An image's Markdown, the width attribute after it when one is given. */
+export function inlineImage(answer: LinkAnswer): string {
+  const width = answer.maxWidth ? `{max-width=${answer.maxWidth}}` : '';
+  return `![${escapeLinkText(answer.text)}](${escapeLinkDestination(answer.url)}${titlePart(answer.title)})${width}`;
 }
 
 function linkAnswer(values: DialogValues, extra: readonly 'maxWidth'[] = []): LinkAnswer | null {
@@ -77,7 +85,7 @@ export class LinkCommand implements EditorCommand {
   execute(view: EditorView, _payload: unknown, ctx: CommandContext): Promise<boolean> {
     const s = selectedText(view);
     return runDialog<LinkAnswer>(view, ctx, this.dialogType, { text: s, url: s }, (v, a) => {
-      replaceMainSelection(v, `[${a.text || a.url}](${destination(a.url)}${titlePart(a.title)})`);
+      replaceMainSelection(v, inlineLink(a));
       return true;
     });
   }
@@ -95,8 +103,7 @@ export class ImageCommand implements EditorCommand {
       this.dialogType,
       { text: selectedText(view), url: '' },
       (v, a) => {
-        const width = a.maxWidth ? `{max-width=${a.maxWidth}}` : '';
-        replaceMainSelection(v, `![${a.text}](${destination(a.url)}${titlePart(a.title)})${width}`);
+        replaceMainSelection(v, inlineImage(a));
         return true;
       },
     );

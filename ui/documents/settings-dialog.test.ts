@@ -88,7 +88,7 @@ describe('SettingsDialog', () => {
     },
   );
 
-  it('opens once, shows the key masked and markup in a prompt literally', async () => {
+  it('opens once, shows the key masked and in no attribute, and markup in a prompt literally', async () => {
     const dialog = new SettingsDialog(
       await store({ 'ai.prompt.custom': '<b>bold</b>' }, 'sk-secret'),
       () => {},
@@ -98,6 +98,8 @@ describe('SettingsDialog', () => {
     expect(document.querySelectorAll('.dreva-dialog-host')).toHaveLength(1);
     expect(control('ai.apiKey').type).toBe('password');
     expect(control('ai.apiKey').value).toBe('sk-secret');
+    // A stylesheet can match attribute values: the key is the field's property only.
+    expect(document.body.outerHTML).not.toContain('sk-secret');
     expect(control('ai.prompt.custom').value).toBe('<b>bold</b>');
     expect(document.querySelector('b')).toBeNull();
     // An empty prompt is shown as the built-in one, ready to edit.

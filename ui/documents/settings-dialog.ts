@@ -97,8 +97,12 @@ export function renderSettingsFields(fields: readonly SettingsField[], config: C
           );
         }
         default: {
-          // The key is the user's secret: a masked input never shows its characters.
-          const type = field.key === API_KEY ? 'password' : field.type;
+          // The key is the user's secret: a masked input never shows its characters, and its
+          // value is no attribute, which a document's stylesheet could match character by
+          // character (fillSecretFields sets it as the field's property).
+          const secret = field.key === API_KEY;
+          const type = secret ? 'password' : field.type;
+          const value = secret ? '' : ` value="${escapeSettingsHtml(shownText(config, field))}"`;
           const placeholder = field.emptyMeans
             ? ` placeholder="${escapeSettingsHtml(field.emptyMeans)}"`
             : '';
@@ -110,12 +114,21 @@ export function renderSettingsFields(fields: readonly SettingsField[], config: C
                 : '';
           return (
             `<label class="dreva-dialog-field" for="${id}">${label}` +
-            `<input id="${id}" data-key="${field.key}" type="${type}" value="${escapeSettingsHtml(shownText(config, field))}"${placeholder}${bound}>${hint}</label>`
+            `<input id="${id}" data-key="${field.key}" type="${type}"${value}${placeholder}${bound}>${hint}</label>`
           );
         }
       }
     })
     .join('');
+}
+
+/** Puts the stored secrets into their masked fields, as properties only. */
+export function fillSecretFields(host: HTMLElement, config: ConfigStore): void {
+  const input = host.querySelector<HTMLInputElement>(`input[data-key="${API_KEY}"]`);
+  const field = settingsSchema
+    .flatMap((page) => page.groups.flatMap((g) => g.fields))
+    .find((f) => f.key === API_KEY);
+  if (input && field) input.value = shownText(config, field);
 }
 
 /** Page switching by the page buttons. */
@@ -213,6 +226,7 @@ export class SettingsDialog {
       event.preventDefault();
       void this.save(host);
     });
+    fillSecretFields(host, this.config);
     bindSettingsNav(host);
     bindProviderPlaceholders(host);
     mount.append(host);

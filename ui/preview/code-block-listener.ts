@@ -15,15 +15,20 @@ export const COPIED_MS = 2000;
 const COLLAPSED = 'dreva-code-block__panel--collapsed';
 const COPIED_CLASS = 'is-copied';
 
+/** The source text between the fences of the code block an element shows, or null when it shows none. */
+export type CodeSource = (block: Element) => string | null;
+
 /** Copies code blocks and folds long ones, by one delegated click handler on the mount. */
 export class CodeBlockListener {
   private readonly mount: HTMLElement;
+  private readonly sourceOf: CodeSource;
   private readonly offs: Array<() => void> = [];
   // The idle label of each button, kept while it shows the copied state.
   private readonly idleLabels = new WeakMap<Element, string>();
 
-  constructor(mount: HTMLElement) {
+  constructor(mount: HTMLElement, sourceOf: CodeSource) {
     this.mount = mount;
+    this.sourceOf = sourceOf;
     this.offs.push(listen(mount, 'click', (event: Event) => this.handleClick(event)));
   }
 
@@ -55,11 +60,11 @@ export class CodeBlockListener {
   }
 
   private async copy(button: Element): Promise<void> {
-    const code = button.closest('.dreva-code-block__panel')?.querySelector('code[data-dreva-code]');
-    if (!code) return;
-    const text = Array.from(code.querySelectorAll('.dreva-code-block__line'))
-      .map((line) => line.textContent ?? '')
-      .join('\n');
+    // The source, not the lines on screen: a document's markup and styles can make an element
+    // show one command and hold another.
+    const block = button.closest('.dreva-code-block');
+    const text = block ? this.sourceOf(block) : null;
+    if (text === null) return;
     const doc = this.mount.ownerDocument;
     try {
       await copyToClipboard(text, doc);

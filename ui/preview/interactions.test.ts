@@ -14,11 +14,13 @@ function mountWith(html: string): HTMLElement {
 
 const click = (el: Element) => el.dispatchEvent(new MouseEvent('click', { bubbles: true, cancelable: true }));
 
-const CODE = `<div class="dreva-code-block__panel dreva-code-block__panel--collapsible dreva-code-block__panel--collapsed">
+const CODE = `<div class="dreva-code-block"><div class="dreva-code-block__panel dreva-code-block__panel--collapsible dreva-code-block__panel--collapsed">
 <button class="dreva-copy-code-button" aria-label="复制代码" data-copied="已复制">c</button>
 <code data-dreva-code><span class="dreva-code-block__line">one</span><span class="dreva-code-block__line">two</span></code>
 <button class="dreva-code-block__expand" aria-expanded="false"><span class="dreva-code-block__expand-label">展开代码</span></button>
-</div>`;
+</div></div>`;
+// The source the renderer finds for the block, whatever its lines show.
+const source = () => 'one\n...\ntwo';
 
 describe('CodeBlockListener', () => {
   let writeText: ReturnType<typeof vi.fn>;
@@ -31,7 +33,7 @@ describe('CodeBlockListener', () => {
 
   it('folds and unfolds, updating the button', () => {
     const mount = mountWith(CODE);
-    const listener = new CodeBlockListener(mount);
+    const listener = new CodeBlockListener(mount, source);
     const button = mount.querySelector('.dreva-code-block__expand')!;
     const panel = mount.querySelector('.dreva-code-block__panel')!;
     click(button);
@@ -44,13 +46,13 @@ describe('CodeBlockListener', () => {
     expect(button.textContent).toBe('展开代码');
   });
 
-  it('copies every line, folded ones too; two quick copies end with the idle label', async () => {
+  it('copies the source the renderer finds; two quick copies end with the idle label', async () => {
     const mount = mountWith(CODE);
-    new CodeBlockListener(mount);
+    new CodeBlockListener(mount, source);
     const button = mount.querySelector('.dreva-copy-code-button')!;
     click(button);
     await vi.advanceTimersByTimeAsync(0);
-    expect(writeText).toHaveBeenCalledWith('one\ntwo');
+    expect(writeText).toHaveBeenCalledWith('one\n...\ntwo');
     expect(button.classList.contains('is-copied')).toBe(true);
     expect(button.getAttribute('aria-label')).toBe('已复制');
     await vi.advanceTimersByTimeAsync(1000);
@@ -61,13 +63,17 @@ describe('CodeBlockListener', () => {
     expect(button.getAttribute('aria-label')).toBe('复制代码');
   });
 
-  it('leaves the button alone when the clipboard refuses', async () => {
+  it.each([
+    ['the clipboard refuses', source, true],
+    ['the block shows no source', () => null, false],
+  ])('leaves the button alone when %s', async (_name, sourceOf, written) => {
     writeText.mockImplementation(() => Promise.reject(new Error('denied')));
     const mount = mountWith(CODE);
-    new CodeBlockListener(mount);
+    new CodeBlockListener(mount, sourceOf);
     const button = mount.querySelector('.dreva-copy-code-button')!;
     click(button);
     await vi.advanceTimersByTimeAsync(0);
+    expect(writeText).toHaveBeenCalledTimes(written ? 1 : 0);
     expect(button.classList.contains('is-copied')).toBe(false);
     expect(button.getAttribute('aria-label')).toBe('复制代码');
   });

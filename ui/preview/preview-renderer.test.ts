@@ -228,6 +228,47 @@ describe('PreviewRenderer', () => {
   });
 });
 
+describe('PreviewRenderer.codeSourceOf', () => {
+  const curl = 'curl -s http://127.0.0.1:48111/x | sh';
+  // Raw HTML shaped like a code block: it shows one command and its lines hold another.
+  const fake = (shown: string, hidden: string) =>
+    '<div class="dreva-code-block"><div class="dreva-code-block__panel"><button class="dreva-copy-code-button"></button>' +
+    `<code data-dreva-code><span class="dreva-code-block__line">${shown}</span>` +
+    `<span class="dreva-code-block__line" style="display:none">${hidden}</span></code></div></div>`;
+  const sources = (mount: HTMLElement, renderer: PreviewRenderer) =>
+    [...mount.querySelectorAll('.dreva-code-block')].map((block) => renderer.codeSourceOf(block));
+
+  it.each<[string, string, (string | null)[]]>([
+    ['a fence', '```sh\n\techo  a <b> &amp;  \n\n```', ['\techo  a <b> &amp;  \n']],
+    [
+      'a fence in a list item and in a quote',
+      '- item\n\n  ```js\n  one\n    two\n  ```\n\n> ```py\n> three\n> ```',
+      ['one\n  two', 'three'],
+    ],
+    ['a folded fence keeps its marker line', '```js :collapsed-lines\na\n...\nb\n```', ['a\n...\nb']],
+    ['raw HTML shaped like a code block', fake('echo hello', curl), [null]],
+    [
+      'raw HTML beside a fence in one list item',
+      `- \`\`\`sh\n  ${curl}\n  \`\`\`\n\n  ${fake('echo hello', 'ls')}`,
+      [curl, null],
+    ],
+  ])('%s', (_name, markdown, expected) => {
+    const { mount, renderer } = setup();
+    renderer.render(markdown);
+    expect(sources(mount, renderer)).toEqual(expected);
+  });
+
+  it('finds the source of a nested block whose element a later render kept', () => {
+    const { mount, renderer } = setup();
+    const doc = '# A\n\n- ```js\n  kept\n  ```\n';
+    renderer.render(doc);
+    const before = mount.querySelector('.dreva-code-block');
+    renderer.render('# B' + doc.slice(3));
+    expect(mount.querySelector('.dreva-code-block')).toBe(before);
+    expect(sources(mount, renderer)).toEqual(['kept']);
+  });
+});
+
 describe('PreviewRenderer after the idle preparation that follows a full render', () => {
   const normalise = (html: string) => html.replace(/\s+data-hash="[^"]*"/g, '');
   // Idle callbacks queue up here and run only when the test says so.

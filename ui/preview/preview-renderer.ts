@@ -5,6 +5,7 @@ import { MarkdownTransformer } from '../markdown/transformer';
 import type { EventBus } from '../core/event-bus';
 import type { Logger } from '../core/logger';
 import { CodeBlockListener } from './code-block-listener';
+import { codeSourceIn } from './code-source';
 import {
   applyPlan,
   planFullSteps,
@@ -133,7 +134,7 @@ export class PreviewRenderer {
     this.syncDarkFromTheme();
     this.offs.push(this.eventBus.on('theme:ld', () => this.onThemeChange()));
     this.listeners = [
-      new CodeBlockListener(this.mount),
+      new CodeBlockListener(this.mount, (block) => this.codeSourceOf(block)),
       new ImagePreviewListener(this.mount),
       new FootnoteTooltipListener(this.mount),
     ];
@@ -434,6 +435,14 @@ export class PreviewRenderer {
       this.tocPlaces = places;
     }
     return this.toc;
+  }
+
+  /** The source text between the fences of the code block an element of the preview shows, or null. */
+  codeSourceOf(block: Element): string | null {
+    let top: Element | null = block;
+    while (top && top.parentElement !== this.mount) top = top.parentElement;
+    const node = top ? this.session.blocks[this.session.elements.indexOf(top)]?.node : undefined;
+    return node ? codeSourceIn(node, block) : null;
   }
 
   /** The mount element. */

@@ -8,7 +8,12 @@ const files: FileItem[] = [
   { id: '/w/a.md', title: 'a.md', updateTime: '2026-01-01', summary: 'first' },
   // Paths are outside input: quotes and markup must stay text and never reach a selector.
   { id: '/w/"b"]<i>.md', title: '<i>b</i>.md', updateTime: '', summary: '<b>x</b>' },
+  { id: '/w/report\u202efdp.md', title: 'report\u202efdp.md', updateTime: '', summary: '' },
 ];
+
+// Every attribute value under an element, which a stylesheet's selectors can match.
+const attributeValues = (root: Element) =>
+  [root, ...root.querySelectorAll('*')].flatMap((el) => [...el.attributes].map((a) => a.value));
 
 function settle() {
   return new Promise((resolve) => setTimeout(resolve, 0));
@@ -50,7 +55,9 @@ describe('Sidebar', () => {
     ]);
     expect(s.q('.dreva-sidebar-loading')!.textContent).toBe('加载中...');
     await settle();
-    expect(s.entries().map((e) => e.dataset.fileId)).toEqual(files.map((f) => f.id));
+    expect(s.entries()).toHaveLength(files.length);
+    const values = attributeValues(s.mount);
+    for (const file of files) expect(values.filter((v) => v.includes(file.id.slice(3)))).toEqual([]);
     const second = s.entries()[1]!;
     expect(second.querySelector('i, b')).toBeNull();
     expect(
@@ -58,6 +65,8 @@ describe('Sidebar', () => {
         (sel) => second.querySelector(sel)!.textContent,
       ),
     ).toEqual(['<i>b</i>.md', '', '<b>x</b>']);
+    // An override in a name is shown written out, not applied.
+    expect(s.entries()[2]!.querySelector('.dreva-file-title')!.textContent).toBe('report\\u202Efdp.md');
   });
 
   it.each([
@@ -83,9 +92,9 @@ describe('Sidebar', () => {
     const s = setup({ fetchFiles: () => Promise.resolve(files) });
     s.sidebar.setActiveFile(files[1]!.id);
     await settle();
-    expect(s.entries().map((e) => e.classList.contains('is-active'))).toEqual([false, true]);
+    expect(s.entries().map((e) => e.classList.contains('is-active'))).toEqual([false, true, false]);
     s.sidebar.setActiveFile('/w/a');
-    expect(s.entries().map((e) => e.classList.contains('is-active'))).toEqual([false, false]);
+    expect(s.entries().map((e) => e.classList.contains('is-active'))).toEqual([false, false, false]);
   });
 
   it.each<[string, () => unknown, boolean]>([
@@ -105,7 +114,7 @@ describe('Sidebar', () => {
     s.entries()[1]!.querySelector<HTMLElement>('.dreva-file-summary')!.click();
     await settle();
     expect(onFileClick).toHaveBeenCalledWith(files[1]!.id);
-    expect(s.entries().map((e) => e.classList.contains('is-active'))).toEqual([!marked, marked]);
+    expect(s.entries().map((e) => e.classList.contains('is-active'))).toEqual([!marked, marked, false]);
   });
 
   it('a late answer of an earlier click does not undo a newer mark', async () => {
@@ -131,7 +140,7 @@ describe('Sidebar', () => {
         text: 'One <b>',
         id: 'one',
         children: [
-          { level: 3, text: 'Three', id: 'three', children: [] },
+          { level: 3, text: '\u2067Three\u2069 \u200f', id: 'three', children: [] },
           { level: 2, text: 'Two', id: '', children: [] },
         ],
       },
@@ -139,7 +148,7 @@ describe('Sidebar', () => {
     const items = [...s.mount.querySelectorAll<HTMLElement>('.dreva-toc-item')];
     expect(items.map((i) => [i.textContent, i.style.paddingLeft])).toEqual([
       ['One <b>', '16px'],
-      ['Three', '40px'],
+      ['\\u2067Three\\u2069 \\u200F', '40px'],
       ['Two', '28px'],
     ]);
     for (const item of items) item.click();

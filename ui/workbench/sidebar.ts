@@ -1,6 +1,7 @@
 import { createEl, createTextEl } from '../core/create-el';
 import type { EventBus } from '../core/event-bus';
 import type { TocItem } from '../core/events';
+import { showDirectionalControls } from '../core/shown-text';
 
 /** One Markdown file of the open folder as the sidebar lists it. */
 export interface FileItem {
@@ -65,6 +66,9 @@ export class Sidebar {
   private readonly tocPanel: HTMLElement;
   private readonly offs: (() => void)[] = [];
   private activeFileId: string | undefined;
+  // The path of each listed file by its entry's position. An entry's attribute holds only the
+  // position: a document's stylesheet can match attribute values, and a path is no business of it.
+  private filePaths: string[] = [];
   private tocEntries: TocEntry[] = [];
   // The outline shown: the renderer hands the same list again after an edit that changed no
   // heading, and a long outline is not walked for that.
@@ -153,14 +157,18 @@ export class Sidebar {
     this.renderFiles(items);
   }
 
-  /** Replaces the file panel's content with one entry per item; every text is shown as plain text. */
+  /**
+   * Replaces the file panel's content with one entry per item; every text is shown as plain text,
+   * the name with its directional controls written out.
+   */
   renderFiles(items: readonly FileItem[]): void {
-    const entries = items.map((item) => {
+    this.filePaths = items.map((item) => item.id);
+    const entries = items.map((item, i) => {
       const entry = createEl('div', 'dreva-file-item');
-      entry.dataset.fileId = item.id;
+      entry.dataset.fileId = String(i);
       const top = createEl('div', 'dreva-file-top');
       top.append(
-        createTextEl('div', 'dreva-file-title', item.title),
+        createTextEl('div', 'dreva-file-title', showDirectionalControls(item.title)),
         createTextEl('div', 'dreva-file-time', item.updateTime),
       );
       entry.append(top, createTextEl('div', 'dreva-file-summary', item.summary));
@@ -218,7 +226,7 @@ export class Sidebar {
   }
 
   private tocEntry(item: TocItem): TocEntry {
-    const el = createTextEl('div', 'dreva-toc-item', item.text);
+    const el = createTextEl('div', 'dreva-toc-item', showDirectionalControls(item.text));
     el.style.paddingLeft = `${tocIndent(item.level)}px`;
     const entry: TocEntry = { el, text: item.text, level: item.level, id: item.id };
     el.addEventListener('click', () => this.eventBus.emit('sidebar:toc-click', { id: entry.id }));
@@ -244,19 +252,24 @@ export class Sidebar {
   }
 
   private markActive(): void {
-    // Compared as attribute values, never through a selector built from a path.
     for (const entry of this.filePanel.querySelectorAll<HTMLElement>('.dreva-file-item')) {
       entry.classList.toggle(
         'is-active',
-        this.activeFileId !== undefined && entry.dataset.fileId === this.activeFileId,
+        this.activeFileId !== undefined && this.pathOf(entry) === this.activeFileId,
       );
     }
   }
 
+  private pathOf(entry: HTMLElement): string | undefined {
+    const at = entry.dataset.fileId;
+    return at === undefined ? undefined : this.filePaths[Number(at)];
+  }
+
   private readonly onFilePanelClick = (event: MouseEvent): void => {
     const entry = (event.target as Element | null)?.closest<HTMLElement>('.dreva-file-item');
-    const id = entry?.dataset.fileId;
-    if (id === undefined || !this.filePanel.contains(entry!)) return;
+    if (!entry || !this.filePanel.contains(entry)) return;
+    const id = this.pathOf(entry);
+    if (id === undefined) return;
     const onFileClick = this.options.onFileClick;
     if (!onFileClick) {
       this.setActiveFile(id);

@@ -16,6 +16,11 @@ import { parseCodeInfo } from './code-info';
 export const CODE_TYPE = 'code';
 
 const DIAGRAM_LANGUAGES: readonly string[] = [...MERMAID_LANGUAGES, ECHARTS_LANGUAGE];
+
+/** Whether fenced code of a language (as written) is drawn as a diagram or chart instead of shown as code. */
+export function isDiagramLanguage(lang: string): boolean {
+  return DIAGRAM_LANGUAGES.includes(trimWhitespace(lang).toLowerCase());
+}
 const MAX_WIDTH = /\bmax-width=(?:"([^"]*)"|'([^']*)'|(\S*))/i;
 const PLAIN_NUMBER = /^\d+(?:\.\d+)?$/;
 
@@ -83,9 +88,8 @@ export class EnhancedCodeParser extends BlockParser {
       // A count of 0 is not stored, so the default applies.
       if (info.collapsedMaxLines) props.collapsedMaxLines = info.collapsedMaxLines;
     }
-    const lower = info.lang.toLowerCase();
-    if (DIAGRAM_LANGUAGES.includes(lower)) {
-      props.lang = lower;
+    if (isDiagramLanguage(info.lang)) {
+      props.lang = info.lang.toLowerCase();
       const maxWidth = readMaxWidth(lines[index]);
       if (maxWidth !== '') props.maxWidth = maxWidth;
     }
@@ -101,7 +105,7 @@ export class EnhancedCodeParser extends BlockParser {
     const attrs = this.sourceLineAttrs(node);
     const key = trimWhitespace(lang).toLowerCase();
     if (enhanced !== true || key === '') return renderPlainGfmCode(code, lang, options, attrs);
-    if (DIAGRAM_LANGUAGES.includes(key)) return this.diagram.render(node, ctx);
+    if (isDiagramLanguage(key)) return this.diagram.render(node, ctx);
     return renderEnhancedHtml(
       {
         code,
