@@ -3,7 +3,7 @@
 // 10 MB, 50 MB and 2.9 MB single-line documents on the command line. Prints figures; never fails.
 import { spawn, spawnSync } from 'node:child_process';
 import { writeFileSync } from 'node:fs';
-import { join } from 'node:path';
+import { basename, join } from 'node:path';
 import { clearInterval, setInterval } from 'node:timers';
 import { bigDocument, FIRST_RENDER_SCRIPT } from './big-document.mjs';
 import { Control, median, oneStart, seen, treeMemory } from './window-harness.mjs';
@@ -63,41 +63,51 @@ function typeText(env, text) {
   });
 }
 
-/** Types into a freshly opened 1 MB document; answers the frame and arrival figures. */
-async function typingRun(buildDir, env, work, path, prefix, n) {
+/**
+ * One start of the test build with the document at PATH, under the watcher for SECONDS; once its
+ * page has loaded (within SECONDS), `withPage` gets its control channel and the run.
+ */
+function startWith(buildDir, env, work, path, seconds, withPage) {
   const exe = join(buildDir, 'dreva-markdown-test');
-  const fifo = join(work, `typing-${n}`);
+  const fifo = join(work, `control-${basename(path)}`);
   spawnSync('mkfifo', [fifo]);
-  const count = Math.round((TYPING_SECONDS * 1000) / TYPING_DELAY_MS);
-  const words = 'the quick brown fox jumps over a lazy dog ';
-  const text = words.repeat(Math.ceil(count / words.length)).slice(0, count);
   return oneStart(
     buildDir,
     env,
     [exe, path],
     { DREVA_TEST_CONTROL: fifo },
-    async (lines) => {
-      if (!(await seen(lines, '[dreva-desktop] page loaded', 0, 120))) return null;
-      const control = new Control(fifo, lines);
-      const ready = await control.ask(typingScript(prefix), 120);
-      if (!ready?.ok) return { error: ready?.error ?? 'the page did not answer' };
-      const id = windowId(env);
-      if (!id) return { error: 'the window was not found' };
-      spawnSync('xdotool', ['windowfocus', '--sync', id], { env, timeout: 10_000 });
-      const start = Date.now();
-      await typeText(env, text);
-      const sent = Date.now() - start;
-      // What arrives late arrives within 60 s more, or counts as not arrived.
-      let result = null;
-      for (let wait = 0; wait < 60; wait++) {
-        result = await control.ask(TYPING_RESULT, 60);
-        if (result && result.arrivals.length >= count) break;
-        await new Promise((wake) => setTimeout(wake, 1000));
-      }
-      return result && { ...result, start, sent, count };
+    async (lines, run) => {
+      const loaded = await seen(lines, '[dreva-desktop] page loaded', 0, seconds);
+      return withPage(loaded ? new Control(fifo, lines) : null, run, exe);
     },
-    TYPING_SECONDS + 300,
+    seconds + 60,
   );
+}
+
+/** Types into a freshly opened 1 MB document; answers the frame and arrival figures. */
+async function typingRun(buildDir, env, work, path, prefix) {
+  const count = Math.round((TYPING_SECONDS * 1000) / TYPING_DELAY_MS);
+  const words = 'the quick brown fox jumps over a lazy dog ';
+  const text = words.repeat(Math.ceil(count / words.length)).slice(0, count);
+  return startWith(buildDir, env, work, path, TYPING_SECONDS + 240, async (control) => {
+    if (!control) return null;
+    const ready = await control.ask(typingScript(prefix), 120);
+    if (!ready?.ok) return { error: ready?.error ?? 'the page did not answer' };
+    const id = windowId(env);
+    if (!id) return { error: 'the window was not found' };
+    spawnSync('xdotool', ['windowfocus', '--sync', id], { env, timeout: 10_000 });
+    const start = Date.now();
+    await typeText(env, text);
+    const sent = Date.now() - start;
+    // What arrives late arrives within 60 s more, or counts as not arrived.
+    let result = null;
+    for (let wait = 0; wait < 60; wait++) {
+      result = await control.ask(TYPING_RESULT, 60);
+      if (result && result.arrivals.length >= count) break;
+      await new Promise((wake) => setTimeout(wake, 1000));
+    }
+    return result && { ...result, start, sent, count };
+  });
 }
 
 function typingFigures(run) {
@@ -129,66 +139,54 @@ const PING = `const t = window.__DREVA_TEST_PAGE__; return { rendered: t.startup
 
 /** One start with a document of TEXT; answers the start-up figures and how the page answered meanwhile. */
 async function largeRun(buildDir, env, work, name, text, seconds) {
-  const exe = join(buildDir, 'dreva-markdown-test');
   const path = join(work, `${name}.md`);
   writeFileSync(path, text);
-  const fifo = join(work, `${name}-control`);
-  spawnSync('mkfifo', [fifo]);
   let peak = 0;
   let capped = false;
-  return oneStart(
-    buildDir,
-    env,
-    [exe, path],
-    { DREVA_TEST_CONTROL: fifo },
-    async (lines, run) => {
-      const sampler = setInterval(() => {
-        const memory = treeMemory(run.pid, exe);
-        if (!memory) return;
-        peak = Math.max(peak, memory.pss);
-        if (memory.pss > MEMORY_CAP_KIB && !capped) {
-          capped = true;
-          spawnSync('kill', ['-KILL', String(run.pid)]);
-        }
-      }, 500);
-      try {
-        const loaded = await seen(lines, '[dreva-desktop] page loaded', 0, seconds);
-        if (!loaded) return { peak, capped, loaded: false };
-        const loadedAt = Date.now() - run.startEpoch;
-        const control = new Control(fifo, lines);
-        let slowest = 0;
-        let rendered = false;
-        const until = Date.now() + seconds * 1000;
-        while (!rendered && !capped && Date.now() < until) {
-          const asked = Date.now();
-          const answer = await control.ask(PING, Math.max(1, (until - asked) / 1000));
-          slowest = Math.max(slowest, Date.now() - asked);
-          if (!answer) break;
-          rendered = answer.rendered;
-          await new Promise((wake) => setTimeout(wake, 1000));
-        }
-        const page = rendered ? await control.ask(FIRST_RENDER_SCRIPT, 30) : null;
-        const message = await control.ask(
-          `return { text: document.querySelector('.dreva-render')?.textContent.slice(0, 120) ?? '' };`,
-          30,
-        );
-        return {
-          loaded: true,
-          loadedAt,
-          paint: page?.paint ? page.paint - run.startEpoch : null,
-          firstRender: page ? page.firstRender - run.startEpoch : null,
-          slowest,
-          rendered,
-          peak,
-          capped,
-          shown: message?.text ?? null,
-        };
-      } finally {
-        clearInterval(sampler);
+  return startWith(buildDir, env, work, path, seconds, async (control, run, exe) => {
+    const sampler = setInterval(() => {
+      const memory = treeMemory(run.pid, exe);
+      if (!memory) return;
+      peak = Math.max(peak, memory.pss);
+      if (memory.pss > MEMORY_CAP_KIB && !capped) {
+        capped = true;
+        spawnSync('kill', ['-KILL', String(run.pid)]);
       }
-    },
-    seconds + 60,
-  );
+    }, 500);
+    try {
+      if (!control) return { peak, capped, loaded: false };
+      const loadedAt = Date.now() - run.startEpoch;
+      let slowest = 0;
+      let rendered = false;
+      const until = Date.now() + seconds * 1000;
+      while (!rendered && !capped && Date.now() < until) {
+        const asked = Date.now();
+        const answer = await control.ask(PING, Math.max(1, (until - asked) / 1000));
+        slowest = Math.max(slowest, Date.now() - asked);
+        if (!answer) break;
+        rendered = answer.rendered;
+        await new Promise((wake) => setTimeout(wake, 1000));
+      }
+      const page = rendered ? await control.ask(FIRST_RENDER_SCRIPT, 30) : null;
+      const message = await control.ask(
+        `return { text: document.querySelector('.dreva-render')?.textContent.slice(0, 120) ?? '' };`,
+        30,
+      );
+      return {
+        loaded: true,
+        loadedAt,
+        paint: page?.paint ? page.paint - run.startEpoch : null,
+        firstRender: page ? page.firstRender - run.startEpoch : null,
+        slowest,
+        rendered,
+        peak,
+        capped,
+        shown: message?.text ?? null,
+      };
+    } finally {
+      clearInterval(sampler);
+    }
+  });
 }
 
 // A single line of words, BYTES long.
@@ -214,21 +212,10 @@ const SINGLE_LINE_KEYS = `
   return { rows };`;
 
 async function singleLineRun(buildDir, env, work, seconds) {
-  const exe = join(buildDir, 'dreva-markdown-test');
   const path = join(work, 'single-line.md');
   writeFileSync(path, singleLine(Math.round(2.9 * (1 << 20))));
-  const fifo = join(work, 'single-line-control');
-  spawnSync('mkfifo', [fifo]);
-  return oneStart(
-    buildDir,
-    env,
-    [exe, path],
-    { DREVA_TEST_CONTROL: fifo },
-    async (lines) => {
-      if (!(await seen(lines, '[dreva-desktop] page loaded', 0, seconds))) return null;
-      return new Control(fifo, lines).ask(SINGLE_LINE_KEYS, seconds);
-    },
-    seconds + 30,
+  return startWith(buildDir, env, work, path, seconds, (control) =>
+    control ? control.ask(SINGLE_LINE_KEYS, seconds) : null,
   );
 }
 
@@ -281,7 +268,7 @@ export async function goalFigures(buildDir, env, work, start, big) {
   const path = join(work, 'typing-document.md');
   writeFileSync(path, docText);
   const typed = typingFigures(
-    await typingRun(buildDir, env, work, path, `Paragraph ${Math.floor(sections / 2)}`, 0),
+    await typingRun(buildDir, env, work, path, `Paragraph ${Math.floor(sections / 2)}`),
   );
   if (typed.error) console.log(`  4./6. typing: ${typed.error}`);
   else {
