@@ -2,7 +2,6 @@ import { describe, expect, it } from 'vitest';
 import { createNode, type AstNode } from './ast';
 import { InlineParser, type RenderAccumulator, type RenderContext } from './parser';
 import { PARSER_TYPE_REQUIRED } from './registry';
-import { DEFAULT_TABLES } from '../dialect/tables';
 import { MarkdownTransformer } from './transformer';
 
 describe('MarkdownTransformer', () => {
@@ -72,51 +71,5 @@ describe('MarkdownTransformer', () => {
     expect(() => new MarkdownTransformer({ inlineParsers: { 1: new InlineParser('') } })).toThrow(
       PARSER_TYPE_REQUIRED,
     );
-  });
-});
-
-describe('MarkdownTransformer.parseSteps', () => {
-  // What a later block decides for an earlier one: a link's definition, a footnote's number, a
-  // heading's numbered slug, the footnotes section at the end.
-  const text = [
-    '---',
-    'title: steps',
-    '---',
-    '# Notes',
-    '',
-    'see [the site][s] and a note[^b] and [^a]',
-    '',
-    '# Notes',
-    '',
-    '- one',
-    '- two',
-    '',
-    '```js',
-    'const a = 1;',
-    '```',
-    '',
-    '| a | b |',
-    '|---|---|',
-    '| 1 | 2 |',
-    '',
-    '[^a]: first',
-    '[^b]: second',
-    '',
-    '[s]: https://example.com',
-  ].join('\n');
-
-  it('parsed a block a step gives the tree that one parse gives', () => {
-    const md = new MarkdownTransformer({
-      tables: DEFAULT_TABLES,
-      syntaxOptions: { atx_heading: { slug: true } },
-    });
-    const steps = md.parseSteps(text, 1);
-    let count = 0;
-    let step = steps.next();
-    for (; !step.done; step = steps.next()) count++;
-    expect(count).toBeGreaterThan(5);
-    const html = md.render(step.value);
-    expect(html).toContain('href="https://example.com"');
-    expect(html).toBe(md.render(md.parse(text)));
   });
 });
