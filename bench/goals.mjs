@@ -150,7 +150,7 @@ async function largeRun(buildDir, env, work, name, text, seconds) {
       peak = Math.max(peak, memory.pss);
       if (memory.pss > MEMORY_CAP_KIB && !capped) {
         capped = true;
-        spawnSync('kill', ['-KILL', String(run.pid)]);
+        spawnSync('kill', ['-KILL', String(memory.pid)]);
       }
     }, 500);
     try {
