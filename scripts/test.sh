@@ -30,7 +30,7 @@ if [[ -f tests/e2e/run.sh && -x "$build_dir/dreva-markdown" ]]; then
   echo "== end-to-end tests (the real program under Xvfb)"
   bash tests/e2e/run.sh "$build_dir"
   # The services' own runs: each starts its own display (and bus where it needs one).
-  for suite in services host-services menu-keys keyring ai-client upload workbench hostile document-data app styles export; do
+  for suite in services host-services menu-keys keyring ai-client upload workbench preview hostile document-data app reliability styles export; do
     echo "== end-to-end tests: $suite"
     bash "tests/e2e/$suite.sh" "$build_dir"
   done

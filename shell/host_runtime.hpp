@@ -3,9 +3,12 @@
 // events, the blocking pool, and the main window once it exists.
 
 #include <cstddef>
+#include <string>
+#include <vector>
 
 #include "shell/callback_channels.hpp"
 #include "shell/event_registry.hpp"
+#include "shell/page_draft.hpp"
 #include "shell/resource_table.hpp"
 #include "shell/test_hooks.hpp"
 #include "shell/worker_pool.hpp"
@@ -27,6 +30,12 @@ struct HostRuntime {
   TestHooks test;
   /// The window "main" while it exists.
   Window* main_window = nullptr;
+  /// The page's text, kept across the loss of its web process.
+  PageDraft draft;
+  /// The draft while its pieces arrive; it replaces `draft` with its last piece.
+  PageDraft incoming_draft;
+  /// What went wrong at start-up but let the program start; the page shows them.
+  std::vector<std::string> notices;
 
   /// The page was replaced (its web process died): its ids, callbacks and listeners are void.
   void page_replaced() {

@@ -16,8 +16,20 @@ void WindowEvents::send(std::string_view event, const nlohmann::json& payload) {
 }
 
 bool WindowEvents::close_requested() {
-  if (!events_.has_listeners(kCloseRequested)) return true;
-  events_.emit(kCloseRequested, nullptr);
+  if (events_.has_listeners(kCloseRequested)) {
+    events_.emit(kCloseRequested, nullptr);
+    return false;
+  }
+  // The page is gone (its web process died, or it has not started again yet): the unsaved
+  // text lives in the host only, so the host asks.
+  if (!guard_.draft || !guard_.draft->dirty || !guard_.dialogs || !guard_.destroy) return true;
+  MessageRequest question{.message = std::string(kDiscardQuestion),
+                          .title = std::string(kDiscardTitle),
+                          .kind = MessageKind::Warning,
+                          .buttons = MessageButtons::YesNo};
+  guard_.dialogs->message(question, [destroy = guard_.destroy](MessageAnswer answer) {
+    if (answer == MessageAnswer::Yes) destroy();
+  });
   return false;
 }
 

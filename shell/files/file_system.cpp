@@ -8,9 +8,11 @@
 
 #include <cerrno>
 #include <cstring>
+#include <functional>
 #include <memory>
 
 #include "shell/files/atomic_write.hpp"
+#include "shell/files/file_errors.hpp"
 
 namespace dreva::shell::files {
 namespace {
@@ -77,6 +79,28 @@ Result<Done> remove_tree_at(int parent, const std::string& name, const std::stri
   if (::unlinkat(parent, name.c_str(), AT_REMOVEDIR) != 0)
     return failure("failed to remove", shown, errno);
   return done;
+}
+
+// Reads a regular file (refused without waiting when it is none) chunk by chunk; answers what
+// fstat said of it.
+Result<struct stat> read_regular_file(const std::string& real_path, std::string_view path,
+                                      const std::function<void(std::span<const std::uint8_t>)>& take) {
+  Result<int> opened = open_regular_file(real_path, path);
+  if (!opened) return Error{opened.error()};
+  Fd file(*opened);
+  struct stat info{};
+  if (::fstat(file.get(), &info) != 0) return file_failure("读取", path, cause_of(errno));
+  std::uint8_t buffer[64 * 1024];
+  for (;;) {
+    const ssize_t n = ::read(file.get(), buffer, sizeof buffer);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return file_failure("读取", path, cause_of(errno));
+    }
+    if (n == 0) break;
+    take(std::span<const std::uint8_t>(buffer, static_cast<std::size_t>(n)));
+  }
+  return info;
 }
 
 }  // namespace
@@ -153,25 +177,37 @@ Result<std::vector<DirEntry>> FileSystem::read_dir(std::string_view path) const 
 Result<Bytes> FileSystem::read_file(std::string_view path) const {
   Result<std::string> target = real(path);
   if (!target) return Error{target.error()};
-  Fd file(::open(target->c_str(), O_RDONLY | O_CLOEXEC));
-  if (file.get() < 0) return failure("failed to open the file", path, errno);
-  struct stat info{};
-  if (::fstat(file.get(), &info) != 0) return failure("failed to read the file", path, errno);
-  if (!S_ISREG(info.st_mode))
-    return Error{"failed to read the file " + std::string(path) + ": not a regular file"};
   Bytes bytes;
-  bytes.reserve(static_cast<std::size_t>(info.st_size));
-  std::uint8_t buffer[64 * 1024];
-  for (;;) {
-    const ssize_t n = ::read(file.get(), buffer, sizeof buffer);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return failure("failed to read the file", path, errno);
-    }
-    if (n == 0) break;
-    bytes.insert(bytes.end(), buffer, buffer + n);
-  }
+  Result<struct stat> read = read_regular_file(
+      *target, path, [&bytes](std::span<const std::uint8_t> chunk) {
+        bytes.insert(bytes.end(), chunk.begin(), chunk.end());
+      });
+  if (!read) return Error{read.error()};
   return bytes;
+}
+
+Result<Fingerprint> FileSystem::fingerprint(std::string_view path) const {
+  Result<std::string> target = real(path);
+  if (!target) return Error{target.error()};
+  struct stat seen{};
+  if (::stat(target->c_str(), &seen) != 0) {
+    if (errno == ENOENT) return Fingerprint{};
+    return file_failure("读取", path, cause_of(errno));
+  }
+  std::uint32_t hash = 2166136261u;
+  Result<struct stat> read =
+      read_regular_file(*target, path, [&hash](std::span<const std::uint8_t> chunk) {
+        for (const std::uint8_t byte : chunk) hash = (hash ^ byte) * 16777619u;
+      });
+  if (!read) return Error{read.error()};
+  const struct stat& info = *read;
+  return Fingerprint{.exists = true,
+                     .device = static_cast<std::uint64_t>(info.st_dev),
+                     .inode = static_cast<std::uint64_t>(info.st_ino),
+                     .size = static_cast<std::uint64_t>(info.st_size),
+                     .mtime_ns = static_cast<std::int64_t>(info.st_mtim.tv_sec) * 1000000000 +
+                                 info.st_mtim.tv_nsec,
+                     .hash = hash};
 }
 
 Result<FileInfo> FileSystem::stat(std::string_view path) const {
@@ -194,7 +230,7 @@ Result<Done> FileSystem::write_file(std::string_view path,
   if (!target) return Error{target.error()};
   // The temporary file goes beside the real target, so a symlinked document stays a link.
   if (Result<Done> written = replace_file(*target, bytes); !written)
-    return Error{"failed to write " + std::string(path) + ": " + written.error()};
+    return file_failure("保存", path, written.error());
   return done;
 }
 

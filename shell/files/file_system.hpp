@@ -34,6 +34,17 @@ struct FileInfo {
   std::optional<std::int64_t> mtime_ms;
 };
 
+/// What a file was when it was last looked at: a save compares it with what is there now.
+/// `hash` is the 32-bit FNV-1a of the content, which the page computes the same way.
+struct Fingerprint {
+  bool exists = false;
+  std::uint64_t device = 0;
+  std::uint64_t inode = 0;
+  std::uint64_t size = 0;
+  std::int64_t mtime_ns = 0;
+  std::uint32_t hash = 0;
+};
+
 /// The service's operations. Every path goes through the scope check first; a refused or
 /// failed operation changes nothing on disk. Safe to call from several threads at once.
 class FileSystem {
@@ -48,6 +59,9 @@ class FileSystem {
   /// The whole content of a regular file (a text file is read the same way; the page decodes).
   Result<Bytes> read_file(std::string_view path) const;
   Result<FileInfo> stat(std::string_view path) const;
+  /// The file's identity, size, time and content hash; `exists` false when it is not there.
+  /// Anything but a regular file is refused, without waiting on it.
+  Result<Fingerprint> fingerprint(std::string_view path) const;
   /// Replaces the file atomically: through a symbolic link the link's target is replaced and
   /// the link stays; an existing file keeps its mode; a failure leaves the old content.
   Result<Done> write_file(std::string_view path, std::span<const std::uint8_t> bytes) const;

@@ -70,6 +70,20 @@ Result<CommandOutput> stat(const FileSystem& fs, const CommandInput& in) {
                             {"mtime", info->mtime_ms ? json(*info->mtime_ms) : json(nullptr)}}};
 }
 
+Result<CommandOutput> fingerprint(const FileSystem& fs, const CommandInput& in) {
+  Result<std::string> path = text_argument(in.args, "fs_fingerprint", "path");
+  if (!path) return fail(path);
+  Result<Fingerprint> seen = fs.fingerprint(*path);
+  if (!seen) return fail(seen);
+  if (!seen->exists) return CommandOutput{json{{"exists", false}}};
+  // Numbers the page compares for equality only; as text they survive beyond 2^53.
+  return CommandOutput{json{{"exists", true},
+                            {"id", std::to_string(seen->device) + ":" + std::to_string(seen->inode)},
+                            {"size", seen->size},
+                            {"mtime", std::to_string(seen->mtime_ns)},
+                            {"hash", seen->hash}}};
+}
+
 template <const char* kKey>
 Result<CommandOutput> write(const FileSystem& fs, const CommandInput& in) {
   Result<std::string> path = text_argument(in.args, kKey, "path");
@@ -97,6 +111,7 @@ constexpr std::array kCommands{
     FileSystemCommand{"fs.read_file", read<kReadFile>},
     FileSystemCommand{"fs.read_text_file", read<kReadTextFile>},
     FileSystemCommand{"fs.stat", stat},
+    FileSystemCommand{"fs.fingerprint", fingerprint},
     FileSystemCommand{"fs.write_file", write<kWriteFile>},
     FileSystemCommand{"fs.write_text_file", write<kWriteTextFile>},
     FileSystemCommand{"fs.remove", remove},

@@ -12,6 +12,7 @@
 #include <cstring>
 #include <memory>
 
+#include "shell/files/file_errors.hpp"
 #include "shell/schemes.hpp"
 
 namespace dreva::shell::files {
@@ -209,7 +210,8 @@ LocalFileResponse answer_local_file(const PathCheck& check, std::string_view enc
   if (!path) return refusal(403, path.error());
   Result<std::string> real = check(*path);
   if (!real) return refusal(403, real.error());
-  const int fd = ::open(real->c_str(), O_RDONLY | O_CLOEXEC);
+  // Never opened blocking: a FIFO named like a picture would hold the thread.
+  const int fd = ::open(real->c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
   if (fd < 0) return refusal(errno == EACCES ? 403 : 404, std::strerror(errno));
   struct FdClose {
     int fd;
@@ -248,8 +250,9 @@ LocalFileResponse answer_local_file(const PathCheck& check, std::string_view enc
 
 Result<Bytes> read_slice(const LocalFileResponse& response) {
   if (response.real_path.empty()) return Error{"no content"};
-  const int fd = ::open(response.real_path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return Error{std::strerror(errno)};
+  Result<int> opened = open_regular_file(response.real_path, response.real_path);
+  if (!opened) return Error{opened.error()};
+  const int fd = *opened;
   Bytes bytes(static_cast<std::size_t>(response.length));
   std::size_t done_bytes = 0;
   while (done_bytes < bytes.size()) {

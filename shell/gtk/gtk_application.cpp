@@ -25,7 +25,8 @@ constexpr std::string_view kMainWindowLabel = "main";
 
 Result<Done> make_private_folder(const std::string& path) {
   if (g_mkdir_with_parents(path.c_str(), kPrivateFolderMode) != 0)
-    return Error{"cannot create the folder " + path + ": " + std::strerror(errno)};
+    return Error{"数据文件夹 " + path + " 无法创建（" + std::strerror(errno) +
+                 "），设置和网页数据将无法保存。"};
   return done;
 }
 
@@ -88,13 +89,16 @@ class GtkShellApplication final : public Application {
   }
 
   Result<Done> create_window(const WindowSettings& settings) {
+    HostRuntime* runtime = description_.runtime;
+    // The window starts without the folders too: the web view keeps its data in memory, and
+    // the page shows why nothing of it will last.
     for (const std::string* folder : {&folders_.webview_data, &folders_.webview_cache})
-      if (Result<Done> made = make_private_folder(*folder); !made) return made;
+      if (Result<Done> made = make_private_folder(*folder); !made && runtime)
+        runtime->notices.push_back(made.error());
 
     WebViewSetup setup;
     setup.bootstrap_script = bridge_bootstrap_script(endpoint_.token);
     setup.automation = description_.automation;
-    HostRuntime* runtime = description_.runtime;
     if (runtime && runtime->test.enabled()) setup.bootstrap_script += kTestPageScript;
     if (runtime) setup.page_replaced = [runtime] { runtime->page_replaced(); };
     if (runtime) setup.events = &runtime->events;
@@ -102,6 +106,7 @@ class GtkShellApplication final : public Application {
     setup.make_dialogs = description_.make_dialogs;
     if (runtime) setup.channels = &runtime->channels;
     if (runtime) setup.resources = &runtime->resources;
+    if (runtime) setup.draft = &runtime->draft;
     setup.menu_actions = MenuBarActions{
         .quit = [] {
           if (gtk_main_level() > 0) gtk_main_quit();

@@ -121,7 +121,7 @@ GtkShellWindow::GtkShellWindow(const WindowSettings& settings, WebKitWebContext*
   if (setup.events && setup.app)
     services_ = std::make_unique<GtkWindowServices>(
         window_, view_, *setup.events, *setup.app,
-        setup.make_dialogs ? setup.make_dialogs() : nullptr);
+        setup.make_dialogs ? setup.make_dialogs() : nullptr, setup.draft);
   if (CallbackChannels* channels = setup.channels; channels && setup.resources) {
     menu_bar_ = std::make_unique<GtkMenuBarHost>(window_, setup.menu_actions);
     // An activated item calls its page action once; a replaced menu releases its actions.
@@ -196,6 +196,12 @@ void GtkShellWindow::connect_view_signals() {
                      return TRUE;
                    }),
                    nullptr);
+  g_signal_connect(view_, "load-changed",
+                   G_CALLBACK(+[](WebKitWebView*, WebKitLoadEvent event, gpointer self) {
+                     if (event == WEBKIT_LOAD_FINISHED)
+                       static_cast<GtkShellWindow*>(self)->loaded_since_crash_ = true;
+                   }),
+                   this);
   g_signal_connect(view_, "web-process-terminated",
                    G_CALLBACK(+[](WebKitWebView*, WebKitWebProcessTerminationReason, gpointer self) {
                      static_cast<GtkShellWindow*>(self)->on_web_process_terminated();
@@ -236,9 +242,9 @@ bool GtkShellWindow::admit_main_frame_response(const std::string& uri) {
 
 void GtkShellWindow::on_web_process_terminated() {
   if (page_replaced_) page_replaced_();
-  // One reload brings a crashed page back; a page that keeps crashing stays down.
-  if (reloaded_after_crash_ || entry_uri_.empty() || !view_) return;
-  reloaded_after_crash_ = true;
+  // Every crash of a page that had loaded brings it back; the page takes its text from the host.
+  if (!loaded_since_crash_ || entry_uri_.empty() || !view_) return;
+  loaded_since_crash_ = false;
   main_loads_allowed_ = 1;
   webkit_web_view_load_uri(view_, entry_uri_.c_str());
 }

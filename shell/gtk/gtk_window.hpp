@@ -25,7 +25,7 @@ struct WebViewSetup {
   std::string bootstrap_script;
   /// The web view is driven by WebDriver (test runs).
   bool automation = false;
-  /// Called when the page was lost with its web process, before the one reload.
+  /// Called when the page was lost with its web process, before it is loaded again.
   std::function<void()> page_replaced;
   /// The page's event listeners; with `app`, the window gets its dialog, window and event
   /// services (none without them).
@@ -39,6 +39,8 @@ struct WebViewSetup {
   ResourceTable* resources = nullptr;
   /// What the menu's Quit and About items use.
   MenuBarActions menu_actions;
+  /// The page's text as the host holds it: a close without a page asks before dropping it.
+  const PageDraft* draft = nullptr;
 };
 
 /// The GTK implementation of Window; GTK owns the widgets, destroyed with the window.
@@ -102,7 +104,9 @@ class GtkShellWindow final : public Window, public PageSink {
   std::string entry_uri_;
   /// Main-frame loads still admitted: the entry page once, and once more after a crash.
   int main_loads_allowed_ = 0;
-  bool reloaded_after_crash_ = false;
+  // A reload after a crash waits until the page it brought back has loaded: a page that dies
+  // while loading is not reloaded in a loop.
+  bool loaded_since_crash_ = true;
   bool devtools_open_ = false;
   std::optional<std::string> print_file_;
   std::unique_ptr<GtkWindowServices> services_;

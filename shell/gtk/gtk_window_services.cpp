@@ -6,10 +6,13 @@ namespace dreva::shell::gtk {
 
 GtkWindowServices::GtkWindowServices(GtkWindow* window, WebKitWebView* view,
                                      EventRegistry& events, const desktop::AppInfo& app,
-                                     std::unique_ptr<desktop::Dialogs> dialogs)
+                                     std::unique_ptr<desktop::Dialogs> dialogs,
+                                     const PageDraft* draft)
     : dialogs_(dialogs ? std::move(dialogs) : std::make_unique<GtkDialogs>(window)),
       control_(window),
-      events_(events),
+      events_(events, desktop::CloseGuard{.draft = draft,
+                                          .dialogs = dialogs_.get(),
+                                          .destroy = [this] { control_.destroy(); }}),
       app_(app),
       source_(window, view, events_, events) {}
 

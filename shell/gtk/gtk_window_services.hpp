@@ -21,7 +21,8 @@ class GtkWindowServices {
   /// `events`: the bridge's registry of the page's listeners.
   GtkWindowServices(GtkWindow* window, WebKitWebView* view, EventRegistry& events,
                     const desktop::AppInfo& app,
-                    std::unique_ptr<desktop::Dialogs> dialogs = nullptr);
+                    std::unique_ptr<desktop::Dialogs> dialogs = nullptr,
+                    const PageDraft* draft = nullptr);
 
   /// What the commands act on.
   desktop::DesktopServices services() { return {*dialogs_, control_, app_}; }

@@ -1,25 +1,37 @@
 #include "shell/store/settings_store.hpp"
 
 #include <glib.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
 #include <fstream>
 #include <sstream>
 
+#include "shell/files/file_errors.hpp"
+
 namespace dreva::shell {
 
 struct SettingsStore::Private {};
 
 Result<SettingsStore::Document> SettingsStore::read(const std::string& path) {
-  std::ifstream file(path, std::ios::binary);
-  if (!file) {
+  Result<int> opened = files::open_regular_file(path, path);
+  if (!opened) {
     if (errno == ENOENT) return Document::object();
-    return Error{"could not read settings file " + path + ": " + std::strerror(errno)};
+    return Error{"could not read settings file " + path + ": " + opened.error()};
   }
   std::ostringstream text;
-  text << file.rdbuf();
-  if (file.bad()) return Error{"could not read settings file " + path};
+  bool failed = false;
+  char buffer[16 * 1024];
+  for (;;) {
+    const ssize_t n = ::read(*opened, buffer, sizeof buffer);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) failed = true;
+    if (n <= 0) break;
+    text.write(buffer, n);
+  }
+  ::close(*opened);
+  if (failed) return Error{"could not read settings file " + path};
   // An empty file holds no settings, so nothing is lost by reading it as an empty store
   // (and a start is not refused over it).
   if (text.str().find_first_not_of(" \t\r\n") == std::string::npos) return Document::object();

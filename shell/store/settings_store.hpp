@@ -51,6 +51,9 @@ class SettingsStore {
   SettingsStore(const Private&, std::string path, BeforeRename before_rename,
                 nlohmann::ordered_json document);
 
+  /// Whether the file at `path` opens as a store (missing and empty files do).
+  static bool readable(const std::string& path) { return read(path).ok(); }
+
  private:
   using Document = nlohmann::ordered_json;
   static Result<Document> read(const std::string& path);

@@ -53,6 +53,14 @@ Result<JsonValue> load(SettingsStoreService& service, const JsonValue& args) {
   return JsonValue(*id);
 }
 
+Result<JsonValue> set_aside(SettingsStoreService& service, const JsonValue& args) {
+  Result<std::string> path = text_arg(args, "path");
+  if (!path) return Error{path.error()};
+  Result<std::string> aside = service.set_aside(*path);
+  if (!aside) return Error{aside.error()};
+  return JsonValue(*aside);
+}
+
 Result<JsonValue> get_store(SettingsStoreService& service, const JsonValue& args) {
   Result<std::string> path = text_arg(args, "path");
   if (!path) return Error{path.error()};
@@ -159,6 +167,7 @@ constexpr std::array kCommands{
     StoreCommand{"store.entries", entries},
     StoreCommand{"store.length", length},
     StoreCommand{"store.reload", reload},
+    StoreCommand{"store.set_aside", set_aside},
     StoreCommand{kSettingsStoreSave, save},
 };
 

@@ -1,6 +1,14 @@
 #include "shell/store/settings_store_service.hpp"
 
+#include <fcntl.h>
+#include <glib.h>
+#include <stdio.h>
+#include <sys/stat.h>
+
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
+#include <memory>
 #include <utility>
 #include <vector>
 
@@ -82,6 +90,34 @@ Result<StoreId> SettingsStoreService::load(std::string_view relative_path,
   }
   file.id = resources_.add(std::make_shared<Opened>(std::move(store), *delay));
   return file.id;
+}
+
+Result<std::string> SettingsStoreService::set_aside(std::string_view relative_path) {
+  Result<std::string> path = resolve(relative_path);
+  if (!path) return Error{path.error()};
+  if (open_id(*path)) return Error{"settings file " + *path + " is open; it was left unchanged"};
+  struct stat info{};
+  if (::lstat(path->c_str(), &info) != 0)
+    return Error{"settings file " + *path + ": " + std::strerror(errno)};
+  // Only what a load refuses moves; a file that reads well stays where it is.
+  if (SettingsStore::readable(*path)) return Error{"settings file " + *path + " reads well; it was left unchanged"};
+  const std::string stamp = [] {
+    std::unique_ptr<GDateTime, decltype(&g_date_time_unref)> now(g_date_time_new_now_local(),
+                                                                &g_date_time_unref);
+    std::unique_ptr<gchar, decltype(&g_free)> text(g_date_time_format(now.get(), "%Y%m%d-%H%M%S"),
+                                                   &g_free);
+    return std::string(text ? text.get() : "0");
+  }();
+  for (int n = 0; n < 100; ++n) {
+    const std::string aside =
+        *path + ".bad-" + stamp + (n == 0 ? std::string() : "-" + std::to_string(n));
+    // RENAME_NOREPLACE: an earlier copy set aside is never overwritten.
+    if (::renameat2(AT_FDCWD, path->c_str(), AT_FDCWD, aside.c_str(), RENAME_NOREPLACE) == 0)
+      return aside;
+    if (errno != EEXIST)
+      return Error{"could not set aside settings file " + *path + ": " + std::strerror(errno)};
+  }
+  return Error{"could not set aside settings file " + *path + ": too many copies"};
 }
 
 std::optional<StoreId> SettingsStoreService::find(std::string_view relative_path) const {

@@ -50,6 +50,10 @@ class SettingsStoreService {
   /// or an object whose `autoSave` (false, true or a delay in milliseconds) replaces the
   /// default auto-save after 100 ms.
   Result<StoreId> load(std::string_view relative_path, const JsonValue& options);
+  /// Moves a settings file that cannot be read as settings out of the way, to a new name
+  /// beside it ("<name>.bad-<time>", never over an existing file), and answers that name; a
+  /// file that reads well, a missing one or an open store is left alone (an error).
+  Result<std::string> set_aside(std::string_view relative_path);
   /// The id of the already opened store of `relative_path`.
   std::optional<StoreId> find(std::string_view relative_path) const;
   /// The opened store `id`.

@@ -3,6 +3,7 @@ import { mkdtempSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { pathToFileURL } from 'node:url';
+import { GRAPHS } from './lib/graphs.mjs';
 
 const PAGE = 'export.html';
 
@@ -29,6 +30,25 @@ const DOC = [
   '',
   '[web](https://example.com) ![local](assets/a.png)',
 ].join('\n');
+
+// Writes the exported HTML to a file of its own, opens it in a new page and answers what READ
+// finds there.
+async function openExported(page, html, read) {
+  const folder = mkdtempSync(join(tmpdir(), 'dreva-export-'));
+  try {
+    const file = join(folder, 'export.html');
+    writeFileSync(file, html);
+    const opened = await page.context().newPage();
+    try {
+      await opened.goto(pathToFileURL(file).href);
+      return await opened.evaluate(read);
+    } finally {
+      await opened.close();
+    }
+  } finally {
+    rmSync(folder, { recursive: true, force: true });
+  }
+}
 
 async function render(page, text) {
   await page.evaluate((t) => window.t.setText(t), text);
@@ -64,44 +84,86 @@ export default [
       assert.ok(!html.includes(new URL(baseUrl).host), 'an address of the page is left in the file');
       // Each font face carries the first of its formats, not all three.
       assert.ok(html.includes('format("woff2")') && !/format\("(woff|truetype)"\)/.test(html));
-      const folder = mkdtempSync(join(tmpdir(), 'dreva-export-'));
-      try {
-        const file = join(folder, 'notes.html');
-        writeFileSync(file, html);
-        const opened = await page.context().newPage();
-        try {
-          await opened.goto(pathToFileURL(file).href);
-          const seen = await opened.evaluate(async () => {
-            await document.fonts.ready;
-            const article = document.getElementById('dreva-export');
-            return {
-              classes: article.className,
-              maxWidth: window.getComputedStyle(article).maxWidth,
-              overflow: [
-                window.getComputedStyle(document.documentElement).overflow,
-                window.getComputedStyle(document.body).overflow,
-              ],
-              color: window
-                .getComputedStyle(article.querySelector('.dreva-render'))
-                .getPropertyValue('--dreva-c-text-1'),
-              katex: document.querySelectorAll('.katex').length,
-              mathFont: [...document.fonts].some(
-                (f) => f.family.includes('KaTeX_Main') && f.status === 'loaded',
-              ),
-            };
-          });
-          assert.equal(seen.classes, 'dreva-theme-default');
-          assert.equal(seen.maxWidth, '600px');
-          assert.deepEqual(seen.overflow, ['visible', 'visible']);
-          assert.equal(seen.color, light);
-          assert.ok(seen.katex > 0);
-          assert.equal(seen.mathFont, true);
-        } finally {
-          await opened.close();
-        }
-      } finally {
-        rmSync(folder, { recursive: true, force: true });
-      }
+      const seen = await openExported(page, html, async () => {
+        await document.fonts.ready;
+        const article = document.getElementById('dreva-export');
+        return {
+          classes: article.className,
+          maxWidth: window.getComputedStyle(article).maxWidth,
+          overflow: [
+            window.getComputedStyle(document.documentElement).overflow,
+            window.getComputedStyle(document.body).overflow,
+          ],
+          color: window
+            .getComputedStyle(article.querySelector('.dreva-render'))
+            .getPropertyValue('--dreva-c-text-1'),
+          katex: document.querySelectorAll('.katex').length,
+          mathFont: [...document.fonts].some((f) => f.family.includes('KaTeX_Main') && f.status === 'loaded'),
+        };
+      });
+      assert.equal(seen.classes, 'dreva-theme-default');
+      assert.equal(seen.maxWidth, '600px');
+      assert.deepEqual(seen.overflow, ['visible', 'visible']);
+      assert.equal(seen.color, light);
+      assert.ok(seen.katex > 0);
+      assert.equal(seen.mathFont, true);
+    },
+  },
+  {
+    name: 'in dark mode the HTML file and the print carry the diagram drawn light and the chart as an image',
+    page: PAGE,
+    async run({ page }) {
+      await page.evaluate((t) => window.t.setText(t), GRAPHS);
+      const fillOf = (root) =>
+        page.evaluate(
+          (r) => window.getComputedStyle(document.querySelector(`${r} .dreva-mermaid__svg .node rect`)).fill,
+          root,
+        );
+      await page.waitForFunction(
+        () =>
+          document.querySelector('.dreva-render .dreva-mermaid__svg .node rect') &&
+          document.querySelector('.dreva-render .dreva-echarts__canvas canvas'),
+        null,
+        { timeout: 20000 },
+      );
+      const light = await fillOf('.dreva-preview');
+      await page.evaluate(() => window.t.setDark(true));
+      await page.waitForFunction(
+        (old) => {
+          const rect = document.querySelector('.dreva-preview .dreva-mermaid__svg .node rect');
+          return (
+            rect &&
+            window.getComputedStyle(rect).fill !== old &&
+            document.querySelector('.dreva-preview .dreva-echarts__canvas canvas')
+          );
+        },
+        light,
+        { timeout: 20000 },
+      );
+      const html = await page.evaluate(async () => {
+        const t = window.t;
+        t.host.dialogAnswers.push({ kind: 'save', answer: '/graphs.html' });
+        await t.exportHtml('/docs/graphs.md', 700, t.pane);
+        return t.host.fileText('/graphs.html');
+      });
+      const seen = await openExported(page, html, async () => {
+        const img = document.querySelector('.dreva-echarts__canvas img');
+        await img?.decode().catch(() => {});
+        return {
+          fill: window.getComputedStyle(document.querySelector('.dreva-mermaid__svg .node rect')).fill,
+          canvases: document.querySelectorAll('.dreva-echarts__canvas canvas').length,
+          image: img ? [img.src.slice(0, 22), img.naturalWidth > 0] : null,
+        };
+      });
+      assert.deepEqual(seen, { fill: light, canvases: 0, image: ['data:image/png;base64,', true] });
+      await page.evaluate(() => window.t.exportPdf(null, 700, window.t.pane));
+      assert.equal(await fillOf('#dreva-export'), light);
+      assert.equal(
+        await page.evaluate(
+          () => document.querySelectorAll('#dreva-export .dreva-echarts__canvas img').length,
+        ),
+        1,
+      );
     },
   },
   {
@@ -198,6 +260,54 @@ export default [
       assert.ok(copy.text.includes('Exported') && copy.text.includes('A note.'));
       assert.equal(copy.localImageCount, 1);
       assert.equal(copy.containers, 1);
+    },
+  },
+  {
+    name: 'the WeChat copy leaves out what is not shown, lays tab panels out one after another, draws task markers and writes every colour in the comma form',
+    page: PAGE,
+    async run({ page }) {
+      await render(
+        page,
+        [
+          'Math $x^2$ once, ==marked== text.',
+          '',
+          '::: tabs',
+          '@tab First tab',
+          'first panel',
+          '@tab Second tab',
+          'second panel',
+          ':::',
+          '',
+          '- [x] done item',
+          '- [/] busy item',
+          '',
+          '> [!TIP]',
+          '> A tip.',
+        ].join('\n'),
+      );
+      const copy = await page.evaluate(async () => {
+        const { html } = await window.t.copy();
+        const section = new window.DOMParser().parseFromString(html, 'text/html').body.firstElementChild;
+        return {
+          html,
+          text: section.textContent,
+          inputs: section.querySelectorAll('input, math').length,
+          markers: [...section.querySelectorAll('li')].map((li) => li.textContent.trim()),
+        };
+      });
+      assert.equal(copy.inputs, 0, 'form controls or MathML left in the copy');
+      // The formula once: its drawn glyphs, and no MathML twin with the TeX annotation.
+      assert.ok(!copy.text.includes('x^2'), copy.text);
+      const titles = ['First tab', 'first panel', 'Second tab', 'second panel'].map((t) =>
+        copy.text.indexOf(t),
+      );
+      assert.ok(
+        titles.every((at, i) => at >= 0 && (i === 0 || at > titles[i - 1])),
+        JSON.stringify(titles),
+      );
+      assert.deepEqual(copy.markers, ['\u2611 done item', '\u25d0 busy item']);
+      assert.ok(!/color\(|rgba?\(\s*[\d.]+\s+[\d.]/.test(copy.html), 'a colour outside the comma form');
+      assert.ok(!copy.html.includes('  '), 'a run of blanks outside code');
     },
   },
 ];

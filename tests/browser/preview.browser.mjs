@@ -1,26 +1,7 @@
 import assert from 'node:assert/strict';
+import { GRAPHS } from './lib/graphs.mjs';
 
 const PAGE = 'preview.html';
-
-const GRAPHS = [
-  '# Graphs',
-  '',
-  'Inline $e^{i\\pi} + 1 = 0$ math.',
-  '',
-  '$$',
-  '\\int_0^1 x^2\\,dx',
-  '$$',
-  '',
-  '```mermaid',
-  'graph TD',
-  '  A[Start] --> B[End]',
-  '```',
-  '',
-  '```echarts',
-  '{"tooltip": {"trigger": "axis", "formatter": "<img src=x id=injected>"}, "xAxis": {"type": "category", "data": ["a", "b"]},',
-  ' "yAxis": {"type": "value"}, "series": [{"type": "bar", "data": [1, 2]}]}',
-  '```',
-].join('\n');
 
 async function waitHydrated(page) {
   await page.waitForFunction(
@@ -87,15 +68,26 @@ const steady = async (page) => {
     last = now;
   }
 };
-const editorScroll = (page, top) =>
-  page.evaluate((t) => {
-    const el = window.t.editor.getScrollDOM();
-    el.scrollTop = t;
-  }, top);
-const previewScroll = (page, top) =>
-  page.evaluate((t) => {
-    document.querySelector('.dreva-preview').scrollTop = t;
-  }, top);
+// The user scrolls a pane: a wheel on it, then its new scroll top. `moved` leaves the wheel out, as
+// a layout change or the other pane's mapping moves it.
+const editorScroll = (page, top, user = true) =>
+  page.evaluate(
+    ([t, wheel]) => {
+      const el = window.t.editor.getScrollDOM();
+      if (wheel) el.dispatchEvent(new window.WheelEvent('wheel', { bubbles: true }));
+      el.scrollTop = t;
+    },
+    [top, user],
+  );
+const previewScroll = (page, top, user = true) =>
+  page.evaluate(
+    ([t, wheel]) => {
+      const el = document.querySelector('.dreva-preview');
+      if (wheel) el.dispatchEvent(new window.WheelEvent('wheel', { bubbles: true }));
+      el.scrollTop = t;
+    },
+    [top, user],
+  );
 const tops = (page) =>
   page.evaluate(() => ({
     editor: window.t.editor.getScrollDOM().scrollTop,
@@ -173,6 +165,85 @@ export default [
       await settle(page);
       // Block 31 is section 15's paragraph, starting on line 15 * 9 + 3.
       near((await tops(page)).editor, await lineTop(page, 15 * 9 + 3));
+    },
+  },
+  {
+    name: "a pane moved without the user's hand on it drives nothing, either way",
+    page: PAGE,
+    async run({ page }) {
+      await loadLong(page);
+      const para = 10 * 9 + 3;
+      await editorScroll(page, await lineTop(page, para));
+      await steady(page);
+      const led = await tops(page);
+      // A drawing above changed height: the preview moves under the editor's lead.
+      await previewScroll(page, led.preview + 300, false);
+      await settle(page);
+      near((await tops(page)).editor, led.editor);
+      await previewScroll(page, await blockTop(page, 31));
+      await steady(page);
+      const led2 = await tops(page);
+      near(led2.editor, await lineTop(page, 15 * 9 + 3));
+      // The editor corrects its own scroll top after measuring lines: the preview stays.
+      await editorScroll(page, led2.editor + 40, false);
+      await settle(page);
+      near((await tops(page)).preview, led2.preview);
+    },
+  },
+  {
+    name: 'after a pane changes width the preview is mapped again to the block at the editor top',
+    page: PAGE,
+    async run({ page }) {
+      await loadLong(page);
+      const para = 20 * 9 + 3;
+      await editorScroll(page, await lineTop(page, para));
+      await steady(page);
+      // A narrow preview wraps every paragraph onto more lines: the block moves down. Chromium's
+      // scroll anchoring would follow it on its own; WebKit has none, so neither has the test.
+      await page.evaluate(() => {
+        const pv = document.querySelector('.dreva-preview');
+        pv.style.overflowAnchor = 'none';
+        pv.style.setProperty('flex', '0 0 140px', 'important');
+        pv.style.setProperty('width', '140px', 'important');
+      });
+      await steady(page);
+      const block = await page.evaluate(() => {
+        const children = document.querySelector('.dreva-render').children;
+        return children[41].offsetTop;
+      });
+      near((await tops(page)).preview, block);
+    },
+  },
+  {
+    name: 'an outline click ends with the heading at the top though a drawing above grew meanwhile',
+    page: PAGE,
+    async run({ page }) {
+      await loadLong(page);
+      const id = await page.evaluate(() => window.t.rendered.at(-1).toc[30].id);
+      await page.evaluate((target) => {
+        window.t.bus.emit('sidebar:toc-click', { id: target });
+        // Halfway there, a block near the top grows by 200 px.
+        window.requestAnimationFrame(() =>
+          window.requestAnimationFrame(() => {
+            document.querySelector('.dreva-render').children[3].style.paddingBottom = '200px';
+          }),
+        );
+      }, id);
+      await page.waitForFunction(
+        (target) => {
+          const pv = document.querySelector('.dreva-preview');
+          return Math.abs(pv.scrollTop - document.getElementById(target).offsetTop) <= 1;
+        },
+        id,
+        { timeout: 5000 },
+      );
+      await steady(page);
+      const gap = await page.evaluate(
+        (target) =>
+          document.getElementById(target).offsetTop - document.querySelector('.dreva-preview').scrollTop,
+        id,
+      );
+      near(gap, 0);
     },
   },
   {
@@ -271,6 +342,38 @@ export default [
         await page.waitForTimeout(50);
       }
       assert.equal(await page.evaluate(() => document.getElementById('injected')), null);
+    },
+  },
+  {
+    name: 'a chart drawn while the preview is hidden is drawn at its size once the preview shows again',
+    page: PAGE,
+    async run({ page }) {
+      await page.evaluate(() => (document.querySelector('.dreva-preview').style.display = 'none'));
+      await page.evaluate((text) => window.t.setText(text), GRAPHS);
+      await page.waitForFunction(() => document.querySelector('.dreva-echarts__canvas canvas'), null, {
+        timeout: 20000,
+      });
+      await page.evaluate(() => (document.querySelector('.dreva-preview').style.display = ''));
+      // Painted pixels of the chart's canvas, read through a copy of it.
+      const painted = () => {
+        const canvas = document.querySelector('.dreva-echarts__canvas canvas');
+        if (!canvas || canvas.width === 0) return 0;
+        const copy = document.createElement('canvas');
+        copy.width = canvas.width;
+        copy.height = canvas.height;
+        const ctx = copy.getContext('2d');
+        ctx.drawImage(canvas, 0, 0);
+        const data = ctx.getImageData(0, 0, copy.width, copy.height).data;
+        let count = 0;
+        for (let i = 3; i < data.length; i += 4) if (data[i] !== 0) count++;
+        return count;
+      };
+      await page.waitForFunction(painted, null, { timeout: 20000 });
+      const box = await page.evaluate(() => {
+        const r = document.querySelector('.dreva-echarts__canvas canvas').getBoundingClientRect();
+        return { width: r.width, pane: document.querySelector('.dreva-render').clientWidth };
+      });
+      assert.ok(box.width > box.pane * 0.8, `chart ${box.width} px wide in a ${box.pane} px pane`);
     },
   },
   {

@@ -308,6 +308,32 @@ export default [
     },
   },
   {
+    name: 'table cells keep the column alignment the author wrote in every theme; the others follow the theme',
+    page: 'kitchen.html',
+    async run({ page }) {
+      for (const theme of Object.keys(THEMES)) {
+        await showTheme(page, theme, false);
+        const got = await page.evaluate(() => {
+          const doc = document.createElement('div');
+          doc.className = 'dreva-render align-probe';
+          doc.innerHTML =
+            '<table><thead><tr><th align="left">l</th><th align="center">c</th><th align="right">r</th><th>n</th></tr></thead>' +
+            '<tbody><tr><td align="left">l</td><td align="center">c</td><td align="right">r</td><td>n</td></tr></tbody></table>';
+          document.querySelector('#dreva-root .dreva-preview').prepend(doc);
+          const read = (sel) =>
+            [...doc.querySelectorAll(sel)].map((c) => window.getComputedStyle(c).textAlign);
+          const cells = { head: read('th'), body: read('td') };
+          doc.remove();
+          return cells;
+        });
+        // Unaligned cells: centred by the LaTeX theme, left by the others.
+        const plain = theme === 'latex' ? 'center' : 'left';
+        assert.deepEqual(got.body, ['left', 'center', 'right', plain], `${theme} body cells`);
+        assert.deepEqual(got.head, ['left', 'center', 'right', plain], `${theme} header cells`);
+      }
+    },
+  },
+  {
     name: 'screenshots of the kitchen in every theme and mode',
     page: 'kitchen.html',
     async run({ page }) {

@@ -242,18 +242,24 @@ command_app snapshot "$output/app-broken-page.png" >/dev/null
 pass "an entry page without its root element shows only the failure text ($shown)"
 destroy_from_page "the broken page"
 
-echo "== a start failure whose text holds markup"
-# The settings folder's name is markup; the load's error names the path, which must stay text.
+echo "== a settings file that does not parse, in a folder whose name is markup"
+# The start goes on with the defaults; the notice names the path, which must stay text.
 markup_data="$work/home-markup/<img id=\"markup\" src=\"x\">"
 mkdir -p "$markup_data/app.dreva.markdown"
 printf '{ "ui.theme": ' >"$markup_data/app.dreva.markdown/dreva-config.json"
 cp "$markup_data/app.dreva.markdown/dreva-config.json" "$work/broken-settings.json"
-start_app "$exe" markup XDG_DATA_HOME="$markup_data"
-wait_for_line "$app_err" 'failed to start'
-shown=$(failed_page)
-json_check "$shown" "$failed_ok && v.text === '启动失败: settings file ' + $(js "$markup_data/app.dreva.markdown/dreva-config.json") + ' is not valid JSON; it was left unchanged'" \
-  "the page of the failed settings load"
-cmp -s "$work/broken-settings.json" "$markup_data/app.dreva.markdown/dreva-config.json" || fail "the broken settings file was changed"
+start_app "$exe" markup XDG_DATA_HOME="$markup_data" -- "$docs/folder/one.md"
+wait_for_line "$app_err" 'page loaded'
+opened=$(page_until 't.editor && t.editor.getMarkdown() === "# One\n"' "({ injected: document.querySelectorAll('#markup').length })")
+json_check "$opened" 'v.injected === 0' "the page after the failed settings load"
+for _ in $(seq $((E2E_TIMEOUT * 10))); do
+  [[ "$(command_app dialogs)" == *'.bad-'* ]] && break
+  sleep 0.1
+done
+json_check "$(command_app dialogs)" "v.some((d) => d.message.startsWith('设置文件无法读取（settings file ' + $(js "$markup_data/app.dreva.markdown/dreva-config.json") + ' is not valid JSON') && d.message.includes('.bad-'))" \
+  "the notice of the failed settings load"
+aside=$(find "$markup_data/app.dreva.markdown" -name 'dreva-config.json.bad-*')
+cmp -s "$work/broken-settings.json" "$aside" || fail "the broken settings file was not kept as it was"
 command_app snapshot "$output/app-failed-settings.png" >/dev/null
-pass "a settings file that does not parse fails the start with its path as text, no element made from it, and the file kept"
+pass "a settings file that does not parse is kept aside, the document opens with the defaults, and the notice names the path as text"
 destroy_from_page "the failed settings load"

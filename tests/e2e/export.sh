@@ -15,8 +15,9 @@ pdf="$work/printed.pdf"
 start_app "$exe" export DREVA_TEST_PRINT_TO="$pdf"
 wait_for_line "$app_err" 'page loaded'
 
-# A preview as the editor shell lays it out, in dark mode, with a code block, a task list and a
-# local and a web image, in place of the editor shell's own (its document is empty).
+# A preview as the editor shell lays it out, in dark mode, with a code block, a task item with
+# a run of blanks, blanks at the edges of a link, and a local and a web image, in place of the
+# editor shell's own (its document is empty).
 page_async "const root = document.getElementById('dreva-root');
   root.querySelector(':scope > .dreva')?.remove();
   root.className = 'dreva-theme-default dreva-dark';
@@ -35,6 +36,12 @@ page_async "const root = document.getElementById('dreva-root');
   const code = add(add(render, 'pre', ''), 'code', '', { 'data-dreva-code': '' });
   add(code, 'span', 'if (a)', { class: 'dreva-code-block__line' });
   add(code, 'span', '  go();', { class: 'dreva-code-block__line' });
+  const task = add(add(render, 'ul', '', { class: 'task-list' }), 'li', '', { class: 'task-item done' });
+  add(task, 'span', '', { class: 'marker' });
+  task.append(' done  twice');
+  const linked = add(render, 'p', 'Before ');
+  add(linked, 'a', 'a link', { href: 'https://example.com/' });
+  linked.append(' after it');
   add(add(render, 'p', ''), 'img', '', { src: 'assets/local.png', alt: 'local' });
   add(render, 'img', '', { src: 'https://img.example/web.png', alt: 'web' });
   return 'built';" >/dev/null
@@ -92,8 +99,10 @@ clip_text=$(xclip -selection clipboard -o -t UTF8_STRING)
   fail "the HTML on the clipboard: ${clip_html:0:300}"
 nbsp=$'\u00a0'
 [[ "$clip_html" == *"if${nbsp}(a)"$'\n'"${nbsp}${nbsp}go();"* ]] || fail "the code lines on the clipboard: $clip_html"
+# A run of blanks would come back as WebKit's "Apple-converted-space" spans.
 [[ "$clip_html" != *class=* && "$clip_html" != *data-dreva* && "$clip_html" == *'src="assets/local.png"'* ]] ||
   fail "the HTML on the clipboard keeps other attributes: ${clip_html:0:400}"
+[[ "$clip_html" == *$'\u2611'' done twice'* ]] || fail "the task marker on the clipboard: $clip_html"
 [[ "$clip_text" == *"Export check"* && "$clip_text" == *"Second paragraph"* ]] || fail "the text on the clipboard: $clip_text"
 pass "the menu action put the section and its text on the X clipboard; one local image counted"
 

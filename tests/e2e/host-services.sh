@@ -234,17 +234,21 @@ echo "== a corrupt settings file and a failed settings write"
 # A run of its own, whose every settings write fails between its write and its rename.
 use_home settings
 settings="$XDG_DATA_HOME/app.dreva.markdown/dreva-config.json"
+# A store the page does not open itself (the page sets its own settings file aside when it is
+# corrupt, see reliability.sh): the raw load's answer is checked here.
+corrupt_store="$XDG_DATA_HOME/app.dreva.markdown/corrupt-store.json"
 mkdir -p "$(dirname "$settings")"
-printf '{\n  "ui.theme": "github",\n  "editor.fontSize": 1' >"$settings"
-cp "$settings" "$work/corrupt.json"
+printf '{\n  "ui.theme": "github",\n  "editor.fontSize": 1' >"$corrupt_store"
+cp "$corrupt_store" "$work/corrupt.json"
 start_app "$exe" settings DREVA_TEST_FAIL_SETTINGS_WRITE=1
 # A settings file that cannot be written still loads; the application's start may fail later.
 wait_for_line "$app_err" 'page loaded|failed to start'
 arm_probe
-corrupt=$(host_call store_load "{path: 'dreva-config.json'}")
-json_check "$corrupt" 'v.status === 400 && v.text.includes("dreva-config.json") && v.text.includes("not valid JSON")' \
+corrupt=$(host_call store_load "{path: 'corrupt-store.json'}")
+json_check "$corrupt" 'v.status === 400 && v.text.includes("corrupt-store.json") && v.text.includes("not valid JSON")' \
   "store_load of a corrupt file"
-cmp -s "$settings" "$work/corrupt.json" || fail "the corrupt settings file changed on disk"
+cmp -s "$corrupt_store" "$work/corrupt.json" || fail "the corrupt settings file changed on disk"
+rm "$corrupt_store"
 pass "a corrupt settings file fails the load with a clear message and stays byte for byte ($corrupt)"
 
 printf '{\n  "ui.theme": "github"\n}' >"$settings"

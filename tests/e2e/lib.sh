@@ -47,10 +47,11 @@ fail() {
 
 pass() { echo "e2e ok: $*"; }
 
-# Starts Xvfb on a free display number and exports DISPLAY.
+# Starts Xvfb on a free display number and exports DISPLAY. Key auto-repeat is off: on a loaded
+# machine a key release that comes late would otherwise type the key twice.
 start_display() {
   local display_file="$work/display"
-  Xvfb -displayfd 3 -screen 0 1600x1000x24 -nolisten tcp 3>"$display_file" >"$work/xvfb.log" 2>&1 &
+  Xvfb -displayfd 3 -r -screen 0 1600x1000x24 -nolisten tcp 3>"$display_file" >"$work/xvfb.log" 2>&1 &
   xvfb_pid=$!
   for _ in $(seq 100); do
     [[ -s "$display_file" ]] && break

@@ -85,9 +85,6 @@ expect_start_failure application "$exe" "failed to build the application: " DREV
 expect_start_failure window "$exe" "failed to set up the application: " DREVA_TEST_FAIL=window
 expect_start_failure no-display "$release" "failed to build the application: cannot open display" \
   -u DISPLAY -u WAYLAND_DISPLAY
-touch "$work/not-a-folder"
-expect_start_failure data-folder "$release" "failed to set up the application: cannot create the folder" \
-  XDG_DATA_HOME="$work/not-a-folder"
 expect_start_failure release-refuses-test-switches "$release" "is a switch of the test build" \
   DREVA_TEST_FAIL=window
 expect_start_failure release-refuses-settings-fault "$release" \

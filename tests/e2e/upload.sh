@@ -2,7 +2,7 @@
 # End-to-end run of image uploads through the real program: the upload service with real child
 # processes through the host's runner (a script that records its arguments, a PicGo found on
 # PATH, one that fails, one that outlives the time-out), five images of one name at once, and an
-# image file dropped on the window with the local mode.
+# image file dropped on the window, which only folders and Markdown files are taken from.
 #   bash tests/e2e/upload.sh BUILD_DIR
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
@@ -81,24 +81,24 @@ pass "five uploads of image.png at once gave five files with their own contents"
 echo "== an image file dropped on the window, upload mode local"
 mkdir -p "$work/pictures"
 cp "$root/icons/32x32.png" "$work/pictures/shot.png"
-# The document is opened through the session; saving the settings rebuilds the editor with the uploader.
+printf 'dropped after\n' >"$work/pictures/after.md"
+# Saving the settings rebuilds the editor with the uploader; only folders and Markdown files are
+# taken from a drop on the window, so the image changes nothing and the Markdown file dropped
+# after it opens.
 page_async "const t = window.__DREVA_TEST_PAGE__;
   await t.config.setMany({ 'upload.mode': 'local', 'upload.directory': 'assets' });
   await t.app.session.openDocument($note);
   t.app.createEditor(t.app.buildBoot());
-  const view = t.editor.view; view.dispatch({ changes: { from: 0, to: view.state.doc.length, insert: 'first\nsecond' } });
   return true;" >/dev/null
-point=$(page_async "const view = window.__DREVA_TEST_PAGE__.editor.view; const c = view.coordsAtPos(6);
-  return { x: Math.round(c.left + 1), y: Math.round((c.top + c.bottom) / 2) };")
-command_app drop "{\"paths\":[$(js "$work/pictures/shot.png")],\"position\":$point}" >/dev/null
+command_app drop "{\"paths\":[$(js "$work/pictures/shot.png")],\"position\":{\"x\":40,\"y\":40}}" >/dev/null
+command_app drop "{\"paths\":[$(js "$work/pictures/after.md")],\"position\":{\"x\":40,\"y\":40}}" >/dev/null
 for _ in $(seq $((E2E_TIMEOUT * 10))); do
   text=$(command_app eval "window.__DREVA_TEST_PAGE__.editor.getMarkdown()")
-  [[ "$text" == *'![shot.png](assets/'* ]] && break
+  [[ "$text" == '"dropped after\n"' ]] && break
   sleep 0.1
 done
-json_check "$text" '/^first\n!\[shot\.png\]\(assets\/shot-[0-9]+\.png\)\nsecond$/.test(v)' "the text after the drop"
-copy="$docs/$(node -e 'console.log(process.argv[1].match(/\((assets\/[^)]+)\)/)[1])' "$text")"
-cmp -s "$work/pictures/shot.png" "$copy" || fail "the copy $copy differs from the dropped file"
-pass "the dropped image was copied beside the document and its link stands at the drop point"
+json_check "$text" 'v === "dropped after\n"' "the text after the drops"
+[[ ! -e "$docs/assets/shot.png" && -z "$(find "$docs" -name 'shot*')" ]] || fail "the dropped image was copied: $(find "$docs" -name 'shot*')"
+pass "an image file dropped on the window is ignored; a Markdown file dropped after it opens"
 
 destroy_from_page "window_destroy"

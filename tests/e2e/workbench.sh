@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # End-to-end run of the workbench parts in the real web view: a dialog form stopped by the
-# engine's own validation, its help link reaching the host's external open, and the divider's
-# share and the sidebar's width surviving a restart of the program.
+# engine's own validation, its help link reaching the host's external open, a dialog holding the
+# keyboard pressed through X, and the divider's share and the sidebar's width surviving a restart
+# of the program.
 #   bash tests/e2e/workbench.sh BUILD_DIR
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
@@ -65,6 +66,50 @@ page_async "const t = window.__DREVA_TEST_PAGE__;
 wait_for_line "$app_out" '^dreva-test: external-open ok https://example\.com/help$'
 page_async "window.__DREVA_TEST_PAGE__.dialogs.destroy(); return 'closed';" >/dev/null
 pass "the dialog's help link opens through the host's external open"
+
+echo "== a dialog and the keyboard"
+# Keys pressed through the X server: typing while the link dialog is open goes into its fields,
+# never into the document behind it, and Tab stays inside the dialog.
+window_id=$(xdotool search --sync --name 'Dreva Markdown$' | head -n1)
+xdotool windowfocus --sync "$window_id"
+FOCUS="const t = window.__DREVA_TEST_PAGE__, a = document.activeElement;"
+# Polls until EXPRESSION holds (over t and the focused element a); answers where the focus is.
+focus_until() {
+  page_async "$FOCUS
+    for (let i = 0; i < $((E2E_TIMEOUT * 20)); i++) {
+      const a = document.activeElement;
+      if ($1) break;
+      await new Promise((r) => setTimeout(r, 50));
+    }
+    const f = document.activeElement;
+    return { doc: t.editor.getMarkdown(), name: f.getAttribute('name') ?? f.getAttribute('type') ?? f.localName,
+      open: !document.querySelector('.dreva > .dreva-dialog-host').hidden,
+      text: document.querySelector('.dreva-dialog-form [name=text]')?.value ?? null };"
+}
+page_async "const v = window.__DREVA_TEST_PAGE__.editor.view;
+  v.dispatch({ changes: { from: 0, to: v.state.doc.length, insert: '' } }); v.focus(); return true;" >/dev/null
+xdotool type --delay 40 'ab'
+focus_until 't.editor.getMarkdown() === "ab"' >/dev/null
+xdotool key --clearmodifiers ctrl+k
+json_check "$(focus_until 'a.getAttribute("name") === "text"')" 'v.open && v.name === "text"' "the focus when the dialog opens"
+xdotool type --delay 40 'zz'
+typed=$(focus_until 'a.value === "zz"')
+json_check "$typed" 'v.doc === "ab" && v.text === "zz"' "typing in the dialog"
+xdotool key --clearmodifiers Tab
+json_check "$(focus_until 'a.getAttribute("name") === "url"')" 'v.name === "url"' "Tab to the next field"
+xdotool key --clearmodifiers shift+Tab shift+Tab
+json_check "$(focus_until 'a.getAttribute("type") === "submit"')" 'v.name === "submit" && v.open' "Shift+Tab past the first field"
+xdotool key --clearmodifiers Tab
+json_check "$(focus_until 'a.getAttribute("name") === "text"')" 'v.name === "text" && v.doc === "ab"' "Tab past the last control"
+xdotool key --clearmodifiers Escape
+closed=$(focus_until 'document.querySelector(".dreva > .dreva-dialog-host").hidden')
+json_check "$closed" '!v.open && v.doc === "ab"' "the document after Escape"
+pass "the link dialog takes the keyboard: 'zz' went into its field, Tab wraps inside it, the text stayed 'ab' ($typed)"
+# Back to the saved (empty) text, so that closing asks nothing.
+page_async "const t = window.__DREVA_TEST_PAGE__, v = t.editor.view;
+  v.dispatch({ changes: { from: 0, to: v.state.doc.length, insert: '' } });
+  for (let i = 0; i < $((E2E_TIMEOUT * 20)) && t.app.session.isDirty(); i++) await new Promise((r) => setTimeout(r, 50));
+  return !t.app.session.isDirty();" >/dev/null
 
 echo "== layout values across a restart"
 first=$(page_async "$PARTS $VALUES")

@@ -1,7 +1,11 @@
 // @vitest-environment happy-dom
-import { undo } from '@codemirror/commands';
+import { history, undo } from '@codemirror/commands';
 import { afterEach, describe, expect, it } from 'vitest';
 import { runEditorCommand } from '../commands/registry';
+import { markedView } from '../commands/testing/marked-doc';
+import { imageLink, lostUploadNotice, uploadingPlaceholder } from '../upload/image-link';
+import { pasteAndDropHandling, uploadImageFiles } from '../upload/paste-and-drop';
+import { aiEditExtensions } from './ai-edit-extensions';
 import {
   acceptHunk,
   AI_RANGE_CHANGED_MESSAGE,
@@ -9,9 +13,10 @@ import {
   rejectHunk,
   startAiEdit,
 } from './ai-edit-session';
-import type { AiEditState } from './ai-edit-state';
+import { acceptedText, type AiEditState } from './ai-edit-state';
 import {
   diffView,
+  fakeRunner,
   generating,
   hunksOf as hunks,
   lightTheme as theme,
@@ -126,7 +131,7 @@ describe('AI edit session transitions', () => {
     expect(text(view)).toBe('A\nb\nc\nd\nE\n');
   });
 
-  it('applying an answer and rejecting all restores the sent text, for random texts and answers', async () => {
+  it('applying an answer and rejecting all restores the sent text, which a save writes meanwhile, for random texts and answers', async () => {
     let seed = 7;
     const random = (n: number) => {
       seed = (seed * 1103515245 + 12345) % 2 ** 31;
@@ -141,6 +146,7 @@ describe('AI edit session transitions', () => {
       const { view, calls } = generating(`${before}⟨${old}⟩`.replace('⟨⟩', '‸'));
       calls[0]!.resolve(answer);
       await settle();
+      expect(acceptedText(view.state)).toBe(before + old);
       if (random(3) === 0) rejectAllHunks(view);
       else escape(view);
       expect(text(view)).toBe(before + old);
@@ -214,3 +220,58 @@ describe('AI edit session under changes the program makes', () => {
     expect(document.querySelector('.dreva-ai-mask-global')).toBeNull();
   });
 });
+
+describe('an upload whose placeholder lies in the text an AI answer rewrites', () => {
+  const placeholder = uploadingPlaceholder('x.png');
+  const link = imageLink('x.png', 'https://img/x.png');
+  // [case, document around the upload (‸ the placeholder line), the answer for the sent text,
+  //  hunks rejected afterwards, the text at the end, whether the user was told]
+  const cases: [string, string, (sent: string) => string, string[], string, boolean][] = [
+    ['in an unchanged line', 'a\n‸b\n', (sent) => sent.replace('a\n', 'A\n'), [], `A\n${link}\nb\n`, false],
+    [
+      'in a changed line that keeps it',
+      'see ‸',
+      (sent) => sent.replace('see ', 'See: ').replace('\n', ' now\n'),
+      [],
+      `See: ${link} now\n`,
+      false,
+    ],
+    ['in a line the answer drops', 'a\n‸b\n', () => 'A\nb\n', [], 'A\nb\n', true],
+    [
+      'in a changed line whose hunk is rejected',
+      'see ‸',
+      (sent) => sent.replace('see ', 'See: '),
+      ['0'],
+      `see ${link}\n`,
+      false,
+    ],
+  ];
+
+  it.each(cases)('%s', async (_name, marked, answerOf, rejected, expected, told) => {
+    const view = markedView(marked, [history(), ...aiEditExtensions(), pasteAndDropHandling()]);
+    let finish: (result: { url: string; msg: string }) => void = () => {};
+    const notices: string[] = [];
+    uploadImageFiles(
+      [new File(['x'], 'x.png', { type: 'image/png' })],
+      view,
+      () => new Promise((resolve) => (finish = resolve)),
+      async (message) => notices.push(message),
+    );
+    expect(text(view)).toContain(placeholder);
+    const { runner, calls } = fakeRunner();
+    startAiEdit(view, 'polish', runner, theme, logger, undefined, async () => {});
+    calls[0]!.resolve(answerOf(calls[0]!.text));
+    await settle();
+    for (const id of rejected) rejectHunk(view, id);
+    acceptAll(view);
+    finish({ url: 'https://img/x.png', msg: 'x.png' });
+    await settle();
+    expect(text(view)).toBe(expected);
+    expect(notices).toEqual(told ? [lostUploadNotice(link)] : []);
+    view.destroy();
+  });
+});
+
+function acceptAll(view: import('@codemirror/view').EditorView): void {
+  for (const hunk of hunks(view)) if (hunk.status === 'pending') acceptHunk(view, hunk.id);
+}

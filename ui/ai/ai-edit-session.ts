@@ -4,6 +4,7 @@ import type { Logger } from '../core/logger';
 import type { MessageKind } from '../host/commands';
 import { invoke } from '../host/invoke';
 import type { ThemeSource } from '../preview/preview-renderer';
+import { carryPlaceholders } from '../upload/upload-placeholder';
 import type { AiRunner } from './ai-client';
 import {
   AI_IDLE,
@@ -118,9 +119,22 @@ export function applyAiResult(
     view.dispatch({ effects: setAiEditState.of(AI_IDLE) });
     return;
   }
+  // Only the changed lines are written: what lies in unchanged lines (an upload's placeholder,
+  // marks) keeps its place. Hunk positions are those of the written text, so the old ones trail
+  // by what the hunks before them added.
+  let shift = 0;
+  const rewrites = hunks.map((hunk) => {
+    const start = hunk.from - shift;
+    shift += hunk.result.length - hunk.original.length;
+    return { from: start, to: start + hunk.original.length, at: hunk.from, text: hunk.result };
+  });
   view.dispatch({
-    changes: { from, to, insert: result },
-    effects: [setAiEditState.of({ phase: 'diff', hunks }), EditorView.scrollIntoView(from, { y: 'center' })],
+    changes: rewrites.map(({ from: f, to: t, text }) => ({ from: f, to: t, insert: text })),
+    effects: [
+      ...carryPlaceholders(view.state, rewrites),
+      setAiEditState.of({ phase: 'diff', hunks }),
+      EditorView.scrollIntoView(from, { y: 'center' }),
+    ],
   });
 }
 
@@ -148,9 +162,10 @@ export function rejectHunk(view: EditorView, id: string): void {
     if (h.status === 'pending' && h.from >= hunk.to) return { ...h, from: h.from + delta, to: h.to + delta };
     return h;
   });
+  const rewrite = { from: hunk.from, to: hunk.to, at: hunk.from, text: hunk.original };
   view.dispatch({
     changes: { from: hunk.from, to: hunk.to, insert: hunk.original },
-    effects: setAiEditState.of(diffOrIdle(next)),
+    effects: [...carryPlaceholders(view.state, [rewrite]), setAiEditState.of(diffOrIdle(next))],
   });
 }
 

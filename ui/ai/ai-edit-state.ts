@@ -96,3 +96,17 @@ export const aiReadOnly = EditorState.readOnly.compute([aiEditField], (state) =>
 export function aiEditStateOf(state: EditorState): AiEditState {
   return state.field(aiEditField, false) ?? AI_IDLE;
 }
+
+/** The document as it is with every pending proposal rejected: what a save may write. */
+export function acceptedText(state: EditorState): string {
+  const ai = aiEditStateOf(state);
+  if (ai.phase !== 'diff') return state.doc.toString();
+  const pending = ai.hunks.filter((h) => h.status === 'pending').sort((a, b) => a.from - b.from);
+  let text = '';
+  let at = 0;
+  for (const hunk of pending) {
+    text += state.sliceDoc(at, hunk.from) + hunk.original;
+    at = hunk.to;
+  }
+  return text + state.sliceDoc(at);
+}

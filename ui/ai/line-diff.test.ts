@@ -75,26 +75,16 @@ describe('splitLines', () => {
   ])('%j', (text, lines) => expect(splitLines(text)).toEqual(lines));
 });
 
-// The comparison as a plain full table, for checking the program's shortcuts against.
-function referenceDiff(oldText: string, newText: string): { kind: string; text: string }[] {
-  const a = splitLines(oldText);
-  const b = splitLines(newText);
+// The length of the longest common line subsequence, from a plain full table.
+function lcsLength(oldText: string, newText: string): number {
+  // The empty last "line" of a text ending in a line break is no line of the text.
+  const a = splitLines(oldText).filter((line) => line !== '');
+  const b = splitLines(newText).filter((line) => line !== '');
   const L = Array.from({ length: a.length + 1 }, () => new Array<number>(b.length + 1).fill(0));
   for (let i = 1; i <= a.length; i++)
     for (let j = 1; j <= b.length; j++)
       L[i]![j] = a[i - 1] === b[j - 1] ? L[i - 1]![j - 1]! + 1 : Math.max(L[i - 1]![j]!, L[i]![j - 1]!);
-  const steps: { kind: string; text: string }[] = [];
-  for (let i = a.length, j = b.length; i > 0 || j > 0;) {
-    if (i > 0 && j > 0 && a[i - 1] === b[j - 1]) steps.push({ kind: 'equal', text: a[(j--, --i)]! });
-    else if (j > 0 && (i === 0 || L[i]![j - 1]! >= L[i - 1]![j]!)) steps.push({ kind: 'add', text: b[--j]! });
-    else steps.push({ kind: 'del', text: a[--i]! });
-  }
-  const ops: { kind: string; text: string }[] = [];
-  for (const step of steps.reverse()) {
-    if (ops.at(-1)?.kind === step.kind) ops.at(-1)!.text += step.text;
-    else ops.push({ ...step });
-  }
-  return ops;
+  return L[a.length]![b.length]!;
 }
 
 function random(seed: number): () => number {
@@ -123,16 +113,26 @@ function rejectAll(newText: string, hunks: Hunk[], start: number): string {
 }
 
 describe('line diff properties', () => {
-  it('rejecting every hunk gives the old text back, and the alignment is the full-table one', () => {
+  it('rejecting every hunk gives the old text back, and the equal lines are a longest common run', () => {
     const next = random(29);
     for (let round = 0; round < 2000; round++) {
       const oldText = randomText(next);
       const newText = randomText(next);
+      const what = JSON.stringify([oldText, newText]);
       const hunks = buildDiffHunks(oldText, newText, 7);
-      expect(rejectAll(newText, hunks, 7), JSON.stringify([oldText, newText])).toBe(oldText);
-      expect(lcsDiff(oldText, newText), JSON.stringify([oldText, newText])).toEqual(
-        referenceDiff(oldText, newText),
-      );
+      expect(rejectAll(newText, hunks, 7), what).toBe(oldText);
+      const ops = lcsDiff(oldText, newText);
+      const joined = (kind: string) =>
+        ops
+          .filter((op) => op.kind === 'equal' || op.kind === kind)
+          .map((op) => op.text)
+          .join('');
+      expect([joined('del'), joined('add')], what).toEqual([oldText, newText]);
+      const equalLines = ops
+        .filter((op) => op.kind === 'equal')
+        .flatMap((op) => splitLines(op.text))
+        .filter((line) => line !== '').length;
+      expect(equalLines, what).toBe(lcsLength(oldText, newText));
       expect(hunks.map((h) => h.id)).toEqual(hunks.map((_, i) => String(i)));
     }
   });
@@ -155,6 +155,19 @@ describe('line diff properties', () => {
       },
     ]);
     expect(rejectAll(newText, hunks, 0)).toBe(oldText);
+  });
+});
+
+describe('a long document', () => {
+  it('keeps three changed lines near the end three hunks, though the whole text is over the table cap', () => {
+    const lines = Array.from({ length: 5_800 }, (_, i) => `line ${i}\n`);
+    expect(lines.length * lines.length).toBeGreaterThan(MAX_TABLE_CELLS);
+    const changed = [5_700, 5_720, 5_790];
+    const edited = lines.map((line, i) => (changed.includes(i) ? `changed ${i}\n` : line));
+    const hunks = buildDiffHunks(lines.join(''), edited.join(''), 0);
+    expect(hunks.map((h) => [h.original, h.result])).toEqual(
+      changed.map((i) => [`line ${i}\n`, `changed ${i}\n`]),
+    );
   });
 });
 

@@ -21,8 +21,9 @@ export interface DiffOp {
 }
 
 /**
- * The largest comparison table filled (cells of 2 or 4 bytes). Above it the changed middle of the
- * two texts becomes one hunk: a whole-document rewrite would otherwise need gigabytes.
+ * The largest comparison table filled (cells of 2 or 4 bytes), for the part between the lines both
+ * texts share at their ends. Above it that part becomes one hunk: a whole-document rewrite would
+ * otherwise need gigabytes.
  */
 export const MAX_TABLE_CELLS = 32_000_000;
 
@@ -64,31 +65,34 @@ export function lcsDiff(oldText: string, newText: string): DiffOp[] {
   const a = splitLines(oldText);
   const b = splitLines(newText);
   const [x, y] = lineIds(a, b);
-  // The walk back takes equal last lines first, so a common end is matched the same without the table.
+  // Lines common to both ends are matched by any alignment, so only the middle between them goes
+  // through the table: a few changed lines of a long document stay a few hunks.
   let n = a.length;
   let m = b.length;
   while (n > 0 && m > 0 && x[n - 1] === y[m - 1]) {
     n--;
     m--;
   }
-  const suffix = a.slice(n);
+  let start = 0;
+  while (start < n && start < m && x[start] === y[start]) start++;
   const ops: DiffOp[] = [];
-  if ((n + 1) * (m + 1) > MAX_TABLE_CELLS) {
-    let start = 0;
-    while (start < n && start < m && x[start] === y[start]) start++;
-    push(ops, 'equal', a.slice(0, start));
+  push(ops, 'equal', a.slice(0, start));
+  if ((n - start + 1) * (m - start + 1) > MAX_TABLE_CELLS) {
     push(ops, 'del', a.slice(start, n));
     push(ops, 'add', b.slice(start, m));
   } else {
-    for (const op of walkBack(a, b, x, y, n, m)) push(ops, op.kind, [op.text]);
+    const middle = walkBack(a.slice(start, n), b.slice(start, m), x.subarray(start, n), y.subarray(start, m));
+    for (const op of middle) push(ops, op.kind, [op.text]);
   }
-  push(ops, 'equal', suffix);
+  push(ops, 'equal', a.slice(n));
   return ops;
 }
 
-// Fills the table of common-subsequence lengths of the first n and m lines and walks it back from
-// the end; on a tie an addition is taken, so deletions read before the additions of one change.
-function walkBack(a: string[], b: string[], x: Int32Array, y: Int32Array, n: number, m: number): DiffOp[] {
+// Fills the table of common-subsequence lengths of the two line lists and walks it back from the
+// end; on a tie an addition is taken, so deletions read before the additions of one change.
+function walkBack(a: string[], b: string[], x: Int32Array, y: Int32Array): DiffOp[] {
+  const n = a.length;
+  const m = b.length;
   const width = m + 1;
   const cells = (n + 1) * width;
   const table = Math.min(n, m) < 0xffff ? new Uint16Array(cells) : new Uint32Array(cells);

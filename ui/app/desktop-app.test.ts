@@ -154,6 +154,31 @@ describe('DesktopApp window events', () => {
     host.emit('window-drag-drop', { paths: ['/w/sub/two.md'], position: { x: 1, y: 1 } });
     await vi.waitFor(() => expect(app!.editor!.getMarkdown()).toBe('two'));
   });
+
+  it('a dropped image file is ignored, also with uploads on', async () => {
+    host.seedFile('/p/shot.png', 'PNG');
+    await started({ 'upload.mode': 'local', 'upload.directory': 'assets' });
+    app!.editor!.setMarkdown('text');
+    host.emit('window-drag-drop', { paths: ['/p/shot.png'], position: { x: 1, y: 1 } });
+    await vi.waitFor(() => expect(host.calls.some((c) => c.command === 'fs_stat')).toBe(true));
+    await settled();
+    expect(host.calls.filter((c) => c.command.startsWith('fs_')).map((c) => c.command)).toEqual(['fs_stat']);
+    expect(app!.editor!.getMarkdown()).toBe('text');
+  });
+});
+
+describe('the settings dialog', () => {
+  it('shows the theme on screen after one was picked from the menu, and takes the keyboard', async () => {
+    const a = await started({ 'ui.theme': 'default' });
+    a.editor!.editor.getView().focus = () => {};
+    host.activateMenuItem('主题', 'GitHub');
+    await vi.waitFor(() => expect(a.editor!.theme.getTheme().id).toBe('github'));
+    a.settings.open();
+    const select = document.querySelector<HTMLSelectElement>('[data-key="ui.theme"]')!;
+    expect(select.value).toBe('github');
+    expect(a.config.getItem('ui.theme')).toBe('default');
+    expect(document.querySelector('.dreva-settings-pages')!.contains(document.activeElement)).toBe(true);
+  });
 });
 
 describe('the native menu', () => {

@@ -1,12 +1,13 @@
 import { AiClient, isAbortError } from '../ai/ai-client';
+import { acceptedText } from '../ai/ai-edit-state';
 import { ConfigStore } from '../core/config-store';
 import { failureText } from '../core/failure-text';
 import type { LayoutMode } from '../core/events';
-import { DocumentSession, isMarkdownPath } from '../documents/document-session';
+import { DocumentSession, isMarkdownPath, RESTORED_NOTICE } from '../documents/document-session';
+import { DraftKeeper, type KeptDraft } from '../documents/draft-keeper';
 import { SettingsDialog } from '../documents/settings-dialog';
 import type { EditorOptions } from '../editor/editor-options';
 import { listen } from '../host/events';
-import type { WindowPosition } from '../host/commands';
 import { invoke } from '../host/invoke';
 import { exportHtml } from '../export/export-html';
 import { exportPdf } from '../export/export-pdf';
@@ -16,7 +17,6 @@ import type { Channel } from '../host/channel';
 import type { MenuItemSpec } from '../host/commands';
 import { defaultPreviewEngines } from '../preview/engine-loaders';
 import { desktopUploader } from '../upload/desktop-uploader';
-import { dropImagePaths } from '../upload/dropped-paths';
 import type { SidebarOptions } from '../workbench/sidebar';
 import { EditorShell } from './editor-shell';
 import { buildMenu } from './app-menu';
@@ -62,6 +62,8 @@ export class DesktopApp {
   readonly config = new ConfigStore();
   readonly session = new DocumentSession();
   readonly settings: SettingsDialog;
+  /** The host's copy of the text, which a reload after a crash takes back. */
+  readonly drafts = new DraftKeeper(this.session, () => this.textToKeep());
   editor: EditorShell | null = null;
   /** Called with every editor shell right after it is built, before its first render. */
   onEditorCreated: ((shell: EditorShell) => void) | null = null;
@@ -69,10 +71,16 @@ export class DesktopApp {
   constructor(root: HTMLElement | null = document.getElementById('dreva-root')) {
     if (!root) throw new Error('Missing #dreva-root');
     this.root = root;
-    this.settings = new SettingsDialog(this.config, () => {
-      this.createEditor(this.buildBoot());
-      this.setupMenu().catch((error: unknown) => console.warn('[dreva-desktop] menu setup failed', error));
-    });
+    // A theme picked from the menu is on screen without being stored; the dialog shows it.
+    const inUse = () => (this.editor ? { 'ui.theme': this.editor.theme.getTheme().id } : {});
+    this.settings = new SettingsDialog(
+      this.config,
+      () => {
+        this.createEditor(this.buildBoot());
+        this.setupMenu().catch((error: unknown) => console.warn('[dreva-desktop] menu setup failed', error));
+      },
+      inUse,
+    );
   }
 
   /**
@@ -81,20 +89,49 @@ export class DesktopApp {
    * and the title come after the editor: its first frame needs neither.
    */
   async start(): Promise<void> {
+    const notices: string[] = [];
     const files = this.startupFiles();
-    await this.config.loadEntries();
+    // Settings that cannot be had at all leave the defaults: the document still opens.
+    await this.config.loadEntries().catch((error: unknown) => {
+      notices.push(`读取设置失败（${failureText(error)}），本次使用默认设置。`);
+    });
     const menu = this.setupMenu().catch((error: unknown) =>
       console.warn('[dreva-desktop] menu setup failed', error),
     );
     void this.bindWindowEvents();
     this.bindAppearanceWatcher();
     interceptPreviewLinks(this.root);
-    await this.openIncomingFiles(await files);
+    const limit = await invoke('host_file_size_limit', {}).catch(() => null);
+    this.session.fileSizeLimit = limit;
+    this.drafts.fileSizeLimit = limit;
+    const kept = await DraftKeeper.kept();
+    if (kept) await this.restoreDraft(kept);
+    else await this.openIncomingFiles(await files);
     await menu;
     if (!this.editor) this.createEditor(this.buildBoot());
     // The user starts typing at once.
     this.editor?.editor.focus();
-    await Promise.all([this.config.loadSecret(), this.session.refreshTitle()]);
+    // A key that cannot be read leaves the AI without one, as a failed settings read does.
+    await Promise.all([this.config.loadSecret().catch(() => {}), this.session.refreshTitle()]);
+    // The host's notices were shown by the first page already.
+    const hostNotices = kept ? [] : await invoke('startup_notices', {}).catch(() => []);
+    if (kept?.dirty) notices.push(RESTORED_NOTICE);
+    void this.showNotices([...hostNotices, ...this.config.notices, ...notices]);
+  }
+
+  /** Takes back the document and text the host kept when this page's predecessor was lost. */
+  private async restoreDraft(kept: KeptDraft): Promise<void> {
+    await this.session.restore(kept.state, kept.text);
+    void this.drafts.flush();
+  }
+
+  private async showNotices(notices: readonly string[]): Promise<void> {
+    for (const notice of notices) await showMessage(notice, '提示', 'warning');
+  }
+
+  /** The text a save writes and the host keeps: the editor's, with pending AI proposals rejected. */
+  textToKeep(): string {
+    return this.editor ? acceptedText(this.editor.editor.getView().state) : this.session.getText();
   }
 
   private setting(key: string): unknown {
@@ -184,7 +221,11 @@ export class DesktopApp {
       editor: this.buildEditorOptions(boot),
     });
     this.editor = shell;
-    shell.eventBus.on('editor:change', (change) => this.session.setText(change.doc ?? change.markdown));
+    shell.eventBus.on('editor:change', (change) => {
+      this.session.setText(change.doc ?? change.markdown);
+      this.drafts.schedule();
+    });
+    shell.editor.setReadOnly(this.session.isReadOnly());
     this.onEditorCreated?.(shell);
     const path = this.session.getPath();
     if (path) shell.setSidebarActiveFile(path);
@@ -212,7 +253,7 @@ export class DesktopApp {
     await Promise.all([
       listen('window-close-requested', () => void this.onCloseRequested()),
       listen('window-drag-drop', ({ payload }) => {
-        this.onDrop(payload.paths, payload.position).catch((error: unknown) =>
+        this.onDrop(payload.paths).catch((error: unknown) =>
           console.error('[dreva-desktop] drag drop handle failed', error),
         );
       }),
@@ -225,7 +266,7 @@ export class DesktopApp {
     await invoke('window_destroy', {});
   }
 
-  private async onDrop(paths: readonly string[], position: WindowPosition): Promise<void> {
+  private async onDrop(paths: readonly string[]): Promise<void> {
     const path = paths[0];
     if (path === undefined) return;
     const info = await invoke('fs_stat', { path });
@@ -234,10 +275,6 @@ export class DesktopApp {
       if (await this.session.openFolder(path)) this.createEditor(this.buildBoot());
     } else if (isMarkdownPath(path)) {
       if (await this.session.openDocument(path)) this.updateEditorContent();
-    } else if (this.editor && this.isUploadEnabled()) {
-      // The host takes drops from outside the window, so dropped images reach the editor only here.
-      const uploader = desktopUploader(this.config, () => this.session.getPath());
-      await dropImagePaths(this.editor.editor.getView(), [...paths], position, uploader);
     }
   }
 
@@ -285,8 +322,10 @@ export class DesktopApp {
       return;
     }
     this.editor.setMarkdown(this.session.getText());
+    this.editor.editor.setReadOnly(this.session.isReadOnly());
     const path = this.session.getPath();
     if (path) this.editor.setSidebarActiveFile(path);
+    void this.drafts.flush();
   }
 
   async handleNew(): Promise<void> {
@@ -327,16 +366,25 @@ export class DesktopApp {
   async handleSave(): Promise<void> {
     this.syncFromEditor();
     try {
-      await this.session.save();
+      await this.session.save(this.textToKeep());
     } catch (error) {
       await showMessage(`保存失败: ${failureText(error)}`, '保存失败', 'error');
     }
+    this.afterSave();
+  }
+
+  // A save may have taken the file's version from disk instead (the user chose theirs).
+  private afterSave(): void {
+    this.editor?.editor.setReadOnly(this.session.isReadOnly());
+    if (this.editor && this.session.getText() !== this.editor.getMarkdown()) this.updateEditorContent();
+    else void this.drafts.flush();
   }
 
   async handleExportHtml(): Promise<void> {
     this.syncFromEditor();
     try {
-      if (await exportHtml(this.session.getPath(), Number(this.setting('ui.previewMaxWidth')))) {
+      const width = Number(this.setting('ui.previewMaxWidth'));
+      if (await exportHtml(this.session.getPath(), width, this.editor?.preview)) {
         await showMessage('HTML 已导出', '导出成功', 'info');
       }
     } catch (error) {
@@ -347,7 +395,11 @@ export class DesktopApp {
   async handleExportPdf(): Promise<void> {
     this.syncFromEditor();
     try {
-      await exportPdf(this.session.getPath(), Number(this.setting('ui.previewMaxWidth')));
+      await exportPdf(
+        this.session.getPath(),
+        Number(this.setting('ui.previewMaxWidth')),
+        this.editor?.preview,
+      );
     } catch (error) {
       await showMessage(`导出 PDF 失败: ${failureText(error)}`, '导出失败', 'error');
     }
@@ -381,10 +433,11 @@ export class DesktopApp {
   async handleSaveAs(): Promise<void> {
     this.syncFromEditor();
     try {
-      await this.session.saveAs();
+      await this.session.saveAs(this.textToKeep());
     } catch (error) {
       await showMessage(`另存为失败: ${failureText(error)}`, '另存为失败', 'error');
     }
+    this.afterSave();
   }
 }
 

@@ -101,3 +101,26 @@ describe('EditorShell', () => {
     expect(shell.getMarkdown()).toBe('abc');
   });
 });
+
+describe('dialogs that list the labels of the document', () => {
+  afterEach(() => {
+    for (const shell of shells.splice(0)) shell.destroy();
+  });
+
+  it.each([
+    ['footnoteRef', 'x[^fresh]\n\n[^fresh]: typed just now\n', 'footnotes', 'fresh'],
+    ['linkReference', '\n[fresh]: https://fresh.example\n', 'linkRefs', 'fresh'],
+    ['linkRefDef', '\n[fresh]: https://fresh.example\n', 'linkRefs', 'fresh'],
+  ])('%s lists a label typed a moment before it opens', async (command, typed, key, id) => {
+    const shell = build(mount());
+    shell.setMarkdown('start\n');
+    await vi.waitFor(() => expect(shell.previewEl.textContent).toContain('start'));
+    const view = shell.editor.getView();
+    view.dispatch({ changes: { from: view.state.doc.length, insert: typed } });
+    const requests: Record<string, unknown>[] = [];
+    shell.eventBus.on('editor:dialog:open', (request) => requests.push(request.props ?? {}));
+    void shell.runCommand(command);
+    await vi.waitFor(() => expect(requests).toHaveLength(1));
+    expect((requests[0]![key] as { id: string }[]).map((entry) => entry.id)).toEqual([id]);
+  });
+});

@@ -2,6 +2,8 @@
 // message as plain text.
 import '../styles/index.css';
 import { AiClient } from '../ai/ai-client';
+import { acceptHunk, applyAiResult, rejectAllHunks } from '../ai/ai-edit-session';
+import { aiEditStateOf } from '../ai/ai-edit-state';
 import { ConfigStore } from '../core/config-store';
 import { failureText } from '../core/failure-text';
 import { exportHtml } from '../export/export-html';
@@ -45,6 +47,7 @@ async function main(): Promise<void> {
     Channel,
     ConfigStore,
     AiClient,
+    aiEdit: { applyAiResult, acceptHunk, rejectAllHunks, aiEditStateOf },
     UploadService,
     exportHtml,
     exportPdf,

@@ -1,6 +1,7 @@
 import type { EditorView } from '@codemirror/view';
 import { DialogForm, type DialogField, type DialogValues } from '../workbench/dialog-form';
 import type { DialogData, DialogHandlers, DialogProps } from '../workbench/dialog-renderer';
+import { cardAttr } from './card-commands';
 import { optional, runDialog, selectedText, trimmed } from './dialog-command';
 import type { CommandContext, EditorCommand } from './editor-command';
 import { blockLead, insertBlock, replaceMainSelection } from './primitives';
@@ -36,7 +37,7 @@ export function fenceFor(code: string): string {
 /** The text of a fenced code block for a dialog answer. */
 export function buildCodeFence(answer: CodeBlockAnswer): string {
   let info = answer.lang;
-  if (answer.variant === 'title' && answer.title) info += ` title="${answer.title}"`;
+  if (answer.variant === 'title' && answer.title) info += cardAttr('title', answer.title);
   else if (answer.variant === 'highlight' && answer.highlightLines) info += `{${answer.highlightLines}}`;
   else if (answer.variant === 'collapse') info += ` :collapsed-lines=${answer.collapsedMaxLines ?? 10}`;
   const fence = fenceFor(answer.code);

@@ -18,11 +18,12 @@ export const echartsSample = [
   '}',
 ].join('\n');
 
-// A pasted block keeps its own fence: an opening line of backquotes or tildes naming the language,
-// and a closing fence line; written inside our fence they would close it early.
+// A pasted block keeps its own fence: an opening marker of backquotes or tildes naming the language,
+// and a closing fence line; written inside our fence they would close it early. Only the marker, the
+// word and the blanks after it go: the rest of the opening line is the author's and stays.
 function stripFence(text: string, lang: string): string {
   let s = text.trim();
-  const open = new RegExp(`^(?:\`{3,}|~{3,})[ \\t]*${lang}\\b[^\\n]*(?:\\n|$)`).exec(s);
+  const open = new RegExp(`^(?:\`{3,}|~{3,})[ \\t]*${lang}(?![^ \\t\\n])[ \\t]*\\n?`).exec(s);
   if (open) s = s.slice(open[0].length);
   const close = /(?:^|\n)(?:`{3,}|~{3,})[ \t]*$/.exec(s);
   if (close) s = s.slice(0, close.index);

@@ -52,6 +52,12 @@ const rows: Row[] = [
   ],
   [
     '‸',
+    'codeBlockTitle',
+    { variant: 'title', lang: 'ts', code: 'x', title: 'say "hi".ts' },
+    '‸```ts title="say “hi”.ts"\nx\n```\n',
+  ],
+  [
+    '‸',
     'codeBlockHighlight',
     { variant: 'highlight', lang: 'js', code: 'x', highlightLines: '2,4-6' },
     '‸```js{2,4-6}\nx\n```\n',
@@ -214,6 +220,15 @@ describe('builders', () => {
     const html = transformer.render(transformer.parse(fence + 'after\n'));
     expect(html).toContain('a\n```\nb');
     expect(html).toMatch(/<p[^>]*>after<\/p>/);
+  });
+
+  it('a double quote in a code-block title reaches the rendered title whole', () => {
+    const transformer = new MarkdownTransformer({
+      tables: DEFAULT_TABLES,
+      syntaxOptions: { code: { enhanced: true } },
+    });
+    const fence = buildCodeFence({ variant: 'title', lang: 'ts', code: 'x', title: 'say "hi".ts' });
+    expect(transformer.render(transformer.parse(fence))).toContain('data-title="say “hi”.ts"');
   });
 });
 

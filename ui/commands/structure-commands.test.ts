@@ -10,7 +10,7 @@ import { stripMermaidFence, validateJsonText } from './diagram-commands';
 import { flattenFrontmatterPaths, listFrontmatterVars, validateFrontmatterYaml } from './front-matter';
 import { commandRegistry, dialogRenderers, runEditorCommand } from './registry';
 import { markedText, markedView } from './testing/marked-doc';
-import { localDate } from './timeline-commands';
+import { utcDate } from './timeline-commands';
 import { DEFAULT_TABLES } from '../dialect/tables';
 
 const transformer = new MarkdownTransformer({ tables: DEFAULT_TABLES });
@@ -287,27 +287,44 @@ describe('cards, fields and timelines', () => {
     ).toThrow('Unsupported card dialog variant: basic');
   });
 
-  it("takes today's date in the user's time zone", () => {
-    // 01:30 on 2 May in a zone east of UTC is still 1 May in UTC.
-    const eastOfUtc = {
-      getFullYear: () => 2024,
-      getMonth: () => 4,
-      getDate: () => 2,
-      toISOString: () => '2024-05-01T17:30:00.000Z',
+  it.each([
+    // 01:30 on 2 May east of UTC is still 1 May in UTC; 22:30 on 1 May west of UTC is 2 May.
+    ['east of UTC', { y: 2024, m: 4, d: 2 }, '2024-05-01T17:30:00.000Z', '2024-05-01'],
+    ['west of UTC', { y: 2024, m: 4, d: 1 }, '2024-05-02T03:30:00.000Z', '2024-05-02'],
+  ])("takes today's date in UTC, not the local date (%s)", (_zone, local, iso, expected) => {
+    const now = {
+      getFullYear: () => local.y,
+      getMonth: () => local.m,
+      getDate: () => local.d,
+      toISOString: () => iso,
     } as unknown as Date;
-    expect(localDate(eastOfUtc)).toBe('2024-05-02');
+    expect(utcDate(now)).toBe(expected);
+  });
+
+  it("dates the timeline node dialog and the timeline container with today's UTC date", async () => {
     vi.useFakeTimers({ toFake: ['Date'] });
-    vi.setSystemTime(new Date(2024, 4, 2, 1, 30));
+    vi.setSystemTime(new Date(Date.UTC(2024, 4, 1, 23, 30)));
     const container = document.createElement('div');
     dialogRenderers.get('timelineNode')!(container, {}, { onSubmit() {}, onCancel() {} });
-    expect(container.querySelector<HTMLInputElement>('[name="time"]')!.value).toBe('2024-05-02');
+    expect(container.querySelector<HTMLInputElement>('[name="time"]')!.value).toBe('2024-05-01');
+    const eventBus = new EventBus();
+    eventBus.on('editor:dialog:open', (r) =>
+      eventBus.emit('editor:dialog:result', { id: r.id, cancelled: false, data: {} }),
+    );
+    const view = markedView('‸');
+    await runEditorCommand(view, 'timelineContainer', undefined, { eventBus });
+    expect(markedText(view)).toContain('- [2024-05-01:info] 里程碑节点');
+    view.destroy();
   });
 });
 
 describe('diagrams and charts', () => {
   it.each([
     ['```mermaid\ngraph LR\nA-->B\n```', 'graph LR\nA-->B'],
-    ['```mermaid max-width=5\ngraph LR\n```', 'graph LR'],
+    ['```mermaid max-width=5\ngraph LR\n```', 'max-width=5\ngraph LR'],
+    ['```mermaid theme=x\ngraph LR\n```', 'theme=x\ngraph LR'],
+    ['```mermaid\t \ngraph LR\n```', 'graph LR'],
+    ['```mermaidx\ngraph LR\n```', '```mermaidx\ngraph LR'],
     ['~~~mermaid\ngraph LR', 'graph LR'],
     ['```mermaid\n```', ''],
     ['graph LR', 'graph LR'],

@@ -5,10 +5,9 @@ import { runDialog, trimmed } from './dialog-command';
 import type { CommandContext, EditorCommand } from './editor-command';
 import { insertBlock } from './primitives';
 
-/** Today as YYYY-MM-DD in the user's own time zone (a UTC date would be yesterday east of UTC at night). */
-export function localDate(now: Date = new Date()): string {
-  const pad = (n: number) => String(n).padStart(2, '0');
-  return `${now.getFullYear()}-${pad(now.getMonth() + 1)}-${pad(now.getDate())}`;
+/** Today as YYYY-MM-DD in UTC: near midnight it is a day off the local date, as documented. */
+export function utcDate(now: Date = new Date()): string {
+  return now.toISOString().slice(0, 10);
 }
 
 /** The dialog of a timeline container. */
@@ -62,7 +61,7 @@ const nodeTypes = [
 /** The dialog of one timeline item. */
 export class TimelineNodeDialog extends DialogForm {
   override prepareProps(props: DialogProps): DialogProps {
-    return props.time === undefined ? { ...props, time: localDate() } : props;
+    return props.time === undefined ? { ...props, time: utcDate() } : props;
   }
 
   override title(): string {
@@ -120,7 +119,7 @@ export class TimelineContainerCommand implements EditorCommand {
         .filter(Boolean)
         .join(' ');
       const head = attrs ? `::: timeline ${attrs}` : '::: timeline';
-      const today = localDate();
+      const today = utcDate();
       insertBlock(v, `${head}\n\n- [${today}:info] 里程碑节点\n  在此处撰写说明内容\n\n:::\n`);
       return true;
     });

@@ -1,4 +1,5 @@
 import type { ResourceId } from '../host/commands';
+import { failureText } from './failure-text';
 import { invoke } from '../host/invoke';
 import {
   API_KEY_SETTING,
@@ -9,9 +10,28 @@ import {
   type SettingValue,
 } from './settings-defaults';
 
+/** What the window says when a settings file that could not be read was moved aside. */
+export const settingsSetAsideNotice = (reason: string, aside: string): string =>
+  `设置文件无法读取（${reason}），已改名保存为 ${aside}，本次使用默认设置。`;
+
+// Opens the settings store; a file the host cannot read as settings is moved aside (never
+// deleted) and the store opens empty, so a broken file never stops the start.
+async function openSettings(notices: string[]): Promise<ResourceId> {
+  try {
+    return await invoke('store_load', { path: SETTINGS_FILE });
+  } catch (error) {
+    const aside = await invoke('store_set_aside', { path: SETTINGS_FILE }).catch(() => null);
+    if (aside === null) throw error;
+    notices.push(settingsSetAsideNotice(failureText(error), aside));
+    return invoke('store_load', { path: SETTINGS_FILE });
+  }
+}
+
 /** The application settings: a cache over the host's settings store, the AI key in the credential store. */
 export class ConfigStore {
   private readonly cache = new Map<string, unknown>();
+  /** What went wrong with the settings file, for the window to say. */
+  readonly notices: string[] = [];
   // The open is shared by every call; a failed open is forgotten so that a later call tries again.
   private rid: Promise<ResourceId> | null = null;
   // The AI key as the stores hold it now: what `load` found (the file's copy when the credential
@@ -22,7 +42,7 @@ export class ConfigStore {
 
   private store(): Promise<ResourceId> {
     if (!this.rid) {
-      this.rid = invoke('store_load', { path: SETTINGS_FILE });
+      this.rid = openSettings(this.notices);
       this.rid.catch(() => {
         this.rid = null;
       });

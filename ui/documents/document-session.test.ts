@@ -15,6 +15,7 @@ import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { afterAll, beforeEach, describe, expect, it, vi } from 'vitest';
 import { setHostTransport } from '../host/invoke';
+import { fnv1a } from './document-file';
 import { DocumentSession, fileSummary, isMarkdownPath, relativeToRoot } from './document-session';
 
 // A host over a real temporary folder: the file calls go to the disk with the host's own rules
@@ -24,6 +25,7 @@ const host = {
   answers: [] as unknown[],
   titles: [] as string[],
   questions: 0,
+  shown: [] as { message: string; buttons?: string }[],
   failWrite: null as string | null,
   transport: async (command: string, args: Record<string, unknown>): Promise<unknown> => {
     const path = String(args.path ?? '');
@@ -39,6 +41,18 @@ const host = {
         }
       case 'fs_stat':
         return { isFile: true, isDirectory: false, isSymlink: false, size: 0, mtime: statSync(path).mtimeMs };
+      case 'fs_fingerprint': {
+        const s = statSync(path, { bigint: true, throwIfNoEntry: false });
+        if (!s) return { exists: false };
+        const bytes = new Uint8Array(readFileSync(path));
+        return {
+          exists: true,
+          id: `${s.dev}:${s.ino}`,
+          size: bytes.length,
+          mtime: String(s.mtimeNs),
+          hash: fnv1a(bytes),
+        };
+      }
       case 'fs_read_text_file':
         try {
           return new Uint8Array(readFileSync(path));
@@ -50,6 +64,8 @@ const host = {
         writeFileSync(path, args.data as Uint8Array);
         return null;
       case 'dialog_message':
+        host.shown.push(args as { message: string; buttons?: string });
+        if (args.buttons !== 'YesNo') return 'Ok';
         host.questions++;
         return host.answers.shift() ?? 'No';
       case 'dialog_open':
@@ -77,6 +93,7 @@ beforeEach(() => {
   host.answers = [];
   host.titles = [];
   host.questions = 0;
+  host.shown = [];
   host.failWrite = null;
 });
 afterAll(() => {
@@ -139,7 +156,7 @@ describe('DocumentSession', () => {
     expect(host.titles).toContain('• a.md — Dreva Markdown');
   });
 
-  it('reads a byte-order mark away, and a CRLF file is unsaved once the editor hands its text back', async () => {
+  it('reads a byte-order mark away and writes it back; a CRLF file is unsaved once the editor hands its text back', async () => {
     const session = new DocumentSession();
     const path = file(
       'crlf.md',
@@ -150,7 +167,7 @@ describe('DocumentSession', () => {
     session.setText('a\nb\n');
     expect(session.isDirty()).toBe(true);
     await session.save();
-    expect(readFileSync(path, 'utf8')).toBe('a\nb\n');
+    expect(readFileSync(path, 'utf8')).toBe('\uFEFFa\nb\n');
   });
 
   it('answering No to the question changes nothing and shows no picker', async () => {
@@ -265,6 +282,86 @@ describe('DocumentSession', () => {
     await session.openFolder(join(dir, 'no-such-folder'));
     await expect(session.listWorkspaceFiles()).rejects.toMatch(/failed to read the folder/);
     expect(await new DocumentSession().listWorkspaceFiles()).toEqual([]);
+  });
+
+  describe('a save never replaces what it did not read', () => {
+    const messages = () => host.shown.filter((m) => m.buttons !== 'YesNo').map((m) => m.message);
+    const questions = () => host.shown.filter((m) => m.buttons === 'YesNo').map((m) => m.message);
+
+    it.each([
+      // [what happens to the file meanwhile, answers, what is on disk after, text after, unsaved after]
+      ['another program writes it', ['Yes'], 'mine', 'mine', false],
+      ['another program writes it', ['No', 'No'], 'theirs', 'mine', true],
+      ['another program writes it', ['No', 'Yes'], 'theirs', 'theirs', false],
+      ['it is deleted', ['No'], null, 'mine', true],
+      ['it is deleted', ['Yes'], 'mine', 'mine', false],
+    ] as const)('%s; answers %j', async (change, answers, disk, text, dirty) => {
+      const session = new DocumentSession();
+      const path = file('conflict.md', 'original');
+      await session.openDocument(path);
+      if (change === 'it is deleted') rmSync(path);
+      else writeFileSync(path, 'theirs');
+      session.setText('mine');
+      host.answers = [...answers];
+      await session.save();
+      expect(host.questions).toBe(answers.length);
+      expect(questions()[0]).toContain(path);
+      expect(disk === null ? statSync(path, { throwIfNoEntry: false }) : readFileSync(path, 'utf8')).toBe(
+        disk ?? undefined,
+      );
+      expect([session.getText(), session.isDirty()]).toEqual([text, dirty]);
+    });
+
+    it('the same bytes with a new time, or its own earlier save, ask nothing', async () => {
+      const session = new DocumentSession();
+      const path = file('touched.md', 'same');
+      await session.openDocument(path);
+      writeFileSync(path, 'same');
+      session.setText('first');
+      await session.save();
+      session.setText('second');
+      await session.save();
+      expect([readFileSync(path, 'utf8'), host.questions]).toEqual(['second', 0]);
+    });
+
+    it.each([
+      ['Latin-1', new Uint8Array([0x63, 0x61, 0x66, 0xe9, 0x0a]), false],
+      ['UTF-16 with its byte-order mark', new Uint8Array([0xff, 0xfe, 0x68, 0x00, 0x69, 0x00]), true],
+      ['binary', new Uint8Array([0x89, 0x50, 0x4e, 0x47, 0x00, 0x00, 0x1a, 0xff]), true],
+    ])(
+      '%s opens with a notice naming the file, and its bytes stay unless the user agrees',
+      async (_, bytes, binary) => {
+        const session = new DocumentSession();
+        const path = file('odd.md', bytes);
+        await session.openDocument(path);
+        await settled();
+        expect(messages()).toHaveLength(1);
+        expect(messages()[0]).toContain(path);
+        expect(session.isReadOnly()).toBe(binary);
+        session.setText(session.getText() + 'more');
+        host.answers = ['No'];
+        if (binary) await expect(session.save()).rejects.toThrow(path);
+        else expect(await session.save()).toBe(false);
+        expect(new Uint8Array(readFileSync(path))).toEqual(bytes);
+        if (binary) return;
+        host.answers = ['Yes'];
+        expect(await session.save()).toBe(true);
+        expect(readFileSync(path, 'utf8')).toBe('caf\uFFFD\nmore');
+      },
+    );
+
+    it('a restored session still asks about a change made before it was restored', async () => {
+      const first = new DocumentSession();
+      const path = file('restored.md', 'original');
+      await first.openDocument(path);
+      writeFileSync(path, 'theirs');
+      const again = new DocumentSession();
+      await again.restore(first.state(), 'mine');
+      expect(again.isDirty()).toBe(true);
+      host.answers = ['No', 'No'];
+      expect(await again.save()).toBe(false);
+      expect(readFileSync(path, 'utf8')).toBe('theirs');
+    });
   });
 
   it('shows a hostile file name as text in the title', async () => {

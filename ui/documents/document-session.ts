@@ -1,6 +1,16 @@
 import { basename, dirname, joinPath } from '../core/paths';
 import { invoke } from '../host/invoke';
 import { toLocalFileUrl } from '../host/local-file-url';
+import {
+  decodeDocument,
+  encodeDocument,
+  fileChange,
+  fingerprint,
+  readDocumentFile,
+  seenFile,
+  type DecodedDocument,
+  type SeenFile,
+} from './document-file';
 
 /** One Markdown file of the open folder, as the sidebar lists it. */
 export interface FileItem {
@@ -18,6 +28,40 @@ export const TITLE_SUFFIX = ' — Dreva Markdown';
 export const DIRTY_MARK = '• ';
 /** The question asked before unsaved changes are dropped. */
 export const DISCARD_QUESTION = '当前文档尚未保存，是否丢弃修改？';
+/** Asked when the file changed on disk since it was read or saved. */
+export const changedOnDiskQuestion = (path: string): string =>
+  `文件“${path}”在打开后已被其他程序修改。是否用当前内容覆盖它？`;
+/** Asked after the overwrite was declined. */
+export const RELOAD_THEIRS_QUESTION = '是否放弃当前的修改，重新打开磁盘上的版本？（选“否”则不保存）';
+/** Asked when the file is gone since it was read or saved. */
+export const deletedOnDiskQuestion = (path: string): string =>
+  `文件“${path}”在打开后已被删除或移走。是否重新创建它？`;
+/** Shown when a file's bytes were not all UTF-8. */
+export const lossyNotice = (path: string): string =>
+  `文件“${path}”不是有效的 UTF-8 文本，无法识别的字节显示为“\uFFFD”。`;
+/** Asked before a save replaces bytes that were not UTF-8. */
+export const lossySaveQuestion = (path: string): string =>
+  `文件“${path}”不是有效的 UTF-8 文本。保存会以 UTF-8 改写它，无法识别的原有字节将丢失。是否仍然保存？`;
+/** Shown when a file is not text: it opens read-only. */
+export const binaryNotice = (path: string): string =>
+  `文件“${path}”含有二进制内容，不是文本，已以只读方式打开，不会保存到它。`;
+/** The failure of a save over a file that opened read-only. */
+export const binarySaveRefusal = (path: string): string =>
+  `文件“${path}”是以只读方式打开的二进制文件，没有写入。可以用“另存为”保存为新文件。`;
+/** The failure of a save past the file-size limit, as the host words it. */
+export const tooLargeFailure = (path: string): string => `无法保存 ${path}：文件超过了系统允许的大小上限`;
+/** Shown when the page came back after its process ended and the unsaved text was restored. */
+export const RESTORED_NOTICE = '编辑器页面意外退出后已重新载入，未保存的内容已恢复。';
+
+/** What the host keeps of the session besides the text, to restore it after a reload. */
+export interface SessionState {
+  path: string | null;
+  folderRoot: string | null;
+  seen: SeenFile | null;
+  bom: boolean;
+  lossy: boolean;
+  binary: boolean;
+}
 
 const MARKDOWN_FILTER = { name: 'Markdown', extensions: ['md', 'markdown'] };
 
@@ -49,15 +93,26 @@ export function fileSummary(text: string): string {
 }
 
 const decoder = new TextDecoder('utf-8');
-const encoder = new TextEncoder();
 
 async function readText(path: string): Promise<string> {
   // The decoder drops a leading byte-order mark and turns bytes that are not UTF-8 into U+FFFD.
   return decoder.decode(await invoke('fs_read_text_file', { path }));
 }
 
-async function writeText(path: string, text: string): Promise<void> {
-  await invoke('fs_write_text_file', { path, data: encoder.encode(text) });
+async function ask(message: string): Promise<boolean> {
+  const answer = await invoke('dialog_message', {
+    message,
+    title: '保存',
+    kind: 'warning',
+    buttons: 'YesNo',
+  });
+  return answer === 'Yes';
+}
+
+function notice(message: string): void {
+  invoke('dialog_message', { message, title: '提示', kind: 'warning' }).catch((error: unknown) =>
+    console.error('[dreva-desktop] message dialog failed', error),
+  );
 }
 
 const collator = new Intl.Collator(undefined, { sensitivity: 'base' });
@@ -80,6 +135,11 @@ export class DocumentSession {
   // the length already tells the unsaved mark.
   private text: string | DocumentText = '';
   private raw = '';
+  // What the file was when it was last read or written, and how its bytes decoded.
+  private seen: SeenFile | null = null;
+  /** The program's file-size limit in bytes (ulimit -f), or null for none. */
+  fileSizeLimit: number | null = null;
+  private decoded: Omit<DecodedDocument, 'text'> = { bom: false, lossy: false, binary: false };
 
   getPath(): string | null {
     return this.path;
@@ -87,6 +147,33 @@ export class DocumentSession {
 
   getFolderRoot(): string | null {
     return this.folderRoot;
+  }
+
+  /** Whether the document is shown only: its file is not text. */
+  isReadOnly(): boolean {
+    return this.decoded.binary;
+  }
+
+  /** What the host keeps besides the text. */
+  state(): SessionState {
+    return { path: this.path, folderRoot: this.folderRoot, seen: this.seen, ...this.decoded };
+  }
+
+  /** Takes the session back as the host kept it: the text, and the file as it was last seen. */
+  async restore(state: SessionState, text: string): Promise<void> {
+    let raw = '';
+    if (state.path !== null) {
+      // The text on disk tells the unsaved mark; what was seen stays, so a change since is asked about.
+      raw = await readText(state.path).catch(() => '');
+    }
+    this.path = state.path;
+    this.folderRoot = state.folderRoot;
+    this.seen = state.seen;
+    this.decoded = { bom: state.bom, lossy: state.lossy, binary: state.binary };
+    this.raw = raw;
+    this.text = text;
+    this.updateDocumentBase();
+    void this.refreshTitle().catch(() => {});
   }
 
   getText(): string {
@@ -124,6 +211,7 @@ export class DocumentSession {
     this.folderRoot = null;
     this.raw = '';
     this.text = '';
+    this.forgetFile();
     this.updateBaseHref(null);
     void this.refreshTitle().catch(() => {});
     return true;
@@ -139,6 +227,7 @@ export class DocumentSession {
     this.path = null;
     this.raw = '';
     this.text = '';
+    this.forgetFile();
     this.updateBaseHref(chosen);
     void this.refreshTitle().catch(() => {});
     return true;
@@ -160,40 +249,76 @@ export class DocumentSession {
         }),
       );
     if (chosen === null) return false;
-    const content = await readText(chosen);
-    this.path = chosen;
-    this.raw = content;
-    this.text = content;
-    this.updateDocumentBase();
-    void this.refreshTitle().catch(() => {});
+    await this.load(chosen);
     return true;
   }
 
-  /** Writes the text to its path, or asks for one when the document has none. */
-  async save(): Promise<boolean> {
-    if (this.path === null) return this.saveAs();
-    const text = this.getText();
-    await writeText(this.path, text);
+  private async load(path: string): Promise<void> {
+    const { bytes, seen } = await readDocumentFile(path);
+    const { text, ...decoded } = decodeDocument(bytes);
+    this.path = path;
     this.raw = text;
+    this.text = text;
+    this.seen = seen;
+    this.decoded = decoded;
     this.updateDocumentBase();
     void this.refreshTitle().catch(() => {});
+    if (decoded.binary) notice(binaryNotice(path));
+    else if (decoded.lossy) notice(lossyNotice(path));
+  }
+
+  private forgetFile(): void {
+    this.seen = null;
+    this.decoded = { bom: false, lossy: false, binary: false };
+  }
+
+  /**
+   * Writes the text to its path, or asks for one when the document has none. `text` is what to
+   * write when it is not the session's text (pending proposals left out); the session's own text
+   * stays, unsaved while it differs.
+   */
+  async save(text = this.getText()): Promise<boolean> {
+    const path = this.path;
+    if (path === null) return this.saveAs(text);
+    if (this.decoded.binary) throw new Error(binarySaveRefusal(path));
+    if (this.decoded.lossy && !(await ask(lossySaveQuestion(path)))) return false;
+    if (this.seen) {
+      const change = fileChange(this.seen, await fingerprint(path));
+      if (change === 'deleted' && !(await ask(deletedOnDiskQuestion(path)))) return false;
+      if (change === 'changed' && !(await ask(changedOnDiskQuestion(path)))) {
+        if (await ask(RELOAD_THEIRS_QUESTION)) await this.load(path);
+        return false;
+      }
+    }
+    await this.write(path, text, this.decoded.bom);
     return true;
   }
 
   /** Asks for a path and writes the text there. */
-  async saveAs(): Promise<boolean> {
+  async saveAs(text = this.getText()): Promise<boolean> {
     const defaultPath = this.path ?? (this.folderRoot ? joinPath(this.folderRoot, UNTITLED) : UNTITLED);
     const chosen = await invoke('dialog_save', {
       options: { defaultPath, filters: [{ name: 'Markdown', extensions: ['md'] }] },
     });
     if (chosen === null) return false;
-    const text = this.getText();
-    await writeText(chosen, text);
-    this.path = chosen;
+    // A new file is plain UTF-8; the same file keeps its byte-order mark.
+    await this.write(chosen, text, chosen === this.path && this.decoded.bom);
+    return true;
+  }
+
+  private async write(path: string, text: string, bom: boolean): Promise<void> {
+    const bytes = encodeDocument(text, bom);
+    // Past the limit the bytes could not even reach the host: the save fails as the host's would.
+    if (this.fileSizeLimit !== null && bytes.length > this.fileSizeLimit)
+      throw new Error(tooLargeFailure(path));
+    await invoke('fs_write_text_file', { path, data: bytes });
+    const seen = seenFile(bytes, await fingerprint(path).catch(() => ({ exists: false })));
+    this.path = path;
     this.raw = text;
+    this.seen = seen;
+    this.decoded = { bom, lossy: false, binary: false };
     this.updateDocumentBase();
     void this.refreshTitle().catch(() => {});
-    return true;
   }
 
   /** The window title: the unsaved mark, the document's or folder's name, the product name. */

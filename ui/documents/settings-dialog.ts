@@ -2,6 +2,7 @@ import { CUSTOM_PROVIDER, providerPreset } from '../ai/provider-presets';
 import type { ConfigStore } from '../core/config-store';
 import { failureText } from '../core/failure-text';
 import { invoke } from '../host/invoke';
+import { holdFocus } from '../workbench/modal-focus';
 import { settingsSchema, type SettingsField, type SettingsGroup } from './settings-schema';
 
 const CLOSE_MS = 200;
@@ -13,8 +14,11 @@ export function escapeSettingsHtml(text: string): string {
   return text.replace(/&/g, '&amp;').replace(/"/g, '&quot;').replace(/</g, '&lt;').replace(/>/g, '&gt;');
 }
 
+/** Where the dialog reads the values it shows: the store, or the store with what is in use laid over it. */
+export type SettingsSource = Pick<ConfigStore, 'getItem'>;
+
 /** The stored value a field shows: a checkbox's value itself, any other field's value as text. */
-export function settingDisplayValue(config: ConfigStore, field: SettingsField): unknown {
+export function settingDisplayValue(config: SettingsSource, field: SettingsField): unknown {
   const value = config.getItem(field.key);
   if (field.type === 'checkbox') return value;
   return value === null || value === undefined ? '' : String(value);
@@ -31,7 +35,7 @@ export function renderSettingsNav(): string {
 }
 
 /** Every page, the first shown. */
-export function renderSettingsPages(config: ConfigStore): string {
+export function renderSettingsPages(config: SettingsSource): string {
   return settingsSchema
     .map(
       (page, i) =>
@@ -44,7 +48,7 @@ export function renderSettingsPages(config: ConfigStore): string {
 }
 
 /** One group with its title, hint and fields. */
-export function renderSettingsGroup(group: SettingsGroup, config: ConfigStore): string {
+export function renderSettingsGroup(group: SettingsGroup, config: SettingsSource): string {
   return (
     '<div class="dreva-settings-group">' +
     (group.title ? `<p class="dreva-settings-group-title">${escapeSettingsHtml(group.title)}</p>` : '') +
@@ -54,13 +58,13 @@ export function renderSettingsGroup(group: SettingsGroup, config: ConfigStore): 
   );
 }
 
-function shownText(config: ConfigStore, field: SettingsField): string {
+function shownText(config: SettingsSource, field: SettingsField): string {
   const text = String(settingDisplayValue(config, field)).trim();
   return text === '' && field.builtin ? field.builtin : text;
 }
 
 /** The fields of a group. */
-export function renderSettingsFields(fields: readonly SettingsField[], config: ConfigStore): string {
+export function renderSettingsFields(fields: readonly SettingsField[], config: SettingsSource): string {
   return fields
     .map((field) => {
       const id = `cfg-${field.key}`;
@@ -188,9 +192,13 @@ export class SettingsDialog {
   private host: HTMLElement | null = null;
   private onKeyDown: ((event: KeyboardEvent) => void) | null = null;
 
+  private releaseFocus: (() => void) | null = null;
+
+  /** `inUse` names values that differ from the stored ones on screen (a theme chosen from the menu); the form shows those. */
   constructor(
     private readonly config: ConfigStore,
     private readonly onSaved: () => void,
+    private readonly inUse: () => Readonly<Record<string, unknown>> = () => ({}),
   ) {}
 
   /** Whether the dialog is open. */
@@ -212,7 +220,7 @@ export class SettingsDialog {
       '<form class="dreva-dialog-form dreva-dialog-form--settings">' +
       '<div class="dreva-dialog-table-head"><span class="dreva-dialog-table-title">设置</span></div>' +
       `<div class="dreva-settings-body"><nav class="dreva-settings-nav" aria-label="设置分类">${renderSettingsNav()}</nav>` +
-      `<div class="dreva-settings-pages">${renderSettingsPages(this.config)}</div></div>` +
+      `<div class="dreva-settings-pages">${renderSettingsPages(this.shown())}</div></div>` +
       '<div class="dreva-dialog-actions"><button type="button" data-action="cancel">取消</button>' +
       '<button type="button" class="is-primary" data-action="save">保存</button></div>' +
       '</form></div></div>';
@@ -231,10 +239,18 @@ export class SettingsDialog {
     bindProviderPlaceholders(host);
     mount.append(host);
     this.host = host;
+    this.releaseFocus = holdFocus(host.querySelector<HTMLElement>('.dreva-dialog-panel')!);
     this.onKeyDown = (event) => {
       if (event.key === 'Escape') this.close();
     };
     document.addEventListener('keydown', this.onKeyDown);
+  }
+
+  private shown(): SettingsSource {
+    const inUse = this.inUse();
+    return {
+      getItem: (key: string) => (Object.hasOwn(inUse, key) ? inUse[key] : this.config.getItem(key)),
+    };
   }
 
   /** Starts closing; the dialog counts as closed at once and leaves the page after its animation. */
@@ -243,6 +259,8 @@ export class SettingsDialog {
     if (!host) return;
     if (this.onKeyDown) document.removeEventListener('keydown', this.onKeyDown);
     this.onKeyDown = null;
+    this.releaseFocus?.();
+    this.releaseFocus = null;
     host.classList.add('is-closing');
     this.host = null;
     setTimeout(() => host.remove(), CLOSE_MS);

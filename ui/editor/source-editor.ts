@@ -1,7 +1,14 @@
 import { defaultKeymap, history, historyKeymap, indentWithTab } from '@codemirror/commands';
 import { markdownKeymap } from '@codemirror/lang-markdown';
 import { search, searchKeymap } from '@codemirror/search';
-import { EditorState, type Extension, Prec, type Text, type Transaction } from '@codemirror/state';
+import {
+  Compartment,
+  EditorState,
+  type Extension,
+  Prec,
+  type Text,
+  type Transaction,
+} from '@codemirror/state';
 import {
   drawSelection,
   EditorView,
@@ -43,6 +50,7 @@ export function editorChange(doc: Text, tr?: readonly Transaction[]): BusEvents[
 export class SourceEditor {
   readonly view: EditorView;
   private disposed = false;
+  private readonly readOnly = new Compartment();
 
   constructor(mount: HTMLElement, bus: EventBus, options: EditorOptions = {}) {
     mount.classList.add(EDITOR_MOUNT_CLASS);
@@ -78,6 +86,8 @@ export class SourceEditor {
       highlightActiveLine(),
       drawSelection(),
       options.onAiRequest ? aiEditExtensions() : [],
+      // The facets take their first value: this one goes before the AI session's.
+      Prec.highest(this.readOnly.of([])),
       Object.keys(shortcuts).length > 0 ? Prec.high(shortcutKeymap(bus, shortcuts)) : [],
     ];
   }
@@ -94,6 +104,15 @@ export class SourceEditor {
     // document must not make an undo step and an "editor:change" for nothing.
     if (state.toText(text).eq(state.doc)) return;
     this.view.dispatch({ changes: { from: 0, to: state.doc.length, insert: text } });
+  }
+
+  /** Shows the document without letting it be changed (a file that is not text), or lifts that. */
+  setReadOnly(on: boolean): void {
+    this.view.dispatch({
+      effects: this.readOnly.reconfigure(
+        on ? [EditorState.readOnly.of(true), EditorView.editable.of(false)] : [],
+      ),
+    });
   }
 
   /** The CodeMirror view the commands work on. */

@@ -37,6 +37,11 @@ export function lightClassName(root: Element): string {
     .trim();
 }
 
+/** What draws the diagrams and charts of a copy of the preview for the light palette (the preview pane). */
+export interface ExportDrawings {
+  drawForExport(copy: HTMLElement): Promise<void>;
+}
+
 /** A detached article holding a deep copy of the preview's render element, in the light palette. */
 export function buildExportArticle(doc: Document = document): HTMLElement {
   const { appRoot, render } = findPreviewRender(doc);

@@ -1,6 +1,12 @@
 import { dirname, joinPath } from '../core/paths';
 import { invoke } from '../host/invoke';
-import { buildExportArticle, buildExportDocument, exportStem, exportTitle } from './export-document';
+import {
+  buildExportArticle,
+  buildExportDocument,
+  exportStem,
+  exportTitle,
+  type ExportDrawings,
+} from './export-document';
 import { StandaloneCss } from './standalone-css';
 
 /** The save dialog's one filter. */
@@ -16,9 +22,14 @@ export function htmlExportPath(path: string | null): string {
  * Writes the preview as it stands as a standalone HTML file; true when written, false when the
  * save dialog was cancelled.
  */
-export async function exportHtml(path: string | null, previewMaxWidth: number): Promise<boolean> {
+export async function exportHtml(
+  path: string | null,
+  previewMaxWidth: number,
+  drawings?: ExportDrawings,
+): Promise<boolean> {
   const title = exportTitle(path);
   const article = buildExportArticle();
+  await drawings?.drawForExport(article);
   const css = await new StandaloneCss(location.href).pageCss(document);
   const html = buildExportDocument(title, article, previewMaxWidth, css);
   const target = await invoke('dialog_save', {

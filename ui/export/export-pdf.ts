@@ -1,5 +1,12 @@
 import { invoke } from '../host/invoke';
-import { APP_TITLE, buildExportArticle, EXPORT_ID, exportStem, printIsolationCss } from './export-document';
+import {
+  APP_TITLE,
+  buildExportArticle,
+  EXPORT_ID,
+  exportStem,
+  printIsolationCss,
+  type ExportDrawings,
+} from './export-document';
 
 /** Id of the style that hides everything but the article in print. */
 export const PRINT_ISOLATION_ID = 'dreva-print-isolation';
@@ -16,10 +23,15 @@ function settled(image: HTMLImageElement): Promise<void> {
  * Hands the preview, alone and in the light palette, to the print dialog; resolves once the host
  * took the request. The page is restored at the window's after-print event.
  */
-export async function exportPdf(path: string | null, previewMaxWidth: number): Promise<void> {
+export async function exportPdf(
+  path: string | null,
+  previewMaxWidth: number,
+  drawings?: ExportDrawings,
+): Promise<void> {
   for (const id of [EXPORT_ID, PRINT_ISOLATION_ID])
     for (const leftover of Array.from(document.querySelectorAll(`#${id}`))) leftover.remove();
   const article = buildExportArticle();
+  await drawings?.drawForExport(article);
   document.title = exportStem(path);
   document.body.append(article);
   const style = document.createElement('style');

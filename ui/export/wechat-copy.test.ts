@@ -56,8 +56,8 @@ describe('copyToWechat', () => {
     expect(section.querySelector('pre code')!.textContent).toBe(`if${nb}(a)\n${nb.repeat(4)}go(${nb}${nb}b)`);
     expect(section.querySelector('p code')!.textContent).toBe(`a${nb}${nb}b`);
     expect(Array.from(section.querySelectorAll('li')).map((li) => li.textContent)).toEqual([
-      '\u2611  done',
-      '\u2610  open',
+      '\u2611 done',
+      '\u2610 open',
     ]);
     expect(copied!.text).toContain('Title');
   });

@@ -27,12 +27,16 @@ export const wechatKeptAttributes: ReadonlySet<string> = new Set([
   'rowspan',
 ]);
 
+// Blanks show collapsed either way (the copy has no line breaks outside code); with new lines kept,
+// WebKit leaves the blanks at the edges of text nodes as they are instead of writing them as
+// "Apple-converted-space" spans on the clipboard.
 const SECTION_STYLE = [
   'max-width:100%',
   'margin:0 auto',
   'padding:0',
   'box-sizing:border-box',
   'word-wrap:break-word',
+  'white-space:pre-line',
 ];
 const SECTION_PROPS = [
   'color',
@@ -93,11 +97,86 @@ function flattenCodeLines(root: Element): void {
   }
 }
 
+// The glyph of each task state: the stylesheet paints the marker as a masked icon, which a copy
+// of inline styles loses.
+const TASK_GLYPHS: Readonly<Record<string, string>> = {
+  todo: '\u2610',
+  done: '\u2611',
+  progress: '\u25d0',
+  migrated: '\u2192',
+  scheduled: '\u2190',
+  cancelled: '\u2612',
+  urgent: '!',
+};
+
+// The glyph joins the item's text, which starts with its own blank: a blank at the edge of a text
+// node of its own is one WebKit writes as an "Apple-converted-space" span on the clipboard.
 function replaceCheckboxes(root: Element): void {
+  const doc = root.ownerDocument;
+  const put = (el: Element, glyph: string) => {
+    const parent = el.parentElement;
+    el.replaceWith(doc.createTextNode(glyph));
+    parent?.normalize();
+  };
   for (const box of Array.from(root.querySelectorAll<HTMLInputElement>('input[type="checkbox" i]'))) {
-    const glyph = root.ownerDocument.createElement('span');
-    glyph.textContent = box.checked ? '\u2611 ' : '\u2610 ';
-    box.replaceWith(glyph);
+    put(box, box.checked ? TASK_GLYPHS.done! : TASK_GLYPHS.todo!);
+  }
+  for (const marker of Array.from(root.querySelectorAll<HTMLElement>('.task-item > .marker'))) {
+    const state = Array.from(marker.parentElement!.classList).find((name) =>
+      Object.hasOwn(TASK_GLYPHS, name),
+    );
+    put(marker, TASK_GLYPHS[state ?? 'todo']!);
+  }
+}
+
+// Tab groups show one panel at a time through radio buttons; the article editor has neither, so
+// every panel follows its title, one after another.
+function flattenTabs(root: Element): void {
+  const doc = root.ownerDocument;
+  for (const tabs of Array.from(root.querySelectorAll('.dreva-tabs'))) {
+    const titles = Array.from(tabs.querySelectorAll(':scope > .dreva-tabs__nav > .dreva-tabs__label'));
+    const panels = Array.from(tabs.querySelectorAll(':scope > .dreva-tabs__panels > .dreva-tabs__panel'));
+    const flat = doc.createElement('div');
+    panels.forEach((panel, i) => {
+      const title = doc.createElement('p');
+      title.append(doc.createElement('strong'));
+      title.firstElementChild!.textContent = (titles[i]?.textContent ?? '').trim();
+      const body = doc.createElement('div');
+      body.append(...Array.from(panel.childNodes));
+      flat.append(title, body);
+    });
+    tabs.replaceWith(flat);
+  }
+}
+
+// What the stylesheet hides (KaTeX's MathML twin and the tabs' radios, taken out of the flow and
+// clipped away) would show in the pasted article, which knows no such rules.
+function removeUndisplayed(root: Element, view: Window): void {
+  const hidden = Array.from(root.querySelectorAll('*')).filter((el) => {
+    const cs = view.getComputedStyle(el);
+    if (cs.display === 'none' || cs.visibility === 'hidden') return true;
+    const clipped = (cs.clip !== '' && cs.clip !== 'auto') || (cs.clipPath !== '' && cs.clipPath !== 'none');
+    return (cs.position === 'absolute' || cs.position === 'fixed') && clipped;
+  });
+  for (const el of hidden) el.remove();
+}
+
+// Runs of blanks in text that is not preformatted show as one; copied as they are, WebKit writes
+// them as "Apple-converted-space" spans on the clipboard.
+function collapseBlanks(root: Element): void {
+  const walker = root.ownerDocument.createTreeWalker(root, NodeFilter.SHOW_TEXT);
+  let previous: Text | null = null;
+  for (let node = walker.nextNode() as Text | null; node; node = walker.nextNode() as Text | null) {
+    if (node.parentElement?.closest('pre, code, textarea')) {
+      previous = null;
+      continue;
+    }
+    let text = (node.nodeValue ?? '').replace(/[ \t\n\r\f]+/g, ' ');
+    if (previous?.parentNode === node.parentNode && /[ ]$/.test(previous.nodeValue ?? '')) {
+      text = text.replace(/^ /, '');
+    }
+    node.nodeValue = text;
+    previous = node;
   }
 }
 
@@ -244,6 +323,9 @@ export async function copyToWechat(write: ClipboardWrite = writeClipboardItem): 
     for (const el of Array.from(copy.querySelectorAll(wechatRemovedSelectors.join(', ')))) el.remove();
     flattenCodeLines(copy);
     replaceCheckboxes(copy);
+    flattenTabs(copy);
+    removeUndisplayed(copy, view);
+    collapseBlanks(copy);
     const style = sectionStyle(copy, view);
     inlineComputedStyles(copy);
     unbreakableCode(copy);

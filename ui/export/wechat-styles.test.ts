@@ -1,5 +1,21 @@
 import { describe, expect, it } from 'vitest';
-import { blendOverWhite, isLocalImageSrc, styleTextOf } from './wechat-styles';
+import { blendOverWhite, isLocalImageSrc, legacyColours, styleTextOf } from './wechat-styles';
+
+describe('legacyColours', () => {
+  it.each([
+    [
+      'linear-gradient(transparent 60%, color(srgb 1 0.5 0 / 0.25) 60%)',
+      'linear-gradient(transparent 60%, rgba(255, 128, 0, 0.25) 60%)',
+    ],
+    ['color(srgb 0 0 0 / 0.08) 0px 4px 12px 0px', 'rgba(0, 0, 0, 0.08) 0px 4px 12px 0px'],
+    [
+      'rgb(1 2 3 / 50%) 0px 0px 1px, rgb(4, 5, 6) 0px 0px 2px',
+      'rgba(1, 2, 3, 0.5) 0px 0px 1px, rgb(4, 5, 6) 0px 0px 2px',
+    ],
+    ['underline solid color(srgb 0.2 0.4 0.6)', 'underline solid rgb(51, 102, 153)'],
+    ['none', 'none'],
+  ])('%s', (value, legacy) => expect(legacyColours(value)).toBe(legacy));
+});
 
 describe('blendOverWhite', () => {
   it.each([

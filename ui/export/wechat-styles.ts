@@ -107,23 +107,42 @@ const COLOUR_FORMS: readonly { pattern: RegExp; scale: number }[] = [
 
 const channel = (value: number) => Math.min(255, Math.max(0, Math.floor(value + 0.5)));
 
-/** The colour as an opaque rgb() over white; a text without a colour comes back unchanged. */
-export function blendOverWhite(colour: string): string {
-  const text = colour.trim();
-  if (text === '' || text.toLowerCase() === 'transparent' || text.includes('color-mix(')) return WHITE;
+// The first colour of a text in any of its forms, as 0-255 channels and an alpha from 0 to 1.
+function parseColour(text: string): { r: number; g: number; b: number; alpha: number } | null {
   let found: { match: RegExpExecArray; scale: number } | null = null;
   for (const form of COLOUR_FORMS) {
     const match = form.pattern.exec(text);
     if (match && (!found || match.index < found.match.index)) found = { match, scale: form.scale };
   }
-  if (!found) return colour;
+  if (!found) return null;
   const [r, g, b] = [1, 2, 3].map((i) => Number(found.match[i]) * found.scale) as [number, number, number];
   const rawAlpha = found.match[4];
   let alpha = 1;
   if (rawAlpha !== undefined)
     alpha = rawAlpha.endsWith('%') ? Number(rawAlpha.slice(0, -1)) / 100 : Number(rawAlpha);
-  const mix = (c: number) => (alpha >= 0.999 ? channel(c) : channel(c * alpha + 255 * (1 - alpha)));
-  return `rgb(${mix(r)}, ${mix(g)}, ${mix(b)})`;
+  return { r, g, b, alpha };
+}
+
+/** The colour as an opaque rgb() over white; a text without a colour comes back unchanged. */
+export function blendOverWhite(colour: string): string {
+  const text = colour.trim();
+  if (text === '' || text.toLowerCase() === 'transparent' || text.includes('color-mix(')) return WHITE;
+  const c = parseColour(text);
+  if (!c) return colour;
+  const mix = (v: number) => (c.alpha >= 0.999 ? channel(v) : channel(v * c.alpha + 255 * (1 - c.alpha)));
+  return `rgb(${mix(c.r)}, ${mix(c.g)}, ${mix(c.b)})`;
+}
+
+const ANY_COLOUR = /color\(\s*srgb[^)]*\)|rgba?\([^)]*\)/gi;
+
+/** Every colour inside a value (a gradient, a shadow) in the comma form with its alpha; the article editor reads no other. */
+export function legacyColours(value: string): string {
+  return value.replace(ANY_COLOUR, (text) => {
+    const c = parseColour(text);
+    if (!c) return text;
+    const rgb = `${channel(c.r)}, ${channel(c.g)}, ${channel(c.b)}`;
+    return c.alpha >= 0.999 ? `rgb(${rgb})` : `rgba(${rgb}, ${Number(c.alpha.toFixed(3))})`;
+  });
 }
 
 /** The scheme under which the shell serves the UI's own files. */
@@ -149,7 +168,7 @@ export function styleTextOf(style: CSSStyleDeclaration): string {
   for (const property of wechatStyleProps) {
     let value = style.getPropertyValue(property).trim();
     if (isDefaultValue(property, value) || value.includes('var(') || value.includes('color-mix(')) continue;
-    if (property.endsWith('-color')) value = blendOverWhite(value);
+    value = property.endsWith('-color') ? blendOverWhite(value) : legacyColours(value);
     entries.push(`${property}:${value}`);
   }
   for (const side of SIDES) {
@@ -165,7 +184,7 @@ export function styleTextOf(style: CSSStyleDeclaration): string {
   const image = style.getPropertyValue('background-image').trim();
   const lower = image.toLowerCase();
   if (image !== '' && lower !== 'none' && lower.includes('gradient(') && !lower.includes('url('))
-    entries.push(`background-image:${image}`);
+    entries.push(`background-image:${legacyColours(image)}`);
   return entries.join(';');
 }
 

@@ -20,6 +20,15 @@ export interface DirEntry {
   isSymlink: boolean;
 }
 
+/** What `fs_fingerprint` answers; `id` and `mtime` are compared as text. */
+export interface FileFingerprint {
+  exists: boolean;
+  id?: string;
+  size?: number;
+  mtime?: string;
+  hash?: number;
+}
+
 /** What `fs_stat` answers: links followed, `isSymlink` of the path itself, `mtime` in ms since 1970. */
 export interface FileInfo {
   isFile: boolean;
@@ -170,6 +179,8 @@ export interface HostCommands {
   fs_read_text_file: { args: { path: string }; result: Uint8Array };
   /** Kind, size and modification time of what the path names. */
   fs_stat: { args: { path: string }; result: FileInfo };
+  /** The file's identity, size, time and content hash; `exists` false when nothing is there. */
+  fs_fingerprint: { args: { path: string }; result: FileFingerprint };
   /** Replaces the file atomically with the bytes (sent as the request body, the path in a header). */
   fs_write_file: { args: { path: string; data: Uint8Array }; result: null };
   /** Replaces the file atomically with the text's UTF-8 bytes (the body; the path in a header). */
@@ -228,6 +239,16 @@ export interface HostCommands {
   store_delete: { args: { rid: ResourceId; key: string }; result: boolean };
   /** Writes the store to its file. */
   store_save: { args: { rid: ResourceId }; result: null };
+  /** Moves a settings file that cannot be read aside under a new name; answers that name. */
+  store_set_aside: { args: { path: string }; result: string };
+  /** Hands the host the page's text (the body) and its record of the document, kept across a reload. */
+  draft_put: { args: { data: Uint8Array; offset: number; dirty?: boolean; state?: unknown }; result: null };
+  /** The file-size limit of the program (ulimit -f) in bytes, or null when there is none. */
+  host_file_size_limit: { args: Empty; result: number | null };
+  /** What the page last handed over, or null when it never did. */
+  draft_get: { args: Empty; result: { dirty: boolean; text: string; state: unknown } | null };
+  /** What went wrong at start-up without stopping it. */
+  startup_notices: { args: Empty; result: string[] };
   /** The AI key's entry of the credential store, or null when there is none. */
   credential_read: { args: Empty; result: string | null };
   /** Writes the AI key's entry of the credential store. */

@@ -10,6 +10,7 @@ import type {
   SaveDialogOptions,
   WindowTheme,
 } from './commands';
+import { fnv1a } from '../documents/document-file';
 import type { Channel } from './channel';
 import type { HostEvent } from './events';
 import type { HostTransport } from './invoke';
@@ -62,6 +63,9 @@ export class FakeHost {
   readonly files = new Map<string, Record<string, unknown>>();
   /** The credential store's one entry, or null. */
   credential: string | null = null;
+  /** What the page last handed over as its draft. */
+  draft: HostResult<'draft_get'> = null;
+  private draftBytes = new Uint8Array();
   /** What `get_startup_files` answers. */
   startupFiles: string[] = [];
   /** How many times the page asked the window to print. */
@@ -277,6 +281,25 @@ export class FakeHost {
         mtime: this.mtimes.get(path) ?? null,
       };
     },
+    fs_fingerprint: ({ path }) => {
+      const bytes = this.disk.get(path);
+      if (!bytes) return { exists: false };
+      return {
+        exists: true,
+        id: path,
+        size: bytes.length,
+        mtime: String(this.mtimes.get(path)),
+        hash: fnv1a(bytes),
+      };
+    },
+    draft_put: ({ data, offset, dirty, state }) => {
+      this.draftBytes = offset === 0 ? data.slice() : new Uint8Array([...this.draftBytes, ...data]);
+      if (dirty !== undefined) this.draft = { dirty, text: new TextDecoder().decode(this.draftBytes), state };
+      return null;
+    },
+    host_file_size_limit: () => null,
+    draft_get: () => this.draft,
+    startup_notices: () => [],
     fs_write_file: ({ path, data }) => {
       this.writeFile(path, data, false);
       return null;

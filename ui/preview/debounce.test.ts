@@ -18,6 +18,19 @@ describe('debounce', () => {
     expect(fn).toHaveBeenCalledWith(2);
   });
 
+  it('flush makes the pending call at once with the latest arguments, and nothing without one', () => {
+    const fn = vi.fn();
+    const d = debounce(fn, 50);
+    d.flush();
+    d(1);
+    d(2);
+    d.flush();
+    expect(fn.mock.calls).toEqual([[2]]);
+    vi.advanceTimersByTime(100);
+    d.flush();
+    expect(fn).toHaveBeenCalledTimes(1);
+  });
+
   it('cancel drops the pending call, and a call from inside fn schedules again', () => {
     const fn = vi.fn();
     const d = debounce(fn, 50);

@@ -3,22 +3,35 @@ export interface Debounced<A extends unknown[]> {
   (...args: A): void;
   /** Drops the pending call, if any. */
   cancel(): void;
+  /** Makes the pending call now, if any. */
+  flush(): void;
 }
 
 /** Calls `fn` with the latest arguments once `ms` milliseconds passed without a further call. */
 export function debounce<A extends unknown[]>(fn: (...args: A) => void, ms: number): Debounced<A> {
   let timer: ReturnType<typeof setTimeout> | undefined;
+  let pending: A | undefined;
+  const run = () => {
+    const args = pending!;
+    // Forgotten before the call, so a call made from inside fn schedules anew.
+    timer = undefined;
+    pending = undefined;
+    fn(...args);
+  };
   const debounced = ((...args: A) => {
     if (timer !== undefined) clearTimeout(timer);
-    timer = setTimeout(() => {
-      // Forgotten before the call, so a call made from inside fn schedules anew.
-      timer = undefined;
-      fn(...args);
-    }, ms);
+    pending = args;
+    timer = setTimeout(run, ms);
   }) as Debounced<A>;
   debounced.cancel = () => {
     if (timer !== undefined) clearTimeout(timer);
     timer = undefined;
+    pending = undefined;
+  };
+  debounced.flush = () => {
+    if (timer === undefined) return;
+    clearTimeout(timer);
+    run();
   };
   return debounced;
 }

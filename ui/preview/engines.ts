@@ -25,6 +25,10 @@ export interface MermaidEngine {
 /** One chart instance. */
 export interface ChartInstance {
   setOption(option: unknown): void;
+  /** Lays the chart out again for its element's present size. */
+  resize(): void;
+  /** The drawing as an image address. */
+  getDataURL(options?: { type?: string; pixelRatio?: number; backgroundColor?: string }): string;
   dispose(): void;
 }
 

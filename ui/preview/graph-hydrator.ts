@@ -49,6 +49,9 @@ export class GraphHydrator {
   private resolved: Partial<Record<EngineKind, Promise<unknown>>> = {};
   private readonly cache = new GraphCache();
   private readonly charts = new Map<Element, ChartInstance>();
+  // A chart made or left while its pane was hidden (edit-only layout) has no size to draw in:
+  // whenever a chart's element changes size, the chart is laid out again.
+  private readonly sizes: ResizeObserver | null;
   private mermaidQueue: Promise<void> = Promise.resolve();
   private generation = 0;
   private dark = false;
@@ -59,6 +62,12 @@ export class GraphHydrator {
   constructor(mount: HTMLElement, codec: PlaceholderCodec) {
     this.mount = mount;
     this.codec = codec;
+    const Observer = mount.ownerDocument.defaultView?.ResizeObserver;
+    this.sizes = Observer
+      ? new Observer((entries) => {
+          for (const entry of entries) this.charts.get(entry.target)?.resize();
+        })
+      : null;
   }
 
   /** Whether an engine is configured for the kind. */
@@ -85,13 +94,13 @@ export class GraphHydrator {
   /** `invalidate`, and every chart disposed. */
   reset(): void {
     this.invalidate();
-    for (const chart of this.charts.values()) chart.dispose();
-    this.charts.clear();
+    this.disposeCharts();
   }
 
   /** `reset`, and no engines any more. */
   destroy(): void {
     this.reset();
+    this.sizes?.disconnect();
     this.engines = {};
     this.resolved = {};
   }
@@ -135,8 +144,7 @@ export class GraphHydrator {
     this.dark = isDark;
     this.invalidate();
     if (this.has('echarts')) {
-      for (const chart of this.charts.values()) chart.dispose();
-      this.charts.clear();
+      this.disposeCharts();
       this.restore('.dreva-echarts__canvas', 'dreva-echarts__img', 'data-echarts');
     }
     if (this.has('mermaid')) this.restore('.dreva-mermaid__svg', 'dreva-mermaid__img', 'data-mermaid');
@@ -245,13 +253,13 @@ export class GraphHydrator {
       // In the page before the chart is made, so that it measures its real box.
       el.replaceWith(div);
       // An old drawing that stood in for the placeholder.
-      this.charts.get(el)?.dispose();
-      this.charts.delete(el);
+      this.disposeChart(el);
       let chart: ChartInstance | undefined;
       try {
         chart = engine.init(div, this.dark ? 'dark' : undefined);
         chart.setOption(safeChartOptions(this.codec.parseChartOptions(text)));
         this.charts.set(div, chart);
+        this.sizes?.observe(div);
       } catch {
         chart?.dispose();
         this.fallback(div, text, 'dreva-echarts__img');
@@ -282,22 +290,10 @@ export class GraphHydrator {
   ): Promise<void> {
     const live = () => generation === this.generation && el.isConnected;
     if (!live()) return;
-    const dark = this.dark;
-    const key = `mermaid|${dark}|${source}`;
-    let svg = this.cache.get(key);
-    if (svg === undefined) {
-      const id = `${MERMAID_ID_PREFIX}${mermaidIds.next++}`;
-      try {
-        engine.initialize?.(mermaidSettings(dark));
-        svg = safeDiagramSvg((await engine.render(id, source)).svg);
-        this.cache.set(key, svg);
-      } catch {
-        const doc = this.mount.ownerDocument;
-        doc.getElementById(`d${id}`)?.remove();
-        doc.getElementById(id)?.remove();
-        if (live()) this.fallback(el, source, 'dreva-mermaid__img');
-        return;
-      }
+    const svg = await this.diagramSvg(engine, source, this.dark);
+    if (svg === null) {
+      if (live()) this.fallback(el, source, 'dreva-mermaid__img');
+      return;
     }
     if (!live()) return;
     const div = this.mount.ownerDocument.createElement('div');
@@ -306,6 +302,91 @@ export class GraphHydrator {
     div.setAttribute(HYDRATED_ATTR, 'mermaid');
     div.innerHTML = svg;
     el.replaceWith(div);
+  }
+
+  // The sanitised drawing of a source in one mode, from the cache when it was drawn before; null
+  // when Mermaid cannot draw it.
+  private async diagramSvg(engine: MermaidEngine, source: string, dark: boolean): Promise<string | null> {
+    const key = `mermaid|${dark}|${source}`;
+    const cached = this.cache.get(key);
+    if (cached !== undefined) return cached;
+    const id = `${MERMAID_ID_PREFIX}${mermaidIds.next++}`;
+    try {
+      engine.initialize?.(mermaidSettings(dark));
+      const svg = safeDiagramSvg((await engine.render(id, source)).svg);
+      this.cache.set(key, svg);
+      return svg;
+    } catch {
+      const doc = this.mount.ownerDocument;
+      doc.getElementById(`d${id}`)?.remove();
+      doc.getElementById(id)?.remove();
+      return null;
+    }
+  }
+
+  /**
+   * Makes a copy of the mount fit for an export in the light palette: each diagram drawn in the
+   * light style, each chart an image of a light drawing at its size on screen (a copied canvas
+   * is empty).
+   */
+  async drawForExport(copy: HTMLElement): Promise<void> {
+    if (this.has('mermaid')) {
+      const diagrams = Array.from(copy.querySelectorAll(`.dreva-mermaid__svg[${HYDRATED_ATTR}="mermaid"]`));
+      if (diagrams.length > 0) {
+        const engine = await this.engine('mermaid');
+        for (const el of diagrams) {
+          const source = this.codec.base64UrlDecode(el.getAttribute('data-mermaid') ?? '').trim();
+          // Queued behind the preview's own drawings: Mermaid's settings are page-wide.
+          const job = this.mermaidQueue.then(() => this.diagramSvg(engine, source, false));
+          this.mermaidQueue = job.then(() => undefined);
+          const svg = await job;
+          if (svg !== null) el.innerHTML = svg;
+        }
+      }
+    }
+    const copies = Array.from(
+      copy.querySelectorAll<HTMLElement>(`.dreva-echarts__canvas[${HYDRATED_ATTR}="echarts"]`),
+    );
+    if (copies.length === 0 || !this.has('echarts')) return;
+    const engine = await this.engine('echarts');
+    const shown = Array.from(
+      this.mount.querySelectorAll<HTMLElement>(`.dreva-echarts__canvas[${HYDRATED_ATTR}="echarts"]`),
+    );
+    copies.forEach((el, i) => {
+      const text = this.codec.base64UrlDecode(el.getAttribute('data-echarts') ?? '').trim();
+      const url = this.chartImage(engine, text, shown[i]);
+      if (url === null) return;
+      const img = el.ownerDocument.createElement('img');
+      img.src = url;
+      img.alt = '';
+      img.style.width = '100%';
+      el.replaceChildren(img);
+      el.style.height = 'auto';
+    });
+  }
+
+  // A light drawing of a chart, as a PNG address, at the size of the chart shown (or the
+  // preview's default size); null when the options cannot be drawn.
+  private chartImage(engine: ChartEngine, text: string, shown: HTMLElement | undefined): string | null {
+    const doc = this.mount.ownerDocument;
+    const box = doc.createElement('div');
+    const width = Math.max(
+      1,
+      Math.round(shown?.getBoundingClientRect().width || this.mount.clientWidth || 600),
+    );
+    box.setAttribute('style', `position:fixed;left:-100000px;top:0;width:${width}px;height:${CHART_HEIGHT}`);
+    doc.body.append(box);
+    let chart: ChartInstance | undefined;
+    try {
+      chart = engine.init(box);
+      chart.setOption(safeChartOptions(this.codec.parseChartOptions(text)));
+      return chart.getDataURL({ type: 'png', pixelRatio: 2, backgroundColor: 'transparent' });
+    } catch {
+      return null;
+    } finally {
+      chart?.dispose();
+      box.remove();
+    }
   }
 
   private fallback(el: Element, text: string, cls: string): void {
@@ -339,10 +420,19 @@ export class GraphHydrator {
   }
 
   private disposeDetachedCharts(): void {
-    for (const [el, chart] of Array.from(this.charts)) {
+    for (const el of Array.from(this.charts.keys())) {
       if (el.classList.contains('dreva-echarts__canvas') && this.mount.contains(el)) continue;
-      chart.dispose();
-      this.charts.delete(el);
+      this.disposeChart(el);
     }
+  }
+
+  private disposeChart(el: Element): void {
+    this.sizes?.unobserve(el);
+    this.charts.get(el)?.dispose();
+    this.charts.delete(el);
+  }
+
+  private disposeCharts(): void {
+    for (const el of Array.from(this.charts.keys())) this.disposeChart(el);
   }
 }

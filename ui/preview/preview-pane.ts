@@ -121,9 +121,15 @@ export class PreviewPane {
     });
   }
 
-  /** The parser store of the last rendered document, or null. */
+  /** The parser store of the editor's current text (a pending render runs first), or null. */
   getStore(): unknown {
+    this.scheduleRender.flush();
     return this.renderer.getStore();
+  }
+
+  /** Draws the diagrams and charts of a copy of the preview for an export in the light palette. */
+  drawForExport(copy: HTMLElement): Promise<void> {
+    return this.renderer.drawForExport(copy);
   }
 
   /** Replaces the on-demand engines. */

@@ -450,6 +450,11 @@ export class PreviewRenderer {
     return this.mount;
   }
 
+  /** Draws the diagrams and charts of a copy of the mount for an export in the light palette. */
+  drawForExport(copy: HTMLElement): Promise<void> {
+    return this.graphs.drawForExport(copy);
+  }
+
   /** The parser store of the last rendered tree, or null. */
   getStore(): unknown {
     return (this.lastAst?.props?.store as unknown) ?? null;

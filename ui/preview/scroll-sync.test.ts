@@ -97,7 +97,11 @@ describe('ScrollSync outline target', () => {
       expect(scroller.scrollTop).toBe(200);
       scroller.scrollTop = 400;
       scroll(scroller);
-      // Arrived: the editor drives again (in this layout-free page it maps to the bottom).
+      // Arrived: a late echo of the editor still leaves the preview where it is, until the user
+      // takes the editor (in this layout-free page it then maps to the bottom).
+      scroll(view.scrollDOM);
+      expect(scroller.scrollTop).toBe(400);
+      view.scrollDOM.dispatchEvent(new Event('wheel'));
       scroll(view.scrollDOM);
       expect(scroller.scrollTop).toBe(2000);
     } finally {

@@ -15,6 +15,14 @@ const RENDER_CLASS = 'dreva-render';
 /** Input by which the user takes over from a scroll to an outline entry, in either pane. */
 const USER_INPUT = ['wheel', 'pointerdown', 'touchstart', 'keydown'] as const;
 
+type Pane = 'editor' | 'preview';
+
+// A scroll top already within a pixel of its place is left alone: writing it would only echo.
+function setTop(el: HTMLElement, top: number): void {
+  const max = el.scrollHeight - el.clientHeight;
+  if (Math.abs(el.scrollTop - Math.min(top, max)) > 1) el.scrollTop = top;
+}
+
 /** What scroll synchronisation reads of the source editor. */
 export interface ScrollSource {
   getView(): EditorView;
@@ -34,11 +42,15 @@ export class ScrollSync {
   private readonly releaseLeftSync = debounce(() => (this.isSyncingLeft = false), LOCK_RELEASE_MS);
   private editorFrame: number | null = null;
   private previewFrame: number | null = null;
-  // Where the preview's smooth scroll to an outline entry ends, while it runs (until it arrives,
-  // the scroll ends or the user takes over). The editor's scroll events meanwhile are the echo of
-  // the preview driving it: when one came more than the lock's 50 ms after the animation's last
-  // frame (a loaded machine), it set the preview's scroll top and so stopped the animation halfway.
-  private outlineTarget: number | null = null;
+  private resizeFrame: number | null = null;
+  // The pane last set by the other one. Its scroll events are echoes until the user acts on it
+  // (wheel, pointer, key): the editor measures the lines it scrolled to and corrects its scroll top
+  // in later frames, and the preview's images and charts change heights above the top, each long
+  // after the time lock; such an echo driving the other pane again made both jump back and forth.
+  private follower: Pane | null = null;
+  // The heading an outline click scrolls the preview to, while the smooth scroll runs.
+  private outlineTarget: HTMLElement | null = null;
+  private readonly sizes: ResizeObserver | null = null;
   private destroyed = false;
 
   constructor(
@@ -56,6 +68,10 @@ export class ScrollSync {
     this.previewContent = (content as HTMLElement | undefined) ?? previewScroll;
     // Offsets of the content's children are then measured from the scroller.
     previewScroll.style.position = 'relative';
+    const takeOver = (pane: Pane) => () => {
+      this.outlineTarget = null;
+      if (this.follower === pane) this.follower = null;
+    };
     this.offs.push(
       bus.on(
         'preview:rendered',
@@ -64,11 +80,18 @@ export class ScrollSync {
       bus.on('sidebar:toc-click', ({ id }) => this.scrollToTarget(id)),
       listen(editorScroll, 'scroll', () => this.onEditorScroll(), { passive: true }),
       listen(previewScroll, 'scroll', () => this.onPreviewScroll(), { passive: true }),
-      listen(previewScroll, 'scrollend', () => (this.outlineTarget = null), { passive: true }),
-      ...[editorScroll, previewScroll].flatMap((el) =>
-        USER_INPUT.map((type) => listen(el, type, () => (this.outlineTarget = null), { passive: true })),
-      ),
+      listen(previewScroll, 'scrollend', () => this.onOutlineArrived(), { passive: true }),
+      ...USER_INPUT.map((type) => listen(editorScroll, type, takeOver('editor'), { passive: true })),
+      ...USER_INPUT.map((type) => listen(previewScroll, type, takeOver('preview'), { passive: true })),
     );
+    // A pane that changes size (the divider dragged, the window resized, the preview's text
+    // reflowed) keeps its scroll top but not what it shows there: map again from the leading pane.
+    const Observer = previewScroll.ownerDocument.defaultView?.ResizeObserver;
+    if (Observer) {
+      this.sizes = new Observer(() => this.onResize());
+      for (const el of [editorScroll, previewScroll, this.previewContent]) this.sizes.observe(el);
+      this.offs.push(() => this.sizes?.disconnect());
+    }
   }
 
   /** The preview scroll top that shows the block holding a 0-based editor line. */
@@ -114,54 +137,104 @@ export class ScrollSync {
     this.destroyed = true;
     this.releaseRightSync.cancel();
     this.releaseLeftSync.cancel();
-    if (this.editorFrame !== null) cancelAnimationFrame(this.editorFrame);
-    if (this.previewFrame !== null) cancelAnimationFrame(this.previewFrame);
-    this.editorFrame = this.previewFrame = null;
+    for (const frame of [this.editorFrame, this.previewFrame, this.resizeFrame]) {
+      if (frame !== null) cancelAnimationFrame(frame);
+    }
+    this.editorFrame = this.previewFrame = this.resizeFrame = null;
     releaseAll(this.offs);
   }
 
   private onEditorScroll(): void {
     // The echo of the preview driving the editor.
     if (this.isSyncingLeft || this.outlineTarget !== null) return;
+    if (this.follower === 'editor') return this.realign(() => this.mapPreviewToEditor());
     this.isSyncingRight = true;
     this.releaseRightSync();
     if (this.editorFrame !== null) cancelAnimationFrame(this.editorFrame);
     this.editorFrame = requestAnimationFrame(() => {
       this.editorFrame = null;
-      const ed = this.editorScroll!;
-      const pv = this.previewScroll!;
-      if (ed.scrollTop >= ed.scrollHeight - ed.clientHeight - EDGE_PX) pv.scrollTop = pv.scrollHeight;
-      else if (ed.scrollTop <= EDGE_PX) pv.scrollTop = 0;
-      else {
-        const view = this.view!;
-        const block = view.lineBlockAtHeight(ed.scrollTop);
-        const line = view.state.doc.lineAt(block.from).number;
-        pv.scrollTop = this.getPreviewScrollTopForLine(line - 1);
-      }
+      this.mapEditorToPreview();
     });
   }
 
   private onPreviewScroll(): void {
     if (this.isSyncingRight) return;
+    if (this.follower === 'preview') return this.realign(() => this.mapEditorToPreview());
     this.isSyncingLeft = true;
     this.releaseLeftSync();
     if (this.previewFrame !== null) cancelAnimationFrame(this.previewFrame);
     this.previewFrame = requestAnimationFrame(() => {
       this.previewFrame = null;
-      const ed = this.editorScroll!;
-      const pv = this.previewScroll!;
-      if (this.outlineTarget !== null && Math.abs(pv.scrollTop - this.outlineTarget) <= 1) {
+      const target = this.outlineTarget;
+      if (target && Math.abs(this.previewScroll!.scrollTop - this.topOf(target)) <= 1)
         this.outlineTarget = null;
-      }
-      if (pv.scrollTop >= pv.scrollHeight - pv.clientHeight - EDGE_PX) ed.scrollTop = ed.scrollHeight;
-      else if (pv.scrollTop <= EDGE_PX) ed.scrollTop = 0;
-      else {
-        const view = this.view!;
-        const doc = view.state.doc;
-        const number = Math.min(this.getLineForPreviewScroll() + 1, doc.lines);
-        ed.scrollTop = view.lineBlockAt(doc.line(number).from).top;
-      }
+      this.mapPreviewToEditor();
     });
+  }
+
+  private onResize(): void {
+    // A smooth scroll to a heading is still on its way; it arrives on its own.
+    this.realign(() => {
+      if (this.outlineTarget !== null) return;
+      if (this.follower === 'editor') this.mapPreviewToEditor();
+      else this.mapEditorToPreview();
+    });
+  }
+
+  // The follower moved on its own (the editor correcting its line heights, a drawing above the
+  // preview's top changing height) or a pane changed size: the follower is set from the leader
+  // again, once per frame, and the leader stays where the user put it.
+  private realign(map: () => void): void {
+    if (this.resizeFrame !== null) return;
+    this.resizeFrame = requestAnimationFrame(() => {
+      this.resizeFrame = null;
+      map();
+    });
+  }
+
+  private mapEditorToPreview(): void {
+    const ed = this.editorScroll!;
+    const pv = this.previewScroll!;
+    this.follower = 'preview';
+    if (ed.scrollTop >= ed.scrollHeight - ed.clientHeight - EDGE_PX) setTop(pv, pv.scrollHeight);
+    else if (ed.scrollTop <= EDGE_PX) setTop(pv, 0);
+    else {
+      const view = this.view!;
+      const block = view.lineBlockAtHeight(ed.scrollTop);
+      const line = view.state.doc.lineAt(block.from).number;
+      setTop(pv, this.getPreviewScrollTopForLine(line - 1));
+    }
+  }
+
+  private mapPreviewToEditor(): void {
+    const ed = this.editorScroll!;
+    const pv = this.previewScroll!;
+    this.follower = 'editor';
+    if (pv.scrollTop >= pv.scrollHeight - pv.clientHeight - EDGE_PX) setTop(ed, ed.scrollHeight);
+    else if (pv.scrollTop <= EDGE_PX) setTop(ed, 0);
+    else {
+      const view = this.view!;
+      const doc = view.state.doc;
+      const number = Math.min(this.getLineForPreviewScroll() + 1, doc.lines);
+      setTop(ed, view.lineBlockAt(doc.line(number).from).top);
+    }
+  }
+
+  // The preview's scroll top that puts an element at its top edge, as far as the preview scrolls.
+  private topOf(target: HTMLElement): number {
+    const pv = this.previewScroll!;
+    return Math.max(0, Math.min(target.offsetTop, pv.scrollHeight - pv.clientHeight));
+  }
+
+  // Drawings above the heading may have changed height while the preview scrolled: the scroll
+  // ends where the heading is now.
+  private onOutlineArrived(): void {
+    const target = this.outlineTarget;
+    this.outlineTarget = null;
+    if (!target || !target.isConnected) return;
+    const pv = this.previewScroll!;
+    const top = this.topOf(target);
+    if (Math.abs(pv.scrollTop - top) > 1) pv.scrollTop = top;
   }
 
   private scrollToTarget(id: string): void {
@@ -174,10 +247,12 @@ export class ScrollSync {
     const target =
       elements.find((el) => el.id === id) ?? elements.find((el) => el.getAttribute('data-hash') === id);
     if (!target) return;
-    const top = Math.max(0, Math.min(target.offsetTop, pv.scrollHeight - pv.clientHeight));
+    const top = this.topOf(target);
+    // The preview leads now; the editor follows through the preview's scroll events.
+    this.follower = 'editor';
     // Already there: no scroll event would end the wait.
     if (Math.abs(pv.scrollTop - top) <= 1) return;
-    this.outlineTarget = top;
+    this.outlineTarget = target;
     pv.scrollTo({ top, behavior: 'smooth' });
   }
 }

@@ -21,3 +21,8 @@ export function noUploaderNotice(name: string): string {
 export function failedUploadNotice(name: string): string {
   return `> 提示: 上传失败 (${escapeLinkText(name)})`;
 }
+
+/** The message of an uploaded image whose placeholder an AI answer rewrote away: the link to paste by hand. */
+export function lostUploadNotice(link: string): string {
+  return `图片已上传，但占位文本已被 AI 结果改写，链接未写入文档，请手动粘贴：${link}`;
+}

@@ -2,7 +2,15 @@ import type { Extension } from '@codemirror/state';
 import { EditorView } from '@codemirror/view';
 import { htmlToMarkdown } from '../editor/paste/html-to-markdown';
 import { setPasteChoice } from '../editor/paste/paste-choice';
-import { failedUploadNotice, imageLink, noUploaderNotice, uploadingPlaceholder } from './image-link';
+import type { MessageKind } from '../host/commands';
+import { invoke } from '../host/invoke';
+import {
+  failedUploadNotice,
+  imageLink,
+  lostUploadNotice,
+  noUploaderNotice,
+  uploadingPlaceholder,
+} from './image-link';
 import { addUploadPlaceholder, removeUploadPlaceholder, uploadPlaceholderField } from './upload-placeholder';
 import type { FileUploader } from './upload-result';
 
@@ -10,20 +18,35 @@ import type { FileUploader } from './upload-result';
 // never finish a placeholder of the new one.
 const uploadIds = { last: 0 };
 
-/** Puts the text in place of the upload's placeholder, or only forgets it when the user changed it. */
-export function finishUpload(view: EditorView, id: number, text: string): void {
+/** How an upload's text ended: written, dropped after the user changed the placeholder, or lost to a rewrite. */
+export type UploadEnd = 'written' | 'changed' | 'lost' | 'gone';
+
+/** Puts the text in place of the upload's placeholder, or only forgets it when the placeholder is not there. */
+export function finishUpload(view: EditorView, id: number, text: string): UploadEnd {
   const placeholder = view.state.field(uploadPlaceholderField, false)?.get(id);
-  if (!placeholder) return;
+  if (!placeholder) return 'gone';
   const { from, to } = placeholder;
-  if (view.state.sliceDoc(from, to) !== placeholder.text) {
+  if (placeholder.lost || view.state.sliceDoc(from, to) !== placeholder.text) {
     view.dispatch({ effects: removeUploadPlaceholder.of(id) });
-    return;
+    return placeholder.lost ? 'lost' : 'changed';
   }
   view.dispatch({ changes: { from, to, insert: text }, effects: removeUploadPlaceholder.of(id) });
+  return 'written';
 }
 
+/** Tells the user about an uploaded image whose link has no place left; the host's message box by default. */
+export type UploadNotify = (message: string) => Promise<unknown>;
+
+const hostNotify: UploadNotify = (message) =>
+  invoke('dialog_message', { message, kind: 'warning' satisfies MessageKind });
+
 /** Inserts a placeholder line per image file at the selection and starts all their uploads at once. */
-export function uploadImageFiles(files: Iterable<File>, view: EditorView, uploader?: FileUploader): void {
+export function uploadImageFiles(
+  files: Iterable<File>,
+  view: EditorView,
+  uploader?: FileUploader,
+  notify: UploadNotify = hostNotify,
+): void {
   for (const file of files) {
     if (!file.type.startsWith('image/')) continue;
     const text = uploadingPlaceholder(file.name);
@@ -43,7 +66,11 @@ export function uploadImageFiles(files: Iterable<File>, view: EditorView, upload
     Promise.resolve()
       .then(() => uploader(file))
       .then(
-        ({ url, msg }) => finishUpload(view, id, imageLink(msg, url)),
+        ({ url, msg }) => {
+          const link = imageLink(msg, url);
+          // The failure of a lost upload was shown already; a finished one would vanish unseen.
+          if (finishUpload(view, id, link) === 'lost') notify(lostUploadNotice(link)).catch(() => {});
+        },
         () => finishUpload(view, id, failedUploadNotice(file.name)),
       );
   }

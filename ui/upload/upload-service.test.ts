@@ -160,3 +160,19 @@ describe('LocalUploader folders', () => {
     expect(host.fileText(`/docs/assets/x-${NOW}.png`)).toBe('OLD');
   });
 });
+
+describe('UploadService failures', () => {
+  it("a failing script's message names the user's file, not the staging copy", async () => {
+    setHostTransport(async (command, args) => {
+      if (command !== 'run_command') return host.transport(command, args);
+      const staged = (args.args as string[]).at(-1);
+      return { code: 1, signal: null, stdout: '', stderr: `cannot upload ${staged}: quota exceeded` };
+    });
+    const failure = service({ 'upload.mode': 'script', 'upload.script': 'up' }).upload({
+      name: 'holiday.png',
+      mime: 'image/png',
+      bytes: png(),
+    });
+    await expect(failure).rejects.toThrow(new Error('cannot upload holiday.png: quota exceeded'));
+  });
+});

@@ -38,6 +38,13 @@ function asError(error: unknown): Error {
   return error instanceof Error ? error : new Error(String(error));
 }
 
+// The staging copy is ours; a failure names the user's file instead.
+function namingUserFile(error: unknown, staged: string, name: string): Error {
+  const failure = asError(error);
+  if (!failure.message.includes(staged)) return failure;
+  return new Error(failure.message.split(staged).join(name));
+}
+
 /** One upload of one file with the settings as they are now; every failure is an Error with the text to show. */
 export class UploadService {
   constructor(
@@ -66,12 +73,12 @@ export class UploadService {
     } catch (error) {
       throw asError(error);
     }
+    const stagedPath = joinPath(staging, stagedName);
     try {
-      const stagedPath = joinPath(staging, stagedName);
       await invoke('fs_write_file', { path: stagedPath, data: file.bytes });
       return await uploader.upload(stagedPath, file.name || stagedName);
     } catch (error) {
-      throw asError(error);
+      throw namingUserFile(error, stagedPath, file.name || stagedName);
     } finally {
       await invoke('fs_remove', { path: staging, options: { recursive: true } }).catch(() => undefined);
     }

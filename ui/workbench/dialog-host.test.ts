@@ -164,3 +164,64 @@ describe('requestDialog with a DialogHost', () => {
     expect(counts[1]! - counts[0]!).toBe(2);
   });
 });
+
+describe('DialogHost and the keyboard', () => {
+  const hosts: DialogHost[] = [];
+  afterEach(() => hosts.splice(0).forEach((h) => h.destroy()));
+
+  // A form of three controls, one of them in a hidden field, and an editor behind the overlay.
+  function formSetup(focusOwn = false) {
+    const bus = new EventBus();
+    const parent = document.body.appendChild(document.createElement('div'));
+    const editor = document.body.appendChild(document.createElement('textarea'));
+    const form: DialogRenderer = (container) => {
+      container.innerHTML =
+        '<form><input name="text"><label hidden><input name="custom"></label>' +
+        '<select name="pick"><option>a</option></select><button type="submit">插入</button></form>';
+      if (focusOwn) container.querySelector<HTMLElement>('select')!.focus();
+    };
+    hosts.push(new DialogHost(parent, bus, new Map([['form', form]])));
+    editor.focus();
+    void requestDialog(bus, 'form');
+    const control = (selector: string) => parent.querySelector<HTMLElement>(selector)!;
+    const tab = (shiftKey = false) => {
+      const event = new KeyboardEvent('keydown', { key: 'Tab', shiftKey, bubbles: true, cancelable: true });
+      document.activeElement!.dispatchEvent(event);
+      return event.defaultPrevented;
+    };
+    return { bus, editor, control, tab };
+  }
+
+  it.each([
+    ['its first field', false, '[name="text"]'],
+    ['the control its renderer focused', true, 'select'],
+  ])('takes the focus on %s when it opens', (_name, focusOwn, selector) => {
+    const s = formSetup(focusOwn);
+    expect(document.activeElement).toBe(s.control(selector));
+  });
+
+  it.each([
+    ['Tab on the last control', 'button[type="submit"]', false, '[name="text"]'],
+    ['Shift+Tab on the first control', '[name="text"]', true, 'button[type="submit"]'],
+  ])('%s wraps inside the dialog', (_name, from, shift, to) => {
+    const s = formSetup();
+    s.control(from).focus();
+    expect(s.tab(shift)).toBe(true);
+    expect(document.activeElement).toBe(s.control(to));
+  });
+
+  it('leaves Tab between inner controls to the engine', () => {
+    const s = formSetup();
+    expect(s.tab()).toBe(false);
+    expect(document.activeElement).toBe(s.control('[name="text"]'));
+  });
+
+  it('takes the focus back from the editor while open, and leaves it alone once closed', () => {
+    const s = formSetup();
+    s.editor.focus();
+    expect(document.activeElement).toBe(s.control('[name="text"]'));
+    document.dispatchEvent(new KeyboardEvent('keydown', { key: 'Escape', bubbles: true }));
+    s.editor.focus();
+    expect(document.activeElement).toBe(s.editor);
+  });
+});

@@ -2,6 +2,7 @@ import { createEl } from '../core/create-el';
 import type { EventBus } from '../core/event-bus';
 import { Logger } from '../core/logger';
 import type { DialogData, DialogHandlers, DialogProps, DialogRenderer } from './dialog-renderer';
+import { holdFocus } from './modal-focus';
 
 /** How long the closing fade of a dismissed dialog lasts before the host hides. */
 export const DIALOG_CLOSE_MS = 200;
@@ -23,6 +24,7 @@ export class DialogHost {
   private readonly offs: (() => void)[] = [];
   private activeId: string | null = null;
   private cleanup: (() => void) | null = null;
+  private releaseFocus: (() => void) | null = null;
   private closingTimer: ReturnType<typeof setTimeout> | undefined;
 
   constructor(
@@ -64,7 +66,12 @@ export class DialogHost {
 
     const backdrop = createEl('button', 'dreva-dialog-backdrop', { type: 'button', 'aria-label': '关闭' });
     backdrop.addEventListener('click', () => this.dismiss(true));
-    const panel = createEl('div', 'dreva-dialog-panel', { role: 'dialog', 'aria-modal': 'true' });
+    // Focusable itself, so a dialog without controls still holds the keyboard.
+    const panel = createEl('div', 'dreva-dialog-panel', {
+      role: 'dialog',
+      'aria-modal': 'true',
+      tabindex: '-1',
+    });
     const body = createEl('div', 'dreva-dialog-body');
     panel.append(body);
     this.el.replaceChildren(backdrop, panel);
@@ -96,6 +103,7 @@ export class DialogHost {
     // The renderer may already have answered; then its clean-up is all that is left to run.
     if (this.activeId === id) this.cleanup = typeof cleanup === 'function' ? cleanup : null;
     else if (typeof cleanup === 'function') this.runCleanup(cleanup);
+    if (this.activeId === id) this.releaseFocus = holdFocus(panel);
   }
 
   /** Closes the open dialog with the closing fade; `notify` answers it as cancelled. */
@@ -142,6 +150,8 @@ export class DialogHost {
 
   // Forgotten before it runs, so a dismiss followed by a teardown runs it exactly once.
   private takeCleanup(): void {
+    this.releaseFocus?.();
+    this.releaseFocus = null;
     const cleanup = this.cleanup;
     this.cleanup = null;
     if (cleanup) this.runCleanup(cleanup);

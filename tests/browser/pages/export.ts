@@ -22,11 +22,12 @@ const theme = { getTheme: () => ({ isDark: dark }) };
 const rendered: BusEvents['preview:rendered'][] = [];
 bus.on('preview:rendered', (p) => rendered.push(p));
 const mount = document.querySelector<HTMLElement>('.dreva-render')!;
-new PreviewPane(mount, theme, bus, new Logger(), { engines: defaultPreviewEngines() });
+const pane = new PreviewPane(mount, theme, bus, new Logger(), { engines: defaultPreviewEngines() });
 
 const page = window as unknown as { t: unknown; __testReady: boolean };
 page.t = {
   host,
+  pane,
   exportHtml,
   exportPdf,
   async copy(): Promise<{ html: string; text: string; localImageCount: number }> {

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "shell/callback_channels.hpp"
+#include "shell/desktop/scripted_dialogs.hpp"
 
 namespace dreva::desktop_test {
 namespace {
@@ -75,6 +76,33 @@ TEST_F(WindowEventsTest, CloseRequestAsksThePageOnlyWhileItListens) {
   EXPECT_TRUE(events.close_requested());
   EXPECT_EQ(sink.sent.size(), 1u);
   (void)id;
+}
+
+TEST_F(WindowEventsTest, WithThePageGoneTheHostAsksBeforeUnsavedTextIsDropped) {
+  shell::PageDraft draft;
+  ScriptedDialogs dialogs;
+  int destroyed = 0;
+  WindowEvents events(registry, CloseGuard{.draft = &draft,
+                                           .dialogs = &dialogs,
+                                           .destroy = [&destroyed] { ++destroyed; }});
+  EXPECT_TRUE(events.close_requested()) << "nothing held: the window closes";
+
+  draft.present = draft.dirty = true;
+  // [answer, closes]
+  for (const auto& [answer, closes] : {std::pair{"No", false}, std::pair{"Yes", true}}) {
+    dialogs.push_answer(answer);
+    EXPECT_FALSE(events.close_requested()) << "the window waits for the answer";
+    EXPECT_EQ(destroyed, closes ? 1 : 0) << answer;
+  }
+  ASSERT_EQ(dialogs.shown().size(), 2u);
+  EXPECT_EQ(dialogs.shown()[0]["message"], std::string(kDiscardQuestion));
+  EXPECT_EQ(dialogs.shown()[0]["buttons"], "YesNo");
+
+  // A page that listens decides itself.
+  listen(kCloseRequested);
+  EXPECT_FALSE(events.close_requested());
+  EXPECT_EQ(dialogs.shown().size(), 2u);
+  EXPECT_EQ(sink.sent.size(), 1u);
 }
 
 TEST_F(WindowEventsTest, DragEventsCarryPathsAndPositionOnlyToListeners) {

@@ -4,6 +4,8 @@
 #include "shell/files/file_system.hpp"
 
 #include <gtest/gtest.h>
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -176,6 +178,69 @@ TEST_F(FileSystemTest, RecursiveRemoveNeverFollowsALinkOutOfTheFolder) {
   ASSERT_TRUE(fs.remove(scratch.at("docs/alias"), true).ok());
   EXPECT_FALSE(std::filesystem::is_symlink(scratch.at("docs/alias")));
   EXPECT_EQ(read_all(scratch.at("outside/inner/keep.txt")), "keep");
+}
+
+TEST_F(FileSystemTest, ASaveRespectsTheFilesOwnModeAndNamesTheCause) {
+  const std::string locked = scratch.at("docs/locked.md");
+  write_all(locked, "keep");
+  ::chmod(locked.c_str(), 0444);
+  shell::Result<shell::Done> refused = fs.write_file(locked, bytes_of("new"));
+  ASSERT_FALSE(refused.ok());
+  EXPECT_EQ(refused.error(), "无法保存 " + locked + "：文件是只读的，没有写入它的权限");
+  EXPECT_EQ(read_all(locked), "keep");
+  EXPECT_EQ(mode_of(locked), 0444u);
+
+  // A writable file in a folder this user may not write: the folder is named (root may write
+  // any folder, so only another user sees this).
+  if (::geteuid() != 0) {
+    std::filesystem::create_directories(scratch.at("shut"));
+    write_all(scratch.at("shut/open.md"), "old");
+    ::chmod(scratch.at("shut").c_str(), 0555);
+    shell::Result<shell::Done> shut = fs.write_file(scratch.at("shut/open.md"), bytes_of("new"));
+    ::chmod(scratch.at("shut").c_str(), 0755);
+    ASSERT_FALSE(shut.ok());
+    EXPECT_EQ(shut.error(), "无法保存 " + scratch.at("shut/open.md") + "：所在文件夹 " +
+                                scratch.at("shut") + " 不允许写入");
+  }
+}
+
+TEST_F(FileSystemTest, WhatIsNotARegularFileIsRefusedWithoutWaiting) {
+  const std::string fifo = scratch.at("docs/pipe.md");
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  // Nothing ever writes to the FIFO: a blocking open would never return.
+  shell::Result<Bytes> read = fs.read_file(fifo);
+  ASSERT_FALSE(read.ok());
+  EXPECT_NE(read.error().find("不是普通文件"), std::string::npos) << read.error();
+  EXPECT_FALSE(fs.fingerprint(fifo).ok());
+  EXPECT_FALSE(fs.write_file(fifo, bytes_of("x")).ok());
+  EXPECT_FALSE(fs.read_file(scratch.at("docs")).ok());
+}
+
+TEST_F(FileSystemTest, TheNextWriteRemovesStaleTemporariesAndSparesALockedOne) {
+  write_all(scratch.at("docs/.a.md.dreva-Stale1"), "left by a killed save");
+  write_all(scratch.at("docs/.b.md.dreva-Live22"), "being written");
+  write_all(scratch.at("docs/.c.md.dreva-toolong"), "not ours");
+  const int live = ::open(scratch.at("docs/.b.md.dreva-Live22").c_str(), O_RDONLY);
+  ASSERT_EQ(::flock(live, LOCK_EX), 0);
+  ASSERT_TRUE(fs.write_file(scratch.at("docs/note.md"), bytes_of("x")).ok());
+  ::close(live);
+  EXPECT_EQ(names_in(scratch.at("docs")),
+            (std::vector<std::string>{".b.md.dreva-Live22", ".c.md.dreva-toolong", "note.md"}));
+}
+
+TEST_F(FileSystemTest, AFingerprintTellsAChangeFromATouch) {
+  const std::string path = scratch.at("docs/seen.md");
+  write_all(path, "abc");
+  shell::Result<shell::files::Fingerprint> first = fs.fingerprint(path);
+  ASSERT_TRUE(first.ok()) << first.error();
+  // The page hashes the same way: FNV-1a over the bytes.
+  EXPECT_EQ(first->hash, 0x1a47e90bu);
+  EXPECT_EQ(first->size, 3u);
+  ASSERT_TRUE(fs.write_file(path, bytes_of("abc")).ok());
+  shell::Result<shell::files::Fingerprint> rewritten = fs.fingerprint(path);
+  EXPECT_NE(rewritten->inode, first->inode) << "a save is a new file";
+  EXPECT_EQ(rewritten->hash, first->hash);
+  EXPECT_FALSE(fs.fingerprint(scratch.at("docs/none.md"))->exists);
 }
 
 TEST_F(FileSystemTest, PlainRemoveAndFolderCreation) {

@@ -289,6 +289,27 @@ TEST_F(SettingsStoreTest, ACorruptFileFailsTheLoadAndStaysAsItWas) {
   }
 }
 
+TEST_F(SettingsStoreTest, ACorruptFileIsSetAsideUnderANewNameAndNeverOverAnEarlierOne) {
+  std::filesystem::create_directories(folder_.file("data"));
+  service();
+  std::vector<std::string> asides;
+  for (const std::string corrupt : {"{\"ui.theme\": ", "[1, 2]"}) {
+    write_text(config_path(), corrupt);
+    ASSERT_FALSE(call("store.load", {{"path", "dreva-config.json"}}).ok());
+    const JsonValue aside = ok("store.set_aside", {{"path", "dreva-config.json"}});
+    asides.push_back(aside.get<std::string>());
+    EXPECT_EQ(read_text(asides.back()), corrupt);
+    EXPECT_FALSE(std::filesystem::exists(config_path()));
+  }
+  EXPECT_NE(asides[0], asides[1]) << "the second copy has a name of its own";
+  EXPECT_EQ(read_text(asides[0]), "{\"ui.theme\": ");
+  // A file that reads well, or none at all, stays where it is.
+  EXPECT_FALSE(call("store.set_aside", {{"path", "dreva-config.json"}}).ok());
+  write_text(config_path(), "{\"ui.theme\": \"vue\"}");
+  EXPECT_FALSE(call("store.set_aside", {{"path", "dreva-config.json"}}).ok());
+  EXPECT_EQ(read_text(config_path()), "{\"ui.theme\": \"vue\"}");
+}
+
 TEST_F(SettingsStoreTest, AnEmptyFileIsAnEmptyStore) {
   std::filesystem::create_directories(folder_.file("data"));
   write_text(config_path(), "\n");

@@ -1,0 +1,20 @@
+// A document with inline and block math, a Mermaid diagram and a chart whose tooltip holds HTML.
+export const GRAPHS = [
+  '# Graphs',
+  '',
+  'Inline $e^{i\\pi} + 1 = 0$ math.',
+  '',
+  '$$',
+  '\\int_0^1 x^2\\,dx',
+  '$$',
+  '',
+  '```mermaid',
+  'graph TD',
+  '  A[Start] --> B[End]',
+  '```',
+  '',
+  '```echarts',
+  '{"tooltip": {"trigger": "axis", "formatter": "<img src=x id=injected>"}, "xAxis": {"type": "category", "data": ["a", "b"]},',
+  ' "yAxis": {"type": "value"}, "series": [{"type": "bar", "data": [1, 2]}]}',
+  '```',
+].join('\n');

@@ -1,0 +1,399 @@
+#!/usr/bin/env bash
+# Faults injected into the real program, and what the user's text and files go through: a web
+# process killed, a save past the file-size limit, a file changed by another program, a save with
+# AI proposals pending, files that are not UTF-8, a read-only file, stale temporary files, broken
+# settings, an unwritable data folder, FIFOs named .md, and a failing upload script.
+#   bash tests/e2e/reliability.sh BUILD_DIR
+set -euo pipefail
+here=$(cd "$(dirname "$0")" && pwd)
+# shellcheck source=tests/e2e/lib.sh
+source "$here/lib.sh"
+e2e_begin e2e-reliability "${1:-build}"
+use_home reliability
+
+js() { node -e 'console.log(JSON.stringify(process.argv[1]))' "$1"; }
+page_until() {
+  page_async "const t = window.__DREVA_TEST_PAGE__;
+    for (let i = 0; i < $((E2E_TIMEOUT * 20)) && !($1); i++) await new Promise((r) => setTimeout(r, 50));
+    return $2;"
+}
+press() { xdotool key --clearmodifiers "$@"; }
+# Waits until the answer of the control command NAME, read as JSON, satisfies the JavaScript
+# expression over `v`.
+answer_until() {
+  for _ in $(seq $((E2E_TIMEOUT * 10))); do
+    node -e 'const v = JSON.parse(process.argv[1]); process.exit(eval(process.argv[2]) ? 0 : 1)' \
+      "$(command_app "$1")" "$2" && return 0
+    sleep 0.1
+  done
+  fail "$1 never satisfied $2: $(command_app "$1")"
+}
+# The window title (as `v`), and the dialogs shown so far (their list as `v`).
+title_until() { answer_until window "(v => $1)(v.title)"; }
+dialogs_until() { answer_until dialogs "$1"; }
+# Waits for the Nth "page loaded" of the run.
+loads_until() {
+  for _ in $(seq $((E2E_TIMEOUT * 10))); do
+    (($(grep -c 'page loaded' "$app_err" || true) >= $1)) && return 0
+    sleep 0.1
+  done
+  fail "the page did not load $1 times: $(tail -n 20 "$app_err")"
+}
+focus_window() {
+  local id
+  id=$(xdotool search --sync --name 'Dreva Markdown$' | head -n1)
+  xdotool windowfocus --sync "$id"
+}
+# Puts the cursor at the end of the document and types TEXT as a user does.
+type_at_end() {
+  page_async "const v = window.__DREVA_TEST_PAGE__.editor.view; v.focus();
+    v.dispatch({ selection: { anchor: v.state.doc.length } }); return true;" >/dev/null
+  xdotool type --delay 20 "$1"
+}
+# The pid of the program's web process (a child of the program inside its process group).
+web_process() {
+  pgrep -g "$app_pid" -f WebKitWebProcess | head -n1
+}
+# Waits until the host holds the page's text ending in SUFFIX.
+kept_until() {
+  page_until "(await t.invoke('draft_get', {}))?.text.endsWith($(js "$1"))" 'true' >/dev/null
+}
+# Sends several control lines in one write, so that they run in one turn of the main loop.
+control_lines() { timeout 10 bash -c 'printf "$1" >"$2"' _ "$1" "$app_control"; }
+
+docs="$work/docs"
+mkdir -p "$docs"
+
+echo "== a killed web process loses no unsaved text, however often"
+printf '# Notes\n\nfirst line\n' >"$docs/crash.md"
+start_app "$exe" crash -- "$docs/crash.md"
+wait_for_line "$app_err" 'page loaded'
+focus_window
+type_at_end ' typed'
+title_until 'v.startsWith("• crash.md")'
+kept_until ' typed'
+victim=$(web_process)
+[[ -n "$victim" ]] || fail "no web process found"
+kill -9 "$victim"
+loads_until 2
+restored=$(page_until 't.editor && t.editor.getMarkdown().endsWith(" typed")' 't.editor.getMarkdown()')
+json_check "$restored" 'v === "# Notes\n\nfirst line\n typed"' "the text after the first crash"
+title_until 'v === "• crash.md — Dreva Markdown"'
+dialogs_until 'v.some((d) => d.message.includes("未保存的内容已恢复"))'
+cmp -s <(printf '# Notes\n\nfirst line\n') "$docs/crash.md" || fail "the crash changed the file"
+command_app snapshot "$output/reliability-restored.png" >/dev/null
+pass "after kill -9 of the web process the page comes back with the unsaved text, the title still marked and a notice"
+focus_window
+type_at_end ' again'
+kept_until ' again'
+command_app crash >/dev/null
+loads_until 3
+page_until 't.editor && t.editor.getMarkdown().endsWith(" typed again")' 'true' >/dev/null
+title_until 'v === "• crash.md — Dreva Markdown"'
+focus_window
+press ctrl+s
+title_until 'v === "crash.md — Dreva Markdown"'
+[[ "$(cat "$docs/crash.md")" == $'# Notes\n\nfirst line\n typed again' ]] || fail "Ctrl+S after the second crash wrote: $(cat "$docs/crash.md")"
+pass "a second crash recovers the same way, and Ctrl+S then saves the text"
+
+echo "== a window whose page is gone asks before it closes"
+type_at_end ' unsaved'
+kept_until ' unsaved'
+command_app dialog-answer '"No"' >/dev/null
+before=$(grep -c '^dreva-test: close ' "$app_out" || true)
+control_lines 'crash\nclose\n'
+wait_for_line "$app_out" "^dreva-test: close ok"
+dialogs_until 'v.at(-1).message === "当前文档尚未保存，是否丢弃修改？" && v.at(-1).buttons === "YesNo"'
+loads_until 4
+page_until 't.editor && t.editor.getMarkdown().endsWith(" unsaved")' 'true' >/dev/null
+kill -0 "$app_pid" 2>/dev/null || fail "the window closed although the question was answered No"
+command_app dialog-answer '"Yes"' >/dev/null
+control_lines 'crash\nclose\n'
+expect_exit 0 "close of a page-less window after Yes"
+pass "with the page gone, a close asks the unsaved-changes question in the host: No keeps the window, Yes closes it"
+
+echo "== a save past the file-size limit"
+printf 'small\n' >"$docs/limit.md"
+# 64 KiB: the document grows past it, the program's own files stay below.
+start_app bash limit -- -c 'ulimit -f 64; exec "$0" "$@"' "$exe" "$docs/limit.md"
+wait_for_line "$app_err" 'page loaded'
+page_async "const v = window.__DREVA_TEST_PAGE__.editor.view;
+  v.focus(); v.dispatch({ changes: { from: v.state.doc.length, insert: 'x'.repeat(200 * 1024) } }); return true;" >/dev/null
+title_until 'v.startsWith("• limit.md")'
+focus_window
+press ctrl+s
+dialogs_until 'v.some((d) => d.title === "保存失败")'
+json_check "$(command_app dialogs)" "v.find((d) => d.title === '保存失败').message === '保存失败: 无法保存 ' + $(js "$docs/limit.md") + '：文件超过了系统允许的大小上限'" "the size-limit message"
+[[ "$(cat "$docs/limit.md")" == small ]] || fail "the failed save changed the file"
+[[ -z "$(find "$docs" -name '.limit.md.dreva-*')" ]] || fail "the failed save left a temporary file"
+title_until 'v.startsWith("• limit.md")'
+kept_until 'xxxx'
+command_app crash >/dev/null
+loads_until 2
+page_until 't.editor && t.editor.getMarkdown().length === 6 + 200 * 1024' 'true' >/dev/null
+title_until 'v.startsWith("• limit.md")'
+pass "a save past ulimit -f fails with the file and the cause named, keeps the file and the program, and the text survives a crash after it"
+command_app dialog-answer '"Yes"' >/dev/null
+command_app close >/dev/null
+expect_exit 0 "close after the size limit"
+
+echo "== another program's change is never overwritten without a question"
+printf 'original\n' >"$docs/shared.md"
+start_app "$exe" conflict -- "$docs/shared.md"
+wait_for_line "$app_err" 'page loaded'
+focus_window
+# [how the file changes, the answers, what the file holds after, what the editor holds after]
+while IFS='|' read -r how answers disk editor; do
+  case "$how" in
+    write) printf 'theirs\n' >"$docs/shared.md" ;;
+    rename) printf 'renamed in\n' >"$docs/.other" && mv "$docs/.other" "$docs/shared.md" ;;
+    delete) rm "$docs/shared.md" ;;
+    second)
+      # A second instance of the program saves the same file.
+      (
+        use_home second
+        start_app "$exe" second -- "$docs/shared.md"
+        wait_for_line "$app_err" 'page loaded'
+        # Saved through the page: two windows of the same name share the display.
+        page_async "const t = window.__DREVA_TEST_PAGE__, v = t.editor.view;
+          v.dispatch({ changes: { from: 0, to: v.state.doc.length, insert: 'second instance\n' } });
+          await t.app.handleSave(); return true;" >/dev/null
+        [[ "$(cat "$docs/shared.md")" == "second instance" ]] || fail "the second instance did not save"
+        command_app close >/dev/null
+        expect_exit 0 "the second instance"
+      )
+      ;;
+  esac
+  shown=$(command_app dialogs | node -e 'process.stdout.write(String(JSON.parse(require("fs").readFileSync(0)).length))')
+  page_async "const v = window.__DREVA_TEST_PAGE__.editor.view;
+    v.focus(); v.dispatch({ changes: { from: 0, to: v.state.doc.length, insert: 'mine\n' } }); return true;" >/dev/null
+  for answer in $answers; do command_app dialog-answer "\"$answer\"" >/dev/null; done
+  focus_window
+  press ctrl+s
+  dialogs_until "v.length >= $shown + $(wc -w <<<"$answers") && v[$shown].message.includes($(js "$docs/shared.md"))"
+  page_until "t.editor.getMarkdown() === $(js "$editor")" 'true' >/dev/null
+  if [[ "$disk" == '-' ]]; then
+    [[ ! -e "$docs/shared.md" ]] || fail "$how, $answers: the file was re-created"
+  else
+    [[ "$(cat "$docs/shared.md")" == "$(printf "$disk")" ]] || fail "$how, $answers: the file holds $(cat "$docs/shared.md")"
+  fi
+  pass "$how, answered $answers: the file holds '$disk', the editor '$editor'"
+  # The next case starts from a file the document has seen.
+  printf 'seen\n' >"$docs/shared.md"
+  page_async "const t = window.__DREVA_TEST_PAGE__; await t.app.session.openDocument($(js "$docs/shared.md")); t.app.updateEditorContent(); return true;" >/dev/null
+done <<'CASES'
+write|No No|theirs|mine
+write|No Yes|theirs|theirs
+rename|Yes|mine|mine
+second|No Yes|second instance|second instance
+delete|No|-|mine
+delete|Yes|mine|mine
+CASES
+command_app dialog-answer '"Yes"' >/dev/null
+command_app close >/dev/null
+expect_exit 0 "close after the conflicts"
+
+echo "== Ctrl+S with AI proposals pending writes only what the user accepted"
+printf 'first line\nsecond line\n' >"$docs/ai.md"
+# Proposals exist only with the AI assistant on.
+mkdir -p "$XDG_DATA_HOME/app.dreva.markdown"
+printf '{ "ai.enabled": true }\n' >"$XDG_DATA_HOME/app.dreva.markdown/dreva-config.json"
+start_app "$exe" ai -- "$docs/ai.md"
+wait_for_line "$app_err" 'page loaded'
+# The answer of an AI edit of the whole document, written as the AI session writes it.
+page_async "const t = window.__DREVA_TEST_PAGE__, v = t.editor.view, sent = v.state.doc.toString();
+  t.aiEdit.applyAiResult(v, 0, sent.length, sent, 'first line\nAI line\n'); v.focus(); return v.state.doc.toString();" >/dev/null
+title_until 'v.startsWith("• ai.md")'
+inode=$(stat -c %i "$docs/ai.md")
+focus_window
+press ctrl+s
+# Every save replaces the file by a new one.
+for _ in $(seq $((E2E_TIMEOUT * 10))); do
+  [[ "$(stat -c %i "$docs/ai.md")" != "$inode" ]] && break
+  sleep 0.1
+done
+[[ "$(stat -c %i "$docs/ai.md")" != "$inode" ]] || fail "Ctrl+S with a proposal pending saved nothing"
+[[ "$(cat "$docs/ai.md")" == $'first line\nsecond line' ]] || fail "the save wrote a proposal: $(od -c "$docs/ai.md" | head -3) $(page_async "const v = window.__DREVA_TEST_PAGE__.editor.view; return [v.state.doc.toString(), window.__DREVA_TEST_PAGE__.aiEdit.aiEditStateOf(v.state)];")"
+title_until 'v.startsWith("• ai.md")'
+page_async "const t = window.__DREVA_TEST_PAGE__; t.aiEdit.rejectAllHunks(t.editor.view); return true;" >/dev/null
+title_until 'v === "ai.md — Dreva Markdown"'
+page_async "const t = window.__DREVA_TEST_PAGE__, v = t.editor.view, sent = v.state.doc.toString();
+  t.aiEdit.applyAiResult(v, 0, sent.length, sent, 'first line\nAI line\n');
+  for (const h of t.aiEdit.aiEditStateOf(v.state).hunks) t.aiEdit.acceptHunk(v, h.id); v.focus(); return true;" >/dev/null
+focus_window
+press ctrl+s
+for _ in $(seq $((E2E_TIMEOUT * 10))); do
+  [[ "$(cat "$docs/ai.md")" == $'first line\nAI line' ]] && break
+  sleep 0.1
+done
+[[ "$(cat "$docs/ai.md")" == $'first line\nAI line' ]] || fail "the accepted proposal was not saved: $(cat "$docs/ai.md")"
+title_until 'v === "ai.md — Dreva Markdown"'
+pass "a save with a proposal pending writes the text without it and the title stays marked; rejecting then leaves it clean; an accepted proposal is saved"
+command_app close >/dev/null
+expect_exit 0 "close after the AI proposals"
+
+echo "== files that are not UTF-8"
+printf 'caf\xe9\n' >"$docs/latin1.md"
+printf '\xff\xfeh\x00i\x00' >"$docs/utf16.md"
+printf '\x89PNG\r\n\x1a\n\x00\x00\x00\rIHDR' >"$docs/binary.md"
+for name in latin1 utf16 binary; do
+  cp "$docs/$name.md" "$work/$name.orig"
+  start_app "$exe" "enc-$name" -- "$docs/$name.md"
+  wait_for_line "$app_err" 'page loaded'
+  path=$(js "$docs/$name.md")
+  dialogs_until "v.some((d) => d.message.includes($path))"
+  readonly=$(page_until 't.editor' 't.editor.view.state.readOnly')
+  focus_window
+  type_at_end 'more'
+  command_app dialog-answer '"No"' >/dev/null
+  press ctrl+s
+  if [[ "$name" == latin1 ]]; then
+    json_check "$readonly" 'v === false' "$name is editable"
+    dialogs_until "v.at(-1).buttons === 'YesNo' && v.at(-1).message.includes($path) && v.at(-1).message.includes('UTF-8')"
+    cmp -s "$docs/$name.md" "$work/$name.orig" || fail "$name: the declined save changed the bytes"
+    command_app dialog-answer '"Yes"' >/dev/null
+    press ctrl+s
+    for _ in $(seq $((E2E_TIMEOUT * 10))); do
+      [[ "$(cat "$docs/$name.md")" == $'caf\xef\xbf\xbd\nmore' ]] && break
+      sleep 0.1
+    done
+    [[ "$(cat "$docs/$name.md")" == $'caf\xef\xbf\xbd\nmore' ]] || fail "$name: the agreed save wrote $(od -c "$docs/$name.md")"
+  else
+    json_check "$readonly" 'v === true' "$name opens read-only"
+    dialogs_until "v.some((d) => d.title === '保存失败' && d.message.includes($path))"
+    cmp -s "$docs/$name.md" "$work/$name.orig" || fail "$name: the bytes changed"
+  fi
+  pass "$name: opens with a notice naming the file; its bytes are replaced only when the user agrees (never for content that is not text)"
+  command_app dialog-answer '"Yes"' >/dev/null
+  command_app close >/dev/null
+  expect_exit 0 "close of $name"
+done
+
+echo "== a read-only file and stale temporary files"
+printf 'locked\n' >"$docs/readonly.md"
+chmod 0444 "$docs/readonly.md"
+printf 'doc\n' >"$docs/doc.md"
+printf 'left by a killed save' >"$docs/.doc.md.dreva-Ab12Cd"
+printf 'being written' >"$docs/.other.md.dreva-Zz99Yy"
+# A writer that is still at work holds the lock on its temporary file.
+flock "$docs/.other.md.dreva-Zz99Yy" sleep 60 &
+holder=$!
+start_app "$exe" readonly -- "$docs/readonly.md"
+wait_for_line "$app_err" 'page loaded'
+focus_window
+type_at_end 'more'
+press ctrl+s
+dialogs_until "v.some((d) => d.title === '保存失败')"
+json_check "$(command_app dialogs)" "v.find((d) => d.title === '保存失败').message === '保存失败: 无法保存 ' + $(js "$docs/readonly.md") + '：文件是只读的，没有写入它的权限'" "the read-only message"
+[[ "$(cat "$docs/readonly.md")" == locked && "$(stat -c %a "$docs/readonly.md")" == 444 ]] || fail "the read-only file was replaced"
+pass "a save to a file of mode 0444 fails with a clear message and leaves the file as it was"
+command_app dialog-answer '"Yes"' >/dev/null
+page_async "const t = window.__DREVA_TEST_PAGE__; await t.app.session.openDocument($(js "$docs/doc.md")); t.app.updateEditorContent(); return true;" >/dev/null
+type_at_end 'x'
+press ctrl+s
+for _ in $(seq $((E2E_TIMEOUT * 10))); do
+  [[ ! -e "$docs/.doc.md.dreva-Ab12Cd" ]] && break
+  sleep 0.1
+done
+[[ ! -e "$docs/.doc.md.dreva-Ab12Cd" ]] || fail "the stale temporary file is still there: $(ls -a "$docs") $(cat "$docs/doc.md")"
+[[ -e "$docs/.other.md.dreva-Zz99Yy" ]] || fail "a temporary file still being written was removed"
+[[ "$(cat "$docs/doc.md")" == $'doc\nx' ]] || fail "the save wrote $(cat "$docs/doc.md")"
+kill "$holder"
+pass "the next save into the folder removes a stale temporary file of ours and keeps one a live writer holds"
+command_app close >/dev/null
+expect_exit 0 "close after the read-only file"
+
+echo "== settings that are not JSON"
+data="$XDG_DATA_HOME/app.dreva.markdown"
+printf '# Opened\n' >"$docs/opened.md"
+while IFS='|' read -r kind; do
+  rm -rf "$data"
+  mkdir -p "$data"
+  case "$kind" in
+    truncated) printf '{ "ui.theme": ' >"$data/dreva-config.json" ;;
+    random) head -c 512 /dev/urandom >"$data/dreva-config.json" ;;
+    array) printf '[1, 2, 3]\n' >"$data/dreva-config.json" ;;
+    # Root reads any file, so what cannot be read is a folder of that name.
+    unreadable) mkdir "$data/dreva-config.json" && printf 'x' >"$data/dreva-config.json/inside" ;;
+  esac
+  [[ -d "$data/dreva-config.json" ]] || cp "$data/dreva-config.json" "$work/settings.orig"
+  start_app "$exe" "settings-$kind" -- "$docs/opened.md"
+  wait_for_line "$app_err" 'page loaded'
+  page_until 't.editor && t.editor.getMarkdown() === "# Opened\n"' 'true' >/dev/null
+  dialogs_until 'v.some((d) => d.message.includes("设置文件无法读取") && d.message.includes(".bad-"))'
+  aside=$(find "$data" -maxdepth 1 -name 'dreva-config.json.bad-*' | head -n1)
+  [[ -n "$aside" ]] || fail "$kind: no copy set aside"
+  if [[ -d "$aside" ]]; then
+    [[ "$(cat "$aside/inside")" == x ]] || fail "$kind: the folder set aside lost its content"
+  else
+    cmp -s "$aside" "$work/settings.orig" || fail "$kind: the copy set aside differs"
+  fi
+  pass "$kind settings: the document opens with the defaults, the bad file is kept as $(basename "$aside"), and the window says so"
+  command_app close >/dev/null
+  expect_exit 0 "close with $kind settings"
+done <<'CASES'
+truncated
+random
+array
+unreadable
+CASES
+# A second bad file never replaces the first one set aside.
+printf 'again' >"$data/dreva-config.json"
+start_app "$exe" settings-again -- "$docs/opened.md"
+wait_for_line "$app_err" 'page loaded'
+dialogs_until 'v.some((d) => d.message.includes(".bad-"))'
+(($(find "$data" -maxdepth 1 -name 'dreva-config.json.bad-*' | wc -l) == 2)) || fail "a copy set aside was overwritten: $(ls "$data")"
+command_app close >/dev/null
+expect_exit 0 "close after the second bad file"
+pass "a second bad settings file is kept beside the first"
+
+echo "== an unwritable data folder"
+blocked="$work/blocked-data"
+mkdir -p "$blocked"
+# A file where the program's folder belongs: no mode lets even root create the folder there.
+printf 'not a folder' >"$blocked/app.dreva.markdown"
+start_app "$exe" blocked XDG_DATA_HOME="$blocked" -- "$docs/opened.md"
+wait_for_line "$app_err" 'page loaded'
+page_until 't.editor && t.editor.getMarkdown() === "# Opened\n"' 'true' >/dev/null
+dialogs_until "v.some((d) => d.message.includes('数据文件夹') && d.message.includes($(js "$blocked/app.dreva.markdown")))"
+command_app snapshot "$output/reliability-blocked-data.png" >/dev/null
+pass "with a data folder that cannot be made the window opens the document and says why nothing will be kept"
+command_app close >/dev/null
+expect_exit 0 "close with the blocked data folder"
+
+echo "== FIFOs named .md never hold a thread"
+for i in 1 2 3 4 5 6 7 8 9 10; do mkfifo "$docs/pipe$i.md"; done
+printf 'plain\n' >"$docs/after.md"
+start_app "$exe" fifo -- "$docs/pipe1.md"
+wait_for_line "$app_err" 'page loaded'
+dialogs_until "v.some((d) => d.title === '打开失败' && d.message.includes($(js "$docs/pipe1.md")) && d.message.includes('不是普通文件'))"
+# More FIFOs than the pool has threads, then a save: it must still run.
+refused=$(page_async "const t = window.__DREVA_TEST_PAGE__, dir = $(js "$docs");
+  const reads = await Promise.all([1,2,3,4,5,6,7,8,9,10].map((i) => t.invoke('fs_read_text_file', { path: dir + '/pipe' + i + '.md' }).then(() => 'read', (e) => String(e))));
+  await t.app.session.openDocument(dir + '/after.md'); t.app.updateEditorContent();
+  t.editor.view.dispatch({ changes: { from: 0, insert: 'saved ' } });
+  await t.app.handleSave(); return reads;")
+json_check "$refused" 'v.length === 10 && v.every((e) => e.includes("不是普通文件"))' "the FIFO reads"
+[[ "$(cat "$docs/after.md")" == 'saved plain' ]] || fail "the save after the FIFOs wrote $(cat "$docs/after.md")"
+pass "a FIFO named .md is refused at once with a clear message, and saves still run after ten of them"
+command_app close >/dev/null
+expect_exit 0 "close after the FIFOs"
+
+echo "== a failing upload script names the user's file"
+cat >"$work/fails-upload" <<'SCRIPT'
+#!/bin/sh
+eval "last=\${$#}"
+printf 'cannot upload %s: quota exceeded\n' "$last" >&2
+exit 1
+SCRIPT
+chmod +x "$work/fails-upload"
+start_app "$exe" upload -- "$docs/opened.md"
+wait_for_line "$app_err" 'page loaded'
+failed=$(page_async "const t = window.__DREVA_TEST_PAGE__;
+  const config = { getItem: (key) => ({ 'upload.mode': 'script', 'upload.script': $(js "$work/fails-upload") })[key] };
+  try { await new t.UploadService($(js "$docs/opened.md"), config).upload({ name: 'holiday.png', bytes: new Uint8Array([1, 2, 3]) }); return 'uploaded'; }
+  catch (e) { return e.message; }")
+json_check "$failed" 'v === "cannot upload holiday.png: quota exceeded"' "the upload failure"
+pass "the failure of an upload script names the user's file, not the staging copy ($failed)"
+command_app close >/dev/null
+expect_exit 0 "close after the upload"

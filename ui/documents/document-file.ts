@@ -1,0 +1,90 @@
+import type { FileFingerprint } from '../host/commands';
+import { invoke } from '../host/invoke';
+
+/** What a document remembers of its file: the bytes' size and hash, and the stamp when known. */
+export interface SeenFile {
+  size: number;
+  hash: number;
+  id?: string;
+  mtime?: string;
+}
+
+/** A document's bytes as text, and what their decoding found. */
+export interface DecodedDocument {
+  text: string;
+  /** The bytes began with a UTF-8 byte-order mark, which a save writes again. */
+  bom: boolean;
+  /** Some bytes were not UTF-8 and read as U+FFFD: a save would not write them back. */
+  lossy: boolean;
+  /** Not text at all (NUL bytes in content that is not UTF-8): shown, never saved over. */
+  binary: boolean;
+}
+
+const UTF8_BOM = [0xef, 0xbb, 0xbf];
+const strict = new TextDecoder('utf-8', { fatal: true, ignoreBOM: true });
+const lenient = new TextDecoder('utf-8', { ignoreBOM: true });
+const encoder = new TextEncoder();
+
+/** The 32-bit FNV-1a hash of the bytes, as the host's fingerprint computes it. */
+export function fnv1a(bytes: Uint8Array): number {
+  let hash = 0x811c9dc5;
+  for (const byte of bytes) hash = Math.imul(hash ^ byte, 0x01000193) >>> 0;
+  return hash;
+}
+
+function startsWithBom(bytes: Uint8Array): boolean {
+  return UTF8_BOM.every((b, i) => bytes[i] === b);
+}
+
+/** Decodes a file's bytes as UTF-8 and tells what could not be read as such. */
+export function decodeDocument(bytes: Uint8Array): DecodedDocument {
+  const bom = startsWithBom(bytes);
+  const body = bom ? bytes.subarray(UTF8_BOM.length) : bytes;
+  try {
+    return { text: strict.decode(body), bom, lossy: false, binary: false };
+  } catch {
+    return { text: lenient.decode(body), bom, lossy: true, binary: body.includes(0) };
+  }
+}
+
+/** The bytes a save writes: UTF-8, with the byte-order mark the file had. */
+export function encodeDocument(text: string, bom: boolean): Uint8Array {
+  const body = encoder.encode(text);
+  if (!bom) return body;
+  const bytes = new Uint8Array(UTF8_BOM.length + body.length);
+  bytes.set(UTF8_BOM);
+  bytes.set(body, UTF8_BOM.length);
+  return bytes;
+}
+
+/** What to remember of bytes just read or written; the stamp only when the host saw the same bytes. */
+export function seenFile(bytes: Uint8Array, now: FileFingerprint): SeenFile {
+  const seen: SeenFile = { size: bytes.length, hash: fnv1a(bytes) };
+  if (now.exists && now.size === seen.size && now.hash === seen.hash) {
+    seen.id = now.id;
+    seen.mtime = now.mtime;
+  }
+  return seen;
+}
+
+/** How the file stands against what the document remembers of it. */
+export type FileChange = 'same' | 'changed' | 'deleted';
+
+/** Compares: the same stamp is the same file; a new stamp over the same bytes (touched) too. */
+export function fileChange(seen: SeenFile, now: FileFingerprint): FileChange {
+  if (!now.exists) return 'deleted';
+  if (seen.id !== undefined && now.id === seen.id && now.mtime === seen.mtime && now.size === seen.size)
+    return 'same';
+  return now.size === seen.size && now.hash === seen.hash ? 'same' : 'changed';
+}
+
+/** The host's fingerprint of the file. */
+export function fingerprint(path: string): Promise<FileFingerprint> {
+  return invoke('fs_fingerprint', { path });
+}
+
+/** Reads a file with what to remember of it. */
+export async function readDocumentFile(path: string): Promise<{ bytes: Uint8Array; seen: SeenFile }> {
+  const bytes = await invoke('fs_read_text_file', { path });
+  return { bytes, seen: seenFile(bytes, await fingerprint(path)) };
+}

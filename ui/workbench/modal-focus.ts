@@ -1,0 +1,55 @@
+// A modal panel holds the keyboard: it takes the focus when it opens, Tab and Shift+Tab wrap
+// inside it, and focus that lands anywhere else on the page (the editor behind the overlay) is
+// taken back, so nothing typed while it is open reaches the document.
+
+const FOCUSABLE =
+  'input:not([type="hidden"]), select, textarea, button, a[href], [tabindex]:not([tabindex="-1"])';
+
+// The panel's controls that take the focus, in document order; hidden fields are left out.
+function focusables(panel: HTMLElement): HTMLElement[] {
+  return [...panel.querySelectorAll<HTMLElement>(FOCUSABLE)].filter(
+    (el) => !el.closest('[hidden]') && !(el as HTMLInputElement).disabled,
+  );
+}
+
+// The first field, before any button (a page list of buttons may stand in front of the fields).
+function focusFirst(panel: HTMLElement): void {
+  const all = focusables(panel);
+  (all.find((el) => el.matches('input, select, textarea')) ?? all[0] ?? panel).focus();
+}
+
+/** Holds the keyboard inside `panel` until the returned function is called; a control the panel focused itself keeps the focus. */
+export function holdFocus(panel: HTMLElement): () => void {
+  const doc = panel.ownerDocument;
+  // Focusable itself, so a panel without controls still holds the keyboard.
+  if (!panel.hasAttribute('tabindex')) panel.tabIndex = -1;
+  if (!panel.contains(doc.activeElement)) focusFirst(panel);
+  // A Shift+Tab whose move the engine made past the first control (to the backdrop before the
+  // panel) wraps to the last one; any other focus that lands outside goes to the first field.
+  let backwards = false;
+  // Shift+Tab may arrive under another key name; its code is Tab's.
+  const onKeydown = (event: KeyboardEvent) => {
+    if (event.key !== 'Tab' && event.code !== 'Tab' && event.keyCode !== 9) return;
+    backwards = event.shiftKey;
+    const all = focusables(panel);
+    const at = all.indexOf(doc.activeElement as HTMLElement);
+    // Inside the run the engine moves the focus; at its ends, or from the panel itself, it wraps here.
+    if (at !== -1 && at !== (event.shiftKey ? 0 : all.length - 1)) return;
+    event.preventDefault();
+    all.at(event.shiftKey ? -1 : 0)?.focus();
+  };
+  const onFocusIn = (event: FocusEvent) => {
+    const wrap = backwards;
+    backwards = false;
+    if (!panel.isConnected || (event.target instanceof Node && panel.contains(event.target))) return;
+    const last = focusables(panel).at(-1);
+    if (wrap && last) last.focus();
+    else focusFirst(panel);
+  };
+  panel.addEventListener('keydown', onKeydown);
+  doc.addEventListener('focusin', onFocusIn);
+  return () => {
+    panel.removeEventListener('keydown', onKeydown);
+    doc.removeEventListener('focusin', onFocusIn);
+  };
+}
