@@ -48,11 +48,11 @@ function section(i) {
   ].join('\n');
 }
 
-/** About a megabyte of sections with unique and repeated headings, footnote references and definitions. */
-export function bigDocument() {
+/** About BYTES (a megabyte) of sections with unique and repeated headings, footnote references and definitions. */
+export function bigDocument(bytes = TARGET_BYTES) {
   const parts = [];
   let size = 0;
-  for (let i = 0; size < TARGET_BYTES; i++) {
+  for (let i = 0; size < bytes; i++) {
     const text = section(i);
     parts.push(text);
     size += text.length + 1;
@@ -60,12 +60,27 @@ export function bigDocument() {
   return { text: parts.join('\n'), sections: parts.length };
 }
 
-// Waits in the page for the first shell's first render; answers the epoch figures.
-const FIRST_RENDER_SCRIPT = `
-  const t = window.__DREVA_TEST_PAGE__;
-  while (t.startup.firstRender === null) await new Promise((r) => setTimeout(r, 20));
-  return { timeOrigin: performance.timeOrigin, firstRender: performance.timeOrigin + t.startup.firstRender,
+// Waits in the page for the first shell's first render; answers the epoch figures: the first
+// contentful paint (the frame, with the editor's text), the frames in which the editor's text and
+// the preview's first block first were, the whole preview, and the longest frame in between.
+export const FIRST_RENDER_SCRIPT = `
+  const t = window.__DREVA_TEST_PAGE__, s = t.startup, o = performance.timeOrigin;
+  while (s.firstRender === null) await new Promise((r) => setTimeout(r, 20));
+  const paint = performance.getEntriesByType('paint').find((e) => e.name === 'first-contentful-paint');
+  const at = (v) => (v === null || v === undefined ? null : o + v);
+  return { timeOrigin: o, firstRender: o + s.firstRender, paint: at(paint?.startTime), text: at(s.text),
+    previewPart: at(s.previewPart), longestFrame: s.longestFrame,
     blocks: document.querySelector('.dreva-render').childElementCount };`;
+
+// Ten frames in a row on time (10 s at most): the page is idle, its memory as a user finds it.
+export const QUIET_SCRIPT = `
+  const until = performance.now() + 10000;
+  for (let quiet = 0, last = performance.now(); quiet < 10 && last < until; ) {
+    const now = await new Promise((r) => requestAnimationFrame(() => r(performance.now())));
+    quiet = now - last <= 20 ? quiet + 1 : 0;
+    last = now;
+  }
+  return {};`;
 
 // Waits (10 s at most each) for the preview's idle preparation after the full render, which a
 // user's first keystroke would otherwise find half done, and then for ten frames in a row that
@@ -215,13 +230,20 @@ export async function bigDocumentFigures(buildDir, env, work) {
         path,
         `big-control-${n}`,
         async (control, run) => {
-          const page = await control.ask(FIRST_RENDER_SCRIPT);
+          const page = await control.ask(FIRST_RENDER_SCRIPT, KEYSTROKE_SECONDS);
           if (!page) return null;
+          const since = (epoch) => (epoch === null ? null : epoch - run.startEpoch);
           const figures = {
             navigation: page.timeOrigin - run.startEpoch,
             firstRender: page.firstRender - run.startEpoch,
+            paint: since(page.paint),
+            text: since(page.text),
+            previewPart: since(page.previewPart),
+            longestFrame: page.longestFrame,
             memory: treeMemory(run.pid, exe),
           };
+          await control.ask(QUIET_SCRIPT);
+          figures.settledMemory = treeMemory(run.pid, exe);
           if (typing) {
             prepared = await control.ask(SETTLED_SCRIPT, KEYSTROKE_SECONDS);
             for (const [kind, prefix, offset] of edits)
@@ -237,4 +259,5 @@ export async function bigDocumentFigures(buildDir, env, work) {
   }
   printStarts(runs, text.length, sections);
   printKeystrokes(keystrokes, prepared);
+  return runs.filter((run) => run?.firstRender !== undefined);
 }

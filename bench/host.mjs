@@ -9,8 +9,9 @@ import { existsSync, mkdtempSync, rmSync, writeFileSync } from 'node:fs';
 import { createServer } from 'node:http';
 import { tmpdir } from 'node:os';
 import { join, resolve } from 'node:path';
-import { bigDocumentFigures } from './big-document.mjs';
+import { bigDocumentFigures, QUIET_SCRIPT } from './big-document.mjs';
 import { freezeFigures } from './freeze.mjs';
+import { goalFigures } from './goals.mjs';
 import {
   Control,
   environment,
@@ -19,6 +20,7 @@ import {
   RUN_SECONDS,
   seen,
   startDisplay,
+  treeMemory,
 } from './window-harness.mjs';
 
 const buildDir = resolve(process.env.BUILD_DIR ?? 'build');
@@ -59,7 +61,11 @@ async function ours(env, work, n) {
   return oneStart(buildDir, env, [exe], { DREVA_TEST_CONTROL: fifo }, async (lines, run) => {
     // Asked once the page has loaded: a script run before would go with the blank page.
     if (!(await seen(lines, '[dreva-desktop] page loaded'))) return null;
-    return sinceStart(await new Control(fifo, lines).ask(PAINT_SCRIPT), run);
+    const control = new Control(fifo, lines);
+    const figures = sinceStart(await control.ask(PAINT_SCRIPT), run);
+    // The memory once the page is idle, as for the 1 MB document.
+    await control.ask(QUIET_SCRIPT);
+    return figures && { ...figures, pss: treeMemory(run.pid, exe)?.pss };
   });
 }
 
@@ -78,9 +84,12 @@ function miniBrowserPage(work, port) {
 }
 
 async function miniBrowser(env, path, page, beacons) {
-  return oneStart(buildDir, env, [path, `file://${page}`], {}, async (_lines, run) =>
-    sinceStart(await beacons.next(), run),
-  );
+  return oneStart(buildDir, env, [path, `file://${page}`], {}, async (_lines, run) => {
+    const figures = sinceStart(await beacons.next(), run);
+    // Its page has nothing more to do after the paint: a second for the process to settle.
+    await new Promise((wake) => setTimeout(wake, 1000));
+    return figures && { ...figures, pss: treeMemory(run.pid, path)?.pss };
+  });
 }
 
 function beaconServer() {
@@ -152,7 +161,14 @@ async function startupFigures() {
       if (oursPaint && browserPaint)
         console.log(`  first paint, ours / MiniBrowser: ${(oursPaint / browserPaint).toFixed(2)}`);
     }
-    await bigDocumentFigures(buildDir, env, work);
+    const big = await bigDocumentFigures(buildDir, env, work);
+    const medians = (runs) => {
+      const good = runs.filter(Boolean);
+      if (good.length === 0) return null;
+      const of = (key) => median(good.map((run) => run[key]).filter((v) => v !== undefined));
+      return { paint: of('paint'), navigation: of('navigation'), pss: of('pss') };
+    };
+    await goalFigures(buildDir, env, work, { ours: medians(oursRuns), browser: medians(browserRuns) }, big);
     await freezeFigures(buildDir, env, work);
   } finally {
     beacons.server.close();

@@ -2,7 +2,7 @@
 // program under bench/host/start_watch.cpp, the test build's control channel, and the resident
 // memory of a process tree.
 import { spawn, spawnSync } from 'node:child_process';
-import { mkdirSync, readdirSync, readFileSync, readlinkSync } from 'node:fs';
+import { constants, mkdirSync, readdirSync, readFileSync, readlinkSync } from 'node:fs';
 import { open } from 'node:fs/promises';
 import { join } from 'node:path';
 import { createInterface } from 'node:readline';
@@ -125,6 +125,24 @@ export function startOnDocument(buildDir, env, work, path, name, body, seconds =
 
 const ANSWER = 'dreva-test: async ';
 
+// Opens FIFO for writing once its reader is there (SECONDS at most): a program that is gone
+// leaves no reader, and a plain open would wait for one for ever.
+async function openWriter(fifo, seconds) {
+  for (let i = 0; i < seconds * 20; i++) {
+    try {
+      const probe = await open(fifo, constants.O_WRONLY | constants.O_NONBLOCK);
+      // A reader is there: the blocking open that the writes need returns at once.
+      const writer = await open(fifo, 'w');
+      await probe.close();
+      return writer;
+    } catch (error) {
+      if (error.code !== 'ENXIO') throw error;
+    }
+    await new Promise((wake) => setTimeout(wake, 50));
+  }
+  return null;
+}
+
 /** The test build's control channel of one start: runs async function bodies in its page. */
 export class Control {
   constructor(fifo, lines) {
@@ -135,7 +153,8 @@ export class Control {
   /** Runs BODY in the page and answers the JSON value it settles with; null when it fails or takes over SECONDS. */
   async ask(body, seconds = RUN_SECONDS) {
     const from = this.lines.length;
-    const control = await open(this.fifo, 'w');
+    const control = await openWriter(this.fifo, seconds);
+    if (!control) return null;
     await control.write(`async ${body.replace(/\n/g, ' ')}\n`);
     await control.close();
     const answer = await seen(this.lines, ANSWER, from, seconds);
@@ -178,7 +197,7 @@ function kib(file, field) {
 
 /**
  * The resident memory of the process running EXE below ROOT and of everything it started (the
- * web and network processes), in KiB: {host, helpers, rss, pss}; null when EXE is not running.
+ * web and network processes), in KiB: {pid, host, helpers, rss, pss}; null when EXE is not running.
  */
 export function treeMemory(root, exe) {
   const all = processes();
@@ -194,6 +213,7 @@ export function treeMemory(root, exe) {
   const tree = [host, ...below(host.pid)];
   const rss = (p) => kib(`/proc/${p.pid}/status`, 'VmRSS');
   return {
+    pid: host.pid,
     host: rss(host),
     helpers: tree.slice(1).map((p) => ({ comm: p.comm, rss: rss(p) })),
     rss: tree.reduce((sum, p) => sum + rss(p), 0),

@@ -83,14 +83,19 @@ export class DesktopApp {
     );
   }
 
-  /** Loads the settings, builds the menu, binds the window, opens the start-up file and the editor. */
+  /**
+   * Loads the settings, builds the menu, binds the window, opens the start-up file and the
+   * editor. The host's answers are awaited together where nothing orders them, and the AI key
+   * and the title come after the editor: its first frame needs neither.
+   */
   async start(): Promise<void> {
     const notices: string[] = [];
+    const files = this.startupFiles();
     // Settings that cannot be had at all leave the defaults: the document still opens.
-    await this.config.load().catch((error: unknown) => {
+    await this.config.loadEntries().catch((error: unknown) => {
       notices.push(`读取设置失败（${failureText(error)}），本次使用默认设置。`);
     });
-    await this.setupMenu().catch((error: unknown) =>
+    const menu = this.setupMenu().catch((error: unknown) =>
       console.warn('[dreva-desktop] menu setup failed', error),
     );
     void this.bindWindowEvents();
@@ -102,11 +107,13 @@ export class DesktopApp {
     this.drafts.fileSizeLimit = limit;
     const kept = await DraftKeeper.kept();
     if (kept) await this.restoreDraft(kept);
-    else await this.bindOpenFileEvents();
+    else await this.openIncomingFiles(await files);
+    await menu;
     if (!this.editor) this.createEditor(this.buildBoot());
     // The user starts typing at once.
     this.editor?.editor.focus();
-    await this.session.refreshTitle();
+    // A key that cannot be read leaves the AI without one, as a failed settings read does.
+    await Promise.all([this.config.loadSecret().catch(() => {}), this.session.refreshTitle()]);
     // The host's notices were shown by the first page already.
     const hostNotices = kept ? [] : await invoke('startup_notices', {}).catch(() => []);
     if (kept?.dirty) notices.push(RESTORED_NOTICE);
@@ -288,16 +295,14 @@ export class DesktopApp {
     );
   }
 
-  /** Opens the first Markdown path given on the command line. */
-  async bindOpenFileEvents(): Promise<void> {
-    let paths: string[];
+  /** The paths given on the command line; none when the host cannot tell them. */
+  async startupFiles(): Promise<string[]> {
     try {
-      paths = await invoke('get_startup_files', {});
+      return await invoke('get_startup_files', {});
     } catch (error) {
       console.warn('[dreva-desktop] get_startup_files failed', error);
-      return;
+      return [];
     }
-    await this.openIncomingFiles(paths);
   }
 
   async openIncomingFiles(paths: readonly string[]): Promise<void> {

@@ -20,6 +20,7 @@ import { UploadService } from '../upload/upload-service';
 import { DialogForm } from '../workbench/dialog-form';
 import { DialogHost } from '../workbench/dialog-host';
 import { requestDialog } from '../workbench/request-dialog';
+import { StartupFigures } from './startup-figures';
 import { exposeToTestPage } from './test-page';
 
 const bridge = pageBridge();
@@ -37,8 +38,8 @@ function showStartFailure(error: unknown): void {
 
 async function main(): Promise<void> {
   const app = new DesktopApp();
-  // When the first shell first rendered, as the start-up figures count it.
-  const startup: { firstRender: number | null } = { firstRender: null };
+  // When the first shell's parts were first painted, as the start-up figures count it.
+  const startup = new StartupFigures();
   // The end-to-end checks reach the current shell's parts through getters: a shell is rebuilt.
   const exposed = exposeToTestPage({
     app,
@@ -64,13 +65,7 @@ async function main(): Promise<void> {
     },
     startup,
   });
-  if (exposed) {
-    app.onEditorCreated = (shell) => {
-      shell.eventBus.once('preview:rendered', () => {
-        startup.firstRender ??= performance.now();
-      });
-    };
-  }
+  if (exposed) app.onEditorCreated = (shell) => startup.watch(shell);
   await app.start();
   document.getElementById('dreva-root')?.setAttribute('data-state', 'loaded');
   console.info('[dreva-desktop] page loaded');

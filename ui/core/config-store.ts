@@ -52,12 +52,22 @@ export class ConfigStore {
 
   /** Reads every entry of the settings file, drops legacy values, and reads the AI key. */
   async load(): Promise<void> {
+    await this.loadEntries();
+    await this.loadSecret();
+  }
+
+  /** Reads every entry of the settings file and drops legacy values; the AI key is `loadSecret`'s. */
+  async loadEntries(): Promise<void> {
     const rid = await this.store();
     const entries = await invoke('store_entries', { rid });
     this.cache.clear();
     for (const [key, value] of entries) this.cache.set(key, value);
     await this.dropLegacyAutofilled();
-    await this.loadApiKey(rid);
+  }
+
+  /** Reads the AI key from the credential store, moving a key found in the settings file there. */
+  async loadSecret(): Promise<void> {
+    await this.loadApiKey(await this.store());
     this.storedApiKey = this.getItem(API_KEY_SETTING);
   }
 

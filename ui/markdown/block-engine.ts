@@ -477,34 +477,69 @@ export class BlockParseEngine {
       // it, which would grow a copy at its count by copying every block of the document.
       const topLevel = this.nestingDepth === 1;
       const nodes = topLevel ? [] : (this.gathered[this.nestingDepth] ??= []);
-      let count = 0;
-      // The document's own lines are hashed from its text.
-      const starts = lines === this.sourceLines ? this.sourceLineStarts() : null;
-      let i = 0;
-      while (i < lines.length) {
-        const effectsBefore = this.globalEffects;
-        const node = this.openBlockAt(lines, i);
-        const nextIndex = this.openedUpTo;
-        // Nodes of a trial are only inspected: their lines need not be hashed.
-        const id = this.inTrial
-          ? TRIAL_ID
-          : starts
-            ? hashCodeOfText(this.source!, starts, i, nextIndex)
-            : hashCode(lines, i, nextIndex);
-        // A blank line's props are made with their id: one object shape for all of them.
-        const block =
-          node ?? createNode(BLANK_LINE, nextIndex - i, undefined, undefined, { invisible: true, id });
-        if (!(block.length > 0)) block.length = nextIndex - i;
-        if (!block.props) block.props = {};
-        block.props.id = id;
-        if (this.globalEffects !== effectsBefore) block.props.globalEffect = true;
-        nodes[count++] = block;
-        i = nextIndex;
-      }
+      const { count } = this.openBlocks(lines, nodes, { next: 0, count: 0 }, lines.length);
       return topLevel ? nodes : nodes.slice(0, count);
     } finally {
       this.nestingDepth--;
     }
+  }
+
+  /**
+   * `parse` in steps, each opening at most STEP top-level blocks: a long document is parsed
+   * between other work. The steps' value is the root; nothing else may use the engine meanwhile.
+   */
+  *parseSteps(lines: readonly string[], step: number, source?: string): Generator<void, AstNode, void> {
+    this.sourceLines = lines;
+    this.source = source;
+    this.lineStarts = null;
+    this.topLines = lines;
+    const nodes: AstNode[] = [];
+    this.nestingDepth++;
+    try {
+      const at = { next: 0, count: 0 };
+      while (this.openBlocks(lines, nodes, at, step).next < lines.length) yield;
+    } finally {
+      this.nestingDepth--;
+    }
+    const root = createNode(ROOT, lines.length, undefined, nodes, { store: undefined });
+    return this.store.finalize(root, this.ctx);
+  }
+
+  // Opens at most MOST blocks from the line `at.next` on, each put at `at.count` of NODES; moves
+  // both on and answers them.
+  private openBlocks(
+    lines: readonly string[],
+    nodes: AstNode[],
+    at: { next: number; count: number },
+    most: number,
+  ): { next: number; count: number } {
+    // The document's own lines are hashed from its text.
+    const starts = lines === this.sourceLines ? this.sourceLineStarts() : null;
+    let i = at.next;
+    let count = at.count;
+    for (let opened = 0; i < lines.length && opened < most; opened++) {
+      const effectsBefore = this.globalEffects;
+      const node = this.openBlockAt(lines, i);
+      const nextIndex = this.openedUpTo;
+      // Nodes of a trial are only inspected: their lines need not be hashed.
+      const id = this.inTrial
+        ? TRIAL_ID
+        : starts
+          ? hashCodeOfText(this.source!, starts, i, nextIndex)
+          : hashCode(lines, i, nextIndex);
+      // A blank line's props are made with their id: one object shape for all of them.
+      const block =
+        node ?? createNode(BLANK_LINE, nextIndex - i, undefined, undefined, { invisible: true, id });
+      if (!(block.length > 0)) block.length = nextIndex - i;
+      if (!block.props) block.props = {};
+      block.props.id = id;
+      if (this.globalEffects !== effectsBefore) block.props.globalEffect = true;
+      nodes[count++] = block;
+      i = nextIndex;
+    }
+    at.next = i;
+    at.count = count;
+    return at;
   }
 
   /** Lines from..to joined by line feeds; a slice of the document text for its own lines. */
@@ -534,12 +569,10 @@ export class BlockParseEngine {
    * lines were split from (splitLines), so parsers can slice it instead of joining lines.
    */
   parse(lines: readonly string[], source?: string): AstNode {
-    this.sourceLines = lines;
-    this.source = source;
-    this.lineStarts = null;
-    const children = this.parseBlocks(lines);
-    const root = createNode(ROOT, lines.length, undefined, children, { store: undefined });
-    return this.store.finalize(root, this.ctx);
+    const steps = this.parseSteps(lines, Infinity, source);
+    let step = steps.next();
+    while (!step.done) step = steps.next();
+    return step.value;
   }
 
   // Past the nesting cap the lines become plain paragraphs (runs of non-blank lines) and blank

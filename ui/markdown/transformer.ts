@@ -60,10 +60,18 @@ export class MarkdownTransformer {
 
   /** The tree of a whole document; its root carries the parse's store. */
   parse(text: string): AstNode {
+    const steps = this.parseSteps(text, Infinity);
+    let step = steps.next();
+    while (!step.done) step = steps.next();
+    return step.value;
+  }
+
+  /** `parse` in steps of at most STEP top-level blocks; the steps' value is the tree. */
+  *parseSteps(text: string, step: number): Generator<void, AstNode, void> {
     const source = normalizeLineEnds(text);
     const lines = splitNormalizedLines(source);
     const { blockParser, store } = this.createBlockParseEngine(lines);
-    const root = blockParser.parse(lines, source);
+    const root = yield* blockParser.parseSteps(lines, step, source);
     root.props = { store };
     assignSlugsFor(this.registry, root, store, undefined, this.slugBases);
     return root;

@@ -86,13 +86,22 @@ export function planFull(
   previous: readonly MountedBlock[],
   previousElements?: readonly Element[],
 ): PlannedBlock[] {
+  return Array.from(planFullSteps(mount, root, renderBlock, previous, previousElements));
+}
+
+/** `planFull` one block at a time, so that a long document's blocks can be planned in parts. */
+export function* planFullSteps(
+  mount: Element,
+  root: AstNode,
+  renderBlock: BlockRenderer,
+  previous: readonly MountedBlock[],
+  previousElements?: readonly Element[],
+): Generator<PlannedBlock, void, void> {
   const index = new ReuseIndex(mount, previous, previousElements);
-  const plan: PlannedBlock[] = [];
   for (const block of fromAst(root)) {
     const planned = planRendered(mount, block, renderBlock(block.node), index);
-    if (planned) plan.push(planned);
+    if (planned) yield planned;
   }
-  return plan;
 }
 
 // Writes the new ids on reused elements (no DOM read needed) and notes the start lines of blocks

@@ -4,7 +4,9 @@ import { describe, expect, it } from 'vitest';
 import { EventBus } from '../core/event-bus';
 import { Logger } from '../core/logger';
 import { changeDocs, convert2DrevaChanges } from './line-changes';
-import { PreviewRenderer } from './preview-renderer';
+import { editorChange } from '../editor/source-editor';
+import { PreviewPane } from './preview-pane';
+import { PARTED_RENDER_CHARS, PreviewRenderer } from './preview-renderer';
 import { seededRandom } from '../markdown/testing/random';
 
 // Random documents and random edit bursts: after every accepted incremental update the mounted
@@ -236,4 +238,94 @@ describe('a closer typed keystroke by keystroke below an opener that found none'
       expect(normalise(live.mount.innerHTML), text).toBe(normalise(fresh.mount.innerHTML));
     }
   });
+});
+
+describe('edits made while a long document is still being mounted in parts', () => {
+  // A text past the length that the pane renders in parts, of the random pieces above.
+  function longDoc(seed: number): string {
+    const next = seededRandom(seed);
+    const parts: string[] = [];
+    for (let size = 0; size <= PARTED_RENDER_CHARS;) {
+      const piece = randomDoc(next);
+      parts.push(piece);
+      size += piece.length + 2;
+    }
+    return parts.join('\n\n');
+  }
+
+  function pane() {
+    document.body.innerHTML = '<div class="dreva-preview"><div class="dreva-render"></div></div>';
+    const mount = document.querySelector('.dreva-render') as HTMLElement;
+    const logger = new Logger();
+    const bus = new EventBus(false, '', logger);
+    const preview = new PreviewPane(mount, { getTheme: () => ({ isDark: false }) }, bus, logger);
+    const rendered: boolean[] = [];
+    bus.on('preview:rendered', (e) => rendered.push(e.partial));
+    return { mount, bus, preview, rendered };
+  }
+
+  const until = async (done: () => boolean) => {
+    while (!done()) await new Promise((wake) => setTimeout(wake, 5));
+  };
+
+  it.each([
+    ['at the start', 0.02],
+    ['in the middle', 0.5],
+    ['near the end', 0.97],
+  ])(
+    'an edit %s lands on the whole preview once it is built',
+    async (_where, place) => {
+      const { mount, bus, preview, rendered } = pane();
+      let state = EditorState.create({ doc: longDoc(7) });
+      bus.emit('editor:change', editorChange(state.doc));
+      // The first render waits for a painted frame, and then mounts only the first part at once.
+      expect(mount.firstElementChild).toBeNull();
+      const parts = (preview as unknown as { renderer: PreviewRenderer }).renderer;
+      await until(() => mount.firstElementChild !== null);
+      expect(parts.isBuilding).toBe(true);
+      // Whether the renderer was still mounting when the pane's debounce handed it the edits.
+      const flushes: boolean[] = [];
+      const inner = preview as unknown as { flushRender(): void };
+      const flush = inner.flushRender.bind(preview);
+      inner.flushRender = () => {
+        flushes.push(parts.isBuilding);
+        flush();
+      };
+      for (const insert of ['x', '\n\n# Title\n\n', 'x']) {
+        const at = Math.floor(state.doc.length * place);
+        const tr = state.update({ changes: { from: at, insert } });
+        state = tr.state;
+        bus.emit('editor:change', editorChange(state.doc, [tr]));
+      }
+      await until(() => rendered.length === 2);
+      // One render for the whole text as it was, then one for the edits made meanwhile.
+      expect(rendered[0]).toBe(false);
+      expect(flushes[0]).toBe(true);
+      expect(parts.isBuilding).toBe(false);
+      const fresh = renderer();
+      fresh.r.renderFull(state.doc.toString());
+      expect(normalise(mount.innerHTML)).toBe(normalise(fresh.mount.innerHTML));
+      preview.destroy();
+    },
+    60_000,
+  );
+
+  it('a render asked for directly mounts the rest first and then applies the edit', () => {
+    const { mount, r } = renderer();
+    let state = EditorState.create({ doc: longDoc(11) });
+    let built = 0;
+    r.renderInParts(state.doc.toString(), (finish) => {
+      finish();
+      built++;
+    });
+    expect(r.isBuilding).toBe(true);
+    expect(mount.children.length).toBeLessThan(r.getMountedBlocks().length || Infinity);
+    const tr = state.update({ changes: { from: Math.floor(state.doc.length / 2), insert: 'y' } });
+    state = tr.state;
+    r.render(state.doc.toString(), convert2DrevaChanges([tr]), changeDocs([tr]));
+    expect(built).toBe(1);
+    const fresh = renderer();
+    fresh.r.renderFull(state.doc.toString());
+    expect(normalise(mount.innerHTML)).toBe(normalise(fresh.mount.innerHTML));
+  }, 60_000);
 });

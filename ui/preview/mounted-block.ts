@@ -41,7 +41,8 @@ export function parseSingleRootHtml(doc: Document, html: string): Element | null
   template.innerHTML = html.trim();
   const elements = template.content.children;
   if (elements.length !== 1) return null;
-  return doc.importNode(elements[0], true);
+  // Moved out of the template rather than copied: one tree per block, not two.
+  return doc.adoptNode(elements[0]);
 }
 
 const DATA_HASH_ATTR = /\s+data-hash="[^"]*"/g;

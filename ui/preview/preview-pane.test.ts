@@ -7,7 +7,13 @@ import { Logger } from '../core/logger';
 import { createNode } from '../markdown/ast';
 import { BlockParser, type ParseResult } from '../markdown/parser';
 import { editorChange } from '../editor/source-editor';
-import { PreviewPane, type PreviewOptions } from './preview-pane';
+import {
+  PREVIEW_LIMIT_CHARS,
+  PreviewPane,
+  TOO_LONG_CLASS,
+  tooLongNotice,
+  type PreviewOptions,
+} from './preview-pane';
 
 type Rendered = BusEvents['preview:rendered'];
 
@@ -101,6 +107,24 @@ describe('PreviewPane', () => {
     editor.change(0, 0, ' ');
     expect(events.length).toBe(3);
     expect(events.every((e) => e.html === '')).toBe(true);
+  });
+
+  it('shows a notice instead of the preview of a text past the limit, and previews it again once shorter', () => {
+    const { events, bus, mount } = setup();
+    const long = `# Title\n\n${'a'.repeat(PREVIEW_LIMIT_CHARS)}`;
+    bus.emit('editor:change', { markdown: long });
+    // A long first text waits for a painted frame.
+    vi.advanceTimersByTime(100);
+    expect(mount.children.length).toBe(1);
+    expect(mount.querySelector(`.${TOO_LONG_CLASS}`)?.textContent).toBe(tooLongNotice(long.length));
+    expect(events.at(-1)).toMatchObject({ html: '', blocks: [], toc: [] });
+    bus.emit('preview:force-refresh', {});
+    expect(mount.querySelectorAll(`.${TOO_LONG_CLASS}`)).toHaveLength(1);
+    bus.emit('editor:change', { markdown: '# Title\n\nshort' });
+    vi.advanceTimersByTime(50);
+    expect(mount.querySelector(`.${TOO_LONG_CLASS}`)).toBeNull();
+    expect(mount.querySelector('h1')?.textContent).toBe('Title');
+    expect(events.at(-1)?.toc.map((t) => t.text)).toEqual(['Title']);
   });
 
   it.each([

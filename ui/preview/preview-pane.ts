@@ -2,10 +2,16 @@ import type { Transaction } from '@codemirror/state';
 import type { EventBus } from '../core/event-bus';
 import type { Logger } from '../core/logger';
 import type { BlockParser, InlineParser, SyntaxOptions } from '../markdown/parser';
+import { afterPaint } from './after-paint';
 import { debounce, type Debounced } from './debounce';
 import type { PreviewEngines } from './engines';
 import { changeDocs, convert2DrevaChanges } from './line-changes';
-import { PreviewRenderer, type RenderResult, type ThemeSource } from './preview-renderer';
+import {
+  PARTED_RENDER_CHARS,
+  PreviewRenderer,
+  type RenderResult,
+  type ThemeSource,
+} from './preview-renderer';
 
 /** Quiet time after the last edit before the preview renders. */
 export const RENDER_DEBOUNCE_MS = 50;
@@ -15,6 +21,22 @@ export const PREVIEW_SCROLL_CLASS = 'dreva-preview';
 export const CONSTRAINED_CLASS = 'dreva-preview--constrained';
 /** Custom property carrying the maximum width. */
 export const MAX_WIDTH_PROPERTY = '--dreva-preview-max-width';
+/**
+ * A document longer than this (UTF-16 units) is not previewed: its tree and elements would take
+ * more memory than the machine may have. The editor keeps it; a shorter text is previewed again.
+ */
+export const PREVIEW_LIMIT_CHARS = 16 * 1024 * 1024;
+/** Class of the notice shown instead of the preview of a document past the limit. */
+export const TOO_LONG_CLASS = 'dreva-preview-too-long';
+
+/** The notice shown instead of the preview of a text of LENGTH units. */
+export function tooLongNotice(length: number): string {
+  const mb = (units: number) => (units / (1024 * 1024)).toFixed(1);
+  return `文档过大（${mb(length)} MB），已暂停预览；文档小于 ${mb(PREVIEW_LIMIT_CHARS)} MB 时恢复预览。`;
+}
+
+/** Console text in front of a failed load of the code highlighter. */
+const HIGHLIGHTER_FAILED = 'code highlighter failed to load:';
 /** Console text in front of a render that threw. */
 export const RENDER_FAILED = 'preview render failed:';
 
@@ -29,6 +51,9 @@ export interface PreviewOptions {
   };
 }
 
+/** A text and, from the editor, its document, whose length is known without joining it. */
+type Change = { readonly markdown: string; readonly doc?: { readonly length: number } };
+
 /** Feeds editor changes to the preview renderer, paced by a debounce, and announces every render. */
 export class PreviewPane {
   private readonly eventBus: EventBus;
@@ -39,10 +64,18 @@ export class PreviewPane {
   private readonly renderer: PreviewRenderer;
   // The latest change, its text read only by a render: a burst of keystrokes inside the debounce
   // joins a long document once.
-  private lastChange: { readonly markdown: string } = { markdown: '' };
+  private lastChange: Change = { markdown: '' };
   private pendingTransactions: Transaction[] = [];
   private readonly scheduleRender: Debounced<[]>;
   private readonly offs = new Set<() => void>();
+  // A long document's first render waits for the editor's first frame to be painted.
+  private cancelFirstRender: (() => void) | null = null;
+  // Edits that came while the renderer was still mounting a render in parts.
+  private renderAfterBuild = false;
+  private cancelPreload: (() => void) | null;
+  // Whether the mount holds the notice of a document past the limit instead of a preview.
+  private tooLong = false;
+  private destroyed = false;
 
   constructor(
     mount: HTMLElement,
@@ -81,6 +114,11 @@ export class PreviewPane {
       this.scrollEl.classList.add(CONSTRAINED_CLASS);
     }
     this.offs.add(eventBus.on('preview:force-refresh', () => this.forceRefresh()));
+    // The code highlighter is not needed for the first frame: it loads after it.
+    this.cancelPreload = afterPaint(() => {
+      this.cancelPreload = null;
+      this.renderer.loadHighlighter()?.catch((error: unknown) => this.logger.logE(HIGHLIGHTER_FAILED, error));
+    });
   }
 
   /** The parser store of the editor's current text (a pending render runs first), or null. */
@@ -100,16 +138,22 @@ export class PreviewPane {
   }
 
   /** Takes a new text and its transactions; renders at once while nothing is shown, else debounced. */
-  onEditorChange(
-    markdown: string | { readonly markdown: string },
-    transactions?: readonly Transaction[] | null,
-  ): void {
+  onEditorChange(markdown: string | Change, transactions?: readonly Transaction[] | null): void {
     this.lastChange = typeof markdown === 'string' ? { markdown } : markdown;
     if (transactions && transactions.length > 0) this.pendingTransactions.push(...transactions);
     // Not the length of the child list: that counts every block of a long document.
-    if (this.mount.firstElementChild === null) {
+    if (this.mount.firstElementChild === null && !this.renderer.isBuilding) {
       this.scheduleRender.cancel();
-      this.flushRender();
+      if (this.cancelFirstRender) return;
+      if (this.lastChange.markdown.length < PARTED_RENDER_CHARS) {
+        this.flushRender();
+        return;
+      }
+      // The text shows in the editor first; the preview follows in parts.
+      this.cancelFirstRender = afterPaint(() => {
+        this.cancelFirstRender = null;
+        this.flushRender();
+      });
       return;
     }
     this.scheduleRender();
@@ -121,40 +165,119 @@ export class PreviewPane {
 
   /** Cancels a pending render, releases the listeners and the renderer. */
   destroy(): void {
+    this.destroyed = true;
     this.scheduleRender.cancel();
+    this.cancelFirstRender?.();
+    this.cancelFirstRender = null;
+    this.cancelPreload?.();
     for (const off of this.offs) off();
     this.offs.clear();
     this.renderer.destroy();
   }
 
   private flushRender(): void {
+    // The edits wait for the render in parts, and then apply to the whole of it.
+    if (this.renderer.isBuilding) {
+      this.renderAfterBuild = true;
+      return;
+    }
     const change = this.lastChange;
     const transactions = this.pendingTransactions;
     this.pendingTransactions = [];
+    if (this.limited(change)) return;
+    if (this.mount.firstElementChild === null) {
+      // A long text is not rendered twice: its code waits for the highlighter.
+      const loading = change.markdown.length >= PARTED_RENDER_CHARS ? this.renderer.loadHighlighter() : null;
+      if (!loading) {
+        this.renderFirst(change);
+        return;
+      }
+      // Meanwhile an edit renders nothing: this render takes the latest text.
+      this.cancelFirstRender = () => {};
+      const go = () => {
+        this.cancelFirstRender = null;
+        this.pendingTransactions = [];
+        if (!this.destroyed) this.renderFirst(this.lastChange);
+      };
+      loading.then(go, (error: unknown) => {
+        this.logger.logE(HIGHLIGHTER_FAILED, error);
+        go();
+      });
+      return;
+    }
     this.run(false, () =>
       this.renderer.render(change, convert2DrevaChanges(transactions), changeDocs(transactions)),
     );
   }
 
+  private renderFirst(change: Change): void {
+    try {
+      this.renderer.renderInParts(change.markdown, (finish) => this.built(change, finish));
+    } catch (error) {
+      this.failed(error);
+    }
+  }
+
+  // The end of a render in parts: announced like any render, then the edits made meanwhile.
+  private built(change: Change, finish: () => RenderResult): void {
+    this.run(false, finish, change);
+    if (!this.renderAfterBuild) return;
+    this.renderAfterBuild = false;
+    this.flushRender();
+  }
+
+  // Shows the notice instead of a text past the limit, and takes it away again for a shorter one;
+  // true while it shows.
+  private limited(change: Change): boolean {
+    // The editor's document tells its length without joining it.
+    const length = change.doc?.length ?? change.markdown.length;
+    if (length <= PREVIEW_LIMIT_CHARS) {
+      if (this.tooLong) this.mount.replaceChildren();
+      this.tooLong = false;
+      return false;
+    }
+    this.renderer.resetSession();
+    const notice = this.mount.ownerDocument.createElement('p');
+    notice.className = TOO_LONG_CLASS;
+    notice.textContent = tooLongNotice(length);
+    this.mount.replaceChildren(notice);
+    this.tooLong = true;
+    this.eventBus.emit('preview:rendered', {
+      markdown: change.markdown,
+      html: '',
+      ast: null,
+      blocks: [],
+      toc: [],
+      partial: false,
+      changedStartLines: [],
+    });
+    return true;
+  }
+
+  private failed(error: unknown): void {
+    // The mount may be half updated: forget the session so the next render rebuilds it.
+    this.logger.logE(RENDER_FAILED, error);
+    this.renderer.resetSession();
+  }
+
   private forceRefresh(): void {
     if (this.lastMarkdown === '') return;
     this.scheduleRender.cancel();
+    this.renderAfterBuild = false;
     this.pendingTransactions = [];
+    if (this.limited(this.lastChange)) return;
     const top = this.scrollEl.scrollTop;
     this.run(true, () => this.renderer.renderFull(this.lastMarkdown));
     this.scrollEl.scrollTop = top;
   }
 
-  private run(forced: boolean, render: () => RenderResult): void {
-    const change = this.lastChange;
+  private run(forced: boolean, render: () => RenderResult, change = this.lastChange): void {
     const start = this.debug ? performance.now() : 0;
     let result: RenderResult;
     try {
       result = render();
     } catch (error) {
-      // The mount may be half updated: forget the session so the next render rebuilds it.
-      this.logger.logE(RENDER_FAILED, error);
-      this.renderer.resetSession();
+      this.failed(error);
       return;
     }
     const elapsed = this.debug ? performance.now() - start : 0;

@@ -3,6 +3,8 @@ import { describe, expect, it, vi } from 'vitest';
 import { EventBus } from '../core/event-bus';
 import { Logger } from '../core/logger';
 import type { PreviewEngines } from './engines';
+import hljs from 'highlight.js/lib/common';
+import { LazyHighlighter } from './highlight';
 import { appendLines, PreviewRenderer } from './preview-renderer';
 import { EditorState } from '@codemirror/state';
 import { changeDocs, convert2DrevaChanges } from './line-changes';
@@ -34,6 +36,30 @@ const allEngines: PreviewEngines = {
 const MERMAID = '```mermaid\ngraph TD\n  A-->B\n```';
 
 describe('PreviewRenderer', () => {
+  it('asks once for a render again when code showed before the highlighter was loaded', async () => {
+    document.body.innerHTML = '<div class="dreva-render"></div>';
+    const mount = document.querySelector('.dreva-render') as HTMLElement;
+    const bus = new EventBus(false, '', new Logger());
+    const highlighter = new LazyHighlighter(() => Promise.resolve(hljs));
+    const renderer = new PreviewRenderer({
+      mount,
+      theme: { getTheme: () => ({ isDark: false }) },
+      eventBus: bus,
+      logger: new Logger(),
+      highlighter,
+    });
+    const refreshes = vi.fn();
+    bus.on('preview:force-refresh', refreshes);
+    const text = '```js\nconst a = 1;\n```';
+    renderer.render(text);
+    renderer.render(`${text}\n\nmore`);
+    expect(mount.querySelector('.hljs-keyword')).toBeNull();
+    await vi.waitFor(() => expect(refreshes).toHaveBeenCalledTimes(1));
+    renderer.renderFull(text);
+    expect(mount.querySelector('.hljs-keyword')?.textContent).toBe('const');
+    expect(refreshes).toHaveBeenCalledTimes(1);
+  });
+
   it('leaves placeholders without a remote address when the engines are configured', () => {
     const { mount, renderer } = setup(allEngines);
     renderer.render(`${MERMAID}\n\n$$\nx^2\n$$\n\nInline $y$.`);

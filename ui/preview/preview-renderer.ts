@@ -7,13 +7,20 @@ import type { EventBus } from '../core/event-bus';
 import type { Logger } from '../core/logger';
 import { CodeBlockListener } from './code-block-listener';
 import { codeSourceIn } from './code-source';
-import { syncDomFull } from './dom-sync';
+import {
+  applyPlan,
+  planFullSteps,
+  syncDomFull,
+  type BlockRenderer,
+  type PlannedBlock,
+  type SyncResult,
+} from './dom-sync';
 import { storeOf } from './engine-contract';
 import { IdleSteps } from './idle-steps';
 import type { PreviewEngines } from './engines';
 import { FootnoteTooltipListener } from './footnote-tooltip-listener';
 import { GraphHydrator } from './graph-hydrator';
-import { highlightCodeHtml } from './highlight';
+import { pageHighlighter, type LazyHighlighter } from './highlight';
 import { ImagePreviewListener } from './image-preview-listener';
 import type { LineChange } from './line-change';
 import { spliceChangedLines, type ChangeDocs, type LineView } from './line-changes';
@@ -23,6 +30,13 @@ import { placeholderCodec, remoteImageBuilders, type PlaceholderParserOptions } 
 import { rethemeRemoteImages } from './remote-images';
 import { RenderSession } from './render-session';
 import { DEFAULT_TABLES } from '../dialect/tables';
+
+/** A text this long into an empty mount is rendered in parts (`renderInParts`), in UTF-16 units. */
+export const PARTED_RENDER_CHARS = 256 * 1024;
+/** The source lines whose blocks a render in parts mounts at once: more than a window shows. */
+export const FIRST_PART_LINES = 300;
+/** How many top-level blocks one step of a render in parts parses. */
+const PARSE_STEP = 8;
 
 /** Diagnostic area of full renders. */
 export const LOG_FULL = 'render:full';
@@ -50,6 +64,8 @@ export interface PreviewRendererOptions {
   blockParsers?: Record<number, BlockParser>;
   syntaxOptions?: SyntaxOptions;
   engines?: PreviewEngines;
+  /** The code highlighter; the page's by default. */
+  highlighter?: LazyHighlighter;
 }
 
 /** What a render yields; `html` is composed on first read. */
@@ -71,6 +87,13 @@ export class PreviewRenderer {
   private readonly session = new RenderSession();
   // After a full render, what the first keystroke would build, made in idle slices instead.
   private readonly preparing = new IdleSteps();
+  // The rest of a render in parts, mounted in idle slices.
+  private readonly building = new IdleSteps();
+  private finishBuilding: (() => void) | null = null;
+  private readonly highlighter: LazyHighlighter;
+  // Whether a render since the highlighter was asked for showed code uncoloured.
+  private refreshWhenHighlighted = false;
+  private destroyed = false;
   private readonly mount: HTMLElement;
   private readonly eventBus: EventBus;
   private readonly logger: Logger;
@@ -100,6 +123,7 @@ export class PreviewRenderer {
     this.logger = options.logger;
     this.theme = options.theme;
     this.userSyntax = options.syntaxOptions ?? {};
+    this.highlighter = options.highlighter ?? pageHighlighter;
     this.graphs = new GraphHydrator(this.mount, placeholderCodec);
     // The hydrator knows the engines before the options are built: they decide the remote hosts.
     this.graphs.setEngines(options.engines);
@@ -129,6 +153,8 @@ export class PreviewRenderer {
     changes?: readonly LineChange[] | null,
     docs?: ChangeDocs | null,
   ): RenderResult {
+    // An edit applies to the whole mount: a render in parts is finished first.
+    this.finishBuild();
     // The session's lines are edited in place below: what was being prepared is stale now.
     this.preparing.cancel();
     const lines = this.session.lines;
@@ -156,6 +182,7 @@ export class PreviewRenderer {
     oldLines?: LineView,
     length?: number,
   ): RenderResult {
+    this.finishBuild();
     this.preparing.cancel();
     this.lastText = markdown;
     this.lastLength = length ?? textOf(markdown).length;
@@ -189,20 +216,128 @@ export class PreviewRenderer {
 
   /** Renders the whole text, keeping the elements whose HTML did not change. */
   renderFull(markdown: string): RenderResult {
+    // What a render in parts has mounted so far is only reused as any other child would be.
+    this.cancelBuild();
+    const { lines, tree, renderBlock } = this.parseFull(markdown);
+    const synced = syncDomFull(this.mount, tree, renderBlock, this.session.blocks, this.session.elements);
+    return this.adoptFull(lines, tree, synced);
+  }
+
+  /**
+   * Renders a long text into an empty mount in parts, the blocks of its first lines at once and
+   * the rest in idle slices, so the top of the preview shows while the rest is built. `done`
+   * gets, once every block is planned, what mounts the last ones and answers the result (or
+   * throws what the build threw). The mount ends as `renderFull` leaves it. Anything else is
+   * rendered at once, within `done`.
+   */
+  renderInParts(markdown: string, done: (finish: () => RenderResult) => void): void {
+    if (
+      markdown.length < PARTED_RENDER_CHARS ||
+      this.session.blocks.length > 0 ||
+      this.mount.firstElementChild !== null
+    ) {
+      done(() => this.renderFull(markdown));
+      return;
+    }
+    this.cancelBuild();
+    const steps = this.partSteps(markdown, done);
+    this.finishBuilding = () => {
+      this.building.cancel();
+      for (let step = steps.next(); !step.done; step = steps.next());
+    };
+    this.building.start(steps);
+  }
+
+  /** Whether a render in parts is still parsing or mounting blocks. */
+  get isBuilding(): boolean {
+    return this.finishBuilding !== null;
+  }
+
+  /** Parses and mounts at once what a render in parts has left; nothing when none runs. */
+  finishBuild(): void {
+    this.finishBuilding?.();
+  }
+
+  // The steps of a render in parts: the parse, a few top-level blocks a step; the first lines'
+  // blocks mounted in one step; the rest planned a block a step and mounted at the end, within
+  // `done`. The steps run nothing else in between: edits wait for `done`.
+  private *partSteps(markdown: string, done: (finish: () => RenderResult) => void): Generator<void> {
+    let finish: () => RenderResult;
+    try {
+      this.beforeFullParse(markdown);
+      const lines = splitLines(markdown);
+      const parsing = this.transformer.parseSteps(markdown, PARSE_STEP);
+      let parsed = parsing.next();
+      for (; !parsed.done; parsed = parsing.next()) yield;
+      const tree = parsed.value;
+      const renderBlock = this.afterFullParse(tree);
+      const steps = planFullSteps(this.mount, tree, renderBlock, []);
+      const plan: PlannedBlock[] = [];
+      // Not a for-of: leaving one would close the steps.
+      for (let next = steps.next(); !next.done; next = steps.next()) {
+        plan.push(next.value);
+        this.mount.append(next.value.element);
+        if (next.value.block.endLine >= FIRST_PART_LINES) break;
+      }
+      const shown = plan.length;
+      yield;
+      for (let next = steps.next(); !next.done; next = steps.next()) {
+        plan.push(next.value);
+        yield;
+      }
+      finish = () => {
+        // The rest goes in at once: the page lays out and styles a long mount again after every
+        // part, which cost more than one pass over the whole.
+        const rest = this.mount.ownerDocument.createDocumentFragment();
+        for (let i = shown; i < plan.length; i++) rest.append(plan[i].element);
+        this.mount.append(rest);
+        const elements = plan.map((p) => p.element);
+        return this.adoptFull(lines, tree, applyPlan(this.mount, plan, elements));
+      };
+    } catch (error) {
+      // The caller hears of it as of a render that threw.
+      finish = () => {
+        throw error;
+      };
+    }
+    this.finishBuilding = null;
+    done(finish);
+  }
+
+  private cancelBuild(): void {
+    this.building.cancel();
+    this.finishBuilding = null;
+  }
+
+  // The first half of a full render: the lines and tree of the text, and how its blocks render.
+  private parseFull(markdown: string): { lines: string[]; tree: AstNode; renderBlock: BlockRenderer } {
+    this.beforeFullParse(markdown);
+    const lines = splitLines(markdown);
+    const tree = this.transformer.parse(markdown);
+    return { lines, tree, renderBlock: this.afterFullParse(tree) };
+  }
+
+  private beforeFullParse(markdown: string): void {
     this.preparing.cancel();
     this.lastText = markdown;
     this.lastLength = markdown.length;
     this.graphs.noteDrawings();
     this.syncDarkFromTheme();
-    const lines = splitLines(markdown);
-    const tree = this.transformer.parse(markdown);
+  }
+
+  // Takes the new tree; answers how its blocks render.
+  private afterFullParse(tree: AstNode): BlockRenderer {
     this.lastAst = tree;
     this.forgetToc();
     this.headingTexts = new WeakMap();
     const store = storeOf(tree);
     const ctx = store ? this.transformer.createRenderContext(store as never) : null;
-    const renderBlock = (node: AstNode) => (ctx ? this.transformer.renderBlockWithContext(node, ctx) : '');
-    const synced = syncDomFull(this.mount, tree, renderBlock, this.session.blocks, this.session.elements);
+    return (node: AstNode) => (ctx ? this.transformer.renderBlockWithContext(node, ctx) : '');
+  }
+
+  // The second half: the session takes the mounted blocks, drawings load, and the first edit's
+  // work is prepared.
+  private adoptFull(lines: string[], tree: AstNode, synced: SyncResult): RenderResult {
     this.session.adoptFullParse(lines, tree, synced.blocks, synced.elements);
     this.logger.logD(LOG_FULL, 'done', {
       blockCount: synced.blocks.length,
@@ -237,6 +372,7 @@ export class PreviewRenderer {
 
   /** Takes new engines; a mounted preview is rebuilt with the new placeholder hosts. */
   setEngines(engines: PreviewEngines | undefined): void {
+    this.finishBuild();
     this.graphs.setEngines(engines);
     this.transformer.registry.setOptions(this.engineSyntax());
     if (this.session.blocks.length > 0) {
@@ -329,6 +465,7 @@ export class PreviewRenderer {
 
   /** Forgets the mounted state so that the next render is a full one. */
   resetSession(): void {
+    this.cancelBuild();
     this.preparing.cancel();
     this.session.reset();
     this.forgetToc();
@@ -336,6 +473,8 @@ export class PreviewRenderer {
 
   /** Stops listening, forgets the rendered state and releases hydration and interactions. */
   destroy(): void {
+    this.destroyed = true;
+    this.cancelBuild();
     this.preparing.cancel();
     for (const off of this.offs.splice(0)) off();
     this.lastAst = null;
@@ -347,7 +486,29 @@ export class PreviewRenderer {
     for (const l of this.listeners) l.destroy();
   }
 
+  /** Loads the code highlighter; null when it is loaded. */
+  loadHighlighter(): Promise<void> | null {
+    return this.highlighter.ready ? null : this.highlighter.load();
+  }
+
+  // Code rendered before the highlighter was loaded is rendered again, whole, once it is.
+  private refreshUncoloured(): void {
+    if (!this.highlighter.takeMissed() || this.refreshWhenHighlighted) return;
+    this.refreshWhenHighlighted = true;
+    this.highlighter.load().then(
+      () => {
+        this.refreshWhenHighlighted = false;
+        if (!this.destroyed) this.eventBus.emit('preview:force-refresh', {});
+      },
+      (error: unknown) => {
+        this.refreshWhenHighlighted = false;
+        this.logger.logE('code highlighter failed to load:', error);
+      },
+    );
+  }
+
   private result(partial: boolean, changedStartLines: number[]): RenderResult {
+    this.refreshUncoloured();
     let html: string | undefined;
     const session = this.session;
     const mount = this.mount;
@@ -420,7 +581,7 @@ export class PreviewRenderer {
       atx_heading: { slug: true, ...entry('atx_heading') },
       code: withHost(
         withHost(
-          { enhanced: true, highlightJs: highlightCodeHtml, ...entry('code') },
+          { enhanced: true, highlightJs: this.highlighter.highlight, ...entry('code') },
           'mermaidApiHost',
           h.mermaid,
         ),

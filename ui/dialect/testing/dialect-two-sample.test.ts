@@ -1,7 +1,7 @@
 import hljs from 'highlight.js/lib/common';
 import { parseFragment } from 'parse5';
 import { describe, expect, it } from 'vitest';
-import { isInvisible } from '../../markdown/ast';
+import { isInvisible, type AstNode } from '../../markdown/ast';
 import { MarkdownTransformer } from '../../markdown/transformer';
 import { DEFAULT_TABLES } from '../tables';
 
@@ -116,5 +116,23 @@ describe('a document of alerts, task lists, front matter, footnotes and code', (
     expect(html).toContain('>Sample &lt;doc&gt;</h1>');
     expect(html).toContain('a, b and {} and [[constructor]].');
     expect((html.match(/<li id="footnote-\d"/g) ?? []).length).toBe(4);
+  });
+});
+
+describe('the same document parsed a top-level block a step', () => {
+  it('gives the tree and the HTML that one parse gives', () => {
+    const t = new MarkdownTransformer({
+      tables: DEFAULT_TABLES,
+      syntaxOptions: { code: { highlightJs }, atx_heading: { slug: true } },
+      renderOptions: { sourceLineMap: true },
+    });
+    const steps = t.parseSteps(SAMPLE, 1);
+    let count = 0;
+    let step = steps.next();
+    for (; !step.done; step = steps.next()) count++;
+    expect(count).toBeGreaterThan(10);
+    // Each parse gives its blocks ids of its own.
+    const html = (root: AstNode) => t.render(root).replace(/ data-hash="[^"]*"/g, '');
+    expect(html(step.value)).toBe(html(t.parse(SAMPLE)));
   });
 });

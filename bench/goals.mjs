@@ -1,0 +1,305 @@
+// The start-up, memory and large-document figures, each beside MiniBrowser's where it has one:
+// typing into a freshly opened 1 MB document through X (xdotool, 40 characters a second), and
+// 10 MB, 50 MB and 2.9 MB single-line documents on the command line. Prints figures; never fails.
+import { spawn, spawnSync } from 'node:child_process';
+import { writeFileSync } from 'node:fs';
+import { basename, join } from 'node:path';
+import { clearInterval, setInterval } from 'node:timers';
+import { bigDocument, FIRST_RENDER_SCRIPT } from './big-document.mjs';
+import { Control, median, oneStart, seen, treeMemory } from './window-harness.mjs';
+
+const TYPING_SECONDS = Number(process.env.TYPING_SECONDS ?? 50);
+const TYPING_DELAY_MS = 25;
+// A program past this much memory is ended: the figure is then "more than this".
+const MEMORY_CAP_KIB = 6 * 1024 * 1024;
+
+const ms = (value) =>
+  value === null || value === undefined ? '    n/a' : `${value.toFixed(0).padStart(7)} ms`;
+const mb = (kib) => `${(kib / 1024).toFixed(0).padStart(5)} MB`;
+const met = (ok) => (ok ? 'met' : 'not met');
+
+// Puts the cursor into the middle paragraph and records, from the first key down, when each
+// typed character reached the document (epoch ms) and the gaps between frames.
+const typingScript = (prefix) => `
+  const t = window.__DREVA_TEST_PAGE__, view = t.editor.view, doc = view.state.doc;
+  let line = null;
+  for (let n = 1; n <= doc.lines && !line; n++) if (doc.line(n).text.startsWith(${JSON.stringify(prefix)})) line = doc.line(n);
+  if (!line) return { error: 'no line to type into' };
+  view.dispatch({ selection: { anchor: line.from + 12 } });
+  view.focus();
+  const rec = (window.__typing = { arrivals: [], frames: [], firstKey: null });
+  window.addEventListener('keydown', () => { rec.firstKey ??= performance.now(); }, true);
+  t.bus.on('editor:change', (change) => {
+    const now = Date.now();
+    for (const tr of change.tr ?? []) tr.changes.iterChanges((a, b, c, d, text) => { for (let i = 0; i < text.length; i++) rec.arrivals.push(now); });
+  });
+  const frame = (last) => requestAnimationFrame(() => {
+    const now = performance.now();
+    if (rec.firstKey !== null && last !== null) rec.frames.push([now - rec.firstKey, now - last]);
+    frame(now);
+  });
+  frame(null);
+  return { ok: true };`;
+
+const TYPING_RESULT = `const r = window.__typing; return { arrivals: r.arrivals, frames: r.frames };`;
+
+function windowId(env) {
+  const found = spawnSync('xdotool', ['search', '--sync', '--name', 'Dreva Markdown$'], {
+    env,
+    encoding: 'utf8',
+    timeout: 30_000,
+  });
+  return (found.stdout ?? '').trim().split('\n')[0] || null;
+}
+
+function typeText(env, text) {
+  return new Promise((done) => {
+    const child = spawn('xdotool', ['type', '--delay', String(TYPING_DELAY_MS), text], {
+      env,
+      stdio: 'ignore',
+    });
+    child.on('close', done);
+    child.on('error', done);
+  });
+}
+
+/**
+ * One start of the test build with the document at PATH, under the watcher for SECONDS; once its
+ * page has loaded (within SECONDS), `withPage` gets its control channel and the run.
+ */
+function startWith(buildDir, env, work, path, seconds, withPage) {
+  const exe = join(buildDir, 'dreva-markdown-test');
+  const fifo = join(work, `control-${basename(path)}`);
+  spawnSync('mkfifo', [fifo]);
+  return oneStart(
+    buildDir,
+    env,
+    [exe, path],
+    { DREVA_TEST_CONTROL: fifo },
+    async (lines, run) => {
+      const loaded = await seen(lines, '[dreva-desktop] page loaded', 0, seconds);
+      return withPage(loaded ? new Control(fifo, lines) : null, run, exe);
+    },
+    seconds + 60,
+  );
+}
+
+/** Types into a freshly opened 1 MB document; answers the frame and arrival figures. */
+async function typingRun(buildDir, env, work, path, prefix) {
+  const count = Math.round((TYPING_SECONDS * 1000) / TYPING_DELAY_MS);
+  const words = 'the quick brown fox jumps over a lazy dog ';
+  const text = words.repeat(Math.ceil(count / words.length)).slice(0, count);
+  return startWith(buildDir, env, work, path, TYPING_SECONDS + 240, async (control) => {
+    if (!control) return null;
+    const ready = await control.ask(typingScript(prefix), 120);
+    if (!ready?.ok) return { error: ready?.error ?? 'the page did not answer' };
+    const id = windowId(env);
+    if (!id) return { error: 'the window was not found' };
+    spawnSync('xdotool', ['windowfocus', '--sync', id], { env, timeout: 10_000 });
+    const start = Date.now();
+    await typeText(env, text);
+    const sent = Date.now() - start;
+    // What arrives late arrives within 60 s more, or counts as not arrived.
+    let result = null;
+    for (let wait = 0; wait < 60; wait++) {
+      result = await control.ask(TYPING_RESULT, 60);
+      if (result && result.arrivals.length >= count) break;
+      await new Promise((wake) => setTimeout(wake, 1000));
+    }
+    return result && { ...result, start, sent, count };
+  });
+}
+
+function typingFigures(run) {
+  if (!run || run.error) return { error: run?.error ?? 'no complete run' };
+  // The i-th key is sent at the start plus i delays: xdotool's own pacing counts against us.
+  const latency = run.arrivals.map((at, i) => at - (run.start + i * TYPING_DELAY_MS));
+  const inTime = latency.filter((l) => l <= 200).length;
+  const byEnd = run.arrivals.filter((at) => at <= run.start + TYPING_SECONDS * 1000 + 200).length;
+  const early = run.frames.filter(([since]) => since <= 8000).map(([, gap]) => gap);
+  const all = run.frames.map(([, gap]) => gap);
+  return {
+    count: run.count,
+    sent: run.sent,
+    arrived: run.arrivals.length,
+    byEnd,
+    inTime,
+    p50: latency.length ? median(latency) : null,
+    worst: latency.length ? Math.max(...latency) : null,
+    longestEarly: early.length ? Math.max(...early) : null,
+    longest: all.length ? Math.max(...all) : null,
+    over20: all.filter((gap) => gap > 20).length,
+    frames: all.length,
+  };
+}
+
+// How long the page took to answer a trivial script, asked every second from the page's load
+// until its first whole preview (or SECONDS): whether it stays editable while the preview builds.
+const PING = `const t = window.__DREVA_TEST_PAGE__; return { rendered: t.startup.firstRender !== null };`;
+
+/** One start with a document of TEXT; answers the start-up figures and how the page answered meanwhile. */
+async function largeRun(buildDir, env, work, name, text, seconds) {
+  const path = join(work, `${name}.md`);
+  writeFileSync(path, text);
+  let peak = 0;
+  let capped = false;
+  return startWith(buildDir, env, work, path, seconds, async (control, run, exe) => {
+    const sampler = setInterval(() => {
+      const memory = treeMemory(run.pid, exe);
+      if (!memory) return;
+      peak = Math.max(peak, memory.pss);
+      if (memory.pss > MEMORY_CAP_KIB && !capped) {
+        capped = true;
+        spawnSync('kill', ['-KILL', String(memory.pid)]);
+      }
+    }, 500);
+    try {
+      if (!control) return { peak, capped, loaded: false };
+      const loadedAt = Date.now() - run.startEpoch;
+      let slowest = 0;
+      let rendered = false;
+      const until = Date.now() + seconds * 1000;
+      while (!rendered && !capped && Date.now() < until) {
+        const asked = Date.now();
+        const answer = await control.ask(PING, Math.max(1, (until - asked) / 1000));
+        slowest = Math.max(slowest, Date.now() - asked);
+        if (!answer) break;
+        rendered = answer.rendered;
+        await new Promise((wake) => setTimeout(wake, 1000));
+      }
+      const page = rendered ? await control.ask(FIRST_RENDER_SCRIPT, 30) : null;
+      const message = await control.ask(
+        `return { text: document.querySelector('.dreva-render')?.textContent.slice(0, 120) ?? '' };`,
+        30,
+      );
+      return {
+        loaded: true,
+        loadedAt,
+        paint: page?.paint ? page.paint - run.startEpoch : null,
+        firstRender: page ? page.firstRender - run.startEpoch : null,
+        slowest,
+        rendered,
+        peak,
+        capped,
+        shown: message?.text ?? null,
+      };
+    } finally {
+      clearInterval(sampler);
+    }
+  });
+}
+
+// A single line of words, BYTES long.
+function singleLine(bytes) {
+  const words = 'lantern orchard granite meadow harbour thistle copper willow ember river ';
+  return words.repeat(Math.ceil(bytes / words.length)).slice(0, bytes);
+}
+
+// Keys typed into the end of the single line through the view's dispatch: dispatch -> the
+// editor's next frame, and -> "preview:rendered".
+const SINGLE_LINE_KEYS = `
+  const t = window.__DREVA_TEST_PAGE__, view = t.editor.view, bus = t.bus;
+  while (t.startup.firstRender === null) await new Promise((r) => setTimeout(r, 50));
+  const rows = [];
+  for (let i = 0; i < 3; i++) {
+    await new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(r)));
+    const done = new Promise((r) => { const off = bus.on('preview:rendered', () => { off(); r(performance.now()); }); });
+    const start = performance.now();
+    view.dispatch({ changes: { from: 40, insert: 'x' } });
+    const frame = await new Promise((r) => requestAnimationFrame(() => r(performance.now())));
+    rows.push({ frame: frame - start, rendered: (await done) - start });
+  }
+  return { rows };`;
+
+async function singleLineRun(buildDir, env, work, seconds) {
+  const path = join(work, 'single-line.md');
+  writeFileSync(path, singleLine(Math.round(2.9 * (1 << 20))));
+  return startWith(buildDir, env, work, path, seconds, (control) =>
+    control ? control.ask(SINGLE_LINE_KEYS, seconds) : null,
+  );
+}
+
+/**
+ * Prints every goal's figure: START holds ours and MiniBrowser's start-up figures (medians, ms
+ * and PSS in KiB), BIG the starts with the 1 MB document. Then runs the typing and the large
+ * documents.
+ */
+export async function goalFigures(buildDir, env, work, start, big) {
+  console.log(
+    'goals (ours beside MiniBrowser where it has a figure; one run, side by side, on a loaded machine):',
+  );
+  const { ours, browser } = start;
+  if (ours && browser) {
+    const ratio = ours.paint / browser.paint;
+    console.log(
+      `  1. frame painted, process start -> first paint: ours ${ms(ours.paint)}, MiniBrowser ${ms(browser.paint)}, ` +
+        `ours / MiniBrowser ${ratio.toFixed(2)} (goal <= 1.20: ${met(ratio <= 1.2)}); navigation -> first paint: ` +
+        `ours ${ms(ours.paint - ours.navigation)}, MiniBrowser ${ms(browser.paint - browser.navigation)}`,
+    );
+  } else console.log('  1. no complete start of ours or of MiniBrowser');
+  const cell = (pick) => {
+    const values = big.map(pick).filter((v) => v !== null && v !== undefined);
+    return values.length ? median(values) : null;
+  };
+  if (big.length > 0) {
+    const paint = cell((r) => r.paint);
+    const text = cell((r) => r.text);
+    const part = cell((r) => r.previewPart);
+    const whole = cell((r) => r.firstRender);
+    console.log(
+      `  2. 1 MB document (medians of ${big.length}): frame with the editor's text ${ms(paint)} after the start ` +
+        `(the editor's text in a frame ${ms(text)}; ${ms(text - paint)} after the first paint, goal <= 1000: ${met(text - paint <= 1000)}); ` +
+        `the preview's first part ${ms(part)}, the whole preview ${ms(whole)}; longest frame while it was built ${ms(cell((r) => r.longestFrame))}; MiniBrowser: no such figure`,
+    );
+  }
+  const settled = big.filter((r) => r.settledMemory);
+  if (ours?.pss && browser?.pss && settled.length > 0) {
+    const bigPss = median(settled.map((r) => r.settledMemory.pss));
+    const growth = (bigPss - ours.pss) / 1024;
+    const over = (ours.pss - browser.pss) / 1024;
+    console.log(
+      `  3. PSS of all processes once idle: empty document ${mb(ours.pss)}, 1 MB document ${mb(bigPss)} ` +
+        `(+${growth.toFixed(0)} MB, goal <= 100: ${met(growth <= 100)}); MiniBrowser's local page ${mb(browser.pss)} ` +
+        `(ours empty +${over.toFixed(0)} MB, goal <= 60: ${met(over <= 60)})`,
+    );
+  } else console.log('  3. memory: a figure is missing');
+
+  const { text: docText, sections } = bigDocument();
+  const path = join(work, 'typing-document.md');
+  writeFileSync(path, docText);
+  const typed = typingFigures(
+    await typingRun(buildDir, env, work, path, `Paragraph ${Math.floor(sections / 2)}`),
+  );
+  if (typed.error) console.log(`  4./6. typing: ${typed.error}`);
+  else {
+    console.log(
+      `  4. frames after the first keystroke on a freshly opened 1 MB document (xdotool, real window): longest in the first 8 s ` +
+        `${ms(typed.longestEarly)}, longest of the run ${ms(typed.longest)}, ${typed.over20} of ${typed.frames} frames over 20 ms ` +
+        `(goal: none over 20 ms: ${met(typed.longest !== null && typed.longest <= 20)})`,
+    );
+    console.log(
+      `  6. typing at 40 characters a second for ${TYPING_SECONDS} s (${typed.count} keys, xdotool took ${(typed.sent / 1000).toFixed(1)} s): ` +
+        `${typed.byEnd} in the document by the end, ${typed.arrived} within a minute after; ${typed.inTime} within 200 ms of their key ` +
+        `(median ${ms(typed.p50)}, worst ${ms(typed.worst)}; goal: all: ${met(typed.inTime === typed.count)})`,
+    );
+  }
+
+  const ten = await largeRun(buildDir, env, work, 'ten-mb', bigDocument(10 << 20).text, 240);
+  console.log(
+    `  5. 10 MB document: ${ten?.loaded ? `frame with the text ${ms(ten.paint ?? ten.loadedAt)} after the start (goal <= 5000: ${met((ten.paint ?? ten.loadedAt) <= 5000)}), ` + `the page answered within ${ms(ten.slowest)} at worst while the preview was built (${ten.rendered ? `whole ${ms(ten.firstRender)}` : 'not whole in 240 s'}), ` : 'the page did not load, '}peak PSS ${mb(ten?.peak ?? 0)}${ten?.capped ? ' (ended at the cap)' : ''}`,
+  );
+  const fifty = await largeRun(buildDir, env, work, 'fifty-mb', bigDocument(50 << 20).text, 120);
+  console.log(
+    `     50 MB document: peak PSS ${mb(fifty?.peak ?? 0)}${fifty?.capped ? ` (ended at the ${mb(MEMORY_CAP_KIB)} cap: not bounded)` : ''}, ` +
+      `${fifty?.loaded ? `page loaded ${ms(fifty.loadedAt)}, preview ${fifty.rendered ? 'whole' : 'not whole'}; it shows "${fifty.shown ?? ''}"` : 'the page did not load'}`,
+  );
+  const single = await singleLineRun(buildDir, env, work, 240);
+  if (!single?.rows) console.log('     2.9 MB single line: no answer in 240 s');
+  else {
+    const worst = Math.max(...single.rows.map((r) => r.rendered));
+    console.log(
+      `     2.9 MB single line, 3 keys: editor frame ${single.rows.map((r) => ms(r.frame).trim()).join(', ')}; ` +
+        `-> "preview:rendered" ${single.rows.map((r) => ms(r.rendered).trim()).join(', ')} (goal <= 100: ${met(worst <= 100)})`,
+    );
+  }
+}
