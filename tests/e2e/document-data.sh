@@ -139,14 +139,19 @@ pass "the copy button put the source between the fences on the X clipboard"
 
 echo "== a dropped image whose name holds line breaks and markup, its upload failing"
 name=$'shot\n# Heading\n<img src="http:&#x2F;&#x2F;127.0.0.1:'"${origin##*:}"$'&#x2F;leak-drop">.png'
-cp "$root/icons/32x32.png" "$work/$name"
 # Saving the settings rebuilds the editor with the uploader.
 page_async "const t = window.__DREVA_TEST_PAGE__;
   await t.config.setMany({ 'upload.mode': 'script', 'upload.script': 'no-such-uploader-e2e' });
   t.app.createEditor(t.app.buildBoot()); return true;" >/dev/null
-point=$(page_until "t.editor.getMarkdown().length > 0" "(() => { const c = t.editor.view.coordsAtPos(0);
-  return { x: Math.round(c.left + 1), y: Math.round((c.top + c.bottom) / 2) }; })()")
-command_app drop "{\"paths\":[$(js "$work/$name")],\"position\":$point}" >/dev/null
+# A file dragged in from outside is the window's drop, which takes no image: the editor uploads
+# what the web view itself delivers to the page, as a drop event carrying the file.
+page_until "t.editor.getMarkdown().length > 0" "(() => {
+  const transfer = new DataTransfer();
+  transfer.items.add(new File([new Uint8Array([137, 80, 78, 71])], $(js "$name"), { type: 'image/png' }));
+  const c = t.editor.view.coordsAtPos(0);
+  t.editor.view.contentDOM.dispatchEvent(new DragEvent('drop', { dataTransfer: transfer, bubbles: true,
+    cancelable: true, clientX: c.left + 1, clientY: (c.top + c.bottom) / 2 }));
+  return true; })()" >/dev/null
 text=$(page_until "t.editor.getMarkdown().includes('上传失败')" 't.editor.getMarkdown()')
 json_check "$text" "v.split('\n').filter((l) => l.includes('上传失败')).length === 1 && !v.includes('\n# Heading')" "the text after the drop"
 shown=$(page_until "[...document.querySelectorAll('.dreva-render blockquote')].some((b) => b.textContent.includes('上传失败'))" \
