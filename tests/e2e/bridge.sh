@@ -99,17 +99,16 @@ command_app dialog-answer '"Yes"' >/dev/null
 command_app drop '{"paths":["/tmp/a.md"],"position":{"x":10,"y":20}}' >/dev/null
 pass "test hooks: the GTK title, a scripted dialog answer, a synthetic drop"
 
-# After a crash of the web process the page comes back once, with a new set of callbacks;
-# a second crash leaves it down rather than reloading in a loop.
-command_app crash >/dev/null
-for _ in $(seq 100); do (($(grep -c 'page loaded' "$app_err") >= 2)) && break; sleep 0.1; done
-(($(grep -c 'page loaded' "$app_err") == 2)) || fail "the page did not come back after the web process ended"
-arm_probe
-json_check "$(host_call get_startup_files '{}')" 'v.status === 200' "a call after the reload"
-command_app crash >/dev/null
-sleep 1.5
-(($(grep -c 'page loaded' "$app_err") == 2)) || fail "the page reloaded after a second crash"
-pass "one reload after the web process ended, none after the second"
+# After each crash of the web process under a page that had loaded, the page comes back, with a
+# new set of callbacks.
+for loads in 2 3; do
+  command_app crash >/dev/null
+  for _ in $(seq $((E2E_TIMEOUT * 10))); do (($(grep -c 'page loaded' "$app_err") >= loads)) && break; sleep 0.1; done
+  (($(grep -c 'page loaded' "$app_err") == loads)) || fail "the page did not come back after crash $((loads - 1))"
+  arm_probe
+  json_check "$(host_call get_startup_files '{}')" 'v.status === 200' "a call after reload $((loads - 1))"
+done
+pass "the page comes back after each crash of the web process, and the bridge answers it"
 
 command_app close >/dev/null
 expect_exit 0 "bridge run"
