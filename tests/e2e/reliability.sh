@@ -2,7 +2,7 @@
 # Faults injected into the real program, and what the user's text and files go through: a web
 # process killed, a save past the file-size limit, a file changed by another program, a save with
 # AI proposals pending, files that are not UTF-8, a read-only file, stale temporary files, broken
-# settings, an unwritable data folder, FIFOs named .md, and a failing upload script.
+# settings, an unwritable data folder, FIFOs and sockets named .md, and a failing upload script.
 #   bash tests/e2e/reliability.sh BUILD_DIR
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
@@ -26,6 +26,10 @@ answer_until() {
 # The window title (as `v`), and the dialogs shown so far (their list as `v`).
 title_until() { answer_until window "(v => $1)(v.title)"; }
 dialogs_until() { answer_until dialogs "$1"; }
+# How many native dialogs were shown so far.
+dialogs_shown() {
+  command_app dialogs | node -e 'process.stdout.write(String(JSON.parse(require("fs").readFileSync(0)).length))'
+}
 # Waits for the Nth "page loaded" of the run.
 loads_until() {
   for _ in $(seq $((E2E_TIMEOUT * 10))); do
@@ -78,6 +82,10 @@ dialogs_until 'v.some((d) => d.message.includes("未保存的内容已恢复"))'
 cmp -s <(printf '# Notes\n\nfirst line\n') "$docs/crash.md" || fail "the crash changed the file"
 command_app snapshot "$output/reliability-restored.png" >/dev/null
 pass "after kill -9 of the web process the page comes back with the unsaved text, the title still marked and a notice"
+[[ "$(command_app menu '["文件", "保存"]')" == activated ]] || fail "文件 › 保存 was not activated"
+title_until 'v === "crash.md — Dreva Markdown"'
+[[ "$(cat "$docs/crash.md")" == $'# Notes\n\nfirst line\n typed' ]] || fail "文件 › 保存 after the crash wrote: $(cat "$docs/crash.md")"
+pass "文件 › 保存 of the page that came back writes the restored text"
 focus_window
 type_at_end ' again'
 kept_until ' again'
@@ -159,7 +167,7 @@ while IFS='|' read -r how answers disk editor; do
       )
       ;;
   esac
-  shown=$(command_app dialogs | node -e 'process.stdout.write(String(JSON.parse(require("fs").readFileSync(0)).length))')
+  shown=$(dialogs_shown)
   page_async "const v = window.__DREVA_TEST_PAGE__.editor.view;
     v.focus(); v.dispatch({ changes: { from: 0, to: v.state.doc.length, insert: 'mine\n' } }); return true;" >/dev/null
   for answer in $answers; do command_app dialog-answer "\"$answer\"" >/dev/null; done
@@ -239,13 +247,21 @@ for name in latin1 utf16 binary; do
   dialogs_until "v.some((d) => d.message.includes($path))"
   readonly=$(page_until 't.editor' 't.editor.view.state.readOnly')
   focus_window
-  type_at_end 'more'
-  command_app dialog-answer '"No"' >/dev/null
-  press ctrl+s
+  # A plain Ctrl+S with nothing typed, then one after typing: neither replaces the bytes unasked.
+  for typed in '' more; do
+    [[ -z "$typed" ]] || type_at_end "$typed"
+    shown=$(dialogs_shown)
+    command_app dialog-answer '"No"' >/dev/null
+    press ctrl+s
+    if [[ "$name" == latin1 ]]; then
+      dialogs_until "v.length > $shown && v.at(-1).buttons === 'YesNo' && v.at(-1).message.includes($path) && v.at(-1).message.includes('UTF-8')"
+    else
+      dialogs_until "v.length > $shown && v.at(-1).title === '保存失败' && v.at(-1).message.includes($path)"
+    fi
+    cmp -s "$docs/$name.md" "$work/$name.orig" || fail "$name: a declined save${typed:+ after typing} changed the bytes"
+  done
   if [[ "$name" == latin1 ]]; then
     json_check "$readonly" 'v === false' "$name is editable"
-    dialogs_until "v.at(-1).buttons === 'YesNo' && v.at(-1).message.includes($path) && v.at(-1).message.includes('UTF-8')"
-    cmp -s "$docs/$name.md" "$work/$name.orig" || fail "$name: the declined save changed the bytes"
     command_app dialog-answer '"Yes"' >/dev/null
     press ctrl+s
     for _ in $(seq $((E2E_TIMEOUT * 10))); do
@@ -255,10 +271,8 @@ for name in latin1 utf16 binary; do
     [[ "$(cat "$docs/$name.md")" == $'caf\xef\xbf\xbd\nmore' ]] || fail "$name: the agreed save wrote $(od -c "$docs/$name.md")"
   else
     json_check "$readonly" 'v === true' "$name opens read-only"
-    dialogs_until "v.some((d) => d.title === '保存失败' && d.message.includes($path))"
-    cmp -s "$docs/$name.md" "$work/$name.orig" || fail "$name: the bytes changed"
   fi
-  pass "$name: opens with a notice naming the file; its bytes are replaced only when the user agrees (never for content that is not text)"
+  pass "$name: opens with a notice naming the file; a save, also a plain Ctrl+S, replaces its bytes only when the user agrees (never for content that is not text)"
   command_app dialog-answer '"Yes"' >/dev/null
   command_app close >/dev/null
   expect_exit 0 "close of $name"
@@ -356,21 +370,25 @@ pass "with a data folder that cannot be made the window opens the document and s
 command_app close >/dev/null
 expect_exit 0 "close with the blocked data folder"
 
-echo "== FIFOs named .md never hold a thread"
+echo "== FIFOs and other files that are not regular never hold a thread"
 for i in 1 2 3 4 5 6 7 8 9 10; do mkfifo "$docs/pipe$i.md"; done
+# A socket and a folder, named like documents.
+node -e 'require("net").createServer().listen(process.argv[1], () => process.exit(0))' "$docs/socket.md"
+mkdir "$docs/folder.md"
 printf 'plain\n' >"$docs/after.md"
 start_app "$exe" fifo -- "$docs/pipe1.md"
 wait_for_line "$app_err" 'page loaded'
 dialogs_until "v.some((d) => d.title === '打开失败' && d.message.includes($(js "$docs/pipe1.md")) && d.message.includes('不是普通文件'))"
 # More FIFOs than the pool has threads, then a save: it must still run.
 refused=$(page_async "const t = window.__DREVA_TEST_PAGE__, dir = $(js "$docs");
-  const reads = await Promise.all([1,2,3,4,5,6,7,8,9,10].map((i) => t.invoke('fs_read_text_file', { path: dir + '/pipe' + i + '.md' }).then(() => 'read', (e) => String(e))));
+  const names = [1,2,3,4,5,6,7,8,9,10].map((i) => 'pipe' + i + '.md').concat('socket.md', 'folder.md');
+  const reads = await Promise.all(names.map((name) => t.invoke('fs_read_text_file', { path: dir + '/' + name }).then(() => 'read', (e) => String(e))));
   await t.app.session.openDocument(dir + '/after.md'); t.app.updateEditorContent();
   t.editor.view.dispatch({ changes: { from: 0, insert: 'saved ' } });
   await t.app.handleSave(); return reads;")
-json_check "$refused" 'v.length === 10 && v.every((e) => e.includes("不是普通文件"))' "the FIFO reads"
+json_check "$refused" 'v.length === 12 && v.every((e) => e.includes("不是普通文件"))' "the reads of what is not a regular file"
 [[ "$(cat "$docs/after.md")" == 'saved plain' ]] || fail "the save after the FIFOs wrote $(cat "$docs/after.md")"
-pass "a FIFO named .md is refused at once with a clear message, and saves still run after ten of them"
+pass "a FIFO, a socket or a folder named .md is refused at once with a clear message, and saves still run after ten FIFOs"
 command_app close >/dev/null
 expect_exit 0 "close after the FIFOs"
 
