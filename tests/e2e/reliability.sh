@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Faults injected into the real program, and what the user's text and files go through: a web
 # process killed, a save past the file-size limit, a file changed by another program, a save with
-# AI proposals pending, files that are not UTF-8, a read-only file, stale temporary files, broken
-# settings, an unwritable data folder, FIFOs and sockets named .md, and a failing upload script.
+# AI proposals pending, files that are not UTF-8, a save killed at its rename, a read-only file,
+# stale temporary files, broken settings, an unwritable data folder, FIFOs and sockets named .md,
+# and a failing upload script.
 #   bash tests/e2e/reliability.sh BUILD_DIR
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
@@ -278,16 +279,33 @@ for name in latin1 utf16 binary; do
   expect_exit 0 "close of $name"
 done
 
-echo "== a read-only file and stale temporary files"
+echo "== a save killed before its rename, a read-only file and stale temporary files"
 printf 'locked\n' >"$docs/readonly.md"
 chmod 0444 "$docs/readonly.md"
 printf 'doc\n' >"$docs/doc.md"
-printf 'left by a killed save' >"$docs/.doc.md.dreva-Ab12Cd"
+real_docs=$(realpath "$docs")
+# Preloaded: kills the program as a save enters its rename onto a given path, and logs the
+# renames and syncs the program makes.
+cc -shared -fPIC -O2 -o "$work/file-faults.so" "$here/file-faults.c" -ldl
+# The kill comes as the save enters its rename: the temporary file is written whole, and the lock
+# on it goes with the program.
+start_app "$exe" killed LD_PRELOAD="$work/file-faults.so" E2E_KILL_AT_RENAME="$real_docs/doc.md" -- "$docs/doc.md"
+wait_for_line "$app_err" 'page loaded'
+page_async "const v = window.__DREVA_TEST_PAGE__.editor.view;
+  v.dispatch({ changes: { from: v.state.doc.length, insert: 'filler line\n'.repeat(20000) } }); return true;" >/dev/null
+title_until 'v.startsWith("• doc.md")'
+focus_window
+press ctrl+s
+expect_exit 137 "the save killed at its rename"
+stale=$(find "$docs" -name '.doc.md.dreva-*')
+[[ -n "$stale" && "$(stat -c %s "$stale")" == $((4 + 12 * 20000)) ]] || fail "the killed save left: $(ls -la "$docs")"
+[[ "$(cat "$docs/doc.md")" == doc ]] || fail "the killed save changed the document: $(head -c 100 "$docs/doc.md")"
+pass "a save killed before its rename leaves the document as it was, and its whole temporary file beside it"
 printf 'being written' >"$docs/.other.md.dreva-Zz99Yy"
 # A writer that is still at work holds the lock on its temporary file.
 flock "$docs/.other.md.dreva-Zz99Yy" sleep 60 &
 holder=$!
-start_app "$exe" readonly -- "$docs/readonly.md"
+start_app "$exe" readonly LD_PRELOAD="$work/file-faults.so" E2E_FILE_LOG="$work/files.log" -- "$docs/readonly.md"
 wait_for_line "$app_err" 'page loaded'
 focus_window
 type_at_end 'more'
@@ -301,14 +319,21 @@ page_async "const t = window.__DREVA_TEST_PAGE__; await t.app.session.openDocume
 type_at_end 'x'
 press ctrl+s
 for _ in $(seq $((E2E_TIMEOUT * 10))); do
-  [[ ! -e "$docs/.doc.md.dreva-Ab12Cd" ]] && break
+  [[ ! -e "$stale" ]] && break
   sleep 0.1
 done
-[[ ! -e "$docs/.doc.md.dreva-Ab12Cd" ]] || fail "the stale temporary file is still there: $(ls -a "$docs") $(cat "$docs/doc.md")"
+[[ ! -e "$stale" ]] || fail "the stale temporary file is still there: $(ls -a "$docs") $(cat "$docs/doc.md")"
 [[ -e "$docs/.other.md.dreva-Zz99Yy" ]] || fail "a temporary file still being written was removed"
 [[ "$(cat "$docs/doc.md")" == $'doc\nx' ]] || fail "the save wrote $(cat "$docs/doc.md")"
 kill "$holder"
-pass "the next save into the folder removes a stale temporary file of ours and keeps one a live writer holds"
+# The thread that renamed the document then syncs its folder, so the new entry reaches the disk
+# with the content; the stale file goes after that.
+awk -v renamed="$real_docs/doc.md" -v folder="$real_docs" '
+  $2 == "rename" && $3 == renamed { writer = $1; next }
+  writer != "" && $1 == writer && $2 == "fsync" && $3 == folder { synced = 1; exit }
+  END { exit !synced }' "$work/files.log" ||
+  fail "the folder was not synced after the rename: $(cat "$work/files.log")"
+pass "the next save into the folder removes the temporary file the killed save left, keeps one a live writer holds, and syncs the folder after its rename"
 command_app close >/dev/null
 expect_exit 0 "close after the read-only file"
 
