@@ -2,8 +2,8 @@
 # Faults injected into the real program, and what the user's text and files go through: a web
 # process killed, a save past the file-size limit, a file changed by another program, a save with
 # AI proposals pending, files that are not UTF-8, a save killed at its rename, a read-only file,
-# stale temporary files, broken settings, an unwritable data folder, FIFOs and sockets named .md,
-# and a failing upload script.
+# stale temporary files, files a user other than root may not write, broken settings, an
+# unwritable data folder, FIFOs and sockets named .md, and a failing upload script.
 #   bash tests/e2e/reliability.sh BUILD_DIR
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
@@ -336,6 +336,57 @@ awk -v renamed="$real_docs/doc.md" -v folder="$real_docs" '
 pass "the next save into the folder removes the temporary file the killed save left, keeps one a live writer holds, and syncs the folder after its rename"
 command_app close >/dev/null
 expect_exit 0 "close after the read-only file"
+
+echo "== files a user other than root may not write"
+# Root may write any file and folder, so the program runs as another user here. It reaches its
+# copied executable, its home and its control channel through folders open to that user.
+chmod 0711 "$work"
+user_docs="$work/user-docs"
+mkdir -p "$user_docs/open" "$user_docs/shut"
+printf 'locked\n' >"$user_docs/open/locked.md"
+printf 'open\n' >"$user_docs/shut/open.md"
+chmod 0444 "$user_docs/open/locked.md"
+chmod 0666 "$user_docs/shut/open.md"
+chmod 0777 "$user_docs/open"
+chmod 0555 "$user_docs/shut"
+chmod 0755 "$user_docs"
+install -m 0755 "$exe" "$work/user-exe"
+use_home user
+if ((EUID == 0)); then
+  chown -R 65534:65534 "$HOME"
+  as_user=(setpriv --reuid=65534 --regid=65534 --clear-groups)
+  sandbox=()
+  "${as_user[@]}" bwrap --ro-bind / / --unshare-all true 2>/dev/null ||
+    sandbox=(WEBKIT_DISABLE_SANDBOX_THIS_IS_DANGEROUS=1)
+  start_app setpriv user ${sandbox[@]+"${sandbox[@]}"} -- "${as_user[@]:1}" dbus-run-session -- "$work/user-exe"
+else
+  start_app "$work/user-exe" user
+fi
+wait_for_line "$app_err" 'page loaded'
+focus_window
+# [the file, what it holds, the cause its save failure gives]
+while IFS='|' read -r file content cause; do
+  path="$user_docs/$file"
+  cause=${cause//FOLDER/$(dirname "$path")}
+  before=$(stat -c %a "$path")
+  page_async "const t = window.__DREVA_TEST_PAGE__; await t.app.session.openDocument($(js "$path")); t.app.updateEditorContent(); return true;" >/dev/null
+  type_at_end 'more'
+  shown=$(dialogs_shown)
+  press ctrl+s
+  dialogs_until "v.length > $shown && v.at(-1).title === '保存失败'"
+  json_check "$(command_app dialogs)" "v.at(-1).message === '保存失败: 无法保存 ' + $(js "$path") + '：' + $(js "$cause")" "the failure of $file"
+  [[ "$(cat "$path")" == "$content" && "$(stat -c %a "$path")" == "$before" ]] || fail "$file was replaced"
+  [[ -z "$(find "$user_docs" -name '.*.dreva-*')" ]] || fail "a temporary file was left: $(ls -la "$(dirname "$path")")"
+  pass "$file: the save of a user who may not write it fails with the cause named ($cause), the file as it was"
+  # The next open, and the close at the end, drop the typed text.
+  command_app dialog-answer '"Yes"' >/dev/null
+done <<'CASES'
+open/locked.md|locked|文件是只读的，没有写入它的权限
+shut/open.md|open|所在文件夹 FOLDER 不允许写入
+CASES
+command_app close >/dev/null
+expect_exit 0 "close of the other user's program"
+use_home reliability
 
 echo "== settings that are not JSON"
 data="$XDG_DATA_HOME/app.dreva.markdown"
