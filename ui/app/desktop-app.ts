@@ -19,6 +19,7 @@ import { defaultPreviewEngines } from '../preview/engine-loaders';
 import { desktopUploader } from '../upload/desktop-uploader';
 import type { SidebarOptions } from '../workbench/sidebar';
 import { EditorShell } from './editor-shell';
+import { featureExtensions, type FeatureOptions } from './features';
 import { buildMenu } from './app-menu';
 
 /** What an editor shell is built from, taken fresh from the settings each time. */
@@ -168,16 +169,17 @@ export class DesktopApp {
     };
   }
 
-  /** The source editor's options: text, line numbers, shortcuts, and the upload and AI requests. */
+  /** The source editor's options: text, line numbers, shortcuts, and the upload and AI features. */
   buildEditorOptions(boot: BootOptions): EditorOptions {
     const options: EditorOptions = {
       value: boot.text,
       lineNumbers: boot.lineNumbers,
       ...(boot.shortcuts ? {} : { shortcuts: false }),
     };
-    if (boot.uploadEnabled) options.onParseFile = desktopUploader(this.config, () => this.session.getPath());
+    const features: FeatureOptions = {};
+    if (boot.uploadEnabled) features.uploader = desktopUploader(this.config, () => this.session.getPath());
     if (boot.aiEnabled) {
-      options.onAiRequest = async (action, text, prompts, onStream, signal) => {
+      features.aiRunner = async (action, text, prompts, onStream, signal) => {
         try {
           return await new AiClient(this.config).request(action, text, prompts, onStream, signal);
         } catch (error) {
@@ -188,6 +190,7 @@ export class DesktopApp {
         }
       };
     }
+    options.extensions = featureExtensions(features);
     return options;
   }
 

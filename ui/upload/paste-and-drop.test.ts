@@ -2,7 +2,7 @@
 import { EditorState } from '@codemirror/state';
 import { EditorView } from '@codemirror/view';
 import { afterEach, describe, expect, it } from 'vitest';
-import { pasteAndDropHandling, uploadImageFiles } from './paste-and-drop';
+import { imagePasteAndDrop, uploadImageFiles } from './paste-and-drop';
 import { uploadPlaceholderField } from './upload-placeholder';
 import type { FileUploader, UploadResult } from './upload-result';
 
@@ -28,7 +28,7 @@ function editor(doc: string, uploader?: FileUploader, readOnly = false): EditorV
   const view = new EditorView({
     state: EditorState.create({
       doc,
-      extensions: [pasteAndDropHandling(uploader), EditorState.readOnly.of(readOnly)],
+      extensions: [imagePasteAndDrop(uploader), EditorState.readOnly.of(readOnly)],
     }),
     parent: document.body,
   });

@@ -1,7 +1,5 @@
 import type { Extension } from '@codemirror/state';
 import { EditorView } from '@codemirror/view';
-import { htmlToMarkdown } from '../editor/paste/html-to-markdown';
-import { setPasteChoice } from '../editor/paste/paste-choice';
 import type { MessageKind } from '../host/commands';
 import { invoke } from '../host/invoke';
 import {
@@ -76,46 +74,18 @@ export function uploadImageFiles(
   }
 }
 
-// A rich paste becomes Markdown in one transaction that also records the choice, so the switch can
-// swap it for the plain text. Events this handler leaves alone go to the editor's own paste.
-function pasteRichText(data: DataTransfer, event: ClipboardEvent, view: EditorView): boolean {
-  const html = data.getData('text/html');
-  const plain = data.getData('text/plain');
-  if (!html || !plain) return false;
-  const markdown = htmlToMarkdown(html);
-  if (!markdown || markdown === plain) return false;
-  event.preventDefault();
-  const { from, to } = view.state.selection.main;
-  view.dispatch({
-    changes: { from, to, insert: markdown },
-    effects: setPasteChoice.of({
-      from,
-      to: from + markdown.length,
-      plainText: plain,
-      markdownText: markdown,
-      active: 'markdown',
-    }),
-    userEvent: 'input.paste',
-  });
-  return true;
-}
-
-/** The editor's paste and drop handling: image files are uploaded, HTML pastes become Markdown. */
-export function pasteAndDropHandling(uploader?: FileUploader): Extension[] {
+/** The editor's handling of pasted and dropped files: the images among them are uploaded. */
+export function imagePasteAndDrop(uploader?: FileUploader): Extension[] {
   return [
     uploadPlaceholderField,
     EditorView.domEventHandlers({
       paste(event, view) {
         const data = event.clipboardData;
-        if (!data) return false;
+        if (!data || data.files.length === 0) return false;
         // Files come before any text of the clipboard; a read-only editor (an AI edit waiting for
         // its answer) takes neither, and the editor's own paste leaves it alone too.
-        if (data.files.length > 0) {
-          if (!view.state.readOnly) uploadImageFiles(data.files, view, uploader);
-          return true;
-        }
-        if (view.state.readOnly) return false;
-        return pasteRichText(data, event, view);
+        if (!view.state.readOnly) uploadImageFiles(data.files, view, uploader);
+        return true;
       },
       drop(event, view) {
         const data = event.dataTransfer;

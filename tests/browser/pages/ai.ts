@@ -3,8 +3,8 @@
 // an endpoint the test sets.
 import '../../../ui/styles/index.css';
 import { AiClient } from '../../../ui/ai/ai-client';
+import { commandTable, featureExtensions } from '../../../ui/app/features';
 import { CommandBridge } from '../../../ui/commands/command-bridge';
-import { dialogRenderers } from '../../../ui/commands/registry';
 import { defaultSettings } from '../../../ui/core/settings-defaults';
 import { EventBus } from '../../../ui/core/event-bus';
 import { interceptPreviewLinks } from '../../../ui/export/preview-links';
@@ -33,16 +33,16 @@ const bus = new EventBus();
 const logger = new Logger();
 const root = document.querySelector<HTMLElement>('.dreva')!;
 const theme = new ThemeManager(bus, logger, root);
-const onAiRequest = client.request.bind(client);
-const editor = new SourceEditor(root.querySelector<HTMLElement>('.dreva-editor')!, bus, { onAiRequest });
-new DialogHost(root, bus, dialogRenderers, logger);
+const extensions = featureExtensions({ aiRunner: client.request.bind(client) });
+const editor = new SourceEditor(root.querySelector<HTMLElement>('.dreva-editor')!, bus, { extensions });
+new DialogHost(root, bus, commandTable.dialogRenderers, logger);
 new CommandBridge(
+  commandTable,
   bus,
   theme,
   logger,
   () => editor.view,
   () => null,
-  onAiRequest,
 );
 
 declare global {
