@@ -1,6 +1,6 @@
 // @vitest-environment happy-dom
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
-import { SETTINGS_FILE } from '../core/settings-defaults';
+import { SETTINGS_FILE } from '../settings/settings-file';
 import type { MenuItemSpec } from '../host/commands';
 import { FakeHost } from '../host/fake-host';
 import { setHostTransport } from '../host/invoke';

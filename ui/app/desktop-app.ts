@@ -1,11 +1,11 @@
 import { AiClient, isAbortError } from '../ai/ai-client';
 import { acceptedText } from '../ai/ai-edit-state';
-import { ConfigStore } from '../core/config-store';
 import { failureText } from '../core/failure-text';
 import type { LayoutMode } from '../core/events';
 import { DocumentSession, isMarkdownPath, RESTORED_NOTICE } from '../documents/document-session';
 import { DraftKeeper, type KeptDraft } from '../documents/draft-keeper';
-import { SettingsDialog } from '../documents/settings-dialog';
+import { ConfigStore } from '../settings/config-store';
+import { SettingsDialog } from '../settings/settings-dialog';
 import type { EditorOptions } from '../editor/editor-options';
 import { listen } from '../host/events';
 import { invoke } from '../host/invoke';

@@ -5,7 +5,7 @@ import '../../../ui/styles/index.css';
 import { AiClient } from '../../../ui/ai/ai-client';
 import { commandTable, featureExtensions } from '../../../ui/app/features';
 import { CommandBridge } from '../../../ui/commands/command-bridge';
-import { defaultSettings } from '../../../ui/core/settings-defaults';
+import { defaultSettings } from '../../../ui/settings/settings-schema';
 import { EventBus } from '../../../ui/core/event-bus';
 import { interceptPreviewLinks } from '../../../ui/export/preview-links';
 import { Logger } from '../../../ui/core/logger';
