@@ -38,6 +38,19 @@ describe('settings schema', () => {
     expect(keys).toHaveLength(30);
     expect(Object.keys(defaultSettings)).toEqual(keys);
   });
+
+  it('lists the built-in themes in its own order, github before claude', () => {
+    const field = settingsFields.find((f) => f.key === 'ui.theme')!;
+    expect(field.options!.map((o) => o.value)).toEqual([
+      'default',
+      'github',
+      'claude',
+      'sablo',
+      'latex',
+      'vue',
+      'notion',
+    ]);
+  });
 });
 
 describe('readSettingsForm', () => {

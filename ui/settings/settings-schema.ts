@@ -1,5 +1,6 @@
 import { aiProviderPresets } from '../ai/provider-presets';
 import { aiDefaultTemperatures, aiSystemPrompts } from '../ai/prompts';
+import { settingsThemeOrder } from '../styles/themes';
 
 /** A JSON value as the settings file holds it. */
 export type SettingValue =
@@ -34,7 +35,6 @@ export interface SettingsPage {
 
 const options = (pairs: readonly (readonly [string, string])[]) =>
   pairs.map(([value, label]) => ({ value, label }));
-const themeIds = ['default', 'github', 'claude', 'sablo', 'latex', 'vue', 'notion'];
 const t = aiDefaultTemperatures;
 
 /** The four pages of the settings dialog: the thirty settings keys, each with its field and default. */
@@ -63,7 +63,7 @@ export const settingsSchema = [
             default: 'default',
             label: '主题',
             type: 'select',
-            options: themeIds.map((id) => ({ value: id, label: id })),
+            options: settingsThemeOrder.map((id) => ({ value: id, label: id })),
             hint: '同时决定编辑区的语法高亮和预览区的排版',
           },
           {
