@@ -3,10 +3,10 @@ import { EditorView } from '@codemirror/view';
 import { afterEach, describe, expect, it, vi } from 'vitest';
 import { CommandRegistry } from '../commands/registry';
 import { EventBus } from '../core/event-bus';
-import { interceptPreviewLinks } from '../export/preview-links';
 import { SourceEditor } from '../editor/source-editor';
 import { FakeHost } from '../host/fake-host';
 import { setHostTransport } from '../host/invoke';
+import { interceptLinkClicks } from '../preview/link-clicks';
 import type { ThemeManager } from '../styles/theme-manager';
 import { aiCommands, AiCustomDialog } from './ai-command';
 import { aiEditExtensions } from './ai-edit-extensions';
@@ -72,7 +72,7 @@ describe('AI overlay', () => {
     const host = new FakeHost();
     setHostTransport(host.transport);
     // The app installs it once at the document's root.
-    const release = interceptPreviewLinks(document.documentElement);
+    const release = interceptLinkClicks(document);
     const { calls } = generating('a‸');
     calls[0]!.onStream(
       '[site](https://example.com/x) [here](#top) [file](docs/a.md) [m](MAILTO:a@b.c)',

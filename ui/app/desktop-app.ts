@@ -11,11 +11,11 @@ import { listen } from '../host/events';
 import { invoke } from '../host/invoke';
 import { exportHtml } from '../export/export-html';
 import { exportPdf } from '../export/export-pdf';
-import { interceptPreviewLinks } from '../export/preview-links';
 import { copyToWechat } from '../export/wechat-copy';
 import type { Channel } from '../host/channel';
 import type { MenuItemSpec } from '../host/commands';
 import { defaultPreviewEngines } from '../preview/engine-loaders';
+import { interceptLinkClicks } from '../preview/link-clicks';
 import { desktopUploader } from '../upload/desktop-uploader';
 import type { SidebarOptions } from '../workbench/sidebar';
 import { EditorShell } from './editor-shell';
@@ -102,7 +102,7 @@ export class DesktopApp {
     void this.bindWindowEvents();
     this.bindAppearanceWatcher();
     // At the document's root: the tooltip and the image overlay sit on the body, outside the app root.
-    interceptPreviewLinks(document.documentElement);
+    interceptLinkClicks(document);
     const limit = await invoke('host_file_size_limit', {}).catch(() => null);
     this.session.fileSizeLimit = limit;
     this.drafts.fileSizeLimit = limit;

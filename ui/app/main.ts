@@ -7,11 +7,9 @@ import { aiEditStateOf } from '../ai/ai-edit-state';
 import { failureText } from '../core/failure-text';
 import { exportHtml } from '../export/export-html';
 import { exportPdf } from '../export/export-pdf';
-import { interceptPreviewLinks } from '../export/preview-links';
 import { copyToWechat } from '../export/wechat-copy';
 import { EventBus } from '../core/event-bus';
 import { Channel } from '../host/channel';
-import { installExternalLinks } from '../host/external-links';
 import { invoke, setHostTransport } from '../host/invoke';
 import { pageBridge, RealTransport } from '../host/transport';
 import { ConfigStore } from '../settings/config-store';
@@ -25,7 +23,6 @@ import { exposeToTestPage } from './test-page';
 
 const bridge = pageBridge();
 if (bridge) setHostTransport(new RealTransport(bridge).transport);
-installExternalLinks(document);
 
 /** Replaces the whole page with the start failure, set as text. */
 function showStartFailure(error: unknown): void {
@@ -52,7 +49,6 @@ async function main(): Promise<void> {
     exportHtml,
     exportPdf,
     copyToWechat,
-    interceptPreviewLinks,
     workbench: { DialogForm, DialogHost, requestDialog, EventBus },
     get config() {
       return app.config;

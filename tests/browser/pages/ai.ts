@@ -7,8 +7,8 @@ import { commandTable, featureExtensions } from '../../../ui/app/features';
 import { CommandBridge } from '../../../ui/commands/command-bridge';
 import { defaultSettings } from '../../../ui/settings/settings-schema';
 import { EventBus } from '../../../ui/core/event-bus';
-import { interceptPreviewLinks } from '../../../ui/export/preview-links';
 import { Logger } from '../../../ui/core/logger';
+import { interceptLinkClicks } from '../../../ui/preview/link-clicks';
 import { SourceEditor } from '../../../ui/editor/source-editor';
 import { ThemeManager } from '../../../ui/styles/theme-manager';
 import { DialogHost } from '../../../ui/workbench/dialog-host';
@@ -23,8 +23,8 @@ const client = new AiClient({ getItem: (key) => settings[key] }, (url, init) => 
 
 // As the app does, at the document's root; what would open outside is only recorded.
 const opened: string[] = [];
-interceptPreviewLinks(
-  document.documentElement,
+interceptLinkClicks(
+  document,
   async (address) => opened.push(address),
   () => undefined,
 );
