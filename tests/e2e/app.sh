@@ -155,6 +155,20 @@ pass "a dropped folder lists its Markdown files in the sidebar, and a click open
 command_app close >/dev/null
 expect_exit 0 "close of the second start"
 
+echo "== a relative path on the command line"
+# As from a shell: the program starts in a folder and names the file inside it, here through "..".
+pushd "$docs" >/dev/null
+start_app "$exe" relative -- folder/sub/../one.md
+popd >/dev/null
+wait_for_line "$app_err" 'page loaded'
+opened=$(page_until 't.editor && t.editor.getMarkdown() === "# One\n"' \
+  "({ text: t.editor.getMarkdown(), base: document.querySelector('base')?.getAttribute('href') })")
+json_check "$opened" "v.text === '# One\\n' && v.base === 'dreva-file://localhost' + $(js "$docs/folder/")" "the document named relatively"
+json_check "$(command_app window)" 'v.title === "one.md — Dreva Markdown"' "the title of the document named relatively"
+json_check "$(command_app dialogs)" 'v.length === 0' "the messages of the start"
+pass "a path relative to the folder the program started in opens that file ($opened)"
+destroy_from_page "the start with a relative path"
+
 echo "== typing in the middle of a 5,000-line document"
 # In a session with its own keyring: the settings dialog below stores the AI key there.
 start_app_with_keyring third "$exe" "$docs/big.md"
