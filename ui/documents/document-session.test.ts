@@ -27,6 +27,7 @@ const host = {
   questions: 0,
   shown: [] as { message: string; buttons?: string }[],
   failWrite: null as string | null,
+  failTitle: null as string | null,
   transport: async (command: string, args: Record<string, unknown>): Promise<unknown> => {
     const path = String(args.path ?? '');
     switch (command) {
@@ -72,6 +73,7 @@ const host = {
       case 'dialog_save':
         return host.answers.shift() ?? null;
       case 'window_set_title':
+        if (host.failTitle) throw host.failTitle;
         host.titles.push(String(args.value));
         return null;
       default:
@@ -95,6 +97,7 @@ beforeEach(() => {
   host.questions = 0;
   host.shown = [];
   host.failWrite = null;
+  host.failTitle = null;
 });
 afterAll(() => {
   setHostTransport(null);
@@ -154,6 +157,45 @@ describe('DocumentSession', () => {
     expect(folder.title()).toBe('notes/ — Dreva Markdown');
     await settled();
     expect(host.titles).toContain('• a.md — Dreva Markdown');
+  });
+
+  it('asks the host for the title only when its text changes, and again after a call that failed', async () => {
+    const session = new DocumentSession();
+    await session.openDocument(file('typed.md', ''));
+    await settled();
+    expect(host.titles).toEqual(['typed.md — Dreva Markdown']);
+    for (const key of 'twenty keys typed in') session.setText(session.getText() + key);
+    session.setText('');
+    await settled();
+    expect(host.titles).toEqual([
+      'typed.md — Dreva Markdown',
+      '• typed.md — Dreva Markdown',
+      'typed.md — Dreva Markdown',
+    ]);
+
+    host.failTitle = 'the window is gone';
+    session.setText('a');
+    await settled();
+    host.failTitle = null;
+    session.setText('ab');
+    await settled();
+    expect(host.titles.at(-1)).toBe('• typed.md — Dreva Markdown');
+
+    // A refresh of the title that is still being set resolves when the window has it, not before.
+    let answer: () => void = () => {};
+    setHostTransport((command, args) =>
+      command === 'window_set_title'
+        ? new Promise((r) => (answer = () => r(null)))
+        : host.transport(command, args),
+    );
+    const other = new DocumentSession();
+    void other.refreshTitle();
+    let shown = false;
+    const again = other.refreshTitle().then(() => (shown = true));
+    await settled();
+    expect(shown).toBe(false);
+    answer();
+    await again;
   });
 
   it('reads a byte-order mark away and writes it back; a CRLF file is unsaved once the editor hands its text back', async () => {

@@ -140,6 +140,8 @@ export class DocumentSession {
   /** The program's file-size limit in bytes (ulimit -f), or null for none. */
   fileSizeLimit: number | null = null;
   private decoded: Omit<DecodedDocument, 'text'> = { bom: false, lossy: false, binary: false };
+  // The title the host was last asked to show, and that call: most keystrokes leave it as it is.
+  private sentTitle: { value: string; done: Promise<void> } | null = null;
 
   getPath(): string | null {
     return this.path;
@@ -331,9 +333,21 @@ export class DocumentSession {
     return (this.isDirty() ? DIRTY_MARK : '') + name + TITLE_SUFFIX;
   }
 
-  /** Sets the window title. */
-  async refreshTitle(): Promise<void> {
-    await invoke('window_set_title', { value: this.title() });
+  /**
+   * Sets the window title; the host is called only when the title's text changed. Resolves once
+   * the window shows the title, also when an earlier call is still setting the same one.
+   */
+  refreshTitle(): Promise<void> {
+    const value = this.title();
+    if (this.sentTitle?.value === value) return this.sentTitle.done;
+    const done = invoke('window_set_title', { value }).then(() => {});
+    const sent = { value, done };
+    this.sentTitle = sent;
+    // The window kept its old title: the next refresh asks again.
+    done.catch(() => {
+      if (this.sentTitle === sent) this.sentTitle = null;
+    });
+    return done;
   }
 
   private updateDocumentBase(): void {
