@@ -28,10 +28,13 @@ const host = {
   shown: [] as { message: string; buttons?: string }[],
   failWrite: null as string | null,
   failTitle: null as string | null,
+  // Folders whose listing fails as a folder without read permission does (also for root).
+  unreadable: new Set<string>(),
   transport: async (command: string, args: Record<string, unknown>): Promise<unknown> => {
     const path = String(args.path ?? '');
     switch (command) {
       case 'fs_read_dir':
+        if (host.unreadable.has(path)) throw `failed to read the folder ${path}: Permission denied`;
         try {
           return readdirSync(path).map((name) => {
             const s = lstatSync(join(path, name));
@@ -98,6 +101,7 @@ beforeEach(() => {
   host.shown = [];
   host.failWrite = null;
   host.failTitle = null;
+  host.unreadable.clear();
 });
 afterAll(() => {
   setHostTransport(null);
@@ -302,7 +306,8 @@ describe('DocumentSession', () => {
     const warn = vi.spyOn(console, 'warn').mockImplementation(() => {});
     const session = new DocumentSession();
     await session.openFolder(root);
-    const items = await session.listWorkspaceFiles();
+    const { items, unreadable } = await session.listWorkspaceFiles();
+    expect(unreadable).toEqual([]);
     expect(items.map((item) => item.title)).toEqual([
       'A.md',
       'b.md',
@@ -323,7 +328,30 @@ describe('DocumentSession', () => {
     const session = new DocumentSession();
     await session.openFolder(join(dir, 'no-such-folder'));
     await expect(session.listWorkspaceFiles()).rejects.toMatch(/failed to read the folder/);
-    expect(await new DocumentSession().listWorkspaceFiles()).toEqual([]);
+    expect(await new DocumentSession().listWorkspaceFiles()).toEqual({ items: [], unreadable: [] });
+  });
+
+  it('folders below the workspace that cannot be read are named and left out; the rest is listed', async () => {
+    const root = join(dir, 'partly');
+    file('partly/top.md', 'top');
+    file('partly/open/a.md', 'a');
+    file('partly/open/shut/b.md', 'b');
+    file('partly/open/shut/deeper/c.md', 'c');
+    file('partly/zeta/z.md', 'z');
+    file('partly/Private/p.md', 'p');
+    host.unreadable = new Set([join(root, 'open/shut'), join(root, 'Private')]);
+    const warn = vi.spyOn(console, 'warn').mockImplementation(() => {});
+    const session = new DocumentSession();
+    await session.openFolder(root);
+    const { items, unreadable } = await session.listWorkspaceFiles();
+    expect(items.map((item) => item.title)).toEqual(['open/a.md', 'top.md', 'zeta/z.md']);
+    expect(unreadable).toEqual(['open/shut', 'Private']);
+    expect(warn).toHaveBeenCalledWith(
+      '[dreva-desktop] skip folder',
+      join(root, 'Private'),
+      expect.stringMatching(/Permission denied/),
+    );
+    warn.mockRestore();
   });
 
   describe('a save never replaces what it did not read', () => {
