@@ -36,6 +36,7 @@ constexpr std::array kCommands{
     CommandEntry{"app.supports_multiple_windows", kLocalMain},
     CommandEntry{"app.register_listener", kLocalMain},
     CommandEntry{"app.remove_listener", kLocalMain},
+    CommandEntry{"clipboard.read_image", kLocalMain},
     CommandEntry{"dialog.message", kLocalMain},
     CommandEntry{"draft.get", kLocalMain},
     CommandEntry{"draft.put", kLocalMain},

@@ -10,6 +10,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "shell/desktop/clipboard.hpp"
 #include "shell/desktop/dialogs.hpp"
 #include "shell/desktop/window_control.hpp"
 #include "shell/result.hpp"
@@ -29,6 +30,8 @@ struct DesktopServices {
   Dialogs& dialogs;
   WindowControl& window;
   const AppInfo& app;
+  /// The system clipboard the window pastes from; none for a window without one.
+  Clipboard* clipboard = nullptr;
 };
 
 /// Answers a call once, now or later on the main loop.

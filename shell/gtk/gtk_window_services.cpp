@@ -10,6 +10,7 @@ GtkWindowServices::GtkWindowServices(GtkWindow* window, WebKitWebView* view,
                                      const PageDraft* draft)
     : dialogs_(dialogs ? std::move(dialogs) : std::make_unique<GtkDialogs>(window)),
       control_(window),
+      clipboard_(GTK_WIDGET(window)),
       events_(events, desktop::CloseGuard{.draft = draft,
                                           .dialogs = dialogs_.get(),
                                           .destroy = [this] { control_.destroy(); }}),

@@ -1,6 +1,6 @@
 #pragma once
-// The services of one window, assembled: dialogs, window control, listeners and the sources
-// of its events.
+// The services of one window, assembled: dialogs, window control, clipboard, listeners and
+// the sources of its events.
 
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "shell/desktop/desktop_commands.hpp"
+#include "shell/gtk/gtk_clipboard.hpp"
 #include "shell/gtk/gtk_window_control.hpp"
 #include "shell/gtk/gtk_window_events.hpp"
 
@@ -25,13 +26,14 @@ class GtkWindowServices {
                     const PageDraft* draft = nullptr);
 
   /// What the commands act on.
-  desktop::DesktopServices services() { return {*dialogs_, control_, app_}; }
+  desktop::DesktopServices services() { return {*dialogs_, control_, app_, &clipboard_}; }
   /// The window's events, for the test build's synthetic file drop.
   desktop::WindowEvents& events() { return events_; }
 
  private:
   std::unique_ptr<desktop::Dialogs> dialogs_;
   GtkWindowControl control_;
+  GtkClipboardReader clipboard_;
   desktop::WindowEvents events_;
   const desktop::AppInfo& app_;
   GtkWindowEventSource source_;

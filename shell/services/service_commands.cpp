@@ -21,11 +21,23 @@ Result<Answer> to_answer(Result<files::CommandOutput> output) {
   return Answer{ByteVector(std::move(std::get<Bytes>(*output)))};
 }
 
+// Copied files as a JSON list of {path, type}, an image as raw bytes, nothing as null.
+files::CommandOutput clipboard_output(desktop::ClipboardImage image) {
+  if (auto* bytes = std::get_if<Bytes>(&image)) return files::CommandOutput{std::move(*bytes)};
+  if (auto* copied = std::get_if<std::vector<desktop::ClipboardFile>>(&image)) {
+    nlohmann::json list = nlohmann::json::array();
+    for (const desktop::ClipboardFile& file : *copied)
+      list.push_back({{"path", file.path}, {"type", file.type}});
+    return files::CommandOutput{std::move(list)};
+  }
+  return files::CommandOutput{nlohmann::json(nullptr)};
+}
+
 }  // namespace
 
 bool ServiceCommands::handles(std::string_view key) const {
   return find(files::file_system_commands(), key) || find(files::path_commands(), key) ||
-         find(desktop::desktop_commands(), key);
+         find(desktop::desktop_commands(), key) || key == desktop::kClipboardReadImage;
 }
 
 void ServiceCommands::call(std::string_view key, nlohmann::json args,
@@ -57,6 +69,14 @@ void ServiceCommands::call(std::string_view key, nlohmann::json args,
     });
     return;
   }
+  if (key == desktop::kClipboardReadImage) {
+    if (!desktop || !desktop->clipboard)
+      return reply(Error{"Command " + std::string(key) + " needs a window"});
+    desktop->clipboard->read_image([reply = std::move(reply)](desktop::ClipboardImage image) {
+      reply(clipboard_output(std::move(image)));
+    });
+    return;
+  }
   reply(Error{"Command " + std::string(key) + " not found"});
 }
 
@@ -72,6 +92,7 @@ void ServiceCommands::install(context::CommandRouter& router, DesktopLookup look
   for (const auto& command : files::file_system_commands()) router.add_async(command.key, handler);
   for (const auto& command : files::path_commands()) router.add_async(command.key, handler);
   for (const auto& command : desktop::desktop_commands()) router.add_async(command.key, handler);
+  router.add_async(desktop::kClipboardReadImage, handler);
 }
 
 }  // namespace dreva::shell::services

@@ -1,6 +1,6 @@
 #pragma once
-// The file, path, dialog, window and app services' commands behind the bridge's router, each
-// under its access-table key and run on the right thread.
+// The file, path, dialog, window, app and clipboard services' commands behind the bridge's
+// router, each under its access-table key and run on the right thread.
 
 #include <functional>
 #include <span>
@@ -25,7 +25,8 @@ using BlockingRunner =
 using DesktopLookup = std::function<std::optional<desktop::DesktopServices>(Window* window)>;
 
 /// Routes the services' commands. Called on the main thread, after the access check; the
-/// file-system commands go to the worker pool, the others run at once on the main thread.
+/// file-system commands go to the worker pool, the others run on the main thread (the dialogs
+/// and the clipboard answer later, from the main loop).
 class ServiceCommands {
  public:
   ServiceCommands(const files::FileSystem& fs, files::PathService& paths,
@@ -37,7 +38,7 @@ class ServiceCommands {
 
   /// Runs the command; `args` holds the JSON arguments (for the write commands the path and
   /// options taken from the request headers) and `body` the raw request body. `desktop`: the
-  /// calling window's services, which the dialog, window and app commands need.
+  /// calling window's services, which the dialog, window, app and clipboard commands need.
   void call(std::string_view key, nlohmann::json args, std::span<const std::uint8_t> body,
             const std::optional<desktop::DesktopServices>& desktop, CommandReply reply);
 

@@ -7,8 +7,9 @@ root=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
 
 # Sets up a suite: the executables of BUILD_DIR, an empty test-output/OUTPUT, a work folder that
 # goes at the end, the web view's workarounds and a virtual display. At the end the program's
-# process group (app_pid), the WebDriver's (driver_pid), a test server (server_pid) and the
-# display are stopped, and the program's output is kept in test-output/OUTPUT.
+# process group (app_pid), the WebDriver's (driver_pid), a test server (server_pid), the
+# clipboard's owner (clipboard_pid) and the display are stopped, and the program's output is
+# kept in test-output/OUTPUT.
 e2e_begin() {
   build_dir=$(cd "$2" && pwd)
   exe="$build_dir/dreva-markdown-test"
@@ -17,7 +18,7 @@ e2e_begin() {
   rm -rf "$output"
   mkdir -p "$output"
   work=$(mktemp -d)
-  xvfb_pid="" app_pid="" driver_pid="" server_pid=""
+  xvfb_pid="" app_pid="" driver_pid="" server_pid="" clipboard_pid=""
   trap e2e_end EXIT
   # Workarounds for CI machines, here and nowhere in the program: a virtual display has no GPU
   # buffers to share, and a container may refuse the user namespaces of WebKit's sandbox.
@@ -35,6 +36,7 @@ e2e_end() {
   [[ -n "$app_pid" ]] && { kill -- "-$app_pid" 2>/dev/null || kill "$app_pid" 2>/dev/null; }
   [[ -n "$driver_pid" ]] && kill -- "-$driver_pid" 2>/dev/null
   [[ -n "$server_pid" ]] && kill "$server_pid" 2>/dev/null
+  [[ -n "$clipboard_pid" ]] && kill "$clipboard_pid" 2>/dev/null
   [[ -n "$xvfb_pid" ]] && kill "$xvfb_pid" 2>/dev/null
   cp "$work"/*.out "$work"/*.err "$output"/ 2>/dev/null
   rm -rf "$work"
@@ -231,6 +233,23 @@ wait_for_server() {
     sleep 0.1
   done
   fail "the test's HTTP server never logged '$1': $(cat "$http_log")"
+}
+
+# Puts FILE on the X clipboard as TARGET and waits until the clipboard offers it. The owner,
+# xclip in the foreground (clipboard_pid), serves it until the next call or the suite's end.
+hold_clipboard() {
+  local target=$1 file=$2
+  if [[ -n "$clipboard_pid" ]]; then
+    kill "$clipboard_pid" 2>/dev/null || true
+    wait "$clipboard_pid" 2>/dev/null || true
+  fi
+  xclip -quiet -selection clipboard -t "$target" -i "$file" >"$work/xclip.log" 2>&1 &
+  clipboard_pid=$!
+  for _ in $(seq $((E2E_TIMEOUT * 10))); do
+    xclip -selection clipboard -o -t TARGETS 2>/dev/null | grep -qxF -- "$target" && return 0
+    sleep 0.1
+  done
+  fail "the X clipboard never offered $target: $(cat "$work/xclip.log")"
 }
 
 # Checks a JSON value with a JavaScript expression over `v`.

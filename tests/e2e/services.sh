@@ -94,7 +94,7 @@ command_app close >/dev/null
 expect_exit 0 "close"
 pass "closed with exit status 0"
 
-echo "== the GTK backends on the display: theme, close request, message boxes"
+echo "== the GTK backends on the display: theme, close request, message boxes, the clipboard"
 dbus-run-session -- "$build_dir/dreva-gtk-tests" >"$work/gtk-tests.out" 2>"$work/gtk-tests.err" ||
   { cat "$work/gtk-tests.out"; fail "dreva-gtk-tests"; }
 pass "$(grep -E '^\[  PASSED  \]' "$work/gtk-tests.out")"

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # End-to-end run of image uploads through the real program: the upload service with real child
 # processes through the host's runner (a script that records its arguments, a PicGo found on
-# PATH, one that fails, one that outlives the time-out), five images of one name at once, and an
-# image file dropped on the window, which only folders and Markdown files are taken from.
+# PATH, one that fails, one that outlives the time-out), five images of one name at once, an
+# image file dropped on the window, which only folders and Markdown files are taken from, and
+# images pasted with Ctrl+V from the X clipboard.
 #   bash tests/e2e/upload.sh BUILD_DIR
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
@@ -100,5 +101,49 @@ done
 json_check "$text" 'v === "dropped after\n"' "the text after the drops"
 [[ ! -e "$docs/assets/shot.png" && -z "$(find "$docs" -name 'shot*')" ]] || fail "the dropped image was copied: $(find "$docs" -name 'shot*')"
 pass "an image file dropped on the window is ignored; a Markdown file dropped after it opens"
+
+echo "== Ctrl+V with a screenshot, a copied image file and text on the X clipboard"
+# WebKitGTK's paste event carries neither a screenshot nor copied files: the page asks the host,
+# which reads the clipboard, and the image goes in as a dropped one does (upload mode local).
+cp "$root/icons/32x32.png" "$work/pictures/my shot.png"
+page_async "const t = window.__DREVA_TEST_PAGE__; await t.app.openIncomingFiles([$note]);
+  const v = t.editor.view; v.dispatch({ selection: { anchor: v.state.doc.length } }); v.focus();
+  return true;" >/dev/null
+window_id=$(xdotool search --sync --name 'Dreva Markdown$' | head -n1)
+xdotool windowfocus --sync "$window_id"
+
+# Holds FILE on the clipboard as TARGET, presses Ctrl+V and waits until the document holds
+# TEXT; prints the document as JSON.
+paste_until() {
+  hold_clipboard "$1" "$2"
+  xdotool key --clearmodifiers ctrl+v
+  page_until "t.editor.getMarkdown().includes($(js "$3"))" 't.editor.getMarkdown()'
+}
+# The file that the image link named NAME points at in the document DOC (JSON).
+linked_file() {
+  node -e 'const [doc, name, docs] = process.argv.slice(1); const open = `![${name}](`;
+    const link = JSON.parse(doc).split("\n").find((l) => l.startsWith(open) && l.endsWith(")"));
+    console.log(link ? docs + "/" + decodeURI(link.slice(open.length, -1)) : "(no link)");' "$1" "$2" "$docs"
+}
+shot="$work/pictures/my shot.png"
+
+doc=$(paste_until image/png "$shot" '![image.png](')
+json_check "$doc" '/^# note\n!\[image\.png\]\(assets\/image-[0-9]+\.png\)\n$/.test(v)' "the text after the screenshot"
+copy=$(linked_file "$doc" image.png)
+cmp -s "$copy" "$shot" || fail "the screenshot's copy $copy differs from what the clipboard held"
+pass "a screenshot (image/png) went in as an image link; its bytes were copied unchanged beside the document"
+
+printf 'file://%s\r\n' "$(node -p 'encodeURI(process.argv[1])' "$shot")" >"$work/uri-list"
+doc=$(paste_until text/uri-list "$work/uri-list" '![my shot.png](')
+json_check "$doc" '/\)\n!\[my shot\.png\]\(assets\/my_shot-[0-9]+\.png\)\n$/.test(v)' "the text after the copied file"
+copy=$(linked_file "$doc" 'my shot.png')
+cmp -s "$copy" "$shot" || fail "the copied file's copy $copy differs from the file"
+pass "a copied image file (text/uri-list) went in under its own name, copied beside the document"
+
+printf 'pasted words' >"$work/words.txt"
+doc=$(paste_until UTF8_STRING "$work/words.txt" 'pasted words')
+json_check "$doc" '/^# note\n!\[image\.png\]\([^)]*\)\n!\[my shot\.png\]\([^)]*\)\npasted words$/.test(v)' \
+  "the text after a text paste"
+pass "text on the clipboard is pasted by the editor as text"
 
 destroy_from_page "window_destroy"

@@ -133,6 +133,12 @@ export type MenuItemSpec =
   | { item: PredefinedMenuItem; text?: string }
   | { item: { About: { name?: string; version?: string; icon?: ResourceId | null } }; text?: string };
 
+/** A file copied onto the system clipboard: its path and the media type its name gives. */
+export interface ClipboardFile {
+  path: string;
+  type: string;
+}
+
 /** The head of an HTTP response; the body is read through its id `rid`. */
 export interface HttpResponseHead {
   status: number;
@@ -174,7 +180,7 @@ export interface HostCommands {
   /** The folder's entries, one level deep. */
   fs_read_dir: { args: { path: string }; result: DirEntry[] };
   /** The file's bytes. */
-  fs_read_file: { args: { path: string }; result: Uint8Array };
+  fs_read_file: { args: { path: string }; result: Uint8Array<ArrayBuffer> };
   /** The text file's raw bytes; the page decodes them as UTF-8. */
   fs_read_text_file: { args: { path: string }; result: Uint8Array };
   /** Kind, size and modification time of what the path names. */
@@ -199,6 +205,12 @@ export interface HostCommands {
     args: { message: string; title?: string; kind?: MessageKind; buttons?: MessageButtons };
     result: 'Ok' | 'Yes' | 'No';
   };
+
+  /**
+   * What the system clipboard holds for an image paste: the files copied onto it, else its image
+   * as PNG bytes, else null (text or nothing). The files' bytes are read with `fs_read_file`.
+   */
+  clipboard_read_image: { args: Empty; result: ClipboardFile[] | Uint8Array<ArrayBuffer> | null };
 
   /** Sets the window title (the page's own title never reaches the window). */
   window_set_title: { args: { value: string }; result: null };

@@ -66,6 +66,8 @@ export class FakeHost {
   /** What the page last handed over as its draft. */
   draft: HostResult<'draft_get'> = null;
   private draftBytes = new Uint8Array();
+  /** What the system clipboard holds for an image paste (`clipboard_read_image`). */
+  clipboard: HostResult<'clipboard_read_image'> = null;
   /** What `get_startup_files` answers. */
   startupFiles: string[] = [];
   /** How many times the page asked the window to print. */
@@ -179,7 +181,7 @@ export class FakeHost {
     this.mtimes.set(path, (this.clock += 1000));
   }
 
-  private readFile(path: string): Uint8Array {
+  private readFile(path: string): Uint8Array<ArrayBuffer> {
     const bytes = this.disk.get(path);
     if (!bytes) throw `failed to open the file ${path}: No such file or directory`;
     return bytes.slice();
@@ -342,6 +344,7 @@ export class FakeHost {
       this.dialogs.push({ kind: 'message', options: args });
       return this.answer('message') ?? (args.buttons === 'YesNo' ? 'No' : 'Ok');
     },
+    clipboard_read_image: () => this.clipboard,
     window_set_title: ({ value }) => {
       this.window.title = value;
       return null;

@@ -1,7 +1,9 @@
 // @vitest-environment happy-dom
 import { EditorState } from '@codemirror/state';
 import { EditorView } from '@codemirror/view';
-import { afterEach, describe, expect, it } from 'vitest';
+import { afterEach, describe, expect, it, vi } from 'vitest';
+import { FakeHost } from '../host/fake-host';
+import { setHostTransport } from '../host/invoke';
 import { pasteAndDropHandling, uploadImageFiles } from './paste-and-drop';
 import { uploadPlaceholderField } from './upload-placeholder';
 import type { FileUploader, UploadResult } from './upload-result';
@@ -36,14 +38,22 @@ function editor(doc: string, uploader?: FileUploader, readOnly = false): EditorV
   return view;
 }
 
-afterEach(() => views.splice(0).forEach((v) => v.destroy()));
+afterEach(() => {
+  views.splice(0).forEach((v) => v.destroy());
+  setHostTransport(null);
+});
 
-function paste(view: EditorView, files: File[], text = ''): boolean {
+// Pastes an event carrying the files and the data by type; answers whether its default was prevented.
+function pasteEvent(view: EditorView, files: File[], data: Record<string, string>): boolean {
   const event = new Event('paste', { bubbles: true, cancelable: true });
-  const clipboardData = { files, getData: (type: string) => (type === 'text/plain' ? text : '') };
+  const clipboardData = { files, getData: (type: string) => data[type] ?? '' };
   Object.defineProperty(event, 'clipboardData', { value: clipboardData });
   view.contentDOM.dispatchEvent(event);
   return event.defaultPrevented;
+}
+
+function paste(view: EditorView, files: File[], text = ''): boolean {
+  return pasteEvent(view, files, { 'text/plain': text });
 }
 
 describe('uploadImageFiles', () => {
@@ -130,5 +140,109 @@ describe('paste of files', () => {
     const view = editor('text', undefined, true);
     expect(paste(view, [image('a.png')])).toBe(true);
     expect(view.state.doc.toString()).toBe('text');
+  });
+});
+
+describe('paste of an event without files or text', () => {
+  const bytes = (text: string) => new TextEncoder().encode(text);
+
+  // A host with an image and a text file on its disk; the uploader records what it was given.
+  function setup(clipboard: FakeHost['clipboard']) {
+    const host = new FakeHost();
+    host.clipboard = clipboard;
+    host.seedFile('/pics/shot.png', 'PNG shot');
+    host.seedFile('/pics/b.jpg', 'JPEG b');
+    host.seedFile('/pics/notes.txt', 'notes');
+    setHostTransport(host.transport);
+    const uploaded: string[] = [];
+    const uploader: FileUploader = async (file) => {
+      uploaded.push(`${file.name} ${file.type} ${await file.text()}`);
+      return { url: `assets/${file.name}`, msg: file.name };
+    };
+    return { host, uploaded, view: editor('', uploader) };
+  }
+  const asked = (host: FakeHost) => host.commandNames().includes('clipboard_read_image');
+
+  it.each([
+    [
+      'an image on the clipboard',
+      bytes('PNG screenshot'),
+      ['image.png image/png PNG screenshot'],
+      '![image.png](assets/image.png)\n',
+    ],
+    [
+      'copied files, only the images read',
+      [
+        { path: '/pics/shot.png', type: 'image/png' },
+        { path: '/pics/notes.txt', type: 'text/plain' },
+        { path: '/pics/b.jpg', type: 'image/jpeg' },
+      ],
+      ['shot.png image/png PNG shot', 'b.jpg image/jpeg JPEG b'],
+      '![shot.png](assets/shot.png)\n![b.jpg](assets/b.jpg)\n',
+    ],
+  ])(
+    '%s: the host is asked and the images upload as dropped ones',
+    async (_name, clipboard, uploads, text) => {
+      const { host, uploaded, view } = setup(clipboard);
+      expect(pasteEvent(view, [], {})).toBe(true);
+      await vi.waitFor(() => expect(view.state.doc.toString()).toBe(text));
+      expect(uploaded).toEqual(uploads);
+      expect(host.calls.filter((c) => c.command === 'fs_read_file').map((c) => c.args.path)).not.toContain(
+        '/pics/notes.txt',
+      );
+    },
+  );
+
+  it('inserts nothing when the host holds no image, and leaves text pastes to the editor', async () => {
+    const { host, view } = setup(null);
+    expect(pasteEvent(view, [], {})).toBe(true);
+    await vi.waitFor(() => expect(asked(host)).toBe(true));
+    await settled();
+    expect(view.state.doc.toString()).toBe('');
+    pasteEvent(view, [], { 'text/plain': 'typed text' });
+    pasteEvent(view, [], { 'text/html': '<b>bold</b>', 'text/plain': 'bold' });
+    expect(view.state.doc.toString()).toBe('typed text**bold**');
+    expect(host.commandNames().filter((c) => c === 'clipboard_read_image')).toHaveLength(1);
+  });
+
+  it('names the files it cannot read, and uploads the others', async () => {
+    const { host, uploaded, view } = setup([
+      { path: '/pics/gone.png', type: 'image/png' },
+      { path: '/pics/shot.png', type: 'image/png' },
+    ]);
+    pasteEvent(view, [], {});
+    await vi.waitFor(() => expect(view.state.doc.toString()).toBe('![shot.png](assets/shot.png)\n'));
+    expect(uploaded).toEqual(['shot.png image/png PNG shot']);
+    expect(host.dialogs).toEqual([
+      {
+        kind: 'message',
+        options: {
+          message:
+            '无法读取剪贴板中的图片: failed to open the file /pics/gone.png: No such file or directory',
+          kind: 'warning',
+        },
+      },
+    ]);
+  });
+
+  it('says why when the host cannot read its clipboard', async () => {
+    const { host, view } = setup(null);
+    host.failOn('clipboard_read_image', 'the clipboard is gone');
+    pasteEvent(view, [], {});
+    await vi.waitFor(() => expect(host.dialogs).toHaveLength(1));
+    expect(host.dialogs[0]).toMatchObject({
+      options: { message: '无法读取剪贴板中的图片: the clipboard is gone' },
+    });
+    expect(view.state.doc.toString()).toBe('');
+  });
+
+  it('inserts nothing into an editor that went before the host answered', async () => {
+    const { host, uploaded, view } = setup(bytes('PNG'));
+    pasteEvent(view, [], {});
+    view.destroy();
+    await vi.waitFor(() => expect(asked(host)).toBe(true));
+    await settled();
+    expect(view.state.doc.toString()).toBe('');
+    expect(uploaded).toEqual([]);
   });
 });

@@ -1,5 +1,7 @@
 import type { Extension } from '@codemirror/state';
 import { EditorView } from '@codemirror/view';
+import { failureText } from '../core/failure-text';
+import { basename } from '../core/paths';
 import { htmlToMarkdown } from '../editor/paste/html-to-markdown';
 import { setPasteChoice } from '../editor/paste/paste-choice';
 import type { MessageKind } from '../host/commands';
@@ -40,6 +42,17 @@ export type UploadNotify = (message: string) => Promise<unknown>;
 const hostNotify: UploadNotify = (message) =>
   invoke('dialog_message', { message, kind: 'warning' satisfies MessageKind });
 
+/** The name a pasted image without a file of its own (a screenshot) is uploaded under. */
+export const PASTED_IMAGE_NAME = 'image.png';
+
+/** Begins the message of an image on the clipboard that could not be read. */
+export const CLIPBOARD_READ_FAILED = '无法读取剪贴板中的图片';
+
+// Pasted and dropped files alike: the web view types a file by its name.
+function isImage(file: { type: string }): boolean {
+  return file.type.startsWith('image/');
+}
+
 /** Inserts a placeholder line per image file at the selection and starts all their uploads at once. */
 export function uploadImageFiles(
   files: Iterable<File>,
@@ -48,7 +61,7 @@ export function uploadImageFiles(
   notify: UploadNotify = hostNotify,
 ): void {
   for (const file of files) {
-    if (!file.type.startsWith('image/')) continue;
+    if (!isImage(file)) continue;
     const text = uploadingPlaceholder(file.name);
     const { from, to } = view.state.selection.main;
     const id = ++uploadIds.last;
@@ -100,6 +113,54 @@ function pasteRichText(data: DataTransfer, event: ClipboardEvent, view: EditorVi
   return true;
 }
 
+// WebKitGTK gives the page's paste neither files nor text when the clipboard holds an image or
+// copied files (their list's type shows, its text is empty): the host reads the clipboard then.
+function carriesNothing(data: DataTransfer): boolean {
+  return (
+    data.files.length === 0 &&
+    !['text/plain', 'text/html', 'text/uri-list'].some((type) => data.getData(type))
+  );
+}
+
+// The image files the host's clipboard holds. Copied files are read through the host's file
+// commands, which apply the file-system scope; only image files are read at all.
+async function hostClipboardImages(): Promise<{ files: File[]; failures: string[] }> {
+  const held = await invoke('clipboard_read_image', {});
+  if (held === null) return { files: [], failures: [] };
+  if (held instanceof Uint8Array)
+    return { files: [new File([held], PASTED_IMAGE_NAME, { type: 'image/png' })], failures: [] };
+  const images = held.filter(isImage);
+  const reads = await Promise.allSettled(images.map(({ path }) => invoke('fs_read_file', { path })));
+  const files: File[] = [];
+  const failures: string[] = [];
+  reads.forEach((read, i) => {
+    const { path, type } = images[i];
+    if (read.status === 'fulfilled') files.push(new File([read.value], basename(path), { type }));
+    else failures.push(failureText(read.reason));
+  });
+  return { files, failures };
+}
+
+// The host clipboard's images go in as dropped ones do, at the selection as it is once they have
+// been read. Files that cannot be read are named in one message; the others go in.
+async function pasteHostClipboard(
+  view: EditorView,
+  uploader?: FileUploader,
+  notify: UploadNotify = hostNotify,
+): Promise<void> {
+  let images: { files: File[]; failures: string[] };
+  try {
+    images = await hostClipboardImages();
+  } catch (error) {
+    images = { files: [], failures: [failureText(error)] };
+  }
+  if (images.failures.length > 0)
+    notify(`${CLIPBOARD_READ_FAILED}: ${images.failures.join('\n')}`).catch(() => {});
+  // The editor may have gone (a rebuilt editor shell) or turned read-only (an AI edit) meanwhile.
+  if (!view.dom.isConnected || view.state.readOnly) return;
+  uploadImageFiles(images.files, view, uploader, notify);
+}
+
 /** The editor's paste and drop handling: image files are uploaded, HTML pastes become Markdown. */
 export function pasteAndDropHandling(uploader?: FileUploader): Extension[] {
   return [
@@ -115,6 +176,10 @@ export function pasteAndDropHandling(uploader?: FileUploader): Extension[] {
           return true;
         }
         if (view.state.readOnly) return false;
+        if (carriesNothing(data)) {
+          void pasteHostClipboard(view, uploader);
+          return true;
+        }
         return pasteRichText(data, event, view);
       },
       drop(event, view) {

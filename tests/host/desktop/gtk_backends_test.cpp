@@ -1,18 +1,23 @@
 // The GTK backends on a real display (run by tests/e2e/services.sh under Xvfb, not by CTest):
-// the theme reaching the page's prefers-color-scheme, the close request's veto, and message
-// boxes that answer without blocking the main loop.
+// the theme reaching the page's prefers-color-scheme, the close request's veto, message
+// boxes that answer without blocking the main loop, and what an image paste reads from the
+// clipboard.
 
 #include <gtest/gtest.h>
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
 
 #include <functional>
+#include <memory>
 #include <optional>
+#include <string>
+#include <vector>
 
 #include "shell/callback_channels.hpp"
 #include "shell/desktop/events.hpp"
 #include "shell/event_registry.hpp"
 #include "shell/desktop/scripted_dialogs.hpp"
+#include "shell/gtk/gtk_clipboard.hpp"
 #include "shell/gtk/gtk_dialogs.hpp"
 #include "shell/gtk/gtk_window_control.hpp"
 #include "shell/gtk/gtk_window_events.hpp"
@@ -200,6 +205,108 @@ TEST_F(GtkBackendsTest, MessageBoxAnswersWithoutBlockingTheLoop) {
     ASSERT_TRUE(spin_until([&] { return answer.has_value(); }));
     EXPECT_EQ(*answer, c.expected);
   }
+}
+
+// What one owner of the clipboard offers: a target and its bytes.
+struct Offer {
+  std::string target;
+  std::string data;
+};
+
+// Makes this process the clipboard's owner with `offers` (kept alive by the caller).
+void own_clipboard(GtkClipboard* clipboard, const std::vector<Offer>& offers) {
+  std::vector<GtkTargetEntry> entries;
+  for (std::size_t i = 0; i < offers.size(); ++i)
+    entries.push_back({const_cast<gchar*>(offers[i].target.c_str()), 0, static_cast<guint>(i)});
+  gtk_clipboard_set_with_data(
+      clipboard, entries.data(), static_cast<guint>(entries.size()),
+      [](GtkClipboard*, GtkSelectionData* selection, guint index, gpointer data) {
+        const Offer& offer = (*static_cast<const std::vector<Offer>*>(data))[index];
+        gtk_selection_data_set(selection, gdk_atom_intern(offer.target.c_str(), FALSE), 8,
+                               reinterpret_cast<const guchar*>(offer.data.data()),
+                               static_cast<gint>(offer.data.size()));
+      },
+      [](GtkClipboard*, gpointer) {}, const_cast<std::vector<Offer>*>(&offers));
+}
+
+// A 3 by 2 picture encoded as `format`.
+std::string picture(const char* format) {
+  GdkPixbuf* pixbuf = gdk_pixbuf_new(GDK_COLORSPACE_RGB, FALSE, 8, 3, 2);
+  gdk_pixbuf_fill(pixbuf, 0x3366ccff);
+  gchar* buffer = nullptr;
+  gsize size = 0;
+  EXPECT_TRUE(gdk_pixbuf_save_to_buffer(pixbuf, &buffer, &size, format, nullptr, nullptr));
+  std::string bytes(buffer, size);
+  g_free(buffer);
+  g_object_unref(pixbuf);
+  return bytes;
+}
+
+// The width and height of a picture, or 0 by 0 when it is none.
+std::pair<int, int> size_of(const shell::Bytes& bytes) {
+  GdkPixbufLoader* loader = gdk_pixbuf_loader_new();
+  gdk_pixbuf_loader_write(loader, bytes.data(), bytes.size(), nullptr);
+  gdk_pixbuf_loader_close(loader, nullptr);
+  GdkPixbuf* pixbuf = gdk_pixbuf_loader_get_pixbuf(loader);
+  const std::pair<int, int> size =
+      pixbuf ? std::pair(gdk_pixbuf_get_width(pixbuf), gdk_pixbuf_get_height(pixbuf))
+             : std::pair(0, 0);
+  g_object_unref(loader);
+  return size;
+}
+
+TEST_F(GtkBackendsTest, ClipboardGivesCopiedFilesFirstThenTheImageAsPng) {
+  const std::string png = picture("png");
+  const std::string bmp = picture("bmp");
+  const std::string uris = "file:///pictures/shot%201.png\r\nhttps://example.com/a.png\r\n"
+                           "file:///pictures/notes.txt\r\n";
+  struct Case {
+    const char* name;
+    std::vector<Offer> offers;
+    // What the read answers: the files, the exact bytes, a PNG of the picture, or nothing.
+    std::vector<ClipboardFile> files = {};
+    std::optional<std::string> bytes = std::nullopt;
+    bool converted = false;
+  };
+  const Case cases[] = {
+      {"copied files beside an image", {{"image/png", png}, {"text/uri-list", uris}},
+       {{"/pictures/shot 1.png", "image/png"}, {"/pictures/notes.txt", "text/plain"}}},
+      {"a list of remote addresses beside an image",
+       {{"text/uri-list", "https://example.com/a.png\r\n"}, {"image/png", png}}, {}, png},
+      {"the owner's own PNG", {{"image/png", png}}, {}, png},
+      {"an image in another format", {{"image/bmp", bmp}}, {}, std::nullopt, true},
+      {"another format called PNG", {{"image/png", bmp}}, {}, std::nullopt, true},
+      {"text", {{"UTF8_STRING", "just text"}, {"text/plain", "just text"}}},
+      {"nothing", {}},
+  };
+  GtkClipboard* clipboard = gtk_widget_get_clipboard(GTK_WIDGET(window), GDK_SELECTION_CLIPBOARD);
+  shell::gtk::GtkClipboardReader reader(GTK_WIDGET(window));
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    if (c.offers.empty())
+      gtk_clipboard_clear(clipboard);
+    else
+      own_clipboard(clipboard, c.offers);
+    auto answer = std::make_shared<std::optional<ClipboardImage>>();
+    reader.read_image([answer](ClipboardImage image) { *answer = std::move(image); });
+    ASSERT_TRUE(spin_until([&] { return answer->has_value(); }));
+    const ClipboardImage& image = **answer;
+    if (!c.files.empty()) {
+      ASSERT_TRUE(std::holds_alternative<std::vector<ClipboardFile>>(image));
+      EXPECT_EQ(std::get<std::vector<ClipboardFile>>(image), c.files);
+    } else if (c.bytes || c.converted) {
+      ASSERT_TRUE(std::holds_alternative<shell::Bytes>(image));
+      const shell::Bytes& bytes = std::get<shell::Bytes>(image);
+      if (c.bytes) {
+        EXPECT_EQ(std::string(bytes.begin(), bytes.end()), *c.bytes);
+      }
+      EXPECT_TRUE(shell::desktop::is_png(bytes));
+      EXPECT_EQ(size_of(bytes), std::pair(3, 2));
+    } else {
+      EXPECT_TRUE(std::holds_alternative<std::monostate>(image));
+    }
+  }
+  gtk_clipboard_clear(clipboard);
 }
 
 TEST(ContextMenu, LosesNavigationAndNewWindowsAndTidiesSeparators) {

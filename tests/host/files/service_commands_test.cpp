@@ -18,6 +18,14 @@ namespace {
 using nlohmann::json;
 using shell::files::CommandOutput;
 
+// A clipboard whose owner answers when the test says so.
+struct HeldClipboard final : shell::desktop::Clipboard {
+  std::vector<std::function<void(shell::desktop::ClipboardImage)>> waiting;
+  void read_image(std::function<void(shell::desktop::ClipboardImage)> done) override {
+    waiting.push_back(std::move(done));
+  }
+};
+
 struct NoWindow final : shell::desktop::WindowControl {
   void set_title(std::string_view) override {}
   void set_theme(std::optional<shell::desktop::Theme>) override {}
@@ -48,8 +56,9 @@ class ServiceCommandsTest : public ::testing::Test {
   shell::desktop::ScriptedDialogs dialogs;
   NoWindow window;
   shell::desktop::AppInfo app{"0.1.7", nullptr};
+  HeldClipboard clipboard;
   std::optional<shell::desktop::DesktopServices> desktop{
-      shell::desktop::DesktopServices{dialogs, window, app}};
+      shell::desktop::DesktopServices{dialogs, window, app, &clipboard}};
   std::deque<
       std::pair<std::function<shell::Result<CommandOutput>()>, shell::services::CommandReply>>
       queued;
@@ -116,6 +125,42 @@ TEST_F(ServiceCommandsTest, InstalledInTheBridgesRouterUnderTheTableKeys) {
   EXPECT_EQ(std::get<json>(*answers[1]), "0.1.7");
   EXPECT_EQ(std::get<json>(*answers[2]), false);
   EXPECT_EQ(lookups, 3) << "each call asks for its window's services";
+}
+
+TEST_F(ServiceCommandsTest, ClipboardAnswersOnceItsOwnerHasInTheFormOfWhatItHolds) {
+  context::CommandRouter router(context::access_table());
+  commands.install(router, [&](shell::Window*) { return desktop; });
+  std::vector<shell::Result<shell::Answer>> answers;
+  const auto paste = [&] {
+    shell::BridgeRequest request;
+    request.command = "clipboard_read_image";
+    request.args = json::object();
+    request.window_label = "main";
+    request.origin = std::string(shell::kAppOrigin);
+    router.dispatch(std::move(request),
+                    [&](shell::Result<shell::Answer> answer) { answers.push_back(answer); });
+  };
+  const shell::Bytes png{0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n', 0};
+  const std::vector<shell::desktop::ClipboardFile> files{{"/p/shot.png", "image/png"},
+                                                         {"/p/a b.txt", "text/plain"}};
+  for (int i = 0; i < 3; ++i) paste();
+  EXPECT_TRUE(answers.empty()) << "nothing answers before the clipboard's owner";
+  ASSERT_EQ(clipboard.waiting.size(), 3u);
+  clipboard.waiting[0](png);
+  clipboard.waiting[1](files);
+  clipboard.waiting[2](std::monostate{});
+  ASSERT_EQ(answers.size(), 3u);
+  EXPECT_EQ(std::get<shell::ByteVector>(*answers[0]), png) << "the image as raw bytes";
+  EXPECT_EQ(std::get<json>(*answers[1]),
+            json::parse(R"([{"path":"/p/shot.png","type":"image/png"},)"
+                        R"({"path":"/p/a b.txt","type":"text/plain"}])"));
+  EXPECT_EQ(std::get<json>(*answers[2]), json(nullptr));
+
+  std::vector<shell::Result<CommandOutput>> direct;
+  commands.call("clipboard.read_image", json::object(), {}, std::nullopt,
+                [&](shell::Result<CommandOutput> answer) { direct.push_back(std::move(answer)); });
+  ASSERT_EQ(direct.size(), 1u);
+  EXPECT_EQ(direct[0].error(), "Command clipboard.read_image needs a window");
 }
 
 }  // namespace

@@ -20,6 +20,7 @@ std::vector<std::string> implemented_keys() {
   for (const auto& c : shell::files::file_system_commands()) keys.emplace_back(c.key);
   for (const auto& c : shell::files::path_commands()) keys.emplace_back(c.key);
   for (const auto& c : shell::desktop::desktop_commands()) keys.emplace_back(c.key);
+  keys.emplace_back(shell::desktop::kClipboardReadImage);
   return keys;
 }
 
