@@ -86,8 +86,10 @@ export class DesktopApp {
 
   /**
    * Loads the settings, builds the menu, binds the window, opens the start-up file and the
-   * editor. The host's answers are awaited together where nothing orders them, and the AI key
-   * and the title come after the editor: its first frame needs neither.
+   * editor. The host's answers are awaited together where nothing orders them, and the title
+   * comes after the editor: its first frame does not need it. The AI key is not read here but by
+   * the first AI request and the settings dialog: a locked keyring holds the read until its
+   * unlock prompt is answered.
    */
   async start(): Promise<void> {
     const notices: string[] = [];
@@ -113,8 +115,7 @@ export class DesktopApp {
     if (!this.editor) this.createEditor(this.buildBoot());
     // The user starts typing at once.
     this.editor?.editor.focus();
-    // A key that cannot be read leaves the AI without one, as a failed settings read does.
-    await Promise.all([this.config.loadSecret().catch(() => {}), this.session.refreshTitle()]);
+    await this.session.refreshTitle();
     // The host's notices were shown by the first page already.
     const hostNotices = kept ? [] : await invoke('startup_notices', {}).catch(() => []);
     if (kept?.dirty) notices.push(RESTORED_NOTICE);
@@ -181,6 +182,7 @@ export class DesktopApp {
     if (boot.aiEnabled) {
       features.aiRunner = async (action, text, prompts, onStream, signal) => {
         try {
+          await this.config.ensureSecret();
           return await new AiClient(this.config).request(action, text, prompts, onStream, signal);
         } catch (error) {
           if (!signal.aborted && !isAbortError(error)) {

@@ -119,6 +119,26 @@ describe('SettingsDialog', () => {
     expect(control('ai.prompt.polish').value).toBe(aiSystemPrompts.polish);
   });
 
+  it.each([
+    ['fills the key field when the read answers', false, 'sk-late'],
+    ['leaves a key typed before the read answered', true, 'sk-typed'],
+  ])('opens before the keyring answers and %s', async (_case, typing, shown) => {
+    host.seedSettings(SETTINGS_FILE, {});
+    let answer: (key: string) => void = () => {};
+    const read = new Promise((resolve) => (answer = resolve));
+    const transport = host.transport;
+    setHostTransport((command, args) => (command === 'credential_read' ? read : transport(command, args)));
+    const config = new ConfigStore();
+    await config.loadEntries();
+    const dialog = new SettingsDialog(config, () => {});
+    dialog.open();
+    expect([dialog.isOpen(), control('ai.apiKey').value]).toEqual([true, '']);
+    if (typing) setValue('ai.apiKey', 'sk-typed');
+    answer('sk-late');
+    await vi.waitFor(() => expect(config.getItem('ai.apiKey')).toBe('sk-late'));
+    expect(control('ai.apiKey').value).toBe(shown);
+  });
+
   it('saves in one write, writing only what changed, then closes and hands over', async () => {
     const config = await store({ 'ui.theme': 'github' }, 'sk-old');
     const saved = vi.fn();

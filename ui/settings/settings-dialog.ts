@@ -231,6 +231,7 @@ export class SettingsDialog {
       void this.save(host);
     });
     fillSecretFields(host, this.config);
+    this.fillSecretsWhenRead(host);
     bindSettingsNav(host);
     bindProviderPlaceholders(host);
     mount.append(host);
@@ -240,6 +241,18 @@ export class SettingsDialog {
       if (event.key === 'Escape') this.close();
     };
     document.addEventListener('keydown', this.onKeyDown);
+  }
+
+  // The key is read from the credential store when the dialog first needs it, and a locked
+  // keyring may take its time: the dialog is there at once and its key field is filled once the
+  // read answers, unless the user has typed in it by then.
+  private fillSecretsWhenRead(host: HTMLElement): void {
+    let typed = false;
+    const input = host.querySelector(`input[data-key="${API_KEY_SETTING}"]`);
+    for (const event of ['input', 'change']) input?.addEventListener(event, () => (typed = true));
+    void this.config.loadSecret().then(() => {
+      if (this.host === host && !typed) fillSecretFields(host, this.config);
+    });
   }
 
   private shown(): SettingsReader {
