@@ -1,6 +1,7 @@
 // @vitest-environment happy-dom
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
-import { SETTINGS_FILE } from '../core/settings-defaults';
+import { aiRunner } from '../ai/ai-edit-state';
+import { SETTINGS_FILE } from '../settings/settings-file';
 import type { MenuItemSpec } from '../host/commands';
 import { FakeHost } from '../host/fake-host';
 import { setHostTransport } from '../host/invoke';
@@ -135,10 +136,15 @@ describe('the AI key', () => {
     return { asked, headers, answer };
   }
 
+  // The runner the shell's editor hands its AI commands.
   const request = () =>
-    app!.editor!.onAiRequest!('polish', 'text', undefined, () => {}, new AbortController().signal).catch(
-      (error: unknown) => String(error),
-    );
+    app!.editor!.editor.getView().state.facet(aiRunner)!(
+      'polish',
+      'text',
+      undefined,
+      () => {},
+      new AbortController().signal,
+    ).catch((error: unknown) => String(error));
   const messages = () => host.dialogs.flatMap((d) => (d.kind === 'message' ? [d.options.message] : []));
 
   it.each([

@@ -15,7 +15,7 @@ import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { afterAll, beforeEach, describe, expect, it, vi } from 'vitest';
 import { setHostTransport } from '../host/invoke';
-import { fnv1a } from './document-file';
+import { fnv1a } from '../host/file-hash';
 import { DocumentSession, fileSummary, isMarkdownPath, relativeToRoot } from './document-session';
 
 // A host over a real temporary folder: the file calls go to the disk with the host's own rules

@@ -1,14 +1,9 @@
 import type { ResourceId } from '../host/commands';
-import { failureText } from './failure-text';
+import { failureText } from '../core/failure-text';
+import type { SettingsReader } from '../core/settings-reader';
 import { invoke } from '../host/invoke';
-import {
-  API_KEY_SETTING,
-  defaultSettings,
-  legacyAutofilledSettings,
-  SETTINGS_FILE,
-  type SettingKey,
-  type SettingValue,
-} from './settings-defaults';
+import { API_KEY_SETTING, legacyAutofilledSettings, SETTINGS_FILE } from './settings-file';
+import { defaultSettings, type SettingKey, type SettingValue } from './settings-schema';
 
 /** The failure of an AI request whose key the credential store would not give. */
 export const apiKeyUnreadable = (reason: string): string => `无法从系统钥匙环读取 API Key：${reason}`;
@@ -31,7 +26,7 @@ async function openSettings(notices: string[]): Promise<ResourceId> {
 }
 
 /** The application settings: a cache over the host's settings store, the AI key in the credential store. */
-export class ConfigStore {
+export class ConfigStore implements SettingsReader {
   private readonly cache = new Map<string, unknown>();
   /** What went wrong with the settings file, for the window to say. */
   readonly notices: string[] = [];

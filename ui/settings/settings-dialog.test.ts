@@ -1,12 +1,12 @@
 // @vitest-environment happy-dom
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { aiSystemPrompts } from '../ai/prompts';
-import { ConfigStore } from '../core/config-store';
-import { defaultSettings, SETTINGS_FILE } from '../core/settings-defaults';
+import { ConfigStore } from './config-store';
+import { SETTINGS_FILE } from './settings-file';
 import { FakeHost } from '../host/fake-host';
 import { setHostTransport } from '../host/invoke';
 import { readSettingsForm, SettingsDialog } from './settings-dialog';
-import { settingsSchema } from './settings-schema';
+import { defaultSettings, settingsFields } from './settings-schema';
 
 let host: FakeHost;
 
@@ -34,9 +34,22 @@ const setValue = (key: string, value: string) => {
 
 describe('settings schema', () => {
   it('covers every settings key once', () => {
-    const keys = settingsSchema.flatMap((page) => page.groups.flatMap((g) => g.fields.map((f) => f.key)));
+    const keys = settingsFields.map((f) => f.key);
     expect(keys).toHaveLength(30);
-    expect(new Set(keys)).toEqual(new Set(Object.keys(defaultSettings)));
+    expect(Object.keys(defaultSettings)).toEqual(keys);
+  });
+
+  it('lists the built-in themes in its own order, github before claude', () => {
+    const field = settingsFields.find((f) => f.key === 'ui.theme')!;
+    expect(field.options!.map((o) => o.value)).toEqual([
+      'default',
+      'github',
+      'claude',
+      'sablo',
+      'latex',
+      'vue',
+      'notion',
+    ]);
   });
 });
 

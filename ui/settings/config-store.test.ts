@@ -2,7 +2,7 @@ import { afterEach, beforeEach, describe, expect, it } from 'vitest';
 import { FakeHost } from '../host/fake-host';
 import { setHostTransport } from '../host/invoke';
 import { apiKeyUnreadable, ConfigStore } from './config-store';
-import { legacyAutofilledSettings, SETTINGS_FILE } from './settings-defaults';
+import { legacyAutofilledSettings, SETTINGS_FILE } from './settings-file';
 
 let host: FakeHost;
 
