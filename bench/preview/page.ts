@@ -9,7 +9,7 @@ import { EditorView } from '@codemirror/view';
 import MarkdownIt from 'markdown-it';
 import { EditorShell } from '../../ui/app/editor-shell';
 import { syntaxOptionsOf } from '../../ui/app/desktop-app';
-import { defaultSettings } from '../../ui/core/settings-defaults';
+import { defaultSettings } from '../../ui/settings/settings-schema';
 import { EventBus } from '../../ui/core/event-bus';
 import { Logger } from '../../ui/core/logger';
 import { MemoryStorage } from '../../ui/core/memory-storage';

@@ -44,6 +44,12 @@ struct HashTableUnref {
 };
 using AttributesPtr = std::unique_ptr<GHashTable, HashTableUnref>;
 
+struct ItemsFree {
+  void operator()(GList* items) const { g_list_free_full(items, g_object_unref); }
+};
+// The items of a search, each holding a reference.
+using ItemsPtr = std::unique_ptr<GList, ItemsFree>;
+
 // Cancels the call it guards when the time limit passes first.
 class Deadline {
  public:
@@ -71,6 +77,8 @@ class Deadline {
   std::thread watcher_;
 };
 
+constexpr std::string_view kStayedLocked = "the keyring that holds it stayed locked";
+
 // No session bus, or nobody owns the Secret Service's name on it.
 bool no_service(const GError* error) {
   if (error->domain == G_DBUS_ERROR)
@@ -92,19 +100,17 @@ class LibsecretCredentialStore final : public CredentialStore {
   Result<std::optional<std::string>> read() override {
     Call call(*this);
     GError* raw = nullptr;
-    GObjectPtr<SecretService> service = connect(call, &raw);
-    SecretValuePtr value;
-    if (service) {
-      AttributesPtr attributes = this->attributes();
-      value.reset(secret_service_lookup_sync(service.get(), schema(), attributes.get(),
-                                             call.cancellable(), &raw));
-    }
+    ItemsPtr items = search(call, SECRET_SEARCH_LOAD_SECRETS, &raw);
     GErrorPtr error(raw);
     if (error) {
       if (no_service(error.get())) return std::optional<std::string>();
       return failure("could not read", error.get());
     }
-    if (!value) return std::optional<std::string>();
+    if (!items) return std::optional<std::string>();
+    SecretItem* item = SECRET_ITEM(items->data);
+    if (secret_item_get_locked(item)) return failure("could not read", kStayedLocked);
+    SecretValuePtr value(secret_item_get_secret(item));
+    if (!value) return failure("could not read", "the keyring gave no secret for it");
     gsize length = 0;
     const gchar* text = secret_value_get(value.get(), &length);
     // The page gets the key as JSON text, which must be UTF-8.
@@ -137,11 +143,11 @@ class LibsecretCredentialStore final : public CredentialStore {
   Result<Done> remove() override {
     Call call(*this);
     GError* raw = nullptr;
-    GObjectPtr<SecretService> service = connect(call, &raw);
-    if (service) {
-      AttributesPtr attributes = this->attributes();
-      secret_service_clear_sync(service.get(), schema(), attributes.get(), call.cancellable(),
-                                &raw);
+    ItemsPtr items = search(call, SECRET_SEARCH_ALL, &raw);
+    for (GList* at = items.get(); at && !raw; at = at->next) {
+      SecretItem* item = SECRET_ITEM(at->data);
+      if (secret_item_get_locked(item)) return failure("could not delete", kStayedLocked);
+      secret_item_delete_sync(item, call.cancellable(), &raw);
     }
     GErrorPtr error(raw);
     // Without a credential store there is nothing to delete.
@@ -168,6 +174,18 @@ class LibsecretCredentialStore final : public CredentialStore {
         secret_service_get_sync(SECRET_SERVICE_OPEN_SESSION, call.cancellable(), error));
   }
 
+  // The entry's items, the keyring unlocked first when it is locked. A search rather than the
+  // simple lookup and clear: those answer "no entry" and "deleted" when the keyring stays locked
+  // (its unlock prompt dismissed or not shown), and a stored key would pass for a missing one.
+  ItemsPtr search(const Call& call, SecretSearchFlags flags, GError** error) const {
+    GObjectPtr<SecretService> service = connect(call, error);
+    if (!service) return nullptr;
+    AttributesPtr attributes = this->attributes();
+    return ItemsPtr(secret_service_search_sync(
+        service.get(), schema(), attributes.get(),
+        static_cast<SecretSearchFlags>(flags | SECRET_SEARCH_UNLOCK), call.cancellable(), error));
+  }
+
   AttributesPtr attributes() const {
     return AttributesPtr(secret_attributes_build(schema(), "service", name_.service.c_str(),
                                                  "account", name_.account.c_str(), nullptr));
@@ -176,10 +194,13 @@ class LibsecretCredentialStore final : public CredentialStore {
   // The text names the entry and the service's answer; the secret never reaches an error.
   Error failure(std::string_view what, const GError* error) const {
     if (error->domain == G_IO_ERROR && error->code == G_IO_ERROR_CANCELLED)
-      return Error{"credential store " + std::string(what) + " the " + name_.account +
-                   " entry: no answer within " + std::to_string(name_.time_limit.count()) + " ms"};
-    return Error{"credential store " + std::string(what) + " the " + name_.account +
-                 " entry: " + error->message};
+      return failure(what, "no answer within " + std::to_string(name_.time_limit.count()) + " ms");
+    return failure(what, error->message);
+  }
+
+  Error failure(std::string_view what, std::string_view reason) const {
+    return Error{"credential store " + std::string(what) + " the " + name_.account + " entry: " +
+                 std::string(reason)};
   }
 
   SecretEntryName name_;

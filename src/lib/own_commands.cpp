@@ -32,7 +32,7 @@ bool OwnCommands::own_invoke_handler(const context::Call& call, shell::Responder
 
   switch (*own) {
     case Own::GetStartupFiles:
-      respond(shell::Answer{nlohmann::json(collect_startup_files(argv_))});
+      respond(shell::Answer{nlohmann::json(collect_startup_files(argv_, working_folder_))});
       return true;
     case Own::OpenDevtools:
       if (!call.window) {

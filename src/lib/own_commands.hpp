@@ -9,16 +9,19 @@
 
 namespace dreva::startup {
 
-/// The own commands' state: the command line, copied before the toolkit saw it.
+/// The own commands' state: the command line, copied before the toolkit saw it, and the folder
+/// the program was started in, which its relative paths are taken against.
 class OwnCommands {
  public:
-  explicit OwnCommands(std::vector<std::string> argv) : argv_(std::move(argv)) {}
+  OwnCommands(std::vector<std::string> argv, std::string working_folder)
+      : argv_(std::move(argv)), working_folder_(std::move(working_folder)) {}
 
   /// The dispatcher of the four own names (exact, case-sensitive); false for any other name.
   bool own_invoke_handler(const context::Call& call, shell::Responder& respond);
 
  private:
   std::vector<std::string> argv_;
+  std::string working_folder_;
 };
 
 }  // namespace dreva::startup

@@ -17,6 +17,7 @@
 #include "src/lib/host_services.hpp"
 #include "src/lib/own_commands.hpp"
 #include "src/lib/runtime_commands.hpp"
+#include "src/lib/startup_files.hpp"
 #include "src/lib/startup_messages.hpp"
 
 namespace dreva::startup {
@@ -99,7 +100,7 @@ int start_application(StartupSeams seams, std::vector<std::string> argv) {
   context::CommandRouter router(*app_context.access);
   bool automation = false;
   for (std::size_t i = 1; i < argv.size(); ++i) automation = automation || argv[i] == kAutomationSwitch;
-  OwnCommands own(std::move(argv));
+  OwnCommands own(std::move(argv), current_working_folder());
   router.set_app_handler([&own](const context::Call& call, shell::Responder& respond) {
     return own.own_invoke_handler(call, respond);
   });

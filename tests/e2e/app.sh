@@ -155,6 +155,48 @@ pass "a dropped folder lists its Markdown files in the sidebar, and a click open
 command_app close >/dev/null
 expect_exit 0 "close of the second start"
 
+echo "== a relative path on the command line"
+# As from a shell: the program starts in a folder and names the file inside it, here through "..".
+pushd "$docs" >/dev/null
+start_app "$exe" relative -- folder/sub/../one.md
+popd >/dev/null
+wait_for_line "$app_err" 'page loaded'
+opened=$(page_until 't.editor && t.editor.getMarkdown() === "# One\n"' \
+  "({ text: t.editor.getMarkdown(), base: document.querySelector('base')?.getAttribute('href') })")
+json_check "$opened" "v.text === '# One\\n' && v.base === 'dreva-file://localhost' + $(js "$docs/folder/")" "the document named relatively"
+json_check "$(command_app window)" 'v.title === "one.md — Dreva Markdown"' "the title of the document named relatively"
+json_check "$(command_app dialogs)" 'v.length === 0' "the messages of the start"
+pass "a path relative to the folder the program started in opens that file ($opened)"
+destroy_from_page "the start with a relative path"
+
+echo "== a dropped folder with a subfolder that cannot be read"
+mkdir -p "$docs/partly/open" "$docs/partly/shut"
+printf '# Top\n' >"$docs/partly/top.md"
+printf '# Open\n' >"$docs/partly/open/a.md"
+printf '# Shut\n' >"$docs/partly/shut/hidden.md"
+chmod 000 "$docs/partly/shut"
+if [[ "$(id -u)" == 0 ]]; then
+  # Root reads a folder of mode 000 by two capabilities; without them the program meets the mode
+  # as any other user does.
+  start_app setpriv partly -- --bounding-set -dac_override,-dac_read_search \
+    --inh-caps -dac_override,-dac_read_search "$exe"
+else
+  start_app "$exe" partly
+fi
+wait_for_line "$app_err" 'page loaded'
+command_app drop "{\"paths\":[$(js "$docs/partly")],\"position\":{\"x\":20,\"y\":20}}" >/dev/null
+listed=$(page_until "document.querySelector('.dreva-sidebar-unreadable, .dreva-sidebar-error')" \
+  "({ files: [...document.querySelectorAll('[data-file-id] .dreva-file-title')].map((e) => e.textContent),
+      unreadable: document.querySelector('.dreva-sidebar-unreadable')?.textContent,
+      failed: document.querySelector('.dreva-sidebar-error')?.textContent })")
+chmod 700 "$docs/partly/shut"
+json_check "$listed" "JSON.stringify(v) === JSON.stringify({ files: ['open/a.md', 'top.md'], unreadable: '无法读取的文件夹：shut' })" \
+  "the sidebar of a folder with an unreadable subfolder"
+command_app snapshot "$output/app-unreadable-folder.png" >/dev/null
+pass "a subfolder that cannot be read is named in the sidebar and the rest is listed ($listed)"
+command_app close >/dev/null
+expect_exit 0 "close of the start with an unreadable subfolder"
+
 echo "== typing in the middle of a 5,000-line document"
 # In a session with its own keyring: the settings dialog below stores the AI key there.
 start_app_with_keyring third "$exe" "$docs/big.md"

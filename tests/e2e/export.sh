@@ -107,11 +107,9 @@ nbsp=$'\u00a0'
 pass "the menu action put the section and its text on the X clipboard; one local image counted"
 
 echo "== links of the preview"
-# Without the handler an empty href loads the page's own address again, which the host refuses
-# (and a reload would lose the text); with it no click leaves the page.
-clicked=$(page_async "const t = window.__DREVA_TEST_PAGE__;
-  const root = document.getElementById('dreva-root');
-  t.interceptPreviewLinks(root);
+# Without the page's link handling an empty href loads the page's own address again, which the
+# host refuses (and a reload would lose the text); with it no click leaves the page.
+clicked=$(page_async "const root = document.getElementById('dreva-root');
   window.__kept = 'kept';
   const render = root.querySelector('.dreva-preview .dreva-render');
   for (const href of ['', '#top', 'docs/a.md', 'javascript:void 0', 'HTTPS://example.com/x']) {

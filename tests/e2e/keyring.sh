@@ -59,3 +59,46 @@ for secret in "$old_key" "$key"; do
   ! grep -rqF -- "$secret" "$HOME" || fail "a key is in the clear in a file: $(grep -rlF -- "$secret" "$HOME")"
 done
 pass "no key appears in the program's output or in the clear in any file of the run"
+
+echo "== a locked keyring holds up nothing at start-up; the AI reads the key when first used"
+use_home locked
+settings="$XDG_DATA_HOME/app.dreva.markdown/dreva-config.json"
+mkdir -p "$(dirname "$settings")"
+printf '{"ai.enabled": true, "ai.endpoint": "https://ai.invalid/v1/chat/completions", "ai.model": "m"}' >"$settings"
+# Inside the session: a key stored, then the collection locked, as after a log-in without unlock.
+cat >"$work/locked.sh" <<'INSIDE'
+printf %s sk-e2e-behind-the-lock | secret-tool store --label=key service app.dreva.markdown account ai.apiKey
+gdbus call --session --dest org.freedesktop.secrets --object-path /org/freedesktop/secrets \
+  --method org.freedesktop.Secret.Service.Lock "['/org/freedesktop/secrets/collection/login']" >/dev/null
+exec "$@"
+INSIDE
+start_app_with_keyring locked bash "$work/locked.sh" "$exe"
+# The keyring asks for its password through the prompter, whose start the session bus logs.
+prompter='org.gnome.keyring.SystemPrompter'
+wait_for_line "$app_err" 'page loaded'
+! grep -q "$prompter" "$app_err" || fail "start-up asked the keyring for the key"
+json_check "$(page_until "document.querySelector('.dreva-statusbar')" "({
+  loaded: document.getElementById('dreva-root').dataset.state,
+  panes: ['.dreva-sidebar', '.dreva-editor .cm-content', '.dreva-preview', '.dreva-statusbar']
+    .filter((s) => !document.querySelector(s)) })")" \
+  'v.loaded === "loaded" && v.panes.length === 0' "the workbench with the keyring locked"
+command_app menu '["文件","新建"]' >/dev/null
+pass "the page, its panes, status bar and menu bar are up with the keyring locked, and nothing asked for the key"
+
+page_async "const t = window.__DREVA_TEST_PAGE__;
+  window.__aiAnswer = t.app.editor.onAiRequest('polish', 'text', undefined, () => {}, new AbortController().signal)
+    .then(() => 'answered', (error) => String(error)); return 'asked';" >/dev/null
+wait_for_line "$app_err" "$prompter"
+json_check "$(page_async "const t = window.__DREVA_TEST_PAGE__; t.editor.setMarkdown('typed while the prompt is up');
+  return { text: t.editor.getMarkdown(), pending: await Promise.race([window.__aiAnswer, Promise.resolve('pending')]) };")" \
+  'v.text === "typed while the prompt is up" && v.pending === "pending"' "the page while the key is being read"
+# Dismissed as a user does: Escape in the prompt's window.
+prompt=$(timeout "$E2E_TIMEOUT" xdotool search --sync --onlyvisible --class gcr-prompter | head -n1)
+xdotool windowfocus --sync "$prompt" key Escape
+answer=$(page_until "window.__aiAnswer.then(() => true)" "await window.__aiAnswer")
+json_check "$answer" 'v.includes("无法从系统钥匙环读取 API Key")' "the AI request after the prompt was dismissed"
+json_check "$(command_app dialogs)" \
+  'v.some((d) => d.kind === "message" && d.message.startsWith("AI 请求失败: 无法从系统钥匙环读取 API Key"))' \
+  "the message the AI showed"
+pass "the first AI request read the key; dismissed, it said the key could not be read from the keyring"
+destroy_from_page "window_destroy"

@@ -23,24 +23,71 @@ namespace {
 
 using nlohmann::json;
 
-TEST(StartupFiles, KeepsMarkdownArgumentsInOrderExactlyAsWritten) {
+TEST(StartupFiles, KeepsMarkdownArgumentsInOrderTakenInTheWorkingFolder) {
   struct Case {
     std::vector<std::string> argv;
     std::vector<std::string> files;
   };
   const Case cases[] = {
       {{"prog", "notes.md", "-v", "README.MARKDOWN", "a.txt", "notes.md"},
-       {"notes.md", "README.MARKDOWN", "notes.md"}},
+       {"/w/d/notes.md", "/w/d/README.MARKDOWN", "/w/d/notes.md"}},
       {{"x.md", "-x.md", "--open=x.md", "-"}, {}},
       {{"prog", ".md", "archive.md.bak", "name.", "", "dir/", "dir/..", "C:", "/"}, {}},
-      {{"prog", "C:\\Docs\\Plan.Md", "C:/Docs/plan.markdown", "missing/doc.mD", "a.md/"},
-       {"C:\\Docs\\Plan.Md", "C:/Docs/plan.markdown", "missing/doc.mD", "a.md/"}},
+      // A drive is a name in the working folder here, and "\" separates nothing.
+      {{"prog", "C:\\Docs\\Plan.Md", "C:/Docs/plan.markdown", "/abs/plan.markdown", "missing/doc.mD", "a.md/"},
+       {"/w/d/C:\\Docs\\Plan.Md", "/w/d/C:/Docs/plan.markdown", "/abs/plan.markdown", "/w/d/missing/doc.mD",
+        "/w/d/a.md/"}},
       {{"prog"}, {}},
       {{}, {}},
       // Not valid UTF-8: cannot be answered as JSON text, so it is left out.
-      {{"prog", "bad\xFF.md", "\xC3\xA9t\xC3\xA9.md"}, {"\xC3\xA9t\xC3\xA9.md"}},
+      {{"prog", "bad\xFF.md", "\xC3\xA9t\xC3\xA9.md"}, {"/w/d/\xC3\xA9t\xC3\xA9.md"}},
   };
-  for (const Case& c : cases) EXPECT_EQ(collect_startup_files(c.argv), c.files) << testing::PrintToString(c.argv);
+  for (const Case& c : cases)
+    EXPECT_EQ(collect_startup_files(c.argv, "/w/d"), c.files) << testing::PrintToString(c.argv);
+  // Without a working folder a relative path cannot be made absolute: the open names it as given.
+  EXPECT_EQ(collect_startup_files({"prog", "docs/a.md", "/abs/b.md"}, ""),
+            (std::vector<std::string>{"docs/a.md", "/abs/b.md"}));
+}
+
+TEST(StartupFiles, AbsolutePathsNameWhatTheShellsToolsWouldOpen) {
+  // A real tree: the working folder holds a link to a folder elsewhere, and "link/.." is the
+  // parent of the link's target, as for the kernel, not the working folder.
+  const std::filesystem::path base =
+      std::filesystem::temp_directory_path() / ("dreva-startup-" + std::to_string(getpid()));
+  std::filesystem::remove_all(base);
+  std::filesystem::create_directories(base / "work" / "docs");
+  std::filesystem::create_directories(base / "elsewhere" / "deep");
+  std::filesystem::create_directory_symlink(base / "elsewhere" / "deep", base / "work" / "link");
+  std::ofstream(base / "work" / "file.md") << "x";
+  std::filesystem::create_symlink(base / "work" / "file.md", base / "work" / "shown.md");
+  const std::string b = base.string();
+  const std::string work = b + "/work";
+
+  struct Case {
+    std::string path, working_folder, absolute;
+  };
+  const Case cases[] = {
+      {"docs/sample.md", work, work + "/docs/sample.md"},
+      {"./a.md", work, work + "/a.md"},
+      {"docs//./b.md", work, work + "/docs/b.md"},
+      {"../up.md", work, b + "/up.md"},
+      {"docs/../../up.md", work, b + "/up.md"},
+      {"link/../x.md", work, b + "/elsewhere/x.md"},
+      {"link/../deep/./y.md", work, b + "/elsewhere/deep/y.md"},
+      // Only the part up to the last ".." is resolved: a link's own name is kept for the window.
+      {"docs/../shown.md", work, work + "/shown.md"},
+      {"shown.md", work, work + "/shown.md"},
+      // What does not exist is taken as written.
+      {"gone/../new.md", work, work + "/new.md"},
+      {"/../../root.md", work, "/root.md"},
+      {b + "/work/link/../z.md", "", b + "/elsewhere/z.md"},
+      // The shell expands "~"; one that reaches the program is a name like any other.
+      {"~/notes.md", work, work + "/~/notes.md"},
+      {"~/notes.md", "/", "/~/notes.md"},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(absolute_startup_path(c.path, c.working_folder), c.absolute) << c.path << " in " << c.working_folder;
+  std::filesystem::remove_all(base);
 }
 
 TEST(StartupFiles, MarkdownPathTest) {
@@ -67,13 +114,13 @@ Answered call(context::CommandRouter& router, std::string name, json args = json
 }
 
 TEST(OwnCommands, MatchesTheFourNamesExactlyBehindTheAccessTable) {
-  OwnCommands own({"prog", "a.md", "b.txt"});
+  OwnCommands own({"prog", "a.md", "b.txt"}, "/w");
   context::CommandRouter router(context::access_table());
   router.set_app_handler([&](const context::Call& c, shell::Responder& r) { return own.own_invoke_handler(c, r); });
 
   auto files = call(router, "get_startup_files", {{"ignored", 1}});
   ASSERT_TRUE(files.value.ok());
-  EXPECT_EQ(std::get<json>(*files.value), json({"a.md"}));
+  EXPECT_EQ(std::get<json>(*files.value), json({"/w/a.md"}));
   EXPECT_EQ(call(router, "get_startup_files").value.ok(), true);  // same list every call
 
   struct Refusal {
@@ -105,7 +152,7 @@ TEST(OwnCommands, ChildrenThatHangLeaveThePoolToFileAndSettingsWork) {
   // Twice as many hanging tools as the pool has threads; each waits for a flag file.
   const auto flag = std::filesystem::temp_directory_path() / ("dreva-hang-" + std::to_string(getpid()));
   std::filesystem::remove(flag);
-  OwnCommands own({"prog"});
+  OwnCommands own({"prog"}, "/");
   context::CommandRouter router(context::access_table());
   router.set_app_handler([&](const context::Call& c, shell::Responder& r) { return own.own_invoke_handler(c, r); });
   shell::WorkerPool pool(shell::kBlockingThreads);

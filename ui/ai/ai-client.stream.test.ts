@@ -2,7 +2,7 @@
 import { createServer, type IncomingMessage, type Server, type ServerResponse } from 'node:http';
 import type { AddressInfo } from 'node:net';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
-import { defaultSettings } from '../core/settings-defaults';
+import { defaultSettings } from '../settings/settings-schema';
 import { AiClient, isAbortError } from './ai-client';
 
 type Step = string | Uint8Array | (() => Promise<unknown>);

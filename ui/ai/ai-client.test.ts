@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import { defaultSettings } from '../core/settings-defaults';
+import { defaultSettings } from '../settings/settings-schema';
 import type { HttpFetch, HttpFetchInit, HttpFetchResponse } from '../host/http-fetch';
 import { AiClient, consumeStream, isAbortError, stripModelFences } from './ai-client';
 import { aiDefaultTemperatures, aiSystemPrompts, genericSystemPrompt, type AiAction } from './prompts';

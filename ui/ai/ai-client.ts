@@ -1,6 +1,6 @@
 // One AI action on one piece of Markdown as a streamed chat-completion request. The settings are
 // read at request time; the API key goes into the Authorization header and nowhere else.
-import type { ConfigStore } from '../core/config-store';
+import type { SettingsReader } from '../core/settings-reader';
 import {
   abortFailure,
   hostFetch,
@@ -165,7 +165,7 @@ function streamDelta(line: string, secret: Secret): Record<string, unknown> | un
 /** The chat-completion client of the AI actions; it keeps nothing between requests. */
 export class AiClient {
   constructor(
-    private readonly config: Pick<ConfigStore, 'getItem'>,
+    private readonly config: SettingsReader,
     private readonly fetch: HttpFetch = hostFetch,
   ) {}
 

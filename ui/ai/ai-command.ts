@@ -2,10 +2,12 @@
 // asks for the instruction.
 import type { EditorView } from '@codemirror/view';
 import type { CommandContext, EditorCommand } from '../commands/editor-command';
+import type { CommandFeature } from '../commands/registry';
 import { DialogForm, type DialogField, type DialogValues } from '../workbench/dialog-form';
 import type { DialogData, DialogHandlers, DialogProps, DialogRenderer } from '../workbench/dialog-renderer';
 import { requestDialog } from '../workbench/request-dialog';
 import { startAiEdit } from './ai-edit-session';
+import { aiRunner } from './ai-edit-state';
 import type { AiActionName } from './prompts';
 
 /** Dialog type of the custom instruction. */
@@ -80,10 +82,11 @@ export class AiCommand implements EditorCommand {
   }
 
   execute(view: EditorView, _payload: unknown, ctx: CommandContext): boolean | Promise<boolean> {
-    const { onAiRequest, theme, logger } = ctx;
-    if (!onAiRequest || !theme || !logger) return false;
+    const runner = view.state.facet(aiRunner);
+    const { theme, logger } = ctx;
+    if (!runner || !theme || !logger) return false;
     if (this.action !== CUSTOM_ACTION) {
-      startAiEdit(view, this.action, onAiRequest, theme, logger);
+      startAiEdit(view, this.action, runner, theme, logger);
       return true;
     }
     const { eventBus } = ctx;
@@ -91,7 +94,7 @@ export class AiCommand implements EditorCommand {
     return requestDialog<{ prompts?: unknown }>(eventBus, AI_CUSTOM_DIALOG).then((answer) => {
       const prompts = typeof answer?.prompts === 'string' ? answer.prompts.trim() : '';
       if (!prompts) return false;
-      startAiEdit(view, this.action, onAiRequest, theme, logger, prompts);
+      startAiEdit(view, this.action, runner, theme, logger, prompts);
       return true;
     });
   }
@@ -101,3 +104,12 @@ export class AiCommand implements EditorCommand {
 export function aiCommandFor(id: string): EditorCommand | undefined {
   return id.startsWith(AI_COMMAND_PREFIX) ? new AiCommand(id.slice(AI_COMMAND_PREFIX.length)) : undefined;
 }
+
+/** The AI commands of the menu; any other "ai-" id is an action of its own name, asked with the generic prompt. */
+export const aiCommands: CommandFeature = {
+  rows: (['polish', 'proofread', 'translate', 'summarize', 'custom'] as const).map((action) => [
+    AI_COMMAND_PREFIX + action,
+    new AiCommand(action),
+  ]),
+  commandFor: aiCommandFor,
+};

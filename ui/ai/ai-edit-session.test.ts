@@ -1,10 +1,10 @@
 // @vitest-environment happy-dom
 import { history, undo } from '@codemirror/commands';
 import { afterEach, describe, expect, it } from 'vitest';
-import { runEditorCommand } from '../commands/registry';
+import { runEditorCommand } from '../commands/testing/run-command';
 import { markedView } from '../commands/testing/marked-doc';
 import { imageLink, lostUploadNotice, uploadingPlaceholder } from '../upload/image-link';
-import { pasteAndDropHandling, uploadImageFiles } from '../upload/paste-and-drop';
+import { imagePasteAndDrop, uploadImageFiles } from '../upload/paste-and-drop';
 import { aiEditExtensions } from './ai-edit-extensions';
 import {
   acceptHunk,
@@ -248,7 +248,7 @@ describe('an upload whose placeholder lies in the text an AI answer rewrites', (
   ];
 
   it.each(cases)('%s', async (_name, marked, answerOf, rejected, expected, told) => {
-    const view = markedView(marked, [history(), ...aiEditExtensions(), pasteAndDropHandling()]);
+    const view = markedView(marked, [history(), ...aiEditExtensions(), imagePasteAndDrop()]);
     let finish: (result: { url: string; msg: string }) => void = () => {};
     const notices: string[] = [];
     uploadImageFiles(

@@ -1,6 +1,14 @@
 // The state of the AI edit session inside the editor: one field, changed by one effect, and the
 // read-only rule that holds the document while an edit is running or waiting for decisions.
-import { EditorState, StateEffect, StateField, type ChangeDesc, type Transaction } from '@codemirror/state';
+import {
+  EditorState,
+  Facet,
+  StateEffect,
+  StateField,
+  type ChangeDesc,
+  type Transaction,
+} from '@codemirror/state';
+import type { AiRunner } from './ai-client';
 import { hasPendingHunks, type Hunk } from './line-diff';
 import type { AiActionName } from './prompts';
 
@@ -32,6 +40,9 @@ export type AiEditState = AiIdleState | AiGeneratingState | AiDiffState;
 
 /** The idle state, shared. */
 export const AI_IDLE: AiIdleState = { phase: 'idle' };
+
+/** The runner an editor's AI edits send their requests to; null when the editor has none. */
+export const aiRunner = Facet.define<AiRunner, AiRunner | null>({ combine: (runners) => runners[0] ?? null });
 
 /** Replaces the session's state. */
 export const setAiEditState = StateEffect.define<AiEditState>();

@@ -1,14 +1,14 @@
 // @vitest-environment happy-dom
 import { EditorView } from '@codemirror/view';
 import { afterEach, describe, expect, it, vi } from 'vitest';
-import { runEditorCommand } from '../commands/registry';
+import { CommandRegistry } from '../commands/registry';
 import { EventBus } from '../core/event-bus';
-import { interceptPreviewLinks } from '../export/preview-links';
 import { SourceEditor } from '../editor/source-editor';
 import { FakeHost } from '../host/fake-host';
 import { setHostTransport } from '../host/invoke';
+import { interceptLinkClicks } from '../preview/link-clicks';
 import type { ThemeManager } from '../styles/theme-manager';
-import { AiCustomDialog } from './ai-command';
+import { aiCommands, AiCustomDialog } from './ai-command';
 import { aiEditExtensions } from './ai-edit-extensions';
 import { placeHunkPanel } from './hunk-actions-plugin';
 import {
@@ -22,6 +22,10 @@ import {
   textOf,
 } from './testing/session-fixture';
 
+// The AI commands as the program's table holds them.
+const registry = new CommandRegistry([aiCommands]);
+const runEditorCommand = registry.run.bind(registry);
+
 afterEach(() => {
   document.body.replaceChildren();
   setHostTransport(null);
@@ -33,11 +37,10 @@ describe('AI overlay', () => {
   it('covers the shell root, takes the focus and goes with the generating phase', () => {
     const shell = document.body.appendChild(document.createElement('div'));
     shell.className = 'dreva';
-    const view = new EditorView({ parent: shell, doc: 'a', extensions: aiEditExtensions() });
     const { runner } = fakeRunner();
+    const view = new EditorView({ parent: shell, doc: 'a', extensions: aiEditExtensions(runner) });
     view.dispatch({ selection: { anchor: 0, head: 1 } });
     void runEditorCommand(view, 'ai-polish', undefined, {
-      onAiRequest: runner,
       theme: {} as ThemeManager,
       logger: testLogger,
     });
@@ -69,7 +72,7 @@ describe('AI overlay', () => {
     const host = new FakeHost();
     setHostTransport(host.transport);
     // The app installs it once at the document's root.
-    const release = interceptPreviewLinks(document.documentElement);
+    const release = interceptLinkClicks(document);
     const { calls } = generating('a‸');
     calls[0]!.onStream(
       '[site](https://example.com/x) [here](#top) [file](docs/a.md) [m](MAILTO:a@b.c)',
@@ -146,9 +149,10 @@ describe('AI session in the source editor', () => {
   it('Escape with a selection first collapses it, the next one rejects every pending hunk', async () => {
     const mount = document.body.appendChild(document.createElement('div'));
     const { runner, calls } = fakeRunner();
-    const editor = new SourceEditor(mount, new EventBus(), { value: 'a\nb\nc', onAiRequest: runner });
+    const extensions = aiEditExtensions(runner);
+    const editor = new SourceEditor(mount, new EventBus(), { value: 'a\nb\nc', extensions });
     const view = editor.view;
-    const ctx = { onAiRequest: runner, theme: {} as ThemeManager, logger: testLogger };
+    const ctx = { theme: {} as ThemeManager, logger: testLogger };
     void runEditorCommand(view, 'ai-summarize', undefined, ctx);
     calls[0]!.resolve('A\nb\nC');
     await settle();
@@ -180,10 +184,9 @@ describe('AI commands', () => {
     ['no theme', true, false, true],
     ['no logger', true, true, false],
   ])('does nothing with %s', (_name, withRunner, withTheme, withLogger) => {
-    const view = new EditorView({ doc: 'a', extensions: aiEditExtensions() });
     const { runner, calls } = fakeRunner();
+    const view = new EditorView({ doc: 'a', extensions: aiEditExtensions(withRunner ? runner : undefined) });
     const ctx = {
-      onAiRequest: withRunner ? runner : undefined,
       theme: withTheme ? theme : undefined,
       logger: withLogger ? testLogger : undefined,
     };
@@ -196,9 +199,9 @@ describe('AI commands', () => {
     ['ai-custom', null, false, null],
     ['ai-outline', null, true, ['outline', undefined]],
   ])('%s with the dialog answering %j', async (id, answer, result, request) => {
-    const view = new EditorView({ doc: 'text', extensions: aiEditExtensions() });
     const { runner, calls } = fakeRunner();
-    const ctx = { onAiRequest: runner, theme, logger: testLogger, eventBus: answeringBus(answer) };
+    const view = new EditorView({ doc: 'text', extensions: aiEditExtensions(runner) });
+    const ctx = { theme, logger: testLogger, eventBus: answeringBus(answer) };
     expect(await runEditorCommand(view, id, undefined, ctx)).toBe(result);
     expect(calls.map((c) => [c.action, c.prompts])).toEqual(request ? [request] : []);
     if (request) expect(calls[0]!.text).toBe('text');

@@ -4,7 +4,7 @@ import {
   hasPendingHunks,
   lcsDiff,
   MAX_TABLE_CELLS,
-  splitLines,
+  linesWithBreaks,
   type Hunk,
 } from './line-diff';
 
@@ -66,20 +66,20 @@ describe('buildDiffHunks', () => {
   });
 });
 
-describe('splitLines', () => {
+describe('linesWithBreaks', () => {
   it.each([
     ['a\nb\n', ['a\n', 'b\n', '']],
     ['a\nb', ['a\n', 'b']],
     ['', []],
     ['\n', ['\n', '']],
-  ])('%j', (text, lines) => expect(splitLines(text)).toEqual(lines));
+  ])('%j', (text, lines) => expect(linesWithBreaks(text)).toEqual(lines));
 });
 
 // The length of the longest common line subsequence, from a plain full table.
 function lcsLength(oldText: string, newText: string): number {
   // The empty last "line" of a text ending in a line break is no line of the text.
-  const a = splitLines(oldText).filter((line) => line !== '');
-  const b = splitLines(newText).filter((line) => line !== '');
+  const a = linesWithBreaks(oldText).filter((line) => line !== '');
+  const b = linesWithBreaks(newText).filter((line) => line !== '');
   const L = Array.from({ length: a.length + 1 }, () => new Array<number>(b.length + 1).fill(0));
   for (let i = 1; i <= a.length; i++)
     for (let j = 1; j <= b.length; j++)
@@ -130,7 +130,7 @@ describe('line diff properties', () => {
       expect([joined('del'), joined('add')], what).toEqual([oldText, newText]);
       const equalLines = ops
         .filter((op) => op.kind === 'equal')
-        .flatMap((op) => splitLines(op.text))
+        .flatMap((op) => linesWithBreaks(op.text))
         .filter((line) => line !== '').length;
       expect(equalLines, what).toBe(lcsLength(oldText, newText));
       expect(hunks.map((h) => h.id)).toEqual(hunks.map((_, i) => String(i)));

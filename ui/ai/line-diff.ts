@@ -28,7 +28,7 @@ export interface DiffOp {
 export const MAX_TABLE_CELLS = 32_000_000;
 
 /** The lines of a text, each but the last with its line break; the empty text has none. */
-export function splitLines(text: string): string[] {
+export function linesWithBreaks(text: string): string[] {
   if (text === '') return [];
   const lines: string[] = [];
   let start = 0;
@@ -62,8 +62,8 @@ function push(ops: DiffOp[], kind: DiffOp['kind'], lines: string[]): void {
 
 /** The longest-common-subsequence difference of two texts line by line, runs merged, in reading order. */
 export function lcsDiff(oldText: string, newText: string): DiffOp[] {
-  const a = splitLines(oldText);
-  const b = splitLines(newText);
+  const a = linesWithBreaks(oldText);
+  const b = linesWithBreaks(newText);
   const [x, y] = lineIds(a, b);
   // Lines common to both ends are matched by any alignment, so only the middle between them goes
   // through the table: a few changed lines of a long document stay a few hunks.

@@ -1,6 +1,7 @@
 // @vitest-environment happy-dom
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
-import { SETTINGS_FILE } from '../core/settings-defaults';
+import { aiRunner } from '../ai/ai-edit-state';
+import { SETTINGS_FILE } from '../settings/settings-file';
 import type { MenuItemSpec } from '../host/commands';
 import { FakeHost } from '../host/fake-host';
 import { setHostTransport } from '../host/invoke';
@@ -109,6 +110,80 @@ describe('DesktopApp start', () => {
     a.editor!.setMarkdown('typed');
     await settled();
     expect(lastTitle()).toBe('• Untitled.md — Dreva Markdown');
+  });
+});
+
+describe('the AI key', () => {
+  const ai = { 'ai.enabled': true, 'ai.endpoint': 'https://ai.example/v1/chat/completions', 'ai.model': 'm' };
+
+  // The credential reads wait for `answer`, as a locked keyring's do; HTTP requests are recorded and
+  // refused, so a request shows how far it came.
+  function keyring() {
+    const asked: string[] = [];
+    const headers: [string, string][][] = [];
+    let answer: (read: () => string | null) => void = () => {};
+    const read = new Promise<() => string | null>((resolve) => (answer = resolve));
+    const transport = host.transport;
+    setHostTransport(async (command, args) => {
+      asked.push(command);
+      if (command === 'credential_read') return (await read)();
+      if (command === 'http_fetch') {
+        headers.push(args.headers as [string, string][]);
+        throw 'offline';
+      }
+      return transport(command, args);
+    });
+    return { asked, headers, answer };
+  }
+
+  // The runner the shell's editor hands its AI commands.
+  const request = () =>
+    app!.editor!.editor.getView().state.facet(aiRunner)!(
+      'polish',
+      'text',
+      undefined,
+      () => {},
+      new AbortController().signal,
+    ).catch((error: unknown) => String(error));
+  const messages = () => host.dialogs.flatMap((d) => (d.kind === 'message' ? [d.options.message] : []));
+
+  it.each([
+    ['the keyring gives it', () => 'sk-vault', {}, ['Authorization', 'Bearer sk-vault']],
+    [
+      'the keyring cannot be read',
+      () => {
+        throw 'credential store could not read the ai.apiKey entry: the keyring that holds it stayed locked';
+      },
+      {},
+      null,
+    ],
+    [
+      'the keyring cannot be read but the settings file holds an old copy',
+      () => {
+        throw 'locked';
+      },
+      { 'ai.apiKey': 'sk-file' },
+      ['Authorization', 'Bearer sk-file'],
+    ],
+  ])('start-up never reads it; the first request does, when %s', async (_case, read, file, header) => {
+    const held = keyring();
+    await started({ ...ai, ...file });
+    expect(app!.editor).not.toBeNull();
+    expect(held.asked).not.toContain('credential_read');
+    const answered = request();
+    await vi.waitFor(() => expect(held.asked).toContain('credential_read'));
+    held.answer(() => read());
+    const failure = await answered;
+    if (header) {
+      expect(held.headers[0]).toContainEqual(header);
+      expect(messages()).toEqual(['AI 请求失败: 网络连接失败: offline']);
+    } else {
+      expect(held.headers).toEqual([]);
+      expect(failure).toContain('无法从系统钥匙环读取 API Key');
+      expect(messages()).toEqual([
+        'AI 请求失败: 无法从系统钥匙环读取 API Key：credential store could not read the ai.apiKey entry: the keyring that holds it stayed locked',
+      ]);
+    }
   });
 });
 

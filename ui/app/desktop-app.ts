@@ -1,24 +1,25 @@
 import { AiClient, isAbortError } from '../ai/ai-client';
 import { acceptedText } from '../ai/ai-edit-state';
-import { ConfigStore } from '../core/config-store';
 import { failureText } from '../core/failure-text';
 import type { LayoutMode } from '../core/events';
 import { DocumentSession, isMarkdownPath, RESTORED_NOTICE } from '../documents/document-session';
 import { DraftKeeper, type KeptDraft } from '../documents/draft-keeper';
-import { SettingsDialog } from '../documents/settings-dialog';
+import { ConfigStore } from '../settings/config-store';
+import { SettingsDialog } from '../settings/settings-dialog';
 import type { EditorOptions } from '../editor/editor-options';
 import { listen } from '../host/events';
 import { invoke } from '../host/invoke';
 import { exportHtml } from '../export/export-html';
 import { exportPdf } from '../export/export-pdf';
-import { interceptPreviewLinks } from '../export/preview-links';
 import { copyToWechat } from '../export/wechat-copy';
 import type { Channel } from '../host/channel';
 import type { MenuItemSpec } from '../host/commands';
 import { defaultPreviewEngines } from '../preview/engine-loaders';
+import { interceptLinkClicks } from '../preview/link-clicks';
 import { desktopUploader } from '../upload/desktop-uploader';
 import type { SidebarOptions } from '../workbench/sidebar';
 import { EditorShell } from './editor-shell';
+import { featureExtensions, type FeatureOptions } from './features';
 import { buildMenu } from './app-menu';
 
 /** What an editor shell is built from, taken fresh from the settings each time. */
@@ -85,8 +86,10 @@ export class DesktopApp {
 
   /**
    * Loads the settings, builds the menu, binds the window, opens the start-up file and the
-   * editor. The host's answers are awaited together where nothing orders them, and the AI key
-   * and the title come after the editor: its first frame needs neither.
+   * editor. The host's answers are awaited together where nothing orders them, and the title
+   * comes after the editor: its first frame does not need it. The AI key is not read here but by
+   * the first AI request and the settings dialog: a locked keyring holds the read until its
+   * unlock prompt is answered.
    */
   async start(): Promise<void> {
     const notices: string[] = [];
@@ -101,7 +104,7 @@ export class DesktopApp {
     void this.bindWindowEvents();
     this.bindAppearanceWatcher();
     // At the document's root: the tooltip and the image overlay sit on the body, outside the app root.
-    interceptPreviewLinks(document.documentElement);
+    interceptLinkClicks(document);
     const limit = await invoke('host_file_size_limit', {}).catch(() => null);
     this.session.fileSizeLimit = limit;
     this.drafts.fileSizeLimit = limit;
@@ -112,8 +115,7 @@ export class DesktopApp {
     if (!this.editor) this.createEditor(this.buildBoot());
     // The user starts typing at once.
     this.editor?.editor.focus();
-    // A key that cannot be read leaves the AI without one, as a failed settings read does.
-    await Promise.all([this.config.loadSecret().catch(() => {}), this.session.refreshTitle()]);
+    await this.session.refreshTitle();
     // The host's notices were shown by the first page already.
     const hostNotices = kept ? [] : await invoke('startup_notices', {}).catch(() => []);
     if (kept?.dirty) notices.push(RESTORED_NOTICE);
@@ -168,17 +170,19 @@ export class DesktopApp {
     };
   }
 
-  /** The source editor's options: text, line numbers, shortcuts, and the upload and AI requests. */
+  /** The source editor's options: text, line numbers, shortcuts, and the upload and AI features. */
   buildEditorOptions(boot: BootOptions): EditorOptions {
     const options: EditorOptions = {
       value: boot.text,
       lineNumbers: boot.lineNumbers,
       ...(boot.shortcuts ? {} : { shortcuts: false }),
     };
-    if (boot.uploadEnabled) options.onParseFile = desktopUploader(this.config, () => this.session.getPath());
+    const features: FeatureOptions = {};
+    if (boot.uploadEnabled) features.uploader = desktopUploader(this.config, () => this.session.getPath());
     if (boot.aiEnabled) {
-      options.onAiRequest = async (action, text, prompts, onStream, signal) => {
+      features.aiRunner = async (action, text, prompts, onStream, signal) => {
         try {
+          await this.config.ensureSecret();
           return await new AiClient(this.config).request(action, text, prompts, onStream, signal);
         } catch (error) {
           if (!signal.aborted && !isAbortError(error)) {
@@ -188,6 +192,7 @@ export class DesktopApp {
         }
       };
     }
+    options.extensions = featureExtensions(features);
     return options;
   }
 

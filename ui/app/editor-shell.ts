@@ -1,7 +1,5 @@
-import type { AiRunner } from '../ai/ai-edit-extensions';
 import { CommandBridge } from '../commands/command-bridge';
 import type { CommandContext } from '../commands/editor-command';
-import { dialogRenderers, runEditorCommand } from '../commands/registry';
 import { createEl } from '../core/create-el';
 import { EventBus } from '../core/event-bus';
 import type { LayoutMode } from '../core/events';
@@ -21,6 +19,7 @@ import { Sidebar, type SidebarOptions } from '../workbench/sidebar';
 import { SidebarResizer } from '../workbench/sidebar-resizer';
 import { Statusbar } from '../workbench/statusbar';
 import { Toolbar, type ToolbarOptions } from '../workbench/toolbar';
+import { commandTable } from './features';
 
 /** What the editor shell is built with; every field may be left out. */
 export interface EditorShellOptions {
@@ -59,7 +58,6 @@ export class EditorShell {
   readonly log: Logger;
   readonly eventBus: EventBus;
   readonly storage: StorageLike;
-  readonly onAiRequest: AiRunner | undefined;
   readonly drevaEl: HTMLElement;
   readonly toolbarEl: HTMLElement;
   readonly bodyEl: HTMLElement;
@@ -93,7 +91,6 @@ export class EditorShell {
     const statusbarOn = options.statusbar !== false;
     const sidebarOptions =
       typeof options.sidebar === 'object' && options.sidebar !== null ? options.sidebar : {};
-    this.onAiRequest = options.editor?.onAiRequest;
 
     this.drevaEl = createEl('div', 'dreva');
     this.toolbarEl = createEl('div', 'dreva-toolbar');
@@ -147,14 +144,14 @@ export class EditorShell {
       sidebarOptions.maxWidth,
     );
     this.scrollSync = new ScrollSync(this.editor, this.previewEl, this.eventBus);
-    this.dialogHost = new DialogHost(this.drevaEl, this.eventBus, dialogRenderers, this.log);
+    this.dialogHost = new DialogHost(this.drevaEl, this.eventBus, commandTable.dialogRenderers, this.log);
     this.commandBridge = new CommandBridge(
+      commandTable,
       this.eventBus,
       this.theme,
       this.log,
       () => this.editor.getView(),
       () => this.getStore(),
-      this.onAiRequest,
     );
 
     this.eventBus.on('dreva:layout', ({ mode }) => this.setLayout(mode));
@@ -224,13 +221,12 @@ export class EditorShell {
       theme: this.theme,
       logger: this.log,
       getStore: () => this.getStore(),
-      onAiRequest: this.onAiRequest,
     };
   }
 
   /** Runs a command on the source editor; false when no command has the id. */
   runCommand(id: string, payload?: unknown): boolean | Promise<boolean> {
-    return runEditorCommand(this.editor.getView(), id, payload, this.commandCtx());
+    return commandTable.run(this.editor.getView(), id, payload, this.commandCtx());
   }
 
   /** Tears every part down in order; a second call does nothing. */

@@ -4,17 +4,15 @@ import '../styles/index.css';
 import { AiClient } from '../ai/ai-client';
 import { acceptHunk, applyAiResult, rejectAllHunks } from '../ai/ai-edit-session';
 import { aiEditStateOf } from '../ai/ai-edit-state';
-import { ConfigStore } from '../core/config-store';
 import { failureText } from '../core/failure-text';
 import { exportHtml } from '../export/export-html';
 import { exportPdf } from '../export/export-pdf';
-import { interceptPreviewLinks } from '../export/preview-links';
 import { copyToWechat } from '../export/wechat-copy';
 import { EventBus } from '../core/event-bus';
 import { Channel } from '../host/channel';
-import { installExternalLinks } from '../host/external-links';
 import { invoke, setHostTransport } from '../host/invoke';
 import { pageBridge, RealTransport } from '../host/transport';
+import { ConfigStore } from '../settings/config-store';
 import { DesktopApp } from './desktop-app';
 import { UploadService } from '../upload/upload-service';
 import { DialogForm } from '../workbench/dialog-form';
@@ -25,7 +23,6 @@ import { exposeToTestPage } from './test-page';
 
 const bridge = pageBridge();
 if (bridge) setHostTransport(new RealTransport(bridge).transport);
-installExternalLinks(document);
 
 /** Replaces the whole page with the start failure, set as text. */
 function showStartFailure(error: unknown): void {
@@ -52,7 +49,6 @@ async function main(): Promise<void> {
     exportHtml,
     exportPdf,
     copyToWechat,
-    interceptPreviewLinks,
     workbench: { DialogForm, DialogHost, requestDialog, EventBus },
     get config() {
       return app.config;

@@ -3,7 +3,7 @@ import { describe, expect, it, vi } from 'vitest';
 import { EventBus } from '../core/event-bus';
 import { Logger } from '../core/logger';
 import { CommandBridge } from './command-bridge';
-import { commandRegistry } from './registry';
+import { CommandRegistry } from './registry';
 import { markedText, markedView } from './testing/marked-doc';
 
 describe('CommandBridge', () => {
@@ -11,6 +11,7 @@ describe('CommandBridge', () => {
     const bus = new EventBus();
     let view = markedView('a‸');
     const bridge = new CommandBridge(
+      new CommandRegistry(),
       bus,
       undefined,
       new Logger(),
@@ -36,21 +37,18 @@ describe('CommandBridge', () => {
     const logger = new Logger();
     const logE = vi.spyOn(logger, 'logE').mockImplementation(() => {});
     const failing = { execute: () => Promise.reject(new Error('boom')) };
-    (commandRegistry as Map<string, unknown>).set('failingForTest', failing);
-    try {
-      const view = markedView('‸');
-      new CommandBridge(
-        bus,
-        undefined,
-        logger,
-        () => view,
-        () => null,
-      );
-      bus.emit('editor:command', { command: 'failingForTest' });
-      await vi.waitFor(() => expect(logE).toHaveBeenCalledOnce());
-      expect(String(logE.mock.calls[0])).toContain('boom');
-    } finally {
-      (commandRegistry as Map<string, unknown>).delete('failingForTest');
-    }
+    const registry = new CommandRegistry([{ rows: [['failingForTest', failing]] }]);
+    const view = markedView('‸');
+    new CommandBridge(
+      registry,
+      bus,
+      undefined,
+      logger,
+      () => view,
+      () => null,
+    );
+    bus.emit('editor:command', { command: 'failingForTest' });
+    await vi.waitFor(() => expect(logE).toHaveBeenCalledOnce());
+    expect(String(logE.mock.calls[0])).toContain('boom');
   });
 });

@@ -1,27 +1,26 @@
 import type { EditorView } from '@codemirror/view';
-import type { AiRunner } from '../ai/ai-edit-extensions';
 import type { EventBus } from '../core/event-bus';
 import { Logger } from '../core/logger';
 import type { ParserStore } from '../markdown/parser-store';
 import type { ThemeManager } from '../styles/theme-manager';
-import { runEditorCommand } from './registry';
+import type { CommandRegistry } from './registry';
 
 /** Runs every "editor:command" of the shell's bus on the source editor's current view. */
 export class CommandBridge {
   private unsubscribes: (() => void)[] = [];
 
   constructor(
+    registry: CommandRegistry,
     eventBus: EventBus,
     theme: ThemeManager | undefined,
     logger: Logger | undefined,
     getView: () => EditorView,
     getStore: () => ParserStore | null,
-    onAiRequest?: AiRunner,
   ) {
-    const ctx = { eventBus, theme, logger, getStore, onAiRequest };
+    const ctx = { eventBus, theme, logger, getStore };
     this.unsubscribes.push(
       eventBus.on('editor:command', ({ command, payload }) => {
-        const result = runEditorCommand(getView(), command, payload, ctx);
+        const result = registry.run(getView(), command, payload, ctx);
         // Nobody awaits a command; a failure would otherwise go unseen.
         if (result instanceof Promise) {
           result.catch((error: unknown) =>

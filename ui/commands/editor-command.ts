@@ -1,5 +1,4 @@
 import type { EditorView } from '@codemirror/view';
-import type { AiRunner } from '../ai/ai-edit-extensions';
 import type { EventBus } from '../core/event-bus';
 import type { Logger } from '../core/logger';
 import type { ParserStore } from '../markdown/parser-store';
@@ -12,7 +11,6 @@ export interface CommandContext {
   theme?: ThemeManager;
   logger?: Logger;
   getStore?: () => ParserStore | null;
-  onAiRequest?: AiRunner;
 }
 
 /** One editing action, run by id; created once and shared by every editor shell. */

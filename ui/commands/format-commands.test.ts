@@ -4,7 +4,7 @@ import { describe, expect, it } from 'vitest';
 import { Logger } from '../core/logger';
 import { MarkdownTransformer } from '../markdown/transformer';
 import { replaceFrontmatter } from './primitives';
-import { runEditorCommand } from './registry';
+import { runEditorCommand } from './testing/run-command';
 import { markedText, markedView } from './testing/marked-doc';
 import { DEFAULT_TABLES } from '../dialect/tables';
 

@@ -8,7 +8,7 @@ import { buildCodeFence, leadingInteger } from './code-block';
 import { emojiCategories, emojiTable } from '../dialect/emoji-table';
 import { buildTableMarkdown } from './table';
 import { listLinkRefs, slugifyRefId } from './link-reference';
-import { dialogRenderers, runEditorCommand } from './registry';
+import { dialogRenderers, runEditorCommand } from './testing/run-command';
 import { markedText, markedView } from './testing/marked-doc';
 import { DEFAULT_TABLES } from '../dialect/tables';
 

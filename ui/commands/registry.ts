@@ -1,6 +1,5 @@
 import type { EditorView } from '@codemirror/view';
-import { AiCommand, aiCommandFor } from '../ai/ai-command';
-import { collectDialogRenderers } from '../workbench/dialog-renderer';
+import { collectDialogRenderers, type DialogRenderer } from '../workbench/dialog-renderer';
 import type { CommandContext, EditorCommand } from './editor-command';
 import { BadgeCommand } from './badge';
 import { blockCommands } from './block-commands';
@@ -20,10 +19,17 @@ import { TableCommand } from './table';
 import { insertTextCommand } from './insert-text';
 import { setThemeCommand, themeCommands } from './theme-commands';
 
-type Row = readonly [string, EditorCommand];
+/** One command of a registry: its id and the command. */
+export type CommandRow = readonly [string, EditorCommand];
+
+/** The commands a feature outside this folder adds: its rows, and the command of an id no row names. */
+export interface CommandFeature {
+  readonly rows: readonly CommandRow[];
+  commandFor?(id: string): EditorCommand | undefined;
+}
 
 // In the command table's order; the order decides which command's renderer a shared dialog type keeps.
-const rows: readonly Row[] = [
+const editingRows: readonly CommandRow[] = [
   ...formatCommands,
   ...codeBlockCommands,
   ['link', new LinkCommand()],
@@ -51,37 +57,46 @@ const rows: readonly Row[] = [
   ...trailingFormatCommands,
   ['setTheme', setThemeCommand],
   ['insertText', insertTextCommand],
-  ['ai-polish', new AiCommand('polish')],
-  ['ai-proofread', new AiCommand('proofread')],
-  ['ai-translate', new AiCommand('translate')],
-  ['ai-summarize', new AiCommand('summarize')],
-  ['ai-custom', new AiCommand('custom')],
-  ...themeCommands,
 ];
-
-/** Every command by id; only the table's own entries count ("toString" finds nothing). */
-export const commandRegistry: ReadonlyMap<string, EditorCommand> = new Map(rows);
-
-/** Dialog type to renderer, for the dialog host. */
-export const dialogRenderers = collectDialogRenderers(commandRegistry);
 
 /** Whether the editor refuses changes now (an AI edit is generating or has pending hunks). */
 export function documentLocked(view: EditorView): boolean {
   return view.state.readOnly;
 }
 
-/** Runs a command by id on the view; false when the id is unknown or the command did nothing. */
-export function runEditorCommand(
-  view: EditorView,
-  id: string,
-  payload?: unknown,
-  ctx: CommandContext = {},
-): boolean | Promise<boolean> {
-  // Any other "ai-" id is an AI action of its own name, which the client answers with its generic prompt.
-  const command = commandRegistry.get(id) ?? aiCommandFor(id);
-  if (!command) return false;
-  // While an AI edit holds the document, a command's edit would land under its proposed hunks.
-  if (!command.leavesDocument && documentLocked(view)) return false;
-  view.focus();
-  return command.execute(view, payload, ctx);
+/** The commands by id with the dialog renderers they own: this folder's commands and the features'. */
+export class CommandRegistry {
+  /** Every command by id; only the table's own entries count ("toString" finds nothing). */
+  readonly commands: ReadonlyMap<string, EditorCommand>;
+  /** Dialog type to renderer, for the dialog host. */
+  readonly dialogRenderers: ReadonlyMap<string, DialogRenderer>;
+  private readonly fallbacks: readonly ((id: string) => EditorCommand | undefined)[];
+
+  constructor(features: readonly CommandFeature[] = []) {
+    // The features' commands stand between the editing commands and the themes, as in the menu.
+    this.commands = new Map([...editingRows, ...features.flatMap((f) => f.rows), ...themeCommands]);
+    this.dialogRenderers = collectDialogRenderers(this.commands);
+    this.fallbacks = features.flatMap((f) => (f.commandFor ? [f.commandFor.bind(f)] : []));
+  }
+
+  /** The command of an id: a row's, else the first feature's that answers it. */
+  find(id: string): EditorCommand | undefined {
+    const own = this.commands.get(id);
+    if (own) return own;
+    for (const commandFor of this.fallbacks) {
+      const command = commandFor(id);
+      if (command) return command;
+    }
+    return undefined;
+  }
+
+  /** Runs a command by id on the view; false when the id is unknown or the command did nothing. */
+  run(view: EditorView, id: string, payload?: unknown, ctx: CommandContext = {}): boolean | Promise<boolean> {
+    const command = this.find(id);
+    if (!command) return false;
+    // While an AI edit holds the document, a command's edit would land under its proposed hunks.
+    if (!command.leavesDocument && documentLocked(view)) return false;
+    view.focus();
+    return command.execute(view, payload, ctx);
+  }
 }

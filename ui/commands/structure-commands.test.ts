@@ -8,7 +8,7 @@ import { buildCollapseSample } from './block-commands';
 import { buildCardMarkdown, cardAttr, parseCount } from './card-commands';
 import { stripMermaidFence, validateJsonText } from './diagram-commands';
 import { flattenFrontmatterPaths, listFrontmatterVars, validateFrontmatterYaml } from './front-matter';
-import { commandRegistry, dialogRenderers, runEditorCommand } from './registry';
+import { dialogRenderers, editingRegistry, runEditorCommand } from './testing/run-command';
 import { markedText, markedView } from './testing/marked-doc';
 import { utcDate } from './timeline-commands';
 import { DEFAULT_TABLES } from '../dialect/tables';
@@ -70,7 +70,7 @@ describe('component commands', () => {
   });
 
   it('every one of the twenty-one writes a block the preview reads as its component', () => {
-    const ids = [...commandRegistry.keys()].filter((id) =>
+    const ids = [...editingRegistry.commands.keys()].filter((id) =>
       /^(alert|container|collapse)|^tabs$|^steps$/.test(id),
     );
     expect(ids).toHaveLength(21);

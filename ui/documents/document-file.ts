@@ -1,4 +1,5 @@
 import type { FileFingerprint } from '../host/commands';
+import { fnv1a } from '../host/file-hash';
 import { invoke } from '../host/invoke';
 
 /** What a document remembers of its file: the bytes' size and hash, and the stamp when known. */
@@ -24,13 +25,6 @@ const UTF8_BOM = [0xef, 0xbb, 0xbf];
 const strict = new TextDecoder('utf-8', { fatal: true, ignoreBOM: true });
 const lenient = new TextDecoder('utf-8', { ignoreBOM: true });
 const encoder = new TextEncoder();
-
-/** The 32-bit FNV-1a hash of the bytes, as the host's fingerprint computes it. */
-export function fnv1a(bytes: Uint8Array): number {
-  let hash = 0x811c9dc5;
-  for (const byte of bytes) hash = Math.imul(hash ^ byte, 0x01000193) >>> 0;
-  return hash;
-}
 
 function startsWithBom(bytes: Uint8Array): boolean {
   return UTF8_BOM.every((b, i) => bytes[i] === b);

@@ -15,7 +15,7 @@ import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { afterAll, beforeEach, describe, expect, it, vi } from 'vitest';
 import { setHostTransport } from '../host/invoke';
-import { fnv1a } from './document-file';
+import { fnv1a } from '../host/file-hash';
 import { DocumentSession, fileSummary, isMarkdownPath, relativeToRoot } from './document-session';
 
 // A host over a real temporary folder: the file calls go to the disk with the host's own rules
@@ -27,10 +27,14 @@ const host = {
   questions: 0,
   shown: [] as { message: string; buttons?: string }[],
   failWrite: null as string | null,
+  failTitle: null as string | null,
+  // Folders whose listing fails as a folder without read permission does (also for root).
+  unreadable: new Set<string>(),
   transport: async (command: string, args: Record<string, unknown>): Promise<unknown> => {
     const path = String(args.path ?? '');
     switch (command) {
       case 'fs_read_dir':
+        if (host.unreadable.has(path)) throw `failed to read the folder ${path}: Permission denied`;
         try {
           return readdirSync(path).map((name) => {
             const s = lstatSync(join(path, name));
@@ -72,6 +76,7 @@ const host = {
       case 'dialog_save':
         return host.answers.shift() ?? null;
       case 'window_set_title':
+        if (host.failTitle) throw host.failTitle;
         host.titles.push(String(args.value));
         return null;
       default:
@@ -95,6 +100,8 @@ beforeEach(() => {
   host.questions = 0;
   host.shown = [];
   host.failWrite = null;
+  host.failTitle = null;
+  host.unreadable.clear();
 });
 afterAll(() => {
   setHostTransport(null);
@@ -154,6 +161,45 @@ describe('DocumentSession', () => {
     expect(folder.title()).toBe('notes/ — Dreva Markdown');
     await settled();
     expect(host.titles).toContain('• a.md — Dreva Markdown');
+  });
+
+  it('asks the host for the title only when its text changes, and again after a call that failed', async () => {
+    const session = new DocumentSession();
+    await session.openDocument(file('typed.md', ''));
+    await settled();
+    expect(host.titles).toEqual(['typed.md — Dreva Markdown']);
+    for (const key of 'twenty keys typed in') session.setText(session.getText() + key);
+    session.setText('');
+    await settled();
+    expect(host.titles).toEqual([
+      'typed.md — Dreva Markdown',
+      '• typed.md — Dreva Markdown',
+      'typed.md — Dreva Markdown',
+    ]);
+
+    host.failTitle = 'the window is gone';
+    session.setText('a');
+    await settled();
+    host.failTitle = null;
+    session.setText('ab');
+    await settled();
+    expect(host.titles.at(-1)).toBe('• typed.md — Dreva Markdown');
+
+    // A refresh of the title that is still being set resolves when the window has it, not before.
+    let answer: () => void = () => {};
+    setHostTransport((command, args) =>
+      command === 'window_set_title'
+        ? new Promise((r) => (answer = () => r(null)))
+        : host.transport(command, args),
+    );
+    const other = new DocumentSession();
+    void other.refreshTitle();
+    let shown = false;
+    const again = other.refreshTitle().then(() => (shown = true));
+    await settled();
+    expect(shown).toBe(false);
+    answer();
+    await again;
   });
 
   it('reads a byte-order mark away and writes it back; a CRLF file is unsaved once the editor hands its text back', async () => {
@@ -260,7 +306,8 @@ describe('DocumentSession', () => {
     const warn = vi.spyOn(console, 'warn').mockImplementation(() => {});
     const session = new DocumentSession();
     await session.openFolder(root);
-    const items = await session.listWorkspaceFiles();
+    const { items, unreadable } = await session.listWorkspaceFiles();
+    expect(unreadable).toEqual([]);
     expect(items.map((item) => item.title)).toEqual([
       'A.md',
       'b.md',
@@ -281,7 +328,30 @@ describe('DocumentSession', () => {
     const session = new DocumentSession();
     await session.openFolder(join(dir, 'no-such-folder'));
     await expect(session.listWorkspaceFiles()).rejects.toMatch(/failed to read the folder/);
-    expect(await new DocumentSession().listWorkspaceFiles()).toEqual([]);
+    expect(await new DocumentSession().listWorkspaceFiles()).toEqual({ items: [], unreadable: [] });
+  });
+
+  it('folders below the workspace that cannot be read are named and left out; the rest is listed', async () => {
+    const root = join(dir, 'partly');
+    file('partly/top.md', 'top');
+    file('partly/open/a.md', 'a');
+    file('partly/open/shut/b.md', 'b');
+    file('partly/open/shut/deeper/c.md', 'c');
+    file('partly/zeta/z.md', 'z');
+    file('partly/Private/p.md', 'p');
+    host.unreadable = new Set([join(root, 'open/shut'), join(root, 'Private')]);
+    const warn = vi.spyOn(console, 'warn').mockImplementation(() => {});
+    const session = new DocumentSession();
+    await session.openFolder(root);
+    const { items, unreadable } = await session.listWorkspaceFiles();
+    expect(items.map((item) => item.title)).toEqual(['open/a.md', 'top.md', 'zeta/z.md']);
+    expect(unreadable).toEqual(['open/shut', 'Private']);
+    expect(warn).toHaveBeenCalledWith(
+      '[dreva-desktop] skip folder',
+      join(root, 'Private'),
+      expect.stringMatching(/Permission denied/),
+    );
+    warn.mockRestore();
   });
 
   describe('a save never replaces what it did not read', () => {

@@ -1,6 +1,7 @@
 import { basename, dirname, joinPath } from '../core/paths';
 import { invoke } from '../host/invoke';
 import { toLocalFileUrl } from '../host/local-file-url';
+import type { FileItem, FileListing } from '../workbench/sidebar';
 import {
   decodeDocument,
   encodeDocument,
@@ -11,14 +12,6 @@ import {
   type DecodedDocument,
   type SeenFile,
 } from './document-file';
-
-/** One Markdown file of the open folder, as the sidebar lists it. */
-export interface FileItem {
-  id: string;
-  title: string;
-  updateTime: string;
-  summary: string;
-}
 
 /** Name of a document that has no path yet. */
 export const UNTITLED = 'Untitled.md';
@@ -140,6 +133,8 @@ export class DocumentSession {
   /** The program's file-size limit in bytes (ulimit -f), or null for none. */
   fileSizeLimit: number | null = null;
   private decoded: Omit<DecodedDocument, 'text'> = { bom: false, lossy: false, binary: false };
+  // The title the host was last asked to show, and that call: most keystrokes leave it as it is.
+  private sentTitle: { value: string; done: Promise<void> } | null = null;
 
   getPath(): string | null {
     return this.path;
@@ -331,9 +326,21 @@ export class DocumentSession {
     return (this.isDirty() ? DIRTY_MARK : '') + name + TITLE_SUFFIX;
   }
 
-  /** Sets the window title. */
-  async refreshTitle(): Promise<void> {
-    await invoke('window_set_title', { value: this.title() });
+  /**
+   * Sets the window title; the host is called only when the title's text changed. Resolves once
+   * the window shows the title, also when an earlier call is still setting the same one.
+   */
+  refreshTitle(): Promise<void> {
+    const value = this.title();
+    if (this.sentTitle?.value === value) return this.sentTitle.done;
+    const done = invoke('window_set_title', { value }).then(() => {});
+    const sent = { value, done };
+    this.sentTitle = sent;
+    // The window kept its old title: the next refresh asks again.
+    done.catch(() => {
+      if (this.sentTitle === sent) this.sentTitle = null;
+    });
+    return done;
   }
 
   private updateDocumentBase(): void {
@@ -355,17 +362,18 @@ export class DocumentSession {
     base.setAttribute('href', url.endsWith('/') ? url : url + '/');
   }
 
-  /** The workspace's Markdown files, sorted by path, with their time and summary. */
-  async listWorkspaceFiles(): Promise<FileItem[]> {
+  /**
+   * The workspace's Markdown files, sorted by path, with their time and summary, and the folders
+   * below it that could not be read. Only a workspace folder that cannot be read fails the listing.
+   */
+  async listWorkspaceFiles(): Promise<FileListing> {
     const root = this.folderRoot;
-    if (root === null) return [];
+    if (root === null) return { items: [], unreadable: [] };
     const paths: string[] = [];
-    await this.collectMarkdownFiles(root, paths);
-    const sorted = paths
-      .map((path, i) => ({ path, i }))
-      .sort((a, b) => collator.compare(a.path, b.path) || a.i - b.i);
+    const unreadable: string[] = [];
+    await this.collectMarkdownFiles(root, paths, unreadable);
     const items: FileItem[] = [];
-    for (const { path } of sorted) {
+    for (const path of sortedPaths(paths)) {
       let updateTime = '';
       let summary = '';
       try {
@@ -377,20 +385,40 @@ export class DocumentSession {
       }
       items.push({ id: path, title: relativeToRoot(root, path), updateTime, summary });
     }
-    return items;
+    return { items, unreadable: sortedPaths(unreadable).map((folder) => relativeToRoot(root, folder)) };
   }
 
-  /** Appends the Markdown files below a folder, depth first; links are neither folders nor files. */
-  async collectMarkdownFiles(folder: string, list: string[]): Promise<void> {
+  /**
+   * Appends the Markdown files below a folder, depth first; links are neither folders nor files.
+   * A folder below it that cannot be read is appended to `unreadable` and left out; the folder
+   * itself failing rejects.
+   */
+  async collectMarkdownFiles(folder: string, list: string[], unreadable: string[]): Promise<void> {
     const entries = await invoke('fs_read_dir', { path: folder });
     for (const entry of entries) {
       if (entry.name.startsWith('.') || entry.name === 'node_modules') continue;
       const full = joinPath(folder, entry.name);
       if (entry.isSymlink) continue;
-      if (entry.isDirectory) await this.collectMarkdownFiles(full, list);
-      else if (entry.isFile && isMarkdownPath(entry.name)) list.push(full);
+      if (entry.isDirectory) {
+        try {
+          await this.collectMarkdownFiles(full, list, unreadable);
+        } catch (error) {
+          console.warn('[dreva-desktop] skip folder', full, error);
+          unreadable.push(full);
+        }
+      } else if (entry.isFile && isMarkdownPath(entry.name)) {
+        list.push(full);
+      }
     }
   }
+}
+
+/** The paths in collation order; equal ones keep their order. */
+function sortedPaths(paths: readonly string[]): string[] {
+  return paths
+    .map((path, i) => ({ path, i }))
+    .sort((a, b) => collator.compare(a.path, b.path) || a.i - b.i)
+    .map(({ path }) => path);
 }
 
 function singlePath(answer: string | string[] | null): string | null {

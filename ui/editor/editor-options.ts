@@ -1,5 +1,4 @@
-import type { AiRunner } from '../ai/ai-edit-extensions';
-import type { FileUploader } from '../upload/upload-result';
+import type { Extension } from '@codemirror/state';
 import type { ShortcutOverrides } from './shortcuts/shortcuts';
 
 /** What the editor shell hands the source editor. */
@@ -10,8 +9,6 @@ export interface EditorOptions {
   lineNumbers?: boolean;
   /** False: no shortcut keymap; absent: the defaults; a record: merged over the defaults. */
   shortcuts?: ShortcutOverrides | false;
-  /** The uploader handed to the paste and drop handling; absent when uploads are off. */
-  onParseFile?: FileUploader;
-  /** When present the AI editing extensions are installed; the editor never calls it. */
-  onAiRequest?: AiRunner;
+  /** The extensions of the features (image uploads, AI edits), installed after the editor's own. */
+  extensions?: readonly Extension[];
 }

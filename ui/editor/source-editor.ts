@@ -17,16 +17,15 @@ import {
   keymap,
   lineNumbers,
 } from '@codemirror/view';
-import { aiEditExtensions } from '../ai/ai-edit-extensions';
 import type { EventBus } from '../core/event-bus';
 import type { BusEvents } from '../core/events';
-import { pasteAndDropHandling } from '../upload/paste-and-drop';
 import type { EditorOptions } from './editor-options';
 import { codeInfoHighlighter } from './grammar/code-info-highlighter';
 import { editorMarkdown } from './grammar/editor-markdown';
 import { editorHighlighting } from './grammar/highlight-style';
 import { pasteChoiceField } from './paste/paste-choice';
 import { pasteSwitcher } from './paste/paste-switcher';
+import { richPaste } from './paste/rich-paste';
 import { createSearchPanel } from './search/find-replace-panel';
 import { shortcutKeymap } from './shortcuts/shortcut-keymap';
 import { resolveShortcuts } from './shortcuts/shortcuts';
@@ -78,14 +77,14 @@ export class SourceEditor {
       EditorView.updateListener.of((update) => {
         if (update.docChanged) bus.emit('editor:change', editorChange(update.state.doc, update.transactions));
       }),
-      pasteAndDropHandling(options.onParseFile),
+      richPaste,
       pasteChoiceField,
       pasteSwitcher,
       search({ top: true, createPanel: createSearchPanel }),
       options.lineNumbers === false ? [] : [lineNumbers(), highlightActiveLineGutter()],
       highlightActiveLine(),
       drawSelection(),
-      options.onAiRequest ? aiEditExtensions() : [],
+      options.extensions ?? [],
       // The facets take their first value: this one goes before the AI session's.
       Prec.highest(this.readOnly.of([])),
       Object.keys(shortcuts).length > 0 ? Prec.high(shortcutKeymap(bus, shortcuts)) : [],

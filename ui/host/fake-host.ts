@@ -10,9 +10,9 @@ import type {
   SaveDialogOptions,
   WindowTheme,
 } from './commands';
-import { fnv1a } from '../documents/document-file';
 import type { Channel } from './channel';
 import type { HostEvent } from './events';
+import { fnv1a } from './file-hash';
 import type { HostTransport } from './invoke';
 
 /** One call the fake host received. */

@@ -1,5 +1,5 @@
 import { copyToClipboard } from './clipboard';
-import { listen, releaseAll } from './listen';
+import { addDomListener, releaseAll } from './dom-listener';
 
 /** Label of the fold button while the code is folded. */
 export const EXPAND_LABEL = '展开代码';
@@ -29,7 +29,7 @@ export class CodeBlockListener {
   constructor(mount: HTMLElement, sourceOf: CodeSource) {
     this.mount = mount;
     this.sourceOf = sourceOf;
-    this.offs.push(listen(mount, 'click', (event: Event) => this.handleClick(event)));
+    this.offs.push(addDomListener(mount, 'click', (event: Event) => this.handleClick(event)));
   }
 
   /** Removes the click handler. */

@@ -1,4 +1,4 @@
-import { listen, releaseAll } from './listen';
+import { addDomListener, releaseAll } from './dom-listener';
 import { DOCUMENT_CLASS } from '../markdown/html/document-css';
 import { copyThemeClasses } from './theme-classes';
 
@@ -34,8 +34,8 @@ export class FootnoteTooltipListener {
     this.tooltip.append(this.body, bridge);
     for (const el of [mount, this.tooltip]) {
       this.offs.push(
-        listen(el, 'pointerover', (event: PointerEvent) => this.onOver(event)),
-        listen(el, 'pointerout', (event: PointerEvent) => this.onOut(event)),
+        addDomListener(el, 'pointerover', (event: PointerEvent) => this.onOver(event)),
+        addDomListener(el, 'pointerout', (event: PointerEvent) => this.onOut(event)),
       );
     }
   }

@@ -1,4 +1,4 @@
-import { listen, releaseAll } from './listen';
+import { addDomListener, releaseAll } from './dom-listener';
 import { DOCUMENT_CLASS } from '../markdown/html/document-css';
 import { copyThemeClasses } from './theme-classes';
 
@@ -24,7 +24,7 @@ export class ImagePreviewListener {
 
   constructor(mount: HTMLElement) {
     this.mount = mount;
-    this.offs.push(listen(mount, 'click', (event: MouseEvent) => this.handleClick(event)));
+    this.offs.push(addDomListener(mount, 'click', (event: MouseEvent) => this.handleClick(event)));
   }
 
   /** Closes an open overlay and removes the click handler. */
@@ -103,8 +103,8 @@ export class ImagePreviewListener {
     doc.body.appendChild(overlay);
     this.overlay = overlay;
     this.overlayOffs.push(
-      listen(backdrop, 'click', () => this.close()),
-      listen(doc, 'keydown', (event: KeyboardEvent) => {
+      addDomListener(backdrop, 'click', () => this.close()),
+      addDomListener(doc, 'keydown', (event: KeyboardEvent) => {
         if (event.key === 'Escape') this.close();
       }),
     );

@@ -3,7 +3,7 @@ import { EditorState, type Transaction } from '@codemirror/state';
 import { describe, expect, it } from 'vitest';
 import { EventBus } from '../core/event-bus';
 import { Logger } from '../core/logger';
-import { changeDocs, convert2DrevaChanges } from './line-changes';
+import { changeDocs, lineChangesOf } from './line-changes';
 import { editorChange } from '../editor/source-editor';
 import { PreviewPane } from './preview-pane';
 import { PARTED_RENDER_CHARS, PreviewRenderer } from './preview-renderer';
@@ -146,7 +146,7 @@ describe('incremental preview against a full render', () => {
         }
         const text = state.doc.toString();
         // The lines come from the editor's documents, as the pane gives them.
-        const result = live.r.render(text, convert2DrevaChanges(burst), changeDocs(burst));
+        const result = live.r.render(text, lineChangesOf(burst), changeDocs(burst));
         if (result.partial) accepted++;
         fresh.r.resetSession();
         fresh.mount.replaceChildren();
@@ -182,7 +182,7 @@ describe('an unchanged line whose block changes kind', () => {
       changes: { from: before.indexOf(needle), insert: line },
     });
     const text = tr.state.doc.toString();
-    live.r.render(text, convert2DrevaChanges([tr]));
+    live.r.render(text, lineChangesOf([tr]));
     const got = normalise(live.mount.innerHTML);
     const fresh = renderer();
     fresh.r.renderFull(text);
@@ -206,7 +206,7 @@ describe('an edit below an opener that found no closer', () => {
       changes: { from: at, to: at + needle.length, insert: typed },
     });
     const text = tr.state.doc.toString();
-    const result = live.r.render(text, convert2DrevaChanges([tr]));
+    const result = live.r.render(text, lineChangesOf([tr]));
     const fresh = renderer();
     fresh.r.renderFull(text);
     expect(normalise(live.mount.innerHTML)).toBe(normalise(fresh.mount.innerHTML));
@@ -232,7 +232,7 @@ describe('a closer typed keystroke by keystroke below an opener that found none'
       });
       state = tr.state;
       const text = state.doc.toString();
-      live.r.render(text, convert2DrevaChanges([tr]), changeDocs([tr]));
+      live.r.render(text, lineChangesOf([tr]), changeDocs([tr]));
       const fresh = renderer();
       fresh.r.renderFull(text);
       expect(normalise(live.mount.innerHTML), text).toBe(normalise(fresh.mount.innerHTML));
@@ -322,7 +322,7 @@ describe('edits made while a long document is still being mounted in parts', () 
     expect(mount.children.length).toBeLessThan(r.getMountedBlocks().length || Infinity);
     const tr = state.update({ changes: { from: Math.floor(state.doc.length / 2), insert: 'y' } });
     state = tr.state;
-    r.render(state.doc.toString(), convert2DrevaChanges([tr]), changeDocs([tr]));
+    r.render(state.doc.toString(), lineChangesOf([tr]), changeDocs([tr]));
     expect(built).toBe(1);
     const fresh = renderer();
     fresh.r.renderFull(state.doc.toString());

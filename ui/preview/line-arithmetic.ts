@@ -21,16 +21,6 @@ export function touches(entry: TopEntry, range: LineRange): boolean {
   return entry.startLine <= range.end && entry.endLine >= range.start;
 }
 
-/** An entry list over a plain array of entries. */
-export function entryArray(entries: readonly TopEntry[]): EntryList {
-  return {
-    length: entries.length,
-    startLine: (i) => entries[i].startLine,
-    endLine: (i) => entries[i].endLine,
-    entry: (i) => entries[i],
-  };
-}
-
 // The first index whose value passes, for a test that stays true once it is true.
 function firstWhere(count: number, pass: (i: number) => boolean): number {
   let lo = 0;

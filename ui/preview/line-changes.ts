@@ -3,7 +3,7 @@ import { spliceList } from '../markdown/top-marks';
 import type { LineChange } from './line-change';
 
 /** The edited line ranges of a burst of editor transactions, composed into one change set. */
-export function convert2DrevaChanges(transactions: readonly Transaction[] | null | undefined): LineChange[] {
+export function lineChangesOf(transactions: readonly Transaction[] | null | undefined): LineChange[] {
   const kept = (transactions ?? []).filter((tr) => tr.docChanged);
   if (kept.length === 0) return [];
   let composed: ChangeSet = kept[0].changes;

@@ -5,7 +5,7 @@ import type { BlockParser, InlineParser, SyntaxOptions } from '../markdown/parse
 import { afterPaint } from './after-paint';
 import { debounce, type Debounced } from './debounce';
 import type { PreviewEngines } from './engines';
-import { changeDocs, convert2DrevaChanges } from './line-changes';
+import { changeDocs, lineChangesOf } from './line-changes';
 import {
   PARTED_RENDER_CHARS,
   PreviewRenderer,
@@ -206,7 +206,7 @@ export class PreviewPane {
       return;
     }
     this.run(false, () =>
-      this.renderer.render(change, convert2DrevaChanges(transactions), changeDocs(transactions)),
+      this.renderer.render(change, lineChangesOf(transactions), changeDocs(transactions)),
     );
   }
 

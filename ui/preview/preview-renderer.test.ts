@@ -7,7 +7,7 @@ import hljs from 'highlight.js/lib/common';
 import { LazyHighlighter } from './highlight';
 import { appendLines, PreviewRenderer } from './preview-renderer';
 import { EditorState } from '@codemirror/state';
-import { changeDocs, convert2DrevaChanges } from './line-changes';
+import { changeDocs, lineChangesOf } from './line-changes';
 
 function setup(engines?: PreviewEngines) {
   document.body.innerHTML = '<div id="root"><div class="dreva-render"></div></div>';
@@ -197,7 +197,7 @@ describe('PreviewRenderer', () => {
     const tr = EditorState.create({ doc: text }).update({
       changes: { from: at, to: at + from.length, insert: to },
     });
-    const result = renderer.render(tr.state.doc.toString(), convert2DrevaChanges([tr]), changeDocs([tr]));
+    const result = renderer.render(tr.state.doc.toString(), lineChangesOf([tr]), changeDocs([tr]));
     expect(result.partial).toBe(true);
     const after = renderer.getToc();
     const flat = (items: typeof after): string[] => items.flatMap((i) => [i.text, ...flat(i.children)]);
@@ -208,7 +208,7 @@ describe('PreviewRenderer', () => {
     expect(after).toEqual(fresh.getToc());
     // A second keystroke in the same place starts from the outline the first one left.
     const again = tr.state.update({ changes: { from: at + to.length, insert: 'y' } });
-    renderer.render(again.state.doc.toString(), convert2DrevaChanges([again]), changeDocs([again]));
+    renderer.render(again.state.doc.toString(), lineChangesOf([again]), changeDocs([again]));
     fresh.render(again.state.doc.toString());
     expect(renderer.getToc()).toEqual(fresh.getToc());
   });
@@ -320,7 +320,7 @@ describe('PreviewRenderer after the idle preparation that follows a full render'
       changes: { from: text.indexOf(needle) + needle.length, insert: typed },
     });
     const next = tr.state.doc.toString();
-    renderer.render(next, convert2DrevaChanges([tr]), changeDocs([tr]));
+    renderer.render(next, lineChangesOf([tr]), changeDocs([tr]));
     const fresh = setup();
     fresh.renderer.renderFull(next);
     expect(normalise(mount.innerHTML)).toBe(normalise(fresh.mount.innerHTML));
@@ -337,7 +337,7 @@ describe('PreviewRenderer after the idle preparation that follows a full render'
     const tr = EditorState.create({ doc: NOTES }).update({
       changes: { from: NOTES.indexOf('the note') + 3, insert: 'x' },
     });
-    const result = renderer.render(tr.state.doc.toString(), convert2DrevaChanges([tr]), changeDocs([tr]));
+    const result = renderer.render(tr.state.doc.toString(), lineChangesOf([tr]), changeDocs([tr]));
     expect(result.partial).toBe(true);
     expect(mount.lastElementChild).toBe(section);
     expect(section?.querySelectorAll('li')[1]).toBe(other);
@@ -361,7 +361,7 @@ describe('PreviewRenderer after the idle preparation that follows a full render'
       changes: { from: text.indexOf('## Part 200') + 3, insert: 'x' },
     });
     const next = tr.state.doc.toString();
-    expect(renderer.render(next, convert2DrevaChanges([tr]), changeDocs([tr])).partial).toBe(true);
+    expect(renderer.render(next, lineChangesOf([tr]), changeDocs([tr])).partial).toBe(true);
     expect(idle.queue.size).toBe(0);
     const fresh = setup();
     fresh.renderer.renderFull(next);

@@ -1,7 +1,7 @@
 import type { EditorView } from '@codemirror/view';
 import type { EventBus } from '../core/event-bus';
 import { debounce } from './debounce';
-import { listen, releaseAll } from './listen';
+import { addDomListener, releaseAll } from './dom-listener';
 import type { MountedBlock } from './mounted-block';
 
 /** A pane this close to its top or bottom counts as being there. */
@@ -78,11 +78,13 @@ export class ScrollSync {
         (p) => (this.currentBlocks = (p.blocks as MountedBlock[] | undefined) ?? []),
       ),
       bus.on('sidebar:toc-click', ({ id }) => this.scrollToTarget(id)),
-      listen(editorScroll, 'scroll', () => this.onEditorScroll(), { passive: true }),
-      listen(previewScroll, 'scroll', () => this.onPreviewScroll(), { passive: true }),
-      listen(previewScroll, 'scrollend', () => this.onOutlineArrived(), { passive: true }),
-      ...USER_INPUT.map((type) => listen(editorScroll, type, takeOver('editor'), { passive: true })),
-      ...USER_INPUT.map((type) => listen(previewScroll, type, takeOver('preview'), { passive: true })),
+      addDomListener(editorScroll, 'scroll', () => this.onEditorScroll(), { passive: true }),
+      addDomListener(previewScroll, 'scroll', () => this.onPreviewScroll(), { passive: true }),
+      addDomListener(previewScroll, 'scrollend', () => this.onOutlineArrived(), { passive: true }),
+      ...USER_INPUT.map((type) => addDomListener(editorScroll, type, takeOver('editor'), { passive: true })),
+      ...USER_INPUT.map((type) =>
+        addDomListener(previewScroll, type, takeOver('preview'), { passive: true }),
+      ),
     );
     // A pane that changes size (the divider dragged, the window resized, the preview's text
     // reflowed) keeps its scroll top but not what it shows there: map again from the leading pane.

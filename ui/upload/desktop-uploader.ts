@@ -1,6 +1,6 @@
 import { failureText } from '../core/failure-text';
 import { invoke } from '../host/invoke';
-import type { SettingsReader } from './uploader';
+import type { SettingsReader } from '../core/settings-reader';
 import { UNSAVED_DOCUMENT_MESSAGE, UploadService } from './upload-service';
 import type { FileUploader } from './upload-result';
 

@@ -3,8 +3,9 @@ import { EditorState } from '@codemirror/state';
 import { EditorView } from '@codemirror/view';
 import { afterEach, describe, expect, it, vi } from 'vitest';
 import { FakeHost } from '../host/fake-host';
+import { richPaste } from '../editor/paste/rich-paste';
 import { setHostTransport } from '../host/invoke';
-import { pasteAndDropHandling, uploadImageFiles } from './paste-and-drop';
+import { imagePasteAndDrop, uploadImageFiles } from './paste-and-drop';
 import { uploadPlaceholderField } from './upload-placeholder';
 import type { FileUploader, UploadResult } from './upload-result';
 
@@ -30,7 +31,8 @@ function editor(doc: string, uploader?: FileUploader, readOnly = false): EditorV
   const view = new EditorView({
     state: EditorState.create({
       doc,
-      extensions: [pasteAndDropHandling(uploader), EditorState.readOnly.of(readOnly)],
+      // As the program installs them: the editor's own rich paste, then the upload feature's.
+      extensions: [richPaste, imagePasteAndDrop(uploader), EditorState.readOnly.of(readOnly)],
     }),
     parent: document.body,
   });

@@ -2,8 +2,6 @@ import type { Extension } from '@codemirror/state';
 import { EditorView } from '@codemirror/view';
 import { failureText } from '../core/failure-text';
 import { basename } from '../core/paths';
-import { htmlToMarkdown } from '../editor/paste/html-to-markdown';
-import { setPasteChoice } from '../editor/paste/paste-choice';
 import type { MessageKind } from '../host/commands';
 import { invoke } from '../host/invoke';
 import {
@@ -89,30 +87,6 @@ export function uploadImageFiles(
   }
 }
 
-// A rich paste becomes Markdown in one transaction that also records the choice, so the switch can
-// swap it for the plain text. Events this handler leaves alone go to the editor's own paste.
-function pasteRichText(data: DataTransfer, event: ClipboardEvent, view: EditorView): boolean {
-  const html = data.getData('text/html');
-  const plain = data.getData('text/plain');
-  if (!html || !plain) return false;
-  const markdown = htmlToMarkdown(html);
-  if (!markdown || markdown === plain) return false;
-  event.preventDefault();
-  const { from, to } = view.state.selection.main;
-  view.dispatch({
-    changes: { from, to, insert: markdown },
-    effects: setPasteChoice.of({
-      from,
-      to: from + markdown.length,
-      plainText: plain,
-      markdownText: markdown,
-      active: 'markdown',
-    }),
-    userEvent: 'input.paste',
-  });
-  return true;
-}
-
 // WebKitGTK gives the page's paste neither files nor text when the clipboard holds an image or
 // copied files (their list's type shows, its text is empty): the host reads the clipboard then.
 function carriesNothing(data: DataTransfer): boolean {
@@ -161,8 +135,8 @@ async function pasteHostClipboard(
   uploadImageFiles(images.files, view, uploader, notify);
 }
 
-/** The editor's paste and drop handling: image files are uploaded, HTML pastes become Markdown. */
-export function pasteAndDropHandling(uploader?: FileUploader): Extension[] {
+/** The editor's handling of pasted and dropped files: the images among them are uploaded. */
+export function imagePasteAndDrop(uploader?: FileUploader): Extension[] {
   return [
     uploadPlaceholderField,
     EditorView.domEventHandlers({
@@ -175,12 +149,10 @@ export function pasteAndDropHandling(uploader?: FileUploader): Extension[] {
           if (!view.state.readOnly) uploadImageFiles(data.files, view, uploader);
           return true;
         }
-        if (view.state.readOnly) return false;
-        if (carriesNothing(data)) {
-          void pasteHostClipboard(view, uploader);
-          return true;
-        }
-        return pasteRichText(data, event, view);
+        // Text, or a read-only editor, is the editor's own paste's.
+        if (view.state.readOnly || !carriesNothing(data)) return false;
+        void pasteHostClipboard(view, uploader);
+        return true;
       },
       drop(event, view) {
         const data = event.dataTransfer;

@@ -4,7 +4,8 @@ import { LocalUploader } from './local-uploader';
 import { PicGoUploader } from './picgo-uploader';
 import { ScriptUploader } from './script-uploader';
 import { UPicUploader } from './upic-uploader';
-import { safeFileName, type SettingsReader, type Uploader } from './uploader';
+import type { SettingsReader } from '../core/settings-reader';
+import { safeFileName, type Uploader } from './uploader';
 import type { UploadFile, UploadResult } from './upload-result';
 
 /** Failure while `upload.mode` is "off". */

@@ -1,12 +1,8 @@
 import { basename, currentPlatform, dirname, extname, type Platform } from '../core/paths';
+import type { SettingsReader } from '../core/settings-reader';
 import type { CommandOutput } from '../host/commands';
 import { invoke } from '../host/invoke';
 import type { UploadResult } from './upload-result';
-
-/** The part of the settings an upload reads; the page's `ConfigStore` is one. */
-export interface SettingsReader {
-  getItem(key: string): unknown;
-}
 
 /** The settings key of the tools' time-out and its default. */
 const TIMEOUT_SETTING = 'upload.timeoutMs';

@@ -2,7 +2,7 @@
 import { afterEach, describe, expect, it, vi } from 'vitest';
 import { EventBus } from '../core/event-bus';
 import type { BusEvents, TocItem } from '../core/events';
-import { Sidebar, tocIndent, type FileItem, type SidebarOptions } from './sidebar';
+import { Sidebar, tocIndent, type FileItem, type FileListing, type SidebarOptions } from './sidebar';
 
 const files: FileItem[] = [
   { id: '/w/a.md', title: 'a.md', updateTime: '2026-01-01', summary: 'first' },
@@ -10,6 +10,7 @@ const files: FileItem[] = [
   { id: '/w/"b"]<i>.md', title: '<i>b</i>.md', updateTime: '', summary: '<b>x</b>' },
   { id: '/w/report\u202efdp.md', title: 'report\u202efdp.md', updateTime: '', summary: '' },
 ];
+const listing: FileListing = { items: files, unreadable: [] };
 
 // Every attribute value under an element, which a stylesheet's selectors can match.
 const attributeValues = (root: Element) =>
@@ -47,7 +48,7 @@ describe('Sidebar', () => {
   });
 
   it('lists the files as plain text under the file tab, after a loading line', async () => {
-    const s = setup({ fetchFiles: () => Promise.resolve(files) });
+    const s = setup({ fetchFiles: () => Promise.resolve(listing) });
     const tabs = [...s.mount.querySelectorAll('.dreva-sidebar-tab')];
     expect(tabs.map((t) => [t.textContent, t.classList.contains('is-active')])).toEqual([
       ['文件', true],
@@ -70,7 +71,12 @@ describe('Sidebar', () => {
   });
 
   it.each([
-    ['an empty list leaves the panel empty', () => Promise.resolve([]), ''],
+    ['an empty list leaves the panel empty', () => Promise.resolve({ items: [], unreadable: [] }), ''],
+    [
+      'folders that could not be read are named, as text',
+      () => Promise.resolve({ items: [], unreadable: ['a/<b>', 'c\u202e'] }),
+      '无法读取的文件夹：a/<b>、c\\u202E',
+    ],
     ['a rejected list shows the failure', () => Promise.reject(new Error('x')), '加载失败'],
     [
       'a throwing source shows the failure',
@@ -80,7 +86,7 @@ describe('Sidebar', () => {
       '加载失败',
     ],
   ])('%s', async (_name, fetchFiles, text) => {
-    const s = setup({ fetchFiles: fetchFiles as () => Promise<FileItem[]> });
+    const s = setup({ fetchFiles: fetchFiles as () => Promise<FileListing> });
     await settle();
     expect(s.q('.dreva-sidebar-file')!.textContent).toBe(text);
     (s.mount.querySelectorAll('.dreva-sidebar-tab')[1] as HTMLElement).click();
@@ -88,8 +94,20 @@ describe('Sidebar', () => {
     expect(s.shown('.dreva-sidebar-file')).toBe(false);
   });
 
+  it('the line naming unreadable folders stands above the entries and takes no part in the marks', async () => {
+    const s = setup({ fetchFiles: () => Promise.resolve({ items: files, unreadable: ['locked'] }) });
+    s.sidebar.setActiveFile(files[0]!.id);
+    await settle();
+    const panel = s.q('.dreva-sidebar-file')!;
+    expect(panel.firstElementChild!.className).toBe('dreva-sidebar-unreadable');
+    expect(panel.firstElementChild!.textContent).toBe('无法读取的文件夹：locked');
+    expect(s.entries().map((e) => e.classList.contains('is-active'))).toEqual([true, false, false]);
+    panel.firstElementChild!.dispatchEvent(new MouseEvent('click', { bubbles: true }));
+    expect(s.sidebar.getActiveFile()).toBe(files[0]!.id);
+  });
+
   it('a file marked before the list arrives is marked when it is drawn; marks compare the whole id', async () => {
-    const s = setup({ fetchFiles: () => Promise.resolve(files) });
+    const s = setup({ fetchFiles: () => Promise.resolve(listing) });
     s.sidebar.setActiveFile(files[1]!.id);
     await settle();
     expect(s.entries().map((e) => e.classList.contains('is-active'))).toEqual([false, true, false]);
@@ -106,7 +124,7 @@ describe('Sidebar', () => {
   ])('%s marks the clicked file only once it is open', async (_name, answer, marked) => {
     const onFileClick = vi.fn(answer);
     const s = setup({
-      fetchFiles: () => Promise.resolve(files),
+      fetchFiles: () => Promise.resolve(listing),
       onFileClick: onFileClick as SidebarOptions['onFileClick'],
     });
     await settle();
@@ -120,7 +138,7 @@ describe('Sidebar', () => {
   it('a late answer of an earlier click does not undo a newer mark', async () => {
     let resolveFirst: (v: boolean) => void = () => undefined;
     const answers = [new Promise<boolean>((r) => (resolveFirst = r)), Promise.resolve(true)];
-    const s = setup({ fetchFiles: () => Promise.resolve(files), onFileClick: () => answers.shift()! });
+    const s = setup({ fetchFiles: () => Promise.resolve(listing), onFileClick: () => answers.shift()! });
     await settle();
     s.entries()[0]!.click();
     s.entries()[1]!.click();

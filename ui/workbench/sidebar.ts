@@ -13,6 +13,17 @@ export interface FileItem {
   summary: string;
 }
 
+/** What a file source answers: the files, and the folders below the open one that could not be read. */
+export interface FileListing {
+  items: FileItem[];
+  /** The folders left out, as paths relative to the open folder. */
+  unreadable: string[];
+}
+
+/** The line naming the folders that were left out of the list. */
+export const unreadableFoldersText = (folders: readonly string[]): string =>
+  `无法读取的文件夹：${folders.join('、')}`;
+
 /**
  * What a file click answers: nothing (the file counts as opened), or whether it was opened, at once
  * or later. A declined discard question or a failed read answers false and leaves the mark as it was.
@@ -21,7 +32,7 @@ export type FileClickResult = void | boolean | Promise<boolean | void>;
 
 /** Options of the sidebar; without `fetchFiles` it shows the outline only. */
 export interface SidebarOptions {
-  fetchFiles?: () => Promise<FileItem[]>;
+  fetchFiles?: () => Promise<FileListing>;
   onFileClick?: (id: string) => FileClickResult;
   /** Widest the resizer may make the sidebar, in px. */
   maxWidth?: number;
@@ -147,21 +158,22 @@ export class Sidebar {
     const fetchFiles = this.options.fetchFiles;
     if (!fetchFiles) return;
     this.filePanel.replaceChildren(createTextEl('div', 'dreva-sidebar-loading', LOADING_TEXT));
-    let items: FileItem[];
+    let listing: FileListing;
     try {
-      items = await fetchFiles();
+      listing = await fetchFiles();
     } catch {
       this.filePanel.replaceChildren(createTextEl('div', 'dreva-sidebar-error', ERROR_TEXT));
       return;
     }
-    this.renderFiles(items);
+    this.renderFiles(listing.items, listing.unreadable);
   }
 
   /**
-   * Replaces the file panel's content with one entry per item; every text is shown as plain text,
-   * the name with its directional controls written out.
+   * Replaces the file panel's content with one entry per item, after a line naming the folders
+   * that could not be read; every text is shown as plain text, names with their directional
+   * controls written out.
    */
-  renderFiles(items: readonly FileItem[]): void {
+  renderFiles(items: readonly FileItem[], unreadable: readonly string[] = []): void {
     this.filePaths = items.map((item) => item.id);
     const entries = items.map((item, i) => {
       const entry = createEl('div', 'dreva-file-item');
@@ -174,7 +186,16 @@ export class Sidebar {
       entry.append(top, createTextEl('div', 'dreva-file-summary', item.summary));
       return entry;
     });
-    this.filePanel.replaceChildren(...entries);
+    const left = unreadable.length
+      ? [
+          createTextEl(
+            'div',
+            'dreva-sidebar-unreadable',
+            unreadableFoldersText(unreadable.map(showDirectionalControls)),
+          ),
+        ]
+      : [];
+    this.filePanel.replaceChildren(...left, ...entries);
     this.markActive();
   }
 

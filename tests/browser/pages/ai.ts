@@ -3,12 +3,12 @@
 // an endpoint the test sets.
 import '../../../ui/styles/index.css';
 import { AiClient } from '../../../ui/ai/ai-client';
+import { commandTable, featureExtensions } from '../../../ui/app/features';
 import { CommandBridge } from '../../../ui/commands/command-bridge';
-import { dialogRenderers } from '../../../ui/commands/registry';
-import { defaultSettings } from '../../../ui/core/settings-defaults';
+import { defaultSettings } from '../../../ui/settings/settings-schema';
 import { EventBus } from '../../../ui/core/event-bus';
-import { interceptPreviewLinks } from '../../../ui/export/preview-links';
 import { Logger } from '../../../ui/core/logger';
+import { interceptLinkClicks } from '../../../ui/preview/link-clicks';
 import { SourceEditor } from '../../../ui/editor/source-editor';
 import { ThemeManager } from '../../../ui/styles/theme-manager';
 import { DialogHost } from '../../../ui/workbench/dialog-host';
@@ -23,8 +23,8 @@ const client = new AiClient({ getItem: (key) => settings[key] }, (url, init) => 
 
 // As the app does, at the document's root; what would open outside is only recorded.
 const opened: string[] = [];
-interceptPreviewLinks(
-  document.documentElement,
+interceptLinkClicks(
+  document,
   async (address) => opened.push(address),
   () => undefined,
 );
@@ -33,16 +33,16 @@ const bus = new EventBus();
 const logger = new Logger();
 const root = document.querySelector<HTMLElement>('.dreva')!;
 const theme = new ThemeManager(bus, logger, root);
-const onAiRequest = client.request.bind(client);
-const editor = new SourceEditor(root.querySelector<HTMLElement>('.dreva-editor')!, bus, { onAiRequest });
-new DialogHost(root, bus, dialogRenderers, logger);
+const extensions = featureExtensions({ aiRunner: client.request.bind(client) });
+const editor = new SourceEditor(root.querySelector<HTMLElement>('.dreva-editor')!, bus, { extensions });
+new DialogHost(root, bus, commandTable.dialogRenderers, logger);
 new CommandBridge(
+  commandTable,
   bus,
   theme,
   logger,
   () => editor.view,
   () => null,
-  onAiRequest,
 );
 
 declare global {

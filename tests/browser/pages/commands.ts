@@ -2,8 +2,8 @@
 // renderer table and the command bridge on one bus, as the editor shell wires them, under the
 // program's stylesheet.
 import '../../../ui/styles/index.css';
+import { commandTable } from '../../../ui/app/features';
 import { CommandBridge } from '../../../ui/commands/command-bridge';
-import { commandRegistry, dialogRenderers } from '../../../ui/commands/registry';
 import { EventBus } from '../../../ui/core/event-bus';
 import { Logger } from '../../../ui/core/logger';
 import { SourceEditor } from '../../../ui/editor/source-editor';
@@ -13,8 +13,9 @@ const bus = new EventBus();
 const logger = new Logger();
 const root = document.querySelector<HTMLElement>('.dreva')!;
 const editor = new SourceEditor(root.querySelector<HTMLElement>('.dreva-editor')!, bus, { value: '' });
-new DialogHost(root, bus, dialogRenderers, logger);
+new DialogHost(root, bus, commandTable.dialogRenderers, logger);
 new CommandBridge(
+  commandTable,
   bus,
   undefined,
   logger,
@@ -42,6 +43,6 @@ window.cmd = {
       changes: { from: 0, to: editor.view.state.doc.length, insert: text },
       selection: { anchor: text.length },
     }),
-  registrySize: commandRegistry.size,
+  registrySize: commandTable.commands.size,
 };
 window.__testReady = true;

@@ -6,6 +6,7 @@ import type { EditorOptions } from '../../../ui/editor/editor-options';
 import { editorMarkdown } from '../../../ui/editor/grammar/editor-markdown';
 import { editorHighlightStyle } from '../../../ui/editor/grammar/highlight-style';
 import { SourceEditor } from '../../../ui/editor/source-editor';
+import { featureExtensions } from '../../../ui/app/features';
 import type { UploadResult } from '../../../ui/upload/upload-result';
 
 // An upload the test settles itself, in any order.
@@ -44,10 +45,14 @@ window.t = {
     this.changes = [];
     this.commands = [];
     this.uploads = [];
-    if (withUploader) {
-      options.onParseFile = (file) =>
-        new Promise((resolve, reject) => this.uploads.push({ name: file.name, resolve, reject }));
-    }
+    const uploader = withUploader
+      ? (file: File) =>
+          new Promise<UploadResult>((resolve, reject) =>
+            this.uploads.push({ name: file.name, resolve, reject }),
+          )
+      : undefined;
+    // As the program builds it: the image paste and drop of the upload feature after the editor's own.
+    options.extensions = featureExtensions({ uploader });
     const bus = new EventBus();
     bus.on('editor:change', (p) =>
       this.changes.push({ markdown: p.markdown, transactions: p.tr ? p.tr.length : null }),

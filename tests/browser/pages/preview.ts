@@ -4,7 +4,7 @@ import '../../../ui/styles/index.css';
 import { EventBus } from '../../../ui/core/event-bus';
 import type { BusEvents } from '../../../ui/core/events';
 import { Logger } from '../../../ui/core/logger';
-import { interceptPreviewLinks } from '../../../ui/export/preview-links';
+import { interceptLinkClicks } from '../../../ui/preview/link-clicks';
 import { SourceEditor } from '../../../ui/editor/source-editor';
 import { defaultPreviewEngines } from '../../../ui/preview/engine-loaders';
 import { PreviewPane } from '../../../ui/preview/preview-pane';
@@ -35,8 +35,8 @@ document.addEventListener('securitypolicyviolation', (e) =>
 const root = document.getElementById('dreva-root')!;
 // As the app does, at the document's root; what would open outside is only recorded.
 const opened: string[] = [];
-interceptPreviewLinks(
-  document.documentElement,
+interceptLinkClicks(
+  document,
   async (address) => opened.push(address),
   () => undefined,
 );

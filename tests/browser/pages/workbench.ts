@@ -3,8 +3,8 @@
 import { EventBus } from '../../../ui/core/event-bus';
 import { MemoryStorage } from '../../../ui/core/memory-storage';
 import { FakeHost } from '../../../ui/host/fake-host';
-import { installExternalLinks } from '../../../ui/host/external-links';
 import { setHostTransport } from '../../../ui/host/invoke';
+import { interceptLinkClicks } from '../../../ui/preview/link-clicks';
 import { DialogForm, type DialogField, type DialogValues } from '../../../ui/workbench/dialog-form';
 import { DialogHost } from '../../../ui/workbench/dialog-host';
 import type { DialogRenderer } from '../../../ui/workbench/dialog-renderer';
@@ -45,7 +45,7 @@ for (const name of ['editor:split', 'editor:layout', 'editor:command'] as const)
 }
 const host = new FakeHost();
 setHostTransport(host.transport);
-installExternalLinks(document);
+interceptLinkClicks(document);
 
 const q = (s: string) => document.querySelector<HTMLElement>(s)!;
 const form = new LinkForm();

@@ -116,6 +116,26 @@ TEST(Keyring, RefusesAWriteWithoutATextAndNeverEchoesTheValue) {
   }
 }
 
+// Run on its own session: the default collection is locked, and with no display its unlock
+// prompt cannot be shown, as when the user dismisses it.
+TEST(KeyringLocked, AKeyBehindTheLockIsAFailureNotAMissingKey) {
+  ASSERT_EQ(std::getenv("DISPLAY"), nullptr) << "no display: the unlock prompt fails at once";
+  ASSERT_EQ(secret_tool("store --label=key " + kAttributes, "behind-the-lock").status, 0);
+  ASSERT_EQ(std::system("timeout 10 gdbus call --session --dest org.freedesktop.secrets "
+                        "--object-path /org/freedesktop/secrets --method "
+                        "org.freedesktop.Secret.Service.Lock "
+                        "\"['/org/freedesktop/secrets/collection/login']\" >/dev/null"),
+            0);
+  auto store = make_store();
+  Result<std::optional<std::string>> read = store->read();
+  ASSERT_FALSE(read.ok()) << "read as " << read->value_or("no entry");
+  EXPECT_EQ(read.error(), "credential store could not read the ai.apiKey entry: the keyring that holds it stayed locked");
+  Result<Done> written = store->write("replacement");
+  EXPECT_FALSE(written.ok()) << "a write behind the lock reported success";
+  Result<Done> removed = store->remove();
+  EXPECT_FALSE(removed.ok()) << "a delete behind the lock reported success";
+}
+
 TEST(NoSecretService, ReadsNothingDeletesFineAndRefusesToWrite) {
   const char* bus = std::getenv("DBUS_SESSION_BUS_ADDRESS");
   ASSERT_TRUE(bus && std::string(bus).find("/nonexistent/") != std::string::npos)

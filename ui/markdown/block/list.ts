@@ -284,35 +284,70 @@ export class ListParser extends BlockParser {
   }
 
   override render(node: AstNode, ctx: RenderContext): string {
-    const props = node.props ?? {};
-    const items = node.children ?? [];
-    const loose = isLooseList(node);
-    const tag = props.ordered === true ? 'ol' : 'ul';
-    const start = props.ordered === true && props.start !== 1 ? ` start="${props.start}"` : '';
-    let body = '';
-    for (let i = 0; i < items.length; i++) {
-      if (i > 0) body += '\n';
-      body += this.renderListItem(items[i], ctx, loose);
-    }
-    return `<${tag}${start}${this.sourceLineAttrs(node)}>\n${body}\n</${tag}>`;
+    return renderList(node, ctx, this.sourceLineAttrs(node));
   }
+}
 
-  /** HTML of one item; in a tight list its paragraphs lose their p element. */
-  renderListItem(item: AstNode, ctx: RenderContext, loose: boolean): string {
-    const children = item.children ?? [];
-    if (children.length === 0) return '<li></li>';
-    if (loose) return `<li>\n${ctx.renderBlock(children)}\n</li>`;
-    let html = children[0].type === PARAGRAPH ? '<li>' : '<li>\n';
-    for (let k = 0; k < children.length; k++) {
-      const child = children[k];
-      if (k > 0) html += '\n';
-      html +=
-        child.type === PARAGRAPH
-          ? ctx.renderInline(child.children)
-          : withoutFinalLineFeed(ctx.renderBlock([child]));
-    }
-    return html + (children[children.length - 1].type === PARAGRAPH ? '</li>' : '\n</li>');
+/** What a kind of list adds to the list's HTML: a class on the list, attributes and a marker on items. */
+export interface ListItemHook {
+  readonly listClass: string;
+  /** The item's attributes and the marker put before its first content; either may be empty. */
+  item(item: AstNode): { attrs: string; marker: string };
+}
+
+const PLAIN_ITEM = { attrs: '', marker: '' };
+
+/** HTML of a list; a hook adds its class to the list and its attributes and marker to each item. */
+export function renderList(
+  node: AstNode,
+  ctx: RenderContext,
+  sourceAttrs: string,
+  hook?: ListItemHook,
+): string {
+  const props = node.props ?? {};
+  const items = node.children ?? [];
+  const loose = isLooseList(node);
+  const tag = props.ordered === true ? 'ol' : 'ul';
+  const listClass = hook ? ` class="${hook.listClass}"` : '';
+  const start = props.ordered === true && props.start !== 1 ? ` start="${props.start}"` : '';
+  let body = '';
+  for (let i = 0; i < items.length; i++) {
+    if (i > 0) body += '\n';
+    body += renderListItem(items[i], ctx, loose, hook);
   }
+  return `<${tag}${listClass}${start}${sourceAttrs}>\n${body}\n</${tag}>`;
+}
+
+/** HTML of one item; in a tight list its paragraphs lose their p element. */
+function renderListItem(item: AstNode, ctx: RenderContext, loose: boolean, hook?: ListItemHook): string {
+  const { attrs, marker } = hook ? hook.item(item) : PLAIN_ITEM;
+  const children = item.children ?? [];
+  const open = `<li${attrs}>`;
+  if (children.length === 0) return `${open}${marker}</li>`;
+  if (loose) {
+    if (!hook) return `${open}\n${ctx.renderBlock(children)}\n</li>`;
+    // Block by block, so that the marker can stand inside the first paragraph.
+    const parts = children
+      .map((child, k) =>
+        k === 0 && child.type === PARAGRAPH && marker !== ''
+          ? `<p>${marker}${ctx.renderInline(child.children)}</p>`
+          : withoutFinalLineFeed(ctx.renderBlock([child])),
+      )
+      .filter((html) => html !== '');
+    return `${open}\n${parts.join('\n')}\n</li>`;
+  }
+  let html = children[0].type === PARAGRAPH ? open : `${open}\n`;
+  for (let k = 0; k < children.length; k++) {
+    const child = children[k];
+    if (k > 0) html += '\n';
+    // The marker leads a first paragraph, or the item's only block.
+    if (k === 0 && (child.type === PARAGRAPH || children.length === 1)) html += marker;
+    html +=
+      child.type === PARAGRAPH
+        ? ctx.renderInline(child.children)
+        : withoutFinalLineFeed(ctx.renderBlock([child]));
+  }
+  return html + (children[children.length - 1].type === PARAGRAPH ? '</li>' : '\n</li>');
 }
 
 /** Whether a list's items are separated by blank lines, or any of its items holds one. */

@@ -1,9 +1,15 @@
 import { aiProviderPresets } from '../ai/provider-presets';
 import { aiDefaultTemperatures, aiSystemPrompts } from '../ai/prompts';
+import { settingsThemeOrder } from '../styles/themes';
 
-/** One settings field of the form, bound to one settings key. */
+/** A JSON value as the settings file holds it. */
+export type SettingValue =
+  null | boolean | number | string | SettingValue[] | { [key: string]: SettingValue };
+
+/** One settings field of the form, bound to one settings key, with the key's built-in default. */
 export interface SettingsField {
   key: string;
+  default: SettingValue;
   label: string;
   type: 'checkbox' | 'select' | 'text' | 'number' | 'textarea';
   options?: readonly { value: string; label: string }[];
@@ -29,11 +35,10 @@ export interface SettingsPage {
 
 const options = (pairs: readonly (readonly [string, string])[]) =>
   pairs.map(([value, label]) => ({ value, label }));
-const themeIds = ['default', 'github', 'claude', 'sablo', 'latex', 'vue', 'notion'];
 const t = aiDefaultTemperatures;
 
-/** The four pages of the settings dialog, thirty fields covering the thirty settings keys. */
-export const settingsSchema: readonly SettingsPage[] = [
+/** The four pages of the settings dialog: the thirty settings keys, each with its field and default. */
+export const settingsSchema = [
   {
     id: 'global',
     label: '全局',
@@ -43,6 +48,7 @@ export const settingsSchema: readonly SettingsPage[] = [
         fields: [
           {
             key: 'ui.appearance',
+            default: 'auto',
             label: '明暗模式',
             type: 'select',
             options: options([
@@ -54,13 +60,15 @@ export const settingsSchema: readonly SettingsPage[] = [
           },
           {
             key: 'ui.theme',
+            default: 'default',
             label: '主题',
             type: 'select',
-            options: themeIds.map((id) => ({ value: id, label: id })),
+            options: settingsThemeOrder.map((id) => ({ value: id, label: id })),
             hint: '同时决定编辑区的语法高亮和预览区的排版',
           },
           {
             key: 'ui.layout',
+            default: 'split',
             label: '启动布局',
             type: 'select',
             options: options([
@@ -72,11 +80,18 @@ export const settingsSchema: readonly SettingsPage[] = [
           },
           {
             key: 'ui.sidebar',
+            default: true,
             label: '显示侧边栏',
             type: 'checkbox',
             hint: '窗口左侧的大纲与文件列表，宽度可直接拖拽',
           },
-          { key: 'ui.statusbar', label: '显示状态栏', type: 'checkbox', hint: '窗口底部的字数与光标位置' },
+          {
+            key: 'ui.statusbar',
+            default: true,
+            label: '显示状态栏',
+            type: 'checkbox',
+            hint: '窗口底部的字数与光标位置',
+          },
         ],
       },
     ],
@@ -90,12 +105,14 @@ export const settingsSchema: readonly SettingsPage[] = [
         fields: [
           {
             key: 'ui.lineNumbers',
+            default: true,
             label: '显示行号',
             type: 'checkbox',
             hint: '编辑区左侧的行号，和预览区代码块的行号是两个设置',
           },
           {
             key: 'editor.shortcuts',
+            default: true,
             label: '启用默认快捷键',
             type: 'checkbox',
             hint: '加粗、标题、列表等编辑命令的快捷键；关闭后菜单加速键与编辑区内快捷键一并禁用。文件类（保存/打开）不受影响',
@@ -108,6 +125,7 @@ export const settingsSchema: readonly SettingsPage[] = [
         fields: [
           {
             key: 'upload.mode',
+            default: 'off',
             label: '上传方式',
             type: 'select',
             options: options([
@@ -120,12 +138,14 @@ export const settingsSchema: readonly SettingsPage[] = [
           },
           {
             key: 'upload.directory',
+            default: 'assets',
             label: '本地目录',
             type: 'text',
             hint: '「存到本地目录」方式：相对文档所在目录，正文里插入相对路径',
           },
           {
             key: 'upload.script',
+            default: '',
             label: '脚本路径',
             type: 'text',
             emptyMeans: '「自定义脚本」方式必填',
@@ -133,18 +153,21 @@ export const settingsSchema: readonly SettingsPage[] = [
           },
           {
             key: 'upload.picgoPath',
+            default: '',
             label: 'PicGo 路径',
             type: 'text',
             emptyMeans: '/Applications/PicGo.app/Contents/MacOS/PicGo 或 PATH 中的 picgo',
           },
           {
             key: 'upload.upicPath',
+            default: '',
             label: 'uPic 路径',
             type: 'text',
             emptyMeans: '/Applications/uPic.app/Contents/MacOS/uPic',
           },
           {
             key: 'upload.timeoutMs',
+            default: 60000,
             label: '上传超时（毫秒）',
             type: 'number',
             hint: '等待上传命令返回的最长时间',
@@ -162,12 +185,14 @@ export const settingsSchema: readonly SettingsPage[] = [
         fields: [
           {
             key: 'ui.previewMaxWidth',
+            default: 800,
             label: '正文最大宽度（px）',
             type: 'number',
             hint: '「仅预览」布局和导出时生效；分栏布局下宽度由窗口决定',
           },
           {
             key: 'render.headingSlug',
+            default: true,
             label: '标题锚点',
             type: 'checkbox',
             hint: '给标题生成 id，导出 HTML 后可用 #锚点 跳转',
@@ -179,17 +204,25 @@ export const settingsSchema: readonly SettingsPage[] = [
         fields: [
           {
             key: 'render.codeEnhanced',
+            default: true,
             label: '增强渲染',
             type: 'checkbox',
             hint: '语言顶栏、复制按钮、行高亮、折叠、图表；关闭后输出朴素代码块',
           },
           {
             key: 'render.codeLineNumbers',
+            default: true,
             label: '显示行号',
             type: 'checkbox',
             hint: '预览区代码块左侧的行号',
           },
-          { key: 'render.codeWrap', label: '自动换行', type: 'checkbox', hint: '关闭时超长的行改为横向滚动' },
+          {
+            key: 'render.codeWrap',
+            default: false,
+            label: '自动换行',
+            type: 'checkbox',
+            hint: '关闭时超长的行改为横向滚动',
+          },
         ],
       },
     ],
@@ -202,17 +235,24 @@ export const settingsSchema: readonly SettingsPage[] = [
       {
         title: '连接',
         fields: [
-          { key: 'ai.enabled', label: '启用 AI', type: 'checkbox', hint: '关闭后编辑区不再出现 AI 动作' },
+          {
+            key: 'ai.enabled',
+            default: false,
+            label: '启用 AI',
+            type: 'checkbox',
+            hint: '关闭后编辑区不再出现 AI 动作',
+          },
           {
             key: 'ai.provider',
+            default: 'openai',
             label: '供应商',
             type: 'select',
             options: aiProviderPresets.map((preset) => ({ value: preset.id, label: preset.label })),
             hint: '决定下面两项留空时使用的预设',
           },
-          { key: 'ai.endpoint', label: 'Endpoint', type: 'text', hint: '留空使用供应商预设' },
-          { key: 'ai.model', label: '模型', type: 'text', hint: '留空使用供应商默认模型' },
-          { key: 'ai.apiKey', label: 'API Key', type: 'text' },
+          { key: 'ai.endpoint', default: '', label: 'Endpoint', type: 'text', hint: '留空使用供应商预设' },
+          { key: 'ai.model', default: '', label: '模型', type: 'text', hint: '留空使用供应商默认模型' },
+          { key: 'ai.apiKey', default: '', label: 'API Key', type: 'text' },
         ],
       },
       {
@@ -220,12 +260,14 @@ export const settingsSchema: readonly SettingsPage[] = [
         fields: [
           {
             key: 'ai.temperature',
+            default: -1,
             label: '温度',
             type: 'number',
             hint: `-1 表示按动作内置（润色 ${t.polish} / 校对 ${t.proofread} / 翻译 ${t.translate} / 摘要 ${t.summarize}）`,
           },
           {
             key: 'ai.thinking',
+            default: false,
             label: '思考模式',
             type: 'checkbox',
             hint: '默认关闭（润色等场景更快）。OpenAI 推理模型无法关闭；选「自定义」时按 Endpoint 域名识别供应商',
@@ -244,7 +286,8 @@ export const settingsSchema: readonly SettingsPage[] = [
             ['custom', '自定义'],
           ] as const
         ).map(([action, label]) => ({
-          key: `ai.prompt.${action}`,
+          key: `ai.prompt.${action}` as const,
+          default: '',
           label,
           type: 'textarea' as const,
           builtin: aiSystemPrompts[action],
@@ -252,4 +295,19 @@ export const settingsSchema: readonly SettingsPage[] = [
       },
     ],
   },
-];
+] as const satisfies readonly SettingsPage[];
+
+type SchemaField = (typeof settingsSchema)[number]['groups'][number]['fields'][number];
+
+/** A settings key: the key of one field of the schema. */
+export type SettingKey = SchemaField['key'];
+
+/** Every field of the schema, page by page. */
+export const settingsFields: readonly SettingsField[] = (settingsSchema as readonly SettingsPage[]).flatMap(
+  (page) => page.groups.flatMap((group) => group.fields),
+);
+
+/** Every settings key with its built-in default, in the schema's order. */
+export const defaultSettings = Object.fromEntries(
+  settingsFields.map((field) => [field.key, field.default]),
+) as Readonly<Record<SettingKey, SettingValue>>;

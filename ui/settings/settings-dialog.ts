@@ -1,24 +1,22 @@
 import { CUSTOM_PROVIDER, providerPreset } from '../ai/provider-presets';
-import type { ConfigStore } from '../core/config-store';
 import { failureText } from '../core/failure-text';
 import { invoke } from '../host/invoke';
 import { holdFocus } from '../workbench/modal-focus';
-import { settingsSchema, type SettingsField, type SettingsGroup } from './settings-schema';
+import type { SettingsReader } from '../core/settings-reader';
+import type { ConfigStore } from './config-store';
+import { API_KEY_SETTING } from './settings-file';
+import { settingsFields, settingsSchema, type SettingsField, type SettingsGroup } from './settings-schema';
 
 const CLOSE_MS = 200;
 const MANUAL_PLACEHOLDER = '自定义供应商需手动填写';
-const API_KEY = 'ai.apiKey';
 
 /** Escapes a text for the form's markup, in text and in double-quoted attributes alike. */
 export function escapeSettingsHtml(text: string): string {
   return text.replace(/&/g, '&amp;').replace(/"/g, '&quot;').replace(/</g, '&lt;').replace(/>/g, '&gt;');
 }
 
-/** Where the dialog reads the values it shows: the store, or the store with what is in use laid over it. */
-export type SettingsSource = Pick<ConfigStore, 'getItem'>;
-
 /** The stored value a field shows: a checkbox's value itself, any other field's value as text. */
-export function settingDisplayValue(config: SettingsSource, field: SettingsField): unknown {
+export function settingDisplayValue(config: SettingsReader, field: SettingsField): unknown {
   const value = config.getItem(field.key);
   if (field.type === 'checkbox') return value;
   return value === null || value === undefined ? '' : String(value);
@@ -35,7 +33,7 @@ export function renderSettingsNav(): string {
 }
 
 /** Every page, the first shown. */
-export function renderSettingsPages(config: SettingsSource): string {
+export function renderSettingsPages(config: SettingsReader): string {
   return settingsSchema
     .map(
       (page, i) =>
@@ -48,7 +46,7 @@ export function renderSettingsPages(config: SettingsSource): string {
 }
 
 /** One group with its title, hint and fields. */
-export function renderSettingsGroup(group: SettingsGroup, config: SettingsSource): string {
+export function renderSettingsGroup(group: SettingsGroup, config: SettingsReader): string {
   return (
     '<div class="dreva-settings-group">' +
     (group.title ? `<p class="dreva-settings-group-title">${escapeSettingsHtml(group.title)}</p>` : '') +
@@ -58,13 +56,13 @@ export function renderSettingsGroup(group: SettingsGroup, config: SettingsSource
   );
 }
 
-function shownText(config: SettingsSource, field: SettingsField): string {
+function shownText(config: SettingsReader, field: SettingsField): string {
   const text = String(settingDisplayValue(config, field)).trim();
   return text === '' && field.builtin ? field.builtin : text;
 }
 
 /** The fields of a group. */
-export function renderSettingsFields(fields: readonly SettingsField[], config: SettingsSource): string {
+export function renderSettingsFields(fields: readonly SettingsField[], config: SettingsReader): string {
   return fields
     .map((field) => {
       const id = `cfg-${field.key}`;
@@ -104,7 +102,7 @@ export function renderSettingsFields(fields: readonly SettingsField[], config: S
           // The key is the user's secret: a masked input never shows its characters, and its
           // value is no attribute, which a document's stylesheet could match character by
           // character (fillSecretFields sets it as the field's property).
-          const secret = field.key === API_KEY;
+          const secret = field.key === API_KEY_SETTING;
           const type = secret ? 'password' : field.type;
           const value = secret ? '' : ` value="${escapeSettingsHtml(shownText(config, field))}"`;
           const placeholder = field.emptyMeans
@@ -128,10 +126,8 @@ export function renderSettingsFields(fields: readonly SettingsField[], config: S
 
 /** Puts the stored secrets into their masked fields, as properties only. */
 export function fillSecretFields(host: HTMLElement, config: ConfigStore): void {
-  const input = host.querySelector<HTMLInputElement>(`input[data-key="${API_KEY}"]`);
-  const field = settingsSchema
-    .flatMap((page) => page.groups.flatMap((g) => g.fields))
-    .find((f) => f.key === API_KEY);
+  const input = host.querySelector<HTMLInputElement>(`input[data-key="${API_KEY_SETTING}"]`);
+  const field = settingsFields.find((f) => f.key === API_KEY_SETTING);
   if (input && field) input.value = shownText(config, field);
 }
 
@@ -235,6 +231,7 @@ export class SettingsDialog {
       void this.save(host);
     });
     fillSecretFields(host, this.config);
+    this.fillSecretsWhenRead(host);
     bindSettingsNav(host);
     bindProviderPlaceholders(host);
     mount.append(host);
@@ -246,7 +243,19 @@ export class SettingsDialog {
     document.addEventListener('keydown', this.onKeyDown);
   }
 
-  private shown(): SettingsSource {
+  // The key is read from the credential store when the dialog first needs it, and a locked
+  // keyring may take its time: the dialog is there at once and its key field is filled once the
+  // read answers, unless the user has typed in it by then.
+  private fillSecretsWhenRead(host: HTMLElement): void {
+    let typed = false;
+    const input = host.querySelector(`input[data-key="${API_KEY_SETTING}"]`);
+    for (const event of ['input', 'change']) input?.addEventListener(event, () => (typed = true));
+    void this.config.loadSecret().then(() => {
+      if (this.host === host && !typed) fillSecretFields(host, this.config);
+    });
+  }
+
+  private shown(): SettingsReader {
     const inUse = this.inUse();
     return {
       getItem: (key: string) => (Object.hasOwn(inUse, key) ? inUse[key] : this.config.getItem(key)),

@@ -1,7 +1,13 @@
+// @vitest-environment happy-dom
 import { describe, expect, it } from 'vitest';
+import { EventBus } from '../core/event-bus';
+import { SourceEditor } from '../editor/source-editor';
 import { builtinThemes } from '../styles/themes';
 import { aiCommandIds, THEME_COMMAND_PREFIX, toolbarButtonIds } from '../workbench/toolbar-schema';
-import { commandRegistry, dialogRenderers } from './registry';
+import { commandTable, featureExtensions } from './features';
+
+const commandRegistry = commandTable.commands;
+const dialogRenderers = commandTable.dialogRenderers;
 
 // Commands of the menu that are not built yet; each later command group empties its part of this list.
 const notYetBuilt: readonly string[] = [];
@@ -42,5 +48,32 @@ describe('command registry', () => {
   it('collects a renderer for every command that owns a dialog', () => {
     const types = new Set([...commandRegistry.values()].flatMap((c) => (c.dialogType ? [c.dialogType] : [])));
     expect(new Set(dialogRenderers.keys())).toEqual(types);
+  });
+});
+
+describe('the features in the source editor', () => {
+  // A paste into the program's editor, without an uploader; the text it leaves.
+  function paste(files: File[], html: string, plain: string): string {
+    const mount = document.body.appendChild(document.createElement('div'));
+    const editor = new SourceEditor(mount, new EventBus(), { extensions: featureExtensions({}) });
+    const event = new Event('paste', { bubbles: true, cancelable: true });
+    const getData = (type: string) => (type === 'text/html' ? html : type === 'text/plain' ? plain : '');
+    Object.defineProperty(event, 'clipboardData', { value: { files, getData } });
+    editor.view.contentDOM.dispatchEvent(event);
+    const text = editor.getMarkdown();
+    editor.destroy();
+    mount.remove();
+    return text;
+  }
+
+  it.each([
+    [
+      'an image beside HTML goes to the uploads, the HTML is not pasted',
+      [new File(['x'], 'a.png', { type: 'image/png' })],
+      '> 提示: 尚未配置上传接口，无法粘贴图片 (a.png)\n',
+    ],
+    ['HTML alone becomes Markdown', [], '**bold**'],
+  ])('%s', (_name, files, text) => {
+    expect(paste(files, '<b>bold</b>', 'bold')).toBe(text);
   });
 });

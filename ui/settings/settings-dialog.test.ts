@@ -1,12 +1,12 @@
 // @vitest-environment happy-dom
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { aiSystemPrompts } from '../ai/prompts';
-import { ConfigStore } from '../core/config-store';
-import { defaultSettings, SETTINGS_FILE } from '../core/settings-defaults';
+import { ConfigStore } from './config-store';
+import { SETTINGS_FILE } from './settings-file';
 import { FakeHost } from '../host/fake-host';
 import { setHostTransport } from '../host/invoke';
 import { readSettingsForm, SettingsDialog } from './settings-dialog';
-import { settingsSchema } from './settings-schema';
+import { defaultSettings, settingsFields } from './settings-schema';
 
 let host: FakeHost;
 
@@ -34,9 +34,22 @@ const setValue = (key: string, value: string) => {
 
 describe('settings schema', () => {
   it('covers every settings key once', () => {
-    const keys = settingsSchema.flatMap((page) => page.groups.flatMap((g) => g.fields.map((f) => f.key)));
+    const keys = settingsFields.map((f) => f.key);
     expect(keys).toHaveLength(30);
-    expect(new Set(keys)).toEqual(new Set(Object.keys(defaultSettings)));
+    expect(Object.keys(defaultSettings)).toEqual(keys);
+  });
+
+  it('lists the built-in themes in its own order, github before claude', () => {
+    const field = settingsFields.find((f) => f.key === 'ui.theme')!;
+    expect(field.options!.map((o) => o.value)).toEqual([
+      'default',
+      'github',
+      'claude',
+      'sablo',
+      'latex',
+      'vue',
+      'notion',
+    ]);
   });
 });
 
@@ -104,6 +117,26 @@ describe('SettingsDialog', () => {
     expect(document.querySelector('b')).toBeNull();
     // An empty prompt is shown as the built-in one, ready to edit.
     expect(control('ai.prompt.polish').value).toBe(aiSystemPrompts.polish);
+  });
+
+  it.each([
+    ['fills the key field when the read answers', false, 'sk-late'],
+    ['leaves a key typed before the read answered', true, 'sk-typed'],
+  ])('opens before the keyring answers and %s', async (_case, typing, shown) => {
+    host.seedSettings(SETTINGS_FILE, {});
+    let answer: (key: string) => void = () => {};
+    const read = new Promise((resolve) => (answer = resolve));
+    const transport = host.transport;
+    setHostTransport((command, args) => (command === 'credential_read' ? read : transport(command, args)));
+    const config = new ConfigStore();
+    await config.loadEntries();
+    const dialog = new SettingsDialog(config, () => {});
+    dialog.open();
+    expect([dialog.isOpen(), control('ai.apiKey').value]).toEqual([true, '']);
+    if (typing) setValue('ai.apiKey', 'sk-typed');
+    answer('sk-late');
+    await vi.waitFor(() => expect(config.getItem('ai.apiKey')).toBe('sk-late'));
+    expect(control('ai.apiKey').value).toBe(shown);
   });
 
   it('saves in one write, writing only what changed, then closes and hands over', async () => {

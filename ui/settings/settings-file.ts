@@ -1,49 +1,9 @@
-// The settings keys with their built-in defaults, and the values older versions filled in by
-// themselves. Both tables are walked in their written order.
-
-/** A JSON value as the settings file holds it. */
-export type SettingValue =
-  null | boolean | number | string | SettingValue[] | { [key: string]: SettingValue };
-
-/** The thirty settings keys and their defaults, in the order of the settings schema. */
-export const defaultSettings = {
-  'ui.layout': 'split',
-  'ui.theme': 'default',
-  'ui.appearance': 'auto',
-  'ui.statusbar': true,
-  'ui.sidebar': true,
-  'ui.lineNumbers': true,
-  'editor.shortcuts': true,
-  'ui.previewMaxWidth': 800,
-  'render.codeEnhanced': true,
-  'render.codeLineNumbers': true,
-  'render.codeWrap': false,
-  'render.headingSlug': true,
-  'upload.mode': 'off',
-  'upload.directory': 'assets',
-  'upload.script': '',
-  'upload.picgoPath': '',
-  'upload.upicPath': '',
-  'upload.timeoutMs': 60000,
-  'ai.enabled': false,
-  'ai.provider': 'openai',
-  'ai.endpoint': '',
-  'ai.model': '',
-  'ai.apiKey': '',
-  'ai.temperature': -1,
-  'ai.thinking': false,
-  'ai.prompt.polish': '',
-  'ai.prompt.proofread': '',
-  'ai.prompt.translate': '',
-  'ai.prompt.summarize': '',
-  'ai.prompt.custom': '',
-} as const satisfies Record<string, SettingValue>;
-
-/** A key of the defaults table. */
-export type SettingKey = keyof typeof defaultSettings;
+// The settings file: its name, the key kept outside it, and the values older versions filled in by
+// themselves, walked in their written order.
+import type { SettingKey, SettingValue } from './settings-schema';
 
 /** The one key whose value lives in the credential store, not in the settings file. */
-export const API_KEY_SETTING = 'ai.apiKey';
+export const API_KEY_SETTING = 'ai.apiKey' satisfies SettingKey;
 
 /** Name of the settings file in the program's data folder. */
 export const SETTINGS_FILE = 'dreva-config.json';

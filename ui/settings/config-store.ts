@@ -1,14 +1,12 @@
 import type { ResourceId } from '../host/commands';
-import { failureText } from './failure-text';
+import { failureText } from '../core/failure-text';
+import type { SettingsReader } from '../core/settings-reader';
 import { invoke } from '../host/invoke';
-import {
-  API_KEY_SETTING,
-  defaultSettings,
-  legacyAutofilledSettings,
-  SETTINGS_FILE,
-  type SettingKey,
-  type SettingValue,
-} from './settings-defaults';
+import { API_KEY_SETTING, legacyAutofilledSettings, SETTINGS_FILE } from './settings-file';
+import { defaultSettings, type SettingKey, type SettingValue } from './settings-schema';
+
+/** The failure of an AI request whose key the credential store would not give. */
+export const apiKeyUnreadable = (reason: string): string => `无法从系统钥匙环读取 API Key：${reason}`;
 
 /** What the window says when a settings file that could not be read was moved aside. */
 export const settingsSetAsideNotice = (reason: string, aside: string): string =>
@@ -28,7 +26,7 @@ async function openSettings(notices: string[]): Promise<ResourceId> {
 }
 
 /** The application settings: a cache over the host's settings store, the AI key in the credential store. */
-export class ConfigStore {
+export class ConfigStore implements SettingsReader {
   private readonly cache = new Map<string, unknown>();
   /** What went wrong with the settings file, for the window to say. */
   readonly notices: string[] = [];
@@ -39,6 +37,14 @@ export class ConfigStore {
   // while the dialog hands back this value, so an empty field after a failed read cannot delete the
   // user's key, and a key set and then cleared or set back within one session is still written.
   private storedApiKey: unknown = defaultSettings[API_KEY_SETTING];
+  // The one read of the key from the credential store: shared while it runs and kept once it has
+  // answered; a failed one is forgotten, so the next use asks again (the keyring may be unlocked
+  // by then). Nothing reads it at start-up: a locked keyring holds the read until its unlock
+  // prompt is answered.
+  private keyRead: Promise<void> | null = null;
+  // Counts what replaced the key in the cache (a load, a write), so a read that answers after
+  // one of them leaves the newer key alone.
+  private keyVersion = 0;
 
   private store(): Promise<ResourceId> {
     if (!this.rid) {
@@ -50,7 +56,7 @@ export class ConfigStore {
     return this.rid;
   }
 
-  /** Reads every entry of the settings file, drops legacy values, and reads the AI key. */
+  /** Reads every entry of the settings file, drops legacy values, and reads the AI key (`loadSecret`). */
   async load(): Promise<void> {
     await this.loadEntries();
     await this.loadSecret();
@@ -62,13 +68,40 @@ export class ConfigStore {
     const entries = await invoke('store_entries', { rid });
     this.cache.clear();
     for (const [key, value] of entries) this.cache.set(key, value);
+    this.keyVersion++;
+    this.keyRead = null;
+    this.storedApiKey = this.getItem(API_KEY_SETTING);
     await this.dropLegacyAutofilled();
   }
 
-  /** Reads the AI key from the credential store, moving a key found in the settings file there. */
+  /**
+   * Reads the AI key from the credential store, moving a key found in the settings file there;
+   * when the credential store cannot be read, the key is what the file holds.
+   */
   async loadSecret(): Promise<void> {
-    await this.loadApiKey(await this.store());
-    this.storedApiKey = this.getItem(API_KEY_SETTING);
+    await this.readKey().catch(() => {});
+  }
+
+  /**
+   * Reads the AI key before a request that needs it. Rejects, saying so, when the credential store
+   * cannot be read and the settings file holds no copy of the key.
+   */
+  async ensureSecret(): Promise<void> {
+    let failure: unknown = null;
+    await this.readKey().catch((error: unknown) => (failure = error));
+    const key = this.getItem(API_KEY_SETTING);
+    if (failure !== null && (typeof key !== 'string' || key === '')) throw failure;
+  }
+
+  private readKey(): Promise<void> {
+    if (!this.keyRead) {
+      const read = this.store().then((rid) => this.loadApiKey(rid));
+      this.keyRead = read;
+      read.catch(() => {
+        if (this.keyRead === read) this.keyRead = null;
+      });
+    }
+    return this.keyRead;
   }
 
   /** Removes values that older versions wrote by themselves, saving once when any was removed. */
@@ -86,18 +119,22 @@ export class ConfigStore {
 
   // A key found in the settings file is a secret in the clear: it moves to the credential store, or,
   // when that already holds one, the file's copy is only deleted. When the credential store cannot
-  // be read or written the file is left as it is, so the key stays usable and nothing is lost.
+  // be read or written the file is left as it is, so the key stays usable and nothing is lost; a
+  // read that fails rejects, in words that say where the key was to come from.
   private async loadApiKey(rid: ResourceId): Promise<void> {
+    const version = this.keyVersion;
     let stored: string | null;
     try {
       stored = await invoke('credential_read', {});
-    } catch {
-      return;
+    } catch (error) {
+      throw new Error(apiKeyUnreadable(failureText(error)), { cause: error });
     }
+    if (version !== this.keyVersion) return;
     const fileKey = this.cache.get(API_KEY_SETTING);
     const inFile = typeof fileKey === 'string' && fileKey !== '';
     if (stored) {
       this.cache.set(API_KEY_SETTING, stored);
+      this.storedApiKey = stored;
     } else if (inFile) {
       try {
         await invoke('credential_write', { value: fileKey });
@@ -136,6 +173,7 @@ export class ConfigStore {
     const text = typeof value === 'string' ? value : value == null ? '' : String(value);
     if (text === '') await invoke('credential_delete', {});
     else await invoke('credential_write', { value: text });
+    this.keyVersion++;
     this.storedApiKey = text;
     this.cache.set(API_KEY_SETTING, text);
     // A key left in the file by an older version goes at the first save that names the key.

@@ -1,8 +1,8 @@
 import { afterEach, beforeEach, describe, expect, it } from 'vitest';
 import { FakeHost } from '../host/fake-host';
 import { setHostTransport } from '../host/invoke';
-import { ConfigStore } from './config-store';
-import { legacyAutofilledSettings, SETTINGS_FILE } from './settings-defaults';
+import { apiKeyUnreadable, ConfigStore } from './config-store';
+import { legacyAutofilledSettings, SETTINGS_FILE } from './settings-file';
 
 let host: FakeHost;
 
@@ -216,5 +216,61 @@ describe('ConfigStore AI key migration at load', () => {
       (c) => c.command.startsWith('settings_store') && JSON.stringify(c.args).includes('sk-secret'),
     );
     expect(leaked).toEqual([]);
+  });
+});
+
+describe('ConfigStore AI key at its first use', () => {
+  // Holds every credential read until the test answers it, as a locked keyring does.
+  function heldReads() {
+    const answers: ((value: string | null) => void)[] = [];
+    const transport = host.transport;
+    setHostTransport((command, args) =>
+      command === 'credential_read'
+        ? new Promise((resolve) => answers.push(resolve))
+        : transport(command, args),
+    );
+    return answers;
+  }
+
+  it('reads nothing with the entries, once for every use after, and again after a failed read', async () => {
+    host.seedSettings(SETTINGS_FILE, {});
+    host.credential = 'sk-vault';
+    const store = new ConfigStore();
+    await store.loadEntries();
+    const reads = () => host.commandNames().filter((c) => c === 'credential_read');
+    expect(reads()).toEqual([]);
+
+    host.failOn('credential_read', 'keyring locked');
+    await expect(store.ensureSecret()).rejects.toThrow(apiKeyUnreadable('keyring locked'));
+    expect(store.getItem('ai.apiKey')).toBe('');
+    host.failOn('credential_read', null);
+    await Promise.all([store.ensureSecret(), store.ensureSecret(), store.loadSecret()]);
+    await store.ensureSecret();
+    expect(store.getItem('ai.apiKey')).toBe('sk-vault');
+    expect(reads()).toEqual(['credential_read', 'credential_read']);
+  });
+
+  it.each([
+    ['the read fails and the file holds a copy', { 'ai.apiKey': 'sk-file' }, 'keyring locked', 'sk-file'],
+    ['the keyring holds no key', {}, null, ''],
+  ])('a request goes on when %s', async (_case, settings, failure, key) => {
+    host.seedSettings(SETTINGS_FILE, settings);
+    if (failure) host.failOn('credential_read', failure);
+    const store = new ConfigStore();
+    await store.loadEntries();
+    await store.ensureSecret();
+    expect(store.getItem('ai.apiKey')).toBe(key);
+  });
+
+  it('a read that answers after the dialog wrote a key leaves the written key', async () => {
+    host.seedSettings(SETTINGS_FILE, {});
+    const answers = heldReads();
+    const store = new ConfigStore();
+    await store.loadEntries();
+    const reading = store.loadSecret();
+    await store.setMany({ 'ai.apiKey': 'sk-new' });
+    answers[0]!('sk-old');
+    await reading;
+    expect([store.getItem('ai.apiKey'), host.credential]).toEqual(['sk-new', 'sk-new']);
   });
 });

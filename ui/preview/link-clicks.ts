@@ -1,7 +1,9 @@
-// Navigations of document content never take the app's page elsewhere: a place in the
-// document scrolls there, web, mail and telephone links open outside, anything else does nothing.
+// Link clicks of the page. Navigations of document content never take the app's page elsewhere: a
+// place in the document scrolls there, web, mail and telephone links open outside, anything else
+// does nothing. Elsewhere on the page only a link with target "_blank" to such an address opens
+// outside (the dialogs' help links); every other click is the page's.
 import { failureText } from '../core/failure-text';
-import { openExternal } from '../host/external-links';
+import { isExternalAddress, openExternal } from '../host/external-links';
 import { invoke } from '../host/invoke';
 import { DOCUMENT_CLASS } from '../markdown/html/document-css';
 
@@ -9,8 +11,6 @@ const PREVIEW = '.dreva-preview';
 const SCROLL_CONTAINERS = `${PREVIEW}, .dreva-ai-mask-global`;
 /** The containers whose navigations this handler takes: the preview, the AI overlay, any document copy. */
 export const LINK_CONTAINERS = `${SCROLL_CONTAINERS}, .${DOCUMENT_CLASS}`;
-
-const EXTERNAL = /^(?:https?|mailto|tel):/i;
 
 /** What a click on a link with this href does. */
 export type LinkAction =
@@ -20,7 +20,7 @@ export type LinkAction =
 export function linkAction(href: string): LinkAction {
   const address = href.trim();
   if (address.startsWith('#')) return { kind: 'anchor', id: address.slice(1) };
-  if (EXTERNAL.test(address)) return { kind: 'external', address };
+  if (isExternalAddress(address)) return { kind: 'external', address };
   if (address.startsWith('//')) return { kind: 'external', address: `https:${address}` };
   return { kind: 'none' };
 }
@@ -65,15 +65,29 @@ function navigatingHref(el: Element): string | null {
 }
 
 /**
- * Takes every navigation that document content inside the root could start, in the capture phase:
- * clicks on links, image-map areas and SVG links, and form submissions, wherever the program puts
- * document content (the preview, the AI answer, the footnote tooltip, the image overlay). Answers
- * the function that stops it.
+ * Takes the page's link clicks. At the document's root, in the capture phase, every navigation
+ * that document content could start: clicks on links, image-map areas and SVG links, and form
+ * submissions, wherever the program puts document content (the preview, the AI answer, the
+ * footnote tooltip, the image overlay). On the body, once a click has passed everything else, a
+ * link with target "_blank" elsewhere. Answers the function that stops both.
  */
-export function interceptPreviewLinks(
-  root: HTMLElement,
+export function interceptLinkClicks(
+  doc: Document = document,
   open: (address: string) => Promise<unknown> = openExternal,
   report: ReportOpenFailure = showOpenFailure,
+): () => void {
+  const releaseContent = interceptContentLinks(doc.documentElement, open, report);
+  const releaseBlank = interceptBlankLinks(doc, open);
+  return () => {
+    releaseContent();
+    releaseBlank();
+  };
+}
+
+function interceptContentLinks(
+  root: HTMLElement,
+  open: (address: string) => Promise<unknown>,
+  report: ReportOpenFailure,
 ): () => void {
   const containerOf = (target: EventTarget | null): Element | null => {
     if (!(target instanceof Element)) return null;
@@ -119,4 +133,36 @@ export function interceptPreviewLinks(
 function anchorScope(root: Element, container: Element): Element {
   if (!container.matches(`.${DOCUMENT_CLASS}`)) return container;
   return container.closest(SCROLL_CONTAINERS) ?? root.querySelector(PREVIEW) ?? container;
+}
+
+// The address a click on the target opens outside, or null when the click stays the page's.
+function blankLinkAddress(target: EventTarget | null): string | null {
+  const link = target instanceof Element ? target.closest('a') : null;
+  if (!link || link.target !== '_blank') return null;
+  // The resolved address, whose scheme is written in lower case.
+  const href = link.href;
+  return href !== '' && isExternalAddress(href) ? href : null;
+}
+
+function interceptBlankLinks(doc: Document, open: (address: string) => Promise<unknown>): () => void {
+  // Bubble phase: a link taken in the capture phase is not opened twice.
+  const onClick = (event: Event) => {
+    if (event.defaultPrevented) return;
+    const address = blankLinkAddress(event.target);
+    if (address === null) return;
+    event.preventDefault();
+    open(address).catch((error: unknown) => console.warn('[dreva-desktop] external open failed:', error));
+  };
+  let body: HTMLElement | null = null;
+  const attach = () => {
+    body = doc.body;
+    body?.addEventListener('click', onClick);
+  };
+  if (doc.readyState === 'loading')
+    doc.addEventListener('DOMContentLoaded', attach, { capture: true, once: true });
+  else attach();
+  return () => {
+    doc.removeEventListener('DOMContentLoaded', attach, { capture: true });
+    body?.removeEventListener('click', onClick);
+  };
 }

@@ -1,5 +1,5 @@
 /** Adds a DOM listener and gives the function that removes it again. */
-export function listen(
+export function addDomListener(
   target: EventTarget,
   type: string,
   handler: (event: any) => void,

@@ -1,6 +1,6 @@
 // @vitest-environment happy-dom
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
-import { interceptPreviewLinks } from './preview-links';
+import { interceptLinkClicks } from './link-clicks';
 
 const opened: string[] = [];
 const reported: string[] = [];
@@ -30,7 +30,7 @@ beforeEach(() => {
   };
   inner = vi.fn<(event: Event) => void>();
   document.querySelector('.dreva-render')!.addEventListener('click', inner);
-  release = interceptPreviewLinks(document.documentElement, open, report);
+  release = interceptLinkClicks(document, open, report);
 });
 afterEach(() => {
   release();
@@ -47,7 +47,7 @@ function clickLink(href: string | null, init: MouseEventInit & { type?: string }
   return event;
 }
 
-describe('interceptPreviewLinks', () => {
+describe('links of document content', () => {
   it.each([
     ['#intro', ['intro'], []],
     ['#%E4%B8%AD%20%E6%96%87', ['中 文'], []],
@@ -160,5 +160,37 @@ describe('interceptPreviewLinks', () => {
       'refused',
     );
     expect(reported).toEqual(['https://fail.example']);
+  });
+});
+
+describe('links elsewhere on the page', () => {
+  // Clicks the element marked data-hit of the html, put in a dialog; what was opened outside.
+  function click(html: string, capture?: (e: Event) => void): string[] {
+    document.querySelector('.dreva-dialog')!.innerHTML = html;
+    // Keeps the emulated document from following the links the handling leaves alone.
+    const stay = (e: Event) => e.preventDefault();
+    document.addEventListener('click', stay);
+    if (capture) document.addEventListener('click', capture, { capture: true });
+    document.querySelector<HTMLElement>('[data-hit]')!.click();
+    if (capture) document.removeEventListener('click', capture, { capture: true });
+    document.removeEventListener('click', stay);
+    return opened;
+  }
+
+  it.each([
+    ['<a data-hit target="_blank" href="https://example.com/x">x</a>', ['https://example.com/x']],
+    ['<a target="_blank" href="mailto:a@b.c"><span data-hit>m</span></a>', ['mailto:a@b.c']],
+    ['<a data-hit target="_blank" href="tel:12345">t</a>', ['tel:12345']],
+    ['<a data-hit target="_blank" href="HTTPS://Example.com">upper case</a>', ['https://example.com/']],
+    ['<a data-hit href="https://example.com/">no target</a>', []],
+    ['<a data-hit target="_blank" href="ftp://example.com/">ftp</a>', []],
+    ['<a data-hit target="_self" href="http://example.com/">self</a>', []],
+  ])('%s opens %j', (html, expected) => {
+    expect(click(html)).toEqual(expected);
+  });
+
+  it('leaves a "_blank" link that a capture-phase handler already took alone', () => {
+    const html = '<a data-hit target="_blank" href="https://example.com/">x</a>';
+    expect(click(html, (e) => e.preventDefault())).toEqual([]);
   });
 });
