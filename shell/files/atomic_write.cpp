@@ -135,7 +135,7 @@ Result<Done> replace_file(const std::string& real_path, std::span<const std::uin
   struct stat existing{};
   mode_t mode = new_file_mode ? static_cast<mode_t>(*new_file_mode) : 0666 & ~current_umask();
   if (::stat(real_path.c_str(), &existing) == 0) {
-    if (!S_ISREG(existing.st_mode)) return Error{"它不是普通文件（而是文件夹、管道或设备）"};
+    if (!S_ISREG(existing.st_mode)) return Error{std::string(kNotARegularFile)};
     if (!may_write(real_path, existing)) return Error{"文件是只读的，没有写入它的权限"};
     mode = existing.st_mode & 07777;
   } else if (errno != ENOENT) {

@@ -37,7 +37,12 @@ Result<int> open_regular_file(const std::string& real_path, std::string_view sho
   if (fd < 0) {
     // The caller may still tell a missing file from other failures.
     const int error_number = errno;
-    Error failure = file_failure("打开", shown_path, cause_of(error_number));
+    // A socket cannot be opened at all (ENXIO): the user is told what it is, not the system's
+    // words for the failure.
+    struct stat info{};
+    const bool irregular = ::stat(real_path.c_str(), &info) == 0 && !S_ISREG(info.st_mode);
+    Error failure =
+        file_failure("打开", shown_path, irregular ? kNotARegularFile : cause_of(error_number));
     errno = error_number;
     return failure;
   }
@@ -49,7 +54,7 @@ Result<int> open_regular_file(const std::string& real_path, std::string_view sho
   }
   if (!S_ISREG(info.st_mode)) {
     ::close(fd);
-    return file_failure("打开", shown_path, "它不是普通文件（而是文件夹、管道或设备）");
+    return file_failure("打开", shown_path, kNotARegularFile);
   }
   const int flags = ::fcntl(fd, F_GETFL);
   if (flags >= 0) ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);

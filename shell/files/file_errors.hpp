@@ -8,6 +8,9 @@
 
 namespace dreva::shell::files {
 
+/// The cause given for anything that is not a regular file.
+inline constexpr std::string_view kNotARegularFile = "它不是普通文件（而是文件夹、管道、套接字或设备）";
+
 /// The cause of a failed system call on a file, as a short sentence.
 std::string cause_of(int error_number);
 

@@ -256,6 +256,7 @@ bool GtkShellWindow::admit_main_frame_response(const std::string& uri) {
 
 void GtkShellWindow::on_web_process_terminated() {
   if (page_replaced_) page_replaced_();
+  if (menu_) menu_->page_replaced();
   // Every crash of a page that had loaded brings it back; the page takes its text from the host.
   if (!loaded_since_crash_ || entry_uri_.empty() || !view_) return;
   loaded_since_crash_ = false;

@@ -52,6 +52,8 @@ Result<Done> MenuService::release(MenuId id) {
   return resources_.close(id);
 }
 
+void MenuService::page_replaced() { installed_.reset(); }
+
 Result<Done> MenuService::activate(std::span<const std::string> path) {
   if (!installed_) return Error{"no menu is installed"};
   return host_.activate(path);

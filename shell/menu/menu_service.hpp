@@ -41,6 +41,10 @@ class MenuService {
   Result<Done> set_as_app_menu(MenuId id);
   /// Releases a menu that is not installed, with its channels.
   Result<Done> release(MenuId id);
+  /// The page that installed the menu is gone with its channels: the menu's items fire nothing
+  /// from now on, and replacing it releases nothing, since the next page's channels may carry
+  /// the same numbers.
+  void page_replaced();
   /// Test hook: activates the installed menu's item reached through the labels of `path`, as
   /// a click on it would.
   Result<Done> activate(std::span<const std::string> path);

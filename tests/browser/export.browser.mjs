@@ -18,9 +18,9 @@ const DOC = [
   '- [x] done',
   '- [ ] open',
   '',
-  '| a | b |',
-  '|---|---|',
-  '| 1 | 2 |',
+  '| a | b | c |',
+  '|---|:-:|--:|',
+  '| 1 | 2 | 3 |',
   '',
   '```js',
   'if (a) {',
@@ -99,6 +99,7 @@ export default [
             .getPropertyValue('--dreva-c-text-1'),
           katex: document.querySelectorAll('.katex').length,
           mathFont: [...document.fonts].some((f) => f.family.includes('KaTeX_Main') && f.status === 'loaded'),
+          cells: [...article.querySelectorAll('td')].map((td) => window.getComputedStyle(td).textAlign),
         };
       });
       assert.equal(seen.classes, 'dreva-theme-default');
@@ -107,6 +108,8 @@ export default [
       assert.equal(seen.color, light);
       assert.ok(seen.katex > 0);
       assert.equal(seen.mathFont, true);
+      // The columns the author aligned keep that alignment; the first follows the theme.
+      assert.deepEqual(seen.cells, ['left', 'center', 'right']);
     },
   },
   {
@@ -182,6 +185,10 @@ export default [
       assert.deepEqual(await display(), ['block', 'none', '700px']);
       await page.emulateMedia({ media: 'print' });
       assert.deepEqual(await display(), ['none', 'block', 'none']);
+      const printed = await page.evaluate(() =>
+        [...document.querySelectorAll('#dreva-export td')].map((td) => window.getComputedStyle(td).textAlign),
+      );
+      assert.deepEqual(printed, ['left', 'center', 'right']);
       await page.emulateMedia({ media: 'screen' });
       await page.evaluate(() => window.dispatchEvent(new window.Event('afterprint')));
       assert.deepEqual(await state(page), { title: 'Dreva Markdown', left: 0 });

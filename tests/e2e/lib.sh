@@ -86,7 +86,8 @@ start_app() {
   (($#)) && shift
   app_out="$work/$name.out" app_err="$work/$name.err" app_control="$work/$name.control"
   rm -f "$app_control"
-  mkfifo "$app_control"
+  # Open to a program started as another user; the work folder is the test's own.
+  mkfifo -m 0666 "$app_control"
   setsid env ${vars[@]+"${vars[@]}"} DREVA_TEST_CONTROL="$app_control" \
     dbus-run-session -- "$exe" "$@" >"$app_out" 2>"$app_err" &
   app_pid=$!

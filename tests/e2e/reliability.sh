@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Faults injected into the real program, and what the user's text and files go through: a web
 # process killed, a save past the file-size limit, a file changed by another program, a save with
-# AI proposals pending, files that are not UTF-8, a read-only file, stale temporary files, broken
-# settings, an unwritable data folder, FIFOs named .md, and a failing upload script.
+# AI proposals pending, files that are not UTF-8, a save killed at its rename, a read-only file,
+# stale temporary files, files a user other than root may not write, broken settings, an
+# unwritable data folder, FIFOs and sockets named .md, and a failing upload script.
 #   bash tests/e2e/reliability.sh BUILD_DIR
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
@@ -26,6 +27,10 @@ answer_until() {
 # The window title (as `v`), and the dialogs shown so far (their list as `v`).
 title_until() { answer_until window "(v => $1)(v.title)"; }
 dialogs_until() { answer_until dialogs "$1"; }
+# How many native dialogs were shown so far.
+dialogs_shown() {
+  command_app dialogs | node -e 'process.stdout.write(String(JSON.parse(require("fs").readFileSync(0)).length))'
+}
 # Waits for the Nth "page loaded" of the run.
 loads_until() {
   for _ in $(seq $((E2E_TIMEOUT * 10))); do
@@ -78,6 +83,10 @@ dialogs_until 'v.some((d) => d.message.includes("未保存的内容已恢复"))'
 cmp -s <(printf '# Notes\n\nfirst line\n') "$docs/crash.md" || fail "the crash changed the file"
 command_app snapshot "$output/reliability-restored.png" >/dev/null
 pass "after kill -9 of the web process the page comes back with the unsaved text, the title still marked and a notice"
+[[ "$(command_app menu '["文件", "保存"]')" == activated ]] || fail "文件 › 保存 was not activated"
+title_until 'v === "crash.md — Dreva Markdown"'
+[[ "$(cat "$docs/crash.md")" == $'# Notes\n\nfirst line\n typed' ]] || fail "文件 › 保存 after the crash wrote: $(cat "$docs/crash.md")"
+pass "文件 › 保存 of the page that came back writes the restored text"
 focus_window
 type_at_end ' again'
 kept_until ' again'
@@ -159,7 +168,7 @@ while IFS='|' read -r how answers disk editor; do
       )
       ;;
   esac
-  shown=$(command_app dialogs | node -e 'process.stdout.write(String(JSON.parse(require("fs").readFileSync(0)).length))')
+  shown=$(dialogs_shown)
   page_async "const v = window.__DREVA_TEST_PAGE__.editor.view;
     v.focus(); v.dispatch({ changes: { from: 0, to: v.state.doc.length, insert: 'mine\n' } }); return true;" >/dev/null
   for answer in $answers; do command_app dialog-answer "\"$answer\"" >/dev/null; done
@@ -239,13 +248,21 @@ for name in latin1 utf16 binary; do
   dialogs_until "v.some((d) => d.message.includes($path))"
   readonly=$(page_until 't.editor' 't.editor.view.state.readOnly')
   focus_window
-  type_at_end 'more'
-  command_app dialog-answer '"No"' >/dev/null
-  press ctrl+s
+  # A plain Ctrl+S with nothing typed, then one after typing: neither replaces the bytes unasked.
+  for typed in '' more; do
+    [[ -z "$typed" ]] || type_at_end "$typed"
+    shown=$(dialogs_shown)
+    command_app dialog-answer '"No"' >/dev/null
+    press ctrl+s
+    if [[ "$name" == latin1 ]]; then
+      dialogs_until "v.length > $shown && v.at(-1).buttons === 'YesNo' && v.at(-1).message.includes($path) && v.at(-1).message.includes('UTF-8')"
+    else
+      dialogs_until "v.length > $shown && v.at(-1).title === '保存失败' && v.at(-1).message.includes($path)"
+    fi
+    cmp -s "$docs/$name.md" "$work/$name.orig" || fail "$name: a declined save${typed:+ after typing} changed the bytes"
+  done
   if [[ "$name" == latin1 ]]; then
     json_check "$readonly" 'v === false' "$name is editable"
-    dialogs_until "v.at(-1).buttons === 'YesNo' && v.at(-1).message.includes($path) && v.at(-1).message.includes('UTF-8')"
-    cmp -s "$docs/$name.md" "$work/$name.orig" || fail "$name: the declined save changed the bytes"
     command_app dialog-answer '"Yes"' >/dev/null
     press ctrl+s
     for _ in $(seq $((E2E_TIMEOUT * 10))); do
@@ -255,25 +272,40 @@ for name in latin1 utf16 binary; do
     [[ "$(cat "$docs/$name.md")" == $'caf\xef\xbf\xbd\nmore' ]] || fail "$name: the agreed save wrote $(od -c "$docs/$name.md")"
   else
     json_check "$readonly" 'v === true' "$name opens read-only"
-    dialogs_until "v.some((d) => d.title === '保存失败' && d.message.includes($path))"
-    cmp -s "$docs/$name.md" "$work/$name.orig" || fail "$name: the bytes changed"
   fi
-  pass "$name: opens with a notice naming the file; its bytes are replaced only when the user agrees (never for content that is not text)"
+  pass "$name: opens with a notice naming the file; a save, also a plain Ctrl+S, replaces its bytes only when the user agrees (never for content that is not text)"
   command_app dialog-answer '"Yes"' >/dev/null
   command_app close >/dev/null
   expect_exit 0 "close of $name"
 done
 
-echo "== a read-only file and stale temporary files"
+echo "== a save killed before its rename, a read-only file and stale temporary files"
 printf 'locked\n' >"$docs/readonly.md"
 chmod 0444 "$docs/readonly.md"
 printf 'doc\n' >"$docs/doc.md"
-printf 'left by a killed save' >"$docs/.doc.md.dreva-Ab12Cd"
+real_docs=$(realpath "$docs")
+# Preloaded: kills the program as a save enters its rename onto a given path, and logs the
+# renames and syncs the program makes.
+cc -shared -fPIC -O2 -o "$work/file-faults.so" "$here/file-faults.c" -ldl
+# The kill comes as the save enters its rename: the temporary file is written whole, and the lock
+# on it goes with the program.
+start_app "$exe" killed LD_PRELOAD="$work/file-faults.so" E2E_KILL_AT_RENAME="$real_docs/doc.md" -- "$docs/doc.md"
+wait_for_line "$app_err" 'page loaded'
+page_async "const v = window.__DREVA_TEST_PAGE__.editor.view;
+  v.dispatch({ changes: { from: v.state.doc.length, insert: 'filler line\n'.repeat(20000) } }); return true;" >/dev/null
+title_until 'v.startsWith("• doc.md")'
+focus_window
+press ctrl+s
+expect_exit 137 "the save killed at its rename"
+stale=$(find "$docs" -name '.doc.md.dreva-*')
+[[ -n "$stale" && "$(stat -c %s "$stale")" == $((4 + 12 * 20000)) ]] || fail "the killed save left: $(ls -la "$docs")"
+[[ "$(cat "$docs/doc.md")" == doc ]] || fail "the killed save changed the document: $(head -c 100 "$docs/doc.md")"
+pass "a save killed before its rename leaves the document as it was, and its whole temporary file beside it"
 printf 'being written' >"$docs/.other.md.dreva-Zz99Yy"
 # A writer that is still at work holds the lock on its temporary file.
 flock "$docs/.other.md.dreva-Zz99Yy" sleep 60 &
 holder=$!
-start_app "$exe" readonly -- "$docs/readonly.md"
+start_app "$exe" readonly LD_PRELOAD="$work/file-faults.so" E2E_FILE_LOG="$work/files.log" -- "$docs/readonly.md"
 wait_for_line "$app_err" 'page loaded'
 focus_window
 type_at_end 'more'
@@ -287,16 +319,74 @@ page_async "const t = window.__DREVA_TEST_PAGE__; await t.app.session.openDocume
 type_at_end 'x'
 press ctrl+s
 for _ in $(seq $((E2E_TIMEOUT * 10))); do
-  [[ ! -e "$docs/.doc.md.dreva-Ab12Cd" ]] && break
+  [[ ! -e "$stale" ]] && break
   sleep 0.1
 done
-[[ ! -e "$docs/.doc.md.dreva-Ab12Cd" ]] || fail "the stale temporary file is still there: $(ls -a "$docs") $(cat "$docs/doc.md")"
+[[ ! -e "$stale" ]] || fail "the stale temporary file is still there: $(ls -a "$docs") $(cat "$docs/doc.md")"
 [[ -e "$docs/.other.md.dreva-Zz99Yy" ]] || fail "a temporary file still being written was removed"
 [[ "$(cat "$docs/doc.md")" == $'doc\nx' ]] || fail "the save wrote $(cat "$docs/doc.md")"
 kill "$holder"
-pass "the next save into the folder removes a stale temporary file of ours and keeps one a live writer holds"
+# The thread that renamed the document then syncs its folder, so the new entry reaches the disk
+# with the content; the stale file goes after that.
+awk -v renamed="$real_docs/doc.md" -v folder="$real_docs" '
+  $2 == "rename" && $3 == renamed { writer = $1; next }
+  writer != "" && $1 == writer && $2 == "fsync" && $3 == folder { synced = 1; exit }
+  END { exit !synced }' "$work/files.log" ||
+  fail "the folder was not synced after the rename: $(cat "$work/files.log")"
+pass "the next save into the folder removes the temporary file the killed save left, keeps one a live writer holds, and syncs the folder after its rename"
 command_app close >/dev/null
 expect_exit 0 "close after the read-only file"
+
+echo "== files a user other than root may not write"
+# Root may write any file and folder, so the program runs as another user here. It reaches its
+# copied executable, its home and its control channel through folders open to that user.
+chmod 0711 "$work"
+user_docs="$work/user-docs"
+mkdir -p "$user_docs/open" "$user_docs/shut"
+printf 'locked\n' >"$user_docs/open/locked.md"
+printf 'open\n' >"$user_docs/shut/open.md"
+chmod 0444 "$user_docs/open/locked.md"
+chmod 0666 "$user_docs/shut/open.md"
+chmod 0777 "$user_docs/open"
+chmod 0555 "$user_docs/shut"
+chmod 0755 "$user_docs"
+install -m 0755 "$exe" "$work/user-exe"
+use_home user
+if ((EUID == 0)); then
+  chown -R 65534:65534 "$HOME"
+  as_user=(setpriv --reuid=65534 --regid=65534 --clear-groups)
+  sandbox=()
+  "${as_user[@]}" bwrap --ro-bind / / --unshare-all true 2>/dev/null ||
+    sandbox=(WEBKIT_DISABLE_SANDBOX_THIS_IS_DANGEROUS=1)
+  start_app setpriv user ${sandbox[@]+"${sandbox[@]}"} -- "${as_user[@]:1}" dbus-run-session -- "$work/user-exe"
+else
+  start_app "$work/user-exe" user
+fi
+wait_for_line "$app_err" 'page loaded'
+focus_window
+# [the file, what it holds, the cause its save failure gives]
+while IFS='|' read -r file content cause; do
+  path="$user_docs/$file"
+  cause=${cause//FOLDER/$(dirname "$path")}
+  before=$(stat -c %a "$path")
+  page_async "const t = window.__DREVA_TEST_PAGE__; await t.app.session.openDocument($(js "$path")); t.app.updateEditorContent(); return true;" >/dev/null
+  type_at_end 'more'
+  shown=$(dialogs_shown)
+  press ctrl+s
+  dialogs_until "v.length > $shown && v.at(-1).title === '保存失败'"
+  json_check "$(command_app dialogs)" "v.at(-1).message === '保存失败: 无法保存 ' + $(js "$path") + '：' + $(js "$cause")" "the failure of $file"
+  [[ "$(cat "$path")" == "$content" && "$(stat -c %a "$path")" == "$before" ]] || fail "$file was replaced"
+  [[ -z "$(find "$user_docs" -name '.*.dreva-*')" ]] || fail "a temporary file was left: $(ls -la "$(dirname "$path")")"
+  pass "$file: the save of a user who may not write it fails with the cause named ($cause), the file as it was"
+  # The next open, and the close at the end, drop the typed text.
+  command_app dialog-answer '"Yes"' >/dev/null
+done <<'CASES'
+open/locked.md|locked|文件是只读的，没有写入它的权限
+shut/open.md|open|所在文件夹 FOLDER 不允许写入
+CASES
+command_app close >/dev/null
+expect_exit 0 "close of the other user's program"
+use_home reliability
 
 echo "== settings that are not JSON"
 data="$XDG_DATA_HOME/app.dreva.markdown"
@@ -356,21 +446,25 @@ pass "with a data folder that cannot be made the window opens the document and s
 command_app close >/dev/null
 expect_exit 0 "close with the blocked data folder"
 
-echo "== FIFOs named .md never hold a thread"
+echo "== FIFOs and other files that are not regular never hold a thread"
 for i in 1 2 3 4 5 6 7 8 9 10; do mkfifo "$docs/pipe$i.md"; done
+# A socket and a folder, named like documents.
+node -e 'require("net").createServer().listen(process.argv[1], () => process.exit(0))' "$docs/socket.md"
+mkdir "$docs/folder.md"
 printf 'plain\n' >"$docs/after.md"
 start_app "$exe" fifo -- "$docs/pipe1.md"
 wait_for_line "$app_err" 'page loaded'
 dialogs_until "v.some((d) => d.title === '打开失败' && d.message.includes($(js "$docs/pipe1.md")) && d.message.includes('不是普通文件'))"
 # More FIFOs than the pool has threads, then a save: it must still run.
 refused=$(page_async "const t = window.__DREVA_TEST_PAGE__, dir = $(js "$docs");
-  const reads = await Promise.all([1,2,3,4,5,6,7,8,9,10].map((i) => t.invoke('fs_read_text_file', { path: dir + '/pipe' + i + '.md' }).then(() => 'read', (e) => String(e))));
+  const names = [1,2,3,4,5,6,7,8,9,10].map((i) => 'pipe' + i + '.md').concat('socket.md', 'folder.md');
+  const reads = await Promise.all(names.map((name) => t.invoke('fs_read_text_file', { path: dir + '/' + name }).then(() => 'read', (e) => String(e))));
   await t.app.session.openDocument(dir + '/after.md'); t.app.updateEditorContent();
   t.editor.view.dispatch({ changes: { from: 0, insert: 'saved ' } });
   await t.app.handleSave(); return reads;")
-json_check "$refused" 'v.length === 10 && v.every((e) => e.includes("不是普通文件"))' "the FIFO reads"
+json_check "$refused" 'v.length === 12 && v.every((e) => e.includes("不是普通文件"))' "the reads of what is not a regular file"
 [[ "$(cat "$docs/after.md")" == 'saved plain' ]] || fail "the save after the FIFOs wrote $(cat "$docs/after.md")"
-pass "a FIFO named .md is refused at once with a clear message, and saves still run after ten of them"
+pass "a FIFO, a socket or a folder named .md is refused at once with a clear message, and saves still run after ten FIFOs"
 command_app close >/dev/null
 expect_exit 0 "close after the FIFOs"
 

@@ -196,6 +196,23 @@ describe('SettingsDialog', () => {
     expect(config.getItem('ui.layout')).toBe('edit');
   });
 
+  it('holds the keyboard while open: its first field has the focus and the editor behind cannot take it', async () => {
+    const editor = document.body.appendChild(document.createElement('textarea'));
+    editor.focus();
+    const dialog = new SettingsDialog(await store(), () => {});
+    dialog.open();
+    const first = [
+      ...document.querySelectorAll<HTMLInputElement>('.dreva-dialog-panel :is(input, select, textarea)'),
+    ].find((el) => !el.closest('[hidden]') && !el.disabled);
+    expect(first).toBeDefined();
+    expect(document.activeElement).toBe(first);
+    editor.focus();
+    expect(document.activeElement).toBe(first);
+    dialog.close();
+    editor.focus();
+    expect(document.activeElement).toBe(editor);
+  });
+
   it('page buttons show one page at a time', async () => {
     const dialog = new SettingsDialog(await store(), () => {});
     dialog.open();

@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/socket.h>
+#include <sys/un.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -13,6 +15,7 @@
 #include <filesystem>
 
 #include "shell/files/atomic_write.hpp"
+#include "shell/files/file_errors.hpp"
 #include "tests/host/files/scratch_folder.hpp"
 
 namespace dreva::files_test {
@@ -205,15 +208,26 @@ TEST_F(FileSystemTest, ASaveRespectsTheFilesOwnModeAndNamesTheCause) {
 }
 
 TEST_F(FileSystemTest, WhatIsNotARegularFileIsRefusedWithoutWaiting) {
+  // Nothing ever writes to the FIFO: a blocking open would never return. A socket cannot be
+  // opened at all, and the system's words for that would tell the user nothing.
   const std::string fifo = scratch.at("docs/pipe.md");
   ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
-  // Nothing ever writes to the FIFO: a blocking open would never return.
-  shell::Result<Bytes> read = fs.read_file(fifo);
-  ASSERT_FALSE(read.ok());
-  EXPECT_NE(read.error().find("不是普通文件"), std::string::npos) << read.error();
-  EXPECT_FALSE(fs.fingerprint(fifo).ok());
-  EXPECT_FALSE(fs.write_file(fifo, bytes_of("x")).ok());
-  EXPECT_FALSE(fs.read_file(scratch.at("docs")).ok());
+  const std::string socket_path = scratch.at("docs/socket.md");
+  const int listener = ::socket(AF_UNIX, SOCK_STREAM, 0);
+  sockaddr_un address{.sun_family = AF_UNIX, .sun_path = {}};
+  ASSERT_LT(socket_path.size(), sizeof address.sun_path);
+  socket_path.copy(address.sun_path, socket_path.size());
+  ASSERT_EQ(::bind(listener, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
+  const std::string folder = scratch.at("docs/folder.md");
+  std::filesystem::create_directories(folder);
+  for (const std::string& path : {fifo, socket_path, folder}) {
+    shell::Result<Bytes> read = fs.read_file(path);
+    ASSERT_FALSE(read.ok()) << path;
+    EXPECT_EQ(read.error(), "无法打开 " + path + "：" + std::string(shell::files::kNotARegularFile));
+    EXPECT_FALSE(fs.fingerprint(path).ok()) << path;
+    EXPECT_FALSE(fs.write_file(path, bytes_of("x")).ok()) << path;
+  }
+  ::close(listener);
 }
 
 TEST_F(FileSystemTest, TheNextWriteRemovesStaleTemporariesAndSparesALockedOne) {

@@ -196,6 +196,20 @@ TEST_F(MenuServiceTest, MenusAreResourcesOfTheBridgesTable) {
   EXPECT_EQ(fired_, (std::vector<MenuChannel>{2}));
 }
 
+TEST_F(MenuServiceTest, AMenuOfAReplacedPageNeitherFiresNorReleasesTheNewPagesChannels) {
+  ASSERT_TRUE(service_.set_as_app_menu(make(kMenu)).ok());
+  auto old_click = host_.click;
+  resources_.clear();
+  service_.page_replaced();
+  // The new page numbers its channels from 1 again: the old menu's numbers are the new page's.
+  old_click(2);
+  EXPECT_TRUE(fired_.empty()) << "the old page's item reached the new page";
+  ASSERT_TRUE(service_.set_as_app_menu(make(kMenu)).ok());
+  EXPECT_TRUE(released_.empty()) << "installing the new page's menu closed channels of its own";
+  ASSERT_TRUE(service_.activate(std::vector<std::string>{"格式", "加粗"}).ok());
+  EXPECT_EQ(fired_, (std::vector<MenuChannel>{2}));
+}
+
 TEST(MenuServiceLifetime, LeavesNoItemBehindThatCouldCallAGoneService) {
   RecordingHost host;
   ResourceTable resources;
