@@ -15,10 +15,11 @@ start_app "$exe" bridge DREVA_TEST_PRINT_TO="$print_file" -- \
 wait_for_line "$app_err" 'page loaded'
 arm_probe
 
+# Relative arguments are taken in the folder the program started in ("C:" is a name here).
 json_check "$(host_call get_startup_files '{}')" \
-  'v.status === 200 && v.text === JSON.stringify(["notes.md", "README.MARKDOWN", "notes.md", "C:/Docs/plan.markdown"])' \
+  "v.status === 200 && v.text === JSON.stringify(['notes.md', 'README.MARKDOWN', 'notes.md', 'C:/Docs/plan.markdown'].map((p) => $(node -e 'console.log(JSON.stringify(process.argv[1]))' "$(pwd -P)") + '/' + p))" \
   "get_startup_files"
-pass "get_startup_files answers the Markdown arguments in order"
+pass "get_startup_files answers the Markdown arguments in order, made absolute in the starting folder"
 
 json_check "$(host_call dialog_ask '{}')" 'v.status === 400 && v.text === "Command dialog_ask not allowed by ACL"' "ungranted"
 json_check "$(host_call window_title '{}')" 'v.status === 400 && v.text === "Command window_title not found"' "no handler"
