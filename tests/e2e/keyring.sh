@@ -86,7 +86,8 @@ command_app menu '["文件","新建"]' >/dev/null
 pass "the page, its panes, status bar and menu bar are up with the keyring locked, and nothing asked for the key"
 
 page_async "const t = window.__DREVA_TEST_PAGE__;
-  window.__aiAnswer = t.app.editor.onAiRequest('polish', 'text', undefined, () => {}, new AbortController().signal)
+  const runner = t.app.editor.editor.getView().state.facet(t.aiEdit.aiRunner);
+  window.__aiAnswer = runner('polish', 'text', undefined, () => {}, new AbortController().signal)
     .then(() => 'answered', (error) => String(error)); return 'asked';" >/dev/null
 wait_for_line "$app_err" "$prompter"
 json_check "$(page_async "const t = window.__DREVA_TEST_PAGE__; t.editor.setMarkdown('typed while the prompt is up');

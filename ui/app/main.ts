@@ -3,7 +3,7 @@
 import '../styles/index.css';
 import { AiClient } from '../ai/ai-client';
 import { acceptHunk, applyAiResult, rejectAllHunks } from '../ai/ai-edit-session';
-import { aiEditStateOf } from '../ai/ai-edit-state';
+import { aiEditStateOf, aiRunner } from '../ai/ai-edit-state';
 import { failureText } from '../core/failure-text';
 import { exportHtml } from '../export/export-html';
 import { exportPdf } from '../export/export-pdf';
@@ -44,7 +44,7 @@ async function main(): Promise<void> {
     Channel,
     ConfigStore,
     AiClient,
-    aiEdit: { applyAiResult, acceptHunk, rejectAllHunks, aiEditStateOf },
+    aiEdit: { applyAiResult, acceptHunk, rejectAllHunks, aiEditStateOf, aiRunner },
     UploadService,
     exportHtml,
     exportPdf,
