@@ -9,8 +9,22 @@ OriginKind origin_kind(std::string_view origin) {
   return origin == shell::kAppOrigin ? OriginKind::Local : OriginKind::Remote;
 }
 
-std::string not_allowed_message(std::string_view command) {
-  return "Command " + std::string(command) + " not allowed by ACL";
+namespace {
+
+bool is_key(const AccessTable& table, std::string_view name) {
+  for (const CommandEntry& entry : table.commands)
+    if (entry.key == name) return true;
+  return false;
+}
+
+}  // namespace
+
+std::string command_key_for(const AccessTable& table, std::string_view page_name) {
+  std::string key(page_name);
+  if (is_key(table, page_name)) return key;
+  if (const std::size_t underscore = key.find('_'); underscore != std::string::npos)
+    key[underscore] = '.';
+  return key;
 }
 
 shell::Result<Grant> check_command(const AccessTable& table, std::string_view command,

@@ -14,7 +14,6 @@
 #include "shell/host_runtime.hpp"
 #include "shell/files/path_check.hpp"
 #include "shell/result.hpp"
-#include "shell/service.hpp"
 #include "shell/settings.hpp"
 #include "shell/window.hpp"
 
@@ -66,23 +65,17 @@ class Application {
   virtual Result<Done> run() = 0;
 };
 
-/// Collects services and hooks, then builds the application for this platform.
+/// Collects hooks, then builds the application for this platform.
 class ApplicationBuilder {
  public:
-  /// Adds a service; services are set up in the order they were added.
-  ApplicationBuilder& add_service(std::unique_ptr<Service> service);
   /// Sets the hook called once after the start windows exist.
   ApplicationBuilder& set_setup_hook(std::function<void()> hook);
   ApplicationBuilder& set_lifecycle_hooks(LifecycleHooks hooks);
-
-  /// The services added so far, in order.
-  const std::vector<std::unique_ptr<Service>>& services() const { return services_; }
 
   /// Opens the display and the web engine; fails without a display.
   Result<std::unique_ptr<Application>> build(const AppDescription& description) &&;
 
  private:
-  std::vector<std::unique_ptr<Service>> services_;
   std::function<void()> setup_hook_;
   LifecycleHooks hooks_;
 };

@@ -3,11 +3,6 @@
 
 namespace dreva::shell {
 
-ApplicationBuilder& ApplicationBuilder::add_service(std::unique_ptr<Service> service) {
-  services_.push_back(std::move(service));
-  return *this;
-}
-
 ApplicationBuilder& ApplicationBuilder::set_setup_hook(std::function<void()> hook) {
   setup_hook_ = std::move(hook);
   return *this;
@@ -23,7 +18,7 @@ Result<std::unique_ptr<Application>> ApplicationBuilder::build(
   if (hooks_.before_build) {
     if (Result<Done> allowed = hooks_.before_build(); !allowed) return Error{allowed.error()};
   }
-  return gtk::build_application(description, std::move(services_), std::move(setup_hook_),
+  return gtk::build_application(description, std::move(setup_hook_),
                                 std::move(hooks_));
 }
 

@@ -1,4 +1,5 @@
 #include "shell/http_commands.hpp"
+#include "shell/utf8_text.hpp"
 
 #include <glib.h>
 
@@ -58,17 +59,9 @@ Result<HttpRequest> request_arg(const Json& args) {
 }
 
 // Servers may send any bytes in a header; JSON texts must be UTF-8.
-std::string valid_text(const std::string& bytes) {
-  if (g_utf8_validate(bytes.data(), static_cast<gssize>(bytes.size()), nullptr)) return bytes;
-  gchar* valid = g_utf8_make_valid(bytes.data(), static_cast<gssize>(bytes.size()));
-  std::string text(valid);
-  g_free(valid);
-  return text;
-}
-
 Json headers_json(const HttpHeaders& headers) {
   Json list = Json::array();
-  for (const auto& [name, value] : headers) list.push_back({valid_text(name), valid_text(value)});
+  for (const auto& [name, value] : headers) list.push_back({valid_utf8(name), valid_utf8(value)});
   return list;
 }
 
@@ -86,7 +79,7 @@ void send(HttpClient& client, const Json& args, const UrlPolicy&, AnswerCallback
   client.send(*id, [answer = std::move(answer)](Result<HttpResponse> response) {
     if (!response) return answer(Error{response.error()});
     answer(CommandAnswer(Json{{"status", response->status},
-                              {"statusText", valid_text(response->status_text)},
+                              {"statusText", valid_utf8(response->status_text)},
                               {"url", response->url},
                               {"headers", headers_json(response->headers)},
                               {"rid", response->body}}));

@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "shell/content_type.hpp"
+#include "shell/utf8_text.hpp"
 
 namespace dreva::shell {
 namespace {
@@ -36,9 +37,7 @@ std::string percent_decode(std::string_view text) {
     }
     raw.push_back(text[i]);
   }
-  std::unique_ptr<gchar, decltype(&g_free)> valid(
-      g_utf8_make_valid(raw.data(), static_cast<gssize>(raw.size())), &g_free);
-  return std::string(valid.get());
+  return valid_utf8(raw);
 }
 
 std::optional<ServedFile> serve_app_path(const FileTable& files, std::string_view request_path) {

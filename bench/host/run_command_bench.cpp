@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "shell/utf8_text.hpp"
 #include "src/lib/run_command.hpp"
 
 namespace {
@@ -54,7 +55,7 @@ void conversion_figure(std::size_t bytes) {
   for (int i = 0; i < 5; ++i) {
     std::vector<std::uint8_t> copy = data;
     const auto start = Clock::now();
-    dreva::startup::CommandOutput output{dreva::startup::lossy_text_from_bytes(std::move(copy)), "", 0};
+    dreva::startup::CommandOutput output{dreva::shell::valid_utf8(copy), "", 0};
     const std::string json = dreva::startup::serialize_command_output(output);
     times.push_back(ms_since(start));
   }

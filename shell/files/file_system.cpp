@@ -13,6 +13,7 @@
 
 #include "shell/files/atomic_write.hpp"
 #include "shell/files/file_errors.hpp"
+#include "shell/utf8_text.hpp"
 
 namespace dreva::shell::files {
 namespace {
@@ -42,10 +43,7 @@ struct DirClose {
 using DirPtr = std::unique_ptr<DIR, DirClose>;
 
 // Names travel as JSON text: a name that is not UTF-8 is shown with U+FFFD instead of failing.
-std::string displayable(const char* name) {
-  std::unique_ptr<gchar, decltype(&g_free)> valid(g_utf8_make_valid(name, -1), &g_free);
-  return valid.get();
-}
+std::string displayable(const char* name) { return valid_utf8(std::string_view(name)); }
 
 std::optional<std::int64_t> mtime_ms(const struct stat& info) {
   return static_cast<std::int64_t>(info.st_mtim.tv_sec) * 1000 + info.st_mtim.tv_nsec / 1000000;
@@ -90,6 +88,7 @@ Result<struct stat> read_regular_file(const std::string& real_path, std::string_
   Fd file(*opened);
   struct stat info{};
   if (::fstat(file.get(), &info) != 0) return file_failure("读取", path, cause_of(errno));
+  // 64 KiB reads: few system calls, and small enough for a worker thread's stack.
   std::uint8_t buffer[64 * 1024];
   for (;;) {
     const ssize_t n = ::read(file.get(), buffer, sizeof buffer);

@@ -18,6 +18,7 @@
 namespace dreva::shell::files {
 namespace {
 
+// The type is guessed from the file's start alone: one page of it, read in one call.
 constexpr std::size_t kSniffBytes = 4096;
 
 bool unreserved(unsigned char c) {

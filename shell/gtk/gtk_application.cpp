@@ -33,11 +33,9 @@ Result<Done> make_private_folder(const std::string& path) {
 class GtkShellApplication final : public Application {
  public:
   GtkShellApplication(const AppDescription& description,
-                      std::vector<std::unique_ptr<Service>> services,
                       std::function<void()> setup_hook, LifecycleHooks hooks)
       : description_(description),
         folders_(app_folders_for(description.identifier)),
-        services_(std::move(services)),
         setup_hook_(std::move(setup_hook)),
         hooks_(std::move(hooks)),
         endpoint_{new_bridge_token(), description.dispatcher,
@@ -172,7 +170,6 @@ class GtkShellApplication final : public Application {
 
   AppDescription description_;
   AppFolders folders_;
-  std::vector<std::unique_ptr<Service>> services_;
   std::function<void()> setup_hook_;
   LifecycleHooks hooks_;
   BridgeEndpoint endpoint_;
@@ -188,8 +185,7 @@ class GtkShellApplication final : public Application {
 }  // namespace
 
 Result<std::unique_ptr<Application>> build_application(const AppDescription& description,
-                                                       std::vector<std::unique_ptr<Service>> services,
-                                                       std::function<void()> setup_hook,
+                                                                                        std::function<void()> setup_hook,
                                                        LifecycleHooks hooks) {
   if (!description.files) return Error{"no embedded files to serve"};
   // gtk_init would end the process by itself without a display; the caller reports instead.
@@ -198,7 +194,7 @@ Result<std::unique_ptr<Application>> build_application(const AppDescription& des
     return Error{std::string("cannot open display ") + (display ? display : "(DISPLAY not set)")};
   }
   return std::unique_ptr<Application>(std::make_unique<GtkShellApplication>(
-      description, std::move(services), std::move(setup_hook), std::move(hooks)));
+      description, std::move(setup_hook), std::move(hooks)));
 }
 
 }  // namespace dreva::shell::gtk

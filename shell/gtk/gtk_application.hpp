@@ -12,7 +12,6 @@ namespace dreva::shell::gtk {
 /// Opens the display (gtk_init_check: a missing display is an error, not an exit) and
 /// prepares the web engine with the app scheme.
 Result<std::unique_ptr<Application>> build_application(const AppDescription& description,
-                                                       std::vector<std::unique_ptr<Service>> services,
                                                        std::function<void()> setup_hook,
                                                        LifecycleHooks hooks);
 

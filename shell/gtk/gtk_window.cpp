@@ -255,6 +255,8 @@ bool GtkShellWindow::admit_main_frame_response(const std::string& uri) {
 }
 
 void GtkShellWindow::on_web_process_terminated() {
+  // The old page's ids, callbacks and listeners go with it: nobody is left to answer a close
+  // request, so the next close button press closes the window.
   if (page_replaced_) page_replaced_();
   if (menu_) menu_->page_replaced();
   // Every crash of a page that had loaded brings it back; the page takes its text from the host.

@@ -16,9 +16,8 @@ bool offers_uri_list(GdkDragContext* context) {
 }  // namespace
 
 GtkWindowEventSource::GtkWindowEventSource(GtkWindow* window, WebKitWebView* view,
-                                           desktop::WindowEvents& events,
-                                           EventRegistry& listeners)
-    : window_(window), view_(view), events_(events), listeners_(listeners) {
+                                           desktop::WindowEvents& events)
+    : window_(window), view_(view), events_(events) {
   g_object_add_weak_pointer(G_OBJECT(window_), reinterpret_cast<gpointer*>(&window_));
   g_object_add_weak_pointer(G_OBJECT(view_), reinterpret_cast<gpointer*>(&view_));
   window_handlers_.push_back(
@@ -31,8 +30,6 @@ GtkWindowEventSource::GtkWindowEventSource(GtkWindow* window, WebKitWebView* vie
   view_handlers_.push_back(g_signal_connect(view_, "drag-drop", G_CALLBACK(on_drag_drop), this));
   view_handlers_.push_back(
       g_signal_connect(view_, "drag-data-received", G_CALLBACK(on_drag_data), this));
-  view_handlers_.push_back(
-      g_signal_connect(view_, "web-process-terminated", G_CALLBACK(on_web_process_gone), this));
 }
 
 GtkWindowEventSource::~GtkWindowEventSource() {
@@ -149,12 +146,6 @@ void GtkWindowEventSource::on_drag_data(GtkWidget* widget, GdkDragContext* conte
     self->entered_ = true;
     self->events_.drag_enter(paths, self->position_);
   }
-}
-
-void GtkWindowEventSource::on_web_process_gone(WebKitWebView*, WebKitWebProcessTerminationReason,
-                                               gpointer data) {
-  // Nobody is left to answer a close request; the next close button press closes the window.
-  static_cast<GtkWindowEventSource*>(data)->listeners_.clear();
 }
 
 }  // namespace dreva::shell::gtk

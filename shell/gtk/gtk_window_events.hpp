@@ -1,6 +1,6 @@
 #pragma once
-// Where the page's window events come from: the close button, files dragged in from outside,
-// and the end of the web process.
+// Where the page's window events come from: the close button and files dragged in from
+// outside. The end of the web process is the window's own (it drops the page's listeners).
 
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
@@ -17,8 +17,7 @@ namespace dreva::shell::gtk {
 /// Drags that start inside the page (text, elements) stay the web view's own.
 class GtkWindowEventSource {
  public:
-  GtkWindowEventSource(GtkWindow* window, WebKitWebView* view, desktop::WindowEvents& events,
-                       EventRegistry& listeners);
+  GtkWindowEventSource(GtkWindow* window, WebKitWebView* view, desktop::WindowEvents& events);
   ~GtkWindowEventSource();
   GtkWindowEventSource(const GtkWindowEventSource&) = delete;
   GtkWindowEventSource& operator=(const GtkWindowEventSource&) = delete;
@@ -32,7 +31,6 @@ class GtkWindowEventSource {
                                gpointer self);
   static void on_drag_data(GtkWidget*, GdkDragContext*, gint x, gint y, GtkSelectionData*,
                            guint info, guint time, gpointer self);
-  static void on_web_process_gone(WebKitWebView*, WebKitWebProcessTerminationReason, gpointer self);
 
   bool from_outside(GtkWidget* widget, GdkDragContext* context) const;
   void finish_leave();
@@ -40,7 +38,6 @@ class GtkWindowEventSource {
   GtkWindow* window_ = nullptr;
   WebKitWebView* view_ = nullptr;
   desktop::WindowEvents& events_;
-  EventRegistry& listeners_;
   std::vector<gulong> window_handlers_;
   std::vector<gulong> view_handlers_;
 

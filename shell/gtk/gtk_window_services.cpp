@@ -15,6 +15,6 @@ GtkWindowServices::GtkWindowServices(GtkWindow* window, WebKitWebView* view,
                                           .dialogs = dialogs_.get(),
                                           .destroy = [this] { control_.destroy(); }}),
       app_(app),
-      source_(window, view, events_, events) {}
+      source_(window, view, events_) {}
 
 }  // namespace dreva::shell::gtk

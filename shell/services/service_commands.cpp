@@ -7,13 +7,6 @@
 namespace dreva::shell::services {
 namespace {
 
-template <typename Table>
-auto find(const Table& table, std::string_view key) -> decltype(&table[0]) {
-  for (const auto& command : table)
-    if (command.key == key) return &command;
-  return nullptr;
-}
-
 // The bridge's answer of a service's output: JSON stays JSON, bytes stay raw bytes.
 Result<Answer> to_answer(Result<files::CommandOutput> output) {
   if (!output) return Error{output.error()};
@@ -22,77 +15,66 @@ Result<Answer> to_answer(Result<files::CommandOutput> output) {
 }
 
 // Copied files as a JSON list of {path, type}, an image as raw bytes, nothing as null.
-files::CommandOutput clipboard_output(desktop::ClipboardImage image) {
-  if (auto* bytes = std::get_if<Bytes>(&image)) return files::CommandOutput{std::move(*bytes)};
+Answer clipboard_answer(desktop::ClipboardImage image) {
+  if (auto* bytes = std::get_if<Bytes>(&image)) return Answer{ByteVector(std::move(*bytes))};
   if (auto* copied = std::get_if<std::vector<desktop::ClipboardFile>>(&image)) {
     nlohmann::json list = nlohmann::json::array();
     for (const desktop::ClipboardFile& file : *copied)
       list.push_back({{"path", file.path}, {"type", file.type}});
-    return files::CommandOutput{std::move(list)};
+    return Answer{std::move(list)};
   }
-  return files::CommandOutput{nlohmann::json(nullptr)};
+  return Answer{nlohmann::json(nullptr)};
+}
+
+Error needs_window(std::string_view key) {
+  return Error{"Command " + std::string(key) + " needs a window"};
 }
 
 }  // namespace
 
-bool ServiceCommands::handles(std::string_view key) const {
-  return find(files::file_system_commands(), key) || find(files::path_commands(), key) ||
-         find(desktop::desktop_commands(), key) || key == desktop::kClipboardReadImage;
-}
-
-void ServiceCommands::call(std::string_view key, nlohmann::json args,
-                           std::span<const std::uint8_t> body,
-                           const std::optional<desktop::DesktopServices>& desktop,
-                           CommandReply reply) {
-  if (const auto* command = find(files::file_system_commands(), key)) {
-    // The worker owns copies: the request's buffers are gone once this call returns.
-    auto owned_args = std::make_shared<const nlohmann::json>(std::move(args));
-    auto owned_body = std::make_shared<const Bytes>(body.begin(), body.end());
-    const files::FileSystem& fs = fs_;
-    run_blocking_(
-        [command, &fs, owned_args, owned_body] {
-          return command->run(fs, files::CommandInput{*owned_args, *owned_body});
-        },
-        std::move(reply));
-    return;
-  }
-  if (const auto* command = find(files::path_commands(), key)) {
-    reply(command->run(paths_, files::CommandInput{args}));
-    return;
-  }
-  if (const auto* command = find(desktop::desktop_commands(), key)) {
-    if (!desktop) return reply(Error{"Command " + std::string(key) + " needs a window"});
-    desktop::DesktopServices services = *desktop;
-    command->run(services, args, [reply = std::move(reply)](Result<nlohmann::json> answer) {
-      if (!answer) return reply(Error{answer.error()});
-      reply(files::CommandOutput{std::move(*answer)});
-    });
-    return;
-  }
-  if (key == desktop::kClipboardReadImage) {
-    if (!desktop || !desktop->clipboard)
-      return reply(Error{"Command " + std::string(key) + " needs a window"});
-    desktop->clipboard->read_image([reply = std::move(reply)](desktop::ClipboardImage image) {
-      reply(clipboard_output(std::move(image)));
-    });
-    return;
-  }
-  reply(Error{"Command " + std::string(key) + " not found"});
-}
-
-void ServiceCommands::install(context::CommandRouter& router, DesktopLookup lookup) {
-  auto handler = [this, lookup](const context::Call& call, Responder respond) {
-    const std::optional<desktop::DesktopServices> desktop =
-        lookup ? lookup(call.window) : std::nullopt;
-    this->call(call.key, call.args, call.body, desktop,
-               [respond = std::move(respond)](Result<files::CommandOutput> output) {
-                 respond(to_answer(std::move(output)));
-               });
-  };
-  for (const auto& command : files::file_system_commands()) router.add_async(command.key, handler);
-  for (const auto& command : files::path_commands()) router.add_async(command.key, handler);
-  for (const auto& command : desktop::desktop_commands()) router.add_async(command.key, handler);
-  router.add_async(desktop::kClipboardReadImage, handler);
+bridge::Commands service_commands(const files::FileSystem& fs, files::PathService& paths,
+                                  DesktopLookup lookup) {
+  bridge::Commands rows;
+  for (const files::FileSystemCommand& command : files::file_system_commands())
+    rows.push_back({std::string(command.key),
+                    bridge::OnWorker{[&fs, run = command.run](const bridge::Call& call) {
+                      // The worker owns copies: the request's buffers are gone once the call
+                      // returns.
+                      return Result<bridge::BlockingWork>(
+                          [&fs, run, args = call.args,
+                           body = Bytes(call.body.begin(), call.body.end())] {
+                            return to_answer(run(fs, files::CommandInput{args, body}));
+                          });
+                    }}});
+  for (const files::PathCommand& command : files::path_commands())
+    rows.push_back({std::string(command.key),
+                    bridge::OnMainLoop{[&paths, run = command.run](const bridge::Call& call) {
+                      return to_answer(run(paths, files::CommandInput{call.args}));
+                    }}});
+  for (const desktop::DesktopCommand& command : desktop::desktop_commands())
+    rows.push_back(
+        {std::string(command.key),
+         bridge::AnswersLater{[lookup, run = command.run](const bridge::Call& call,
+                                                          Responder respond) {
+           std::optional<desktop::DesktopServices> desktop =
+               lookup ? lookup(call.window) : std::nullopt;
+           if (!desktop) return respond(needs_window(call.key));
+           run(*desktop, call.args, [respond = std::move(respond)](Result<nlohmann::json> answer) {
+             if (!answer) return respond(Error{answer.error()});
+             respond(Answer{std::move(*answer)});
+           });
+         }}});
+  rows.push_back(
+      {std::string(desktop::kClipboardReadImage),
+       bridge::AnswersLater{[lookup](const bridge::Call& call, Responder respond) {
+         const std::optional<desktop::DesktopServices> desktop =
+             lookup ? lookup(call.window) : std::nullopt;
+         if (!desktop || !desktop->clipboard) return respond(needs_window(call.key));
+         desktop->clipboard->read_image([respond = std::move(respond)](desktop::ClipboardImage image) {
+           respond(clipboard_answer(std::move(image)));
+         });
+       }}});
+  return rows;
 }
 
 }  // namespace dreva::shell::services

@@ -15,6 +15,7 @@ using gtk::GCharPtr;
 using gtk::GErrorPtr;
 using gtk::GObjectPtr;
 
+// A body read answers the page with at most this much, so a streamed answer arrives as it comes.
 constexpr gsize kChunkSize = 16 * 1024;
 
 struct GUriUnref {

@@ -22,6 +22,7 @@ Result<SettingsStore::Document> SettingsStore::read(const std::string& path) {
   }
   std::ostringstream text;
   bool failed = false;
+  // A settings file is a few kilobytes: most are read in one call.
   char buffer[16 * 1024];
   for (;;) {
     const ssize_t n = ::read(*opened, buffer, sizeof buffer);

@@ -1,14 +1,12 @@
 #include "src/lib/host_service_set.hpp"
 
+#include "context/access_check.hpp"
 #include "context/url_scope_check.hpp"
 #include "shell/app_folders.hpp"
 #include "shell/credential_commands.hpp"
-#include "shell/gtk/glib_scheduler.hpp"
 #include "shell/http_commands.hpp"
 #include "shell/menu/menu_commands.hpp"
-#include "shell/pool_blocking_runner.hpp"
-#include "shell/secret/libsecret_credential_store.hpp"
-#include "shell/soup/soup_http_client.hpp"
+#include "shell/platform_backends.hpp"
 #include "shell/store/settings_store_commands.hpp"
 #include "shell/window.hpp"
 
@@ -58,9 +56,11 @@ std::function<void(std::function<void()>)> run_in_background(shell::BlockingRunn
 HostServiceSet make_host_service_set(const context::ApplicationContext& app,
                                      shell::WorkerPool& pool, shell::ResourceTable& resources,
                                      HostServiceSeams seams) {
+  shell::PlatformBackends backends =
+      shell::make_platform_backends(app.config.identifier, pool, resources);
   HostServiceSet services;
-  services.scheduler = std::make_unique<shell::gtk::GlibScheduler>();
-  services.blocking = std::make_unique<shell::PoolBlockingRunner>(pool);
+  services.scheduler = std::move(backends.scheduler);
+  services.blocking = std::move(backends.blocking);
   services.settings =
       std::make_unique<shell::SettingsStoreService>(shell::SettingsStoreServiceOptions{
           .data_folder = shell::app_folders_for(app.config.identifier).data,
@@ -69,82 +69,83 @@ HostServiceSet make_host_service_set(const context::ApplicationContext& app,
           .in_background = run_in_background(*services.blocking),
       },
       resources);
-  services.credentials = shell::secret::make_libsecret_credential_store(
-      {.service = std::string(app.config.identifier),
-       .account = std::string(shell::kAiKeyAccount)});
-  services.http = shell::soup::make_soup_http_client(resources);
+  services.credentials = std::move(backends.credentials);
+  services.http = std::move(backends.http);
   return services;
 }
 
-void add_service_commands(HostServiceSet& services, const context::AccessTable& table,
-                          context::CommandRouter& router) {
+shell::bridge::Commands service_set_commands(HostServiceSet& services,
+                                             const context::AccessTable& table) {
+  using shell::bridge::Call;
+  shell::bridge::Commands rows;
   for (const shell::StoreCommand& command : shell::settings_store_commands()) {
     if (command.key == shell::kSettingsStoreSave) continue;
-    router.add(command.key, [&settings = *services.settings, run = command.run](
-                                const nlohmann::json& args, const context::Grant&) {
-      return guarded([&] { return run(settings, args); });
-    });
+    rows.push_back({std::string(command.key),
+                    shell::bridge::OnMainLoop{[&settings = *services.settings, run = command.run](
+                                                  const Call& call) {
+                      return shell::bridge::answer_of(guarded([&] { return run(settings, call.args); }));
+                    }}});
   }
   // The store's contents are taken on the worker, under the store's own lock, so a save
   // writes everything set before it was asked for.
-  router.add_async(shell::kSettingsStoreSave,
-                   [&services](const context::Call& call, shell::Responder answer) {
-                     const nlohmann::json& args = call.args;
-                     shell::Result<std::shared_ptr<shell::SettingsStore>> store =
-                         guarded([&]() -> shell::Result<std::shared_ptr<shell::SettingsStore>> {
-                           shell::Result<shell::StoreId> id = shell::settings_store_id(args);
-                           if (!id) return shell::Error{id.error()};
-                           return services.settings->store_to_save(*id);
-                         });
-                     if (!store) return answer(shell::Error{store.error()});
-                     services.blocking->run(
-                         [store = std::move(*store)]() {
-                           return guarded([&]() -> shell::Result<shell::CommandAnswer> {
-                             shell::Result<shell::Done> saved = store->save();
-                             if (!saved) return shell::Error{saved.error()};
-                             return shell::CommandAnswer(nlohmann::json(nullptr));
-                           });
-                         },
-                         std::move(answer));
-                   });
-  for (const shell::CredentialCommand& command : shell::credential_commands()) {
-    router.add_async(command.key, [&services, run = command.run](const context::Call& call,
-                                                                 shell::Responder answer) {
-      services.blocking->run(
-          [store = services.credentials, run, args = call.args]() {
-            return guarded([&]() -> shell::Result<shell::CommandAnswer> {
-              shell::Result<nlohmann::json> result = run(*store, args);
-              if (!result) return shell::Error{result.error()};
-              return shell::CommandAnswer(std::move(*result));
-            });
-          },
-          std::move(answer));
-    });
-  }
-  for (const shell::HttpCommand& command : shell::http_commands()) {
-    router.add_async(command.key, [&client = *services.http, &table, run = command.run](
-                                      const context::Call& call, shell::Responder answer) {
-      // A throw can only come before the command has handed `answer` on.
-      auto failed = guarded([&]() -> shell::Result<shell::Done> {
-        run(client, call.args, policy_of(table, call.grant), answer);
-        return shell::done;
-      });
-      if (!failed) answer(shell::Error{failed.error()});
-    });
-  }
+  rows.push_back(
+      {std::string(shell::kSettingsStoreSave),
+       shell::bridge::OnWorker{[&services](const Call& call) -> shell::Result<shell::bridge::BlockingWork> {
+         shell::Result<std::shared_ptr<shell::SettingsStore>> store =
+             guarded([&]() -> shell::Result<std::shared_ptr<shell::SettingsStore>> {
+               shell::Result<shell::StoreId> id = shell::settings_store_id(call.args);
+               if (!id) return shell::Error{id.error()};
+               return services.settings->store_to_save(*id);
+             });
+         if (!store) return shell::Error{store.error()};
+         return shell::bridge::BlockingWork([store = std::move(*store)] {
+           return guarded([&]() -> shell::Result<shell::CommandAnswer> {
+             shell::Result<shell::Done> saved = store->save();
+             if (!saved) return shell::Error{saved.error()};
+             return shell::CommandAnswer(nlohmann::json(nullptr));
+           });
+         });
+       }}});
+  for (const shell::CredentialCommand& command : shell::credential_commands())
+    rows.push_back(
+        {std::string(command.key),
+         shell::bridge::OnWorker{[&services, run = command.run](const Call& call) {
+           return shell::Result<shell::bridge::BlockingWork>(
+               [store = services.credentials, run, args = call.args] {
+                 return guarded([&]() -> shell::Result<shell::CommandAnswer> {
+                   shell::Result<nlohmann::json> result = run(*store, args);
+                   if (!result) return shell::Error{result.error()};
+                   return shell::CommandAnswer(std::move(*result));
+                 });
+               });
+         }}});
+  for (const shell::HttpCommand& command : shell::http_commands())
+    rows.push_back(
+        {std::string(command.key),
+         shell::bridge::AnswersLater{[&client = *services.http, &table, run = command.run](
+                                         const Call& call, shell::Responder answer) {
+           // A throw can only come before the command has handed `answer` on.
+           auto failed = guarded([&]() -> shell::Result<shell::Done> {
+             run(client, call.args, policy_of(table, call.grant), answer);
+             return shell::done;
+           });
+           if (!failed) answer(shell::Error{failed.error()});
+         }}});
+  return rows;
 }
 
-void add_menu_commands(context::CommandRouter& router) {
-  for (const shell::MenuCommand& command : shell::menu_commands()) {
-    router.add_async(command.key, [run = command.run](const context::Call& call,
-                                                      shell::Responder answer) {
-      shell::MenuService* menus = call.window ? call.window->menu_service() : nullptr;
-      if (!menus) return answer(shell::Error{"Command " + std::string(call.key) + " needs a window"});
-      shell::Result<nlohmann::json> result = guarded([&] { return run(*menus, call.args); });
-      if (!result) return answer(shell::Error{result.error()});
-      answer(shell::CommandAnswer(std::move(*result)));
-    });
-  }
+shell::bridge::Commands window_menu_commands() {
+  shell::bridge::Commands rows;
+  for (const shell::MenuCommand& command : shell::menu_commands())
+    rows.push_back(
+        {std::string(command.key),
+         shell::bridge::OnMainLoop{[run = command.run](
+                                       const shell::bridge::Call& call) -> shell::Result<shell::Answer> {
+           shell::MenuService* menus = call.window ? call.window->menu_service() : nullptr;
+           if (!menus) return shell::Error{"Command " + std::string(call.key) + " needs a window"};
+           return shell::bridge::answer_of(guarded([&] { return run(*menus, call.args); }));
+         }}});
+  return rows;
 }
 
 void add_menu_test_action(shell::HostRuntime& runtime) {

@@ -6,8 +6,8 @@
 #include <memory>
 
 #include "context/application_context.hpp"
-#include "context/command_router.hpp"
 #include "shell/blocking_runner.hpp"
+#include "shell/bridge/command.hpp"
 #include "shell/credential_store.hpp"
 #include "shell/host_runtime.hpp"
 #include "shell/http_client.hpp"
@@ -35,10 +35,10 @@ struct HostServiceSeams {
   shell::BeforeRename before_settings_rename{};
 };
 
-/// The real services for the program `app`: stores in its data folder, the AI key under its
-/// identifier, libsoup for HTTP, blocking work on `pool`; opened stores, requests and bodies
-/// under ids of `resources`, the bridge's table (both outlive the set). Call on the main
-/// thread.
+/// The real services for the program `app`: stores in its data folder, the platform's
+/// backends (the AI key under its identifier, blocking work on `pool`); opened stores, requests
+/// and bodies under ids of `resources`, the bridge's table (both outlive the set). Call on the
+/// main thread.
 HostServiceSet make_host_service_set(const context::ApplicationContext& app,
                                      shell::WorkerPool& pool, shell::ResourceTable& resources,
                                      HostServiceSeams seams = {});
@@ -46,16 +46,15 @@ HostServiceSet make_host_service_set(const context::ApplicationContext& app,
 /// Hands work to `pool`, unanswered (the settings store's auto-saves).
 std::function<void(std::function<void()>)> run_in_background(shell::BlockingRunner& pool);
 
-/// Installs the services' commands into the bridge's `router`: the settings store's memory
-/// operations answered at once; its save and the credential store's calls on the blocking
-/// pool and the HTTP client's on the main loop, answering later; HTTP requests get the URL
-/// scope of their grant in `table`. The services and the table outlive the router.
-void add_service_commands(HostServiceSet& services, const context::AccessTable& table,
-                          context::CommandRouter& router);
+/// The services' commands: the settings store's memory operations answered at once; its save
+/// and the credential store's calls on a worker and the HTTP client's on the main loop,
+/// answering later; HTTP requests get the URL scope of their grant in `table`. The services
+/// and the table outlive the router that holds the rows.
+shell::bridge::Commands service_set_commands(HostServiceSet& services,
+                                             const context::AccessTable& table);
 
-/// Installs the menu commands into the bridge's `router`; each acts on the menu service of the
-/// calling window.
-void add_menu_commands(context::CommandRouter& router);
+/// The menu commands; each acts on the menu service of the calling window.
+shell::bridge::Commands window_menu_commands();
 
 /// Test builds: the control channel's "menu" action activates an item of the main window's
 /// menu by its labels, a JSON list (["文件", "新建"]), as a click on it would.

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "context/command_router.hpp"
+#include "shell/bridge/command.hpp"
 
 namespace dreva::startup {
 
@@ -16,8 +16,8 @@ class OwnCommands {
   OwnCommands(std::vector<std::string> argv, std::string working_folder)
       : argv_(std::move(argv)), working_folder_(std::move(working_folder)) {}
 
-  /// The dispatcher of the four own names (exact, case-sensitive); false for any other name.
-  bool own_invoke_handler(const context::Call& call, shell::Responder& respond);
+  /// The four rows, keyed by their bare names; this object outlives the router that holds them.
+  shell::bridge::Commands commands() const;
 
  private:
   std::vector<std::string> argv_;

@@ -18,6 +18,7 @@
 #include <string_view>
 
 #include "shell/invalid_args.hpp"
+#include "shell/utf8_text.hpp"
 
 extern char** environ;
 
@@ -26,8 +27,11 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 constexpr std::string_view kCommandName = "run_command";
+// A shorter time-out would stop most tools before they have started.
 constexpr std::uint64_t kMinimumTimeoutMs = 1000;
+// 1 MiB pipes (the default is 64 KiB) let a chatty tool write on while the host reads.
 constexpr int kPipeSize = 1 << 20;
+// One read takes a full pipe.
 constexpr std::size_t kReadChunk = 1 << 20;
 // Without a descriptor for the child's end, how often the watch looks.
 constexpr std::chrono::milliseconds kFallbackTick{10};
@@ -384,59 +388,10 @@ shell::Result<CommandOutput> run_command_worker(RunCommandArgs request,
     wait_for_events(streams, -1, grace);
   }
   CommandOutput output;
-  output.stdout_text = lossy_text_from_bytes(std::move(streams[0].bytes));
-  output.stderr_text = lossy_text_from_bytes(std::move(streams[1].bytes));
+  output.stdout_text = shell::valid_utf8(streams[0].bytes);
+  output.stderr_text = shell::valid_utf8(streams[1].bytes);
   if (WIFEXITED(status)) output.code = WEXITSTATUS(status);
   return output;
-}
-
-std::string lossy_text_from_bytes(std::vector<std::uint8_t> bytes) {
-  static constexpr std::string_view kReplacement = "\xEF\xBF\xBD";
-  std::string out;
-  out.reserve(bytes.size());
-  const std::size_t n = bytes.size();
-  for (std::size_t i = 0; i < n;) {
-    const std::uint8_t lead = bytes[i];
-    if (lead < 0x80) {
-      // Runs of ASCII, the bulk of any tool's output, go over in one append.
-      std::size_t end = i + 1;
-      while (end < n && bytes[end] < 0x80) ++end;
-      out.append(reinterpret_cast<const char*>(&bytes[i]), end - i);
-      i = end;
-      continue;
-    }
-    std::size_t length = 0;
-    std::uint8_t low = 0x80, high = 0xBF;  // range of the second byte
-    if (lead >= 0xC2 && lead <= 0xDF) length = 2;
-    else if (lead >= 0xE0 && lead <= 0xEF) {
-      length = 3;
-      if (lead == 0xE0) low = 0xA0;
-      if (lead == 0xED) high = 0x9F;
-    } else if (lead >= 0xF0 && lead <= 0xF4) {
-      length = 4;
-      if (lead == 0xF0) low = 0x90;
-      if (lead == 0xF4) high = 0x8F;
-    }
-    if (length == 0) {
-      out += kReplacement;
-      ++i;
-      continue;
-    }
-    // The longest valid prefix is one maximal subpart: one replacement for all of it.
-    std::size_t valid = 1;
-    while (valid < length && i + valid < n) {
-      const std::uint8_t b = bytes[i + valid];
-      const bool ok = valid == 1 ? (b >= low && b <= high) : (b >= 0x80 && b <= 0xBF);
-      if (!ok) break;
-      ++valid;
-    }
-    if (valid == length)
-      out.append(reinterpret_cast<const char*>(&bytes[i]), length);
-    else
-      out += kReplacement;
-    i += valid;
-  }
-  return out;
 }
 
 std::string serialize_command_output(const CommandOutput& output) {

@@ -49,9 +49,6 @@ shell::Result<RunCommandArgs> decode_run_command_args(const nlohmann::json& args
 shell::Result<CommandOutput> run_command_worker(RunCommandArgs request,
                                                 const RunnerOptions& options = {});
 
-/// UTF-8 with every invalid sequence as one U+FFFD (maximal subparts); a BOM stays.
-std::string lossy_text_from_bytes(std::vector<std::uint8_t> bytes);
-
 /// {"stdout":...,"stderr":...,"code":N|null}, compact, keys in that order.
 std::string serialize_command_output(const CommandOutput& output);
 

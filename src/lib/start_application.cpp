@@ -6,17 +6,17 @@
 #include <optional>
 #include <string>
 
+#include "context/access_check.hpp"
 #include "context/application_context.hpp"
 #include "context/embedded_file_table.hpp"
 #include "context/path_scope_check.hpp"
 #include "shell/app_folders.hpp"
+#include "shell/bridge/command_router.hpp"
 #include "shell/files/file_system.hpp"
 #include "shell/files/path_service.hpp"
-#include "shell/services/service_commands.hpp"
+#include "src/lib/host_commands.hpp"
 #include "src/lib/host_service_set.hpp"
-#include "src/lib/host_services.hpp"
 #include "src/lib/own_commands.hpp"
-#include "src/lib/runtime_commands.hpp"
 #include "src/lib/startup_files.hpp"
 #include "src/lib/startup_messages.hpp"
 
@@ -62,16 +62,9 @@ shell::AppDescription describe(const context::ApplicationContext& app) {
 
 }  // namespace
 
-shell::ApplicationBuilder make_application_builder(shell::ExternalOpener opener) {
-  shell::ApplicationBuilder builder;
-  for (auto& service : host_services(std::move(opener))) builder.add_service(std::move(service));
-  builder.set_setup_hook([] {});
-  return builder;
-}
-
 int start_application(StartupSeams seams, std::vector<std::string> argv) {
-  shell::ApplicationBuilder builder = make_application_builder(
-      seams.external_opener ? seams.external_opener : shell::ExternalOpener(shell::open_with_default_handler));
+  shell::ApplicationBuilder builder;
+  builder.set_setup_hook([] {});
   builder.set_lifecycle_hooks(seams.lifecycle);
 
   // The table is created here and moved into the thread, which moves it into the context.
@@ -93,38 +86,31 @@ int start_application(StartupSeams seams, std::vector<std::string> argv) {
   }
   const context::ApplicationContext& app_context = built->value();
 
-  // The bridge: the access table's router, the own commands, the shared state, and every
-  // service's handlers, registered in the services' order.
+  // The bridge: the shared state, the services, and the router over the access table, which
+  // holds every command's row. The pending settings are saved when the service set goes,
+  // after the loop, and before the resource table that it uses.
   shell::HostRuntime runtime;
   if (seams.runtime_ready) seams.runtime_ready(runtime);
-  context::CommandRouter router(*app_context.access);
   bool automation = false;
   for (std::size_t i = 1; i < argv.size(); ++i) automation = automation || argv[i] == kAutomationSwitch;
-  OwnCommands own(std::move(argv), current_working_folder());
-  router.set_app_handler([&own](const context::Call& call, shell::Responder& respond) {
-    return own.own_invoke_handler(call, respond);
-  });
-  install_runtime_commands(router, runtime);
+  const OwnCommands own(std::move(argv), current_working_folder());
   const shell::AppFolders folders = shell::app_folders_for(app_context.config.identifier);
-
-  // The file, path, dialog, window and app services; the file commands on the blocking pool.
   const shell::files::FileSystem file_system(path_check_for(app_context));
   shell::files::PathService paths(folders, g_get_home_dir());
-  shell::services::ServiceCommands service_commands(
-      file_system, paths, [&runtime](auto work, shell::services::CommandReply done) {
-        runtime.pool.submit(
-            [work = std::move(work), done = std::move(done)] { done(work()); });
-      });
-  service_commands.install(router, [](shell::Window* window) {
-    return window ? window->desktop_services() : std::nullopt;
-  });
-  // The settings store, credential store and HTTP client (the pending settings are saved when
-  // the set goes, after the loop, and before the resource table that it uses), and the menu
-  // commands of the calling window.
   HostServiceSet service_set =
       make_host_service_set(app_context, runtime.pool, runtime.resources, seams.services);
-  add_service_commands(service_set, *app_context.access, router);
-  add_menu_commands(router);
+  const context::TableAccessPolicy policy(*app_context.access);
+  shell::bridge::CommandRouter router(policy, *service_set.blocking);
+  router.install(host_commands({
+      .own = own,
+      .runtime = runtime,
+      .file_system = file_system,
+      .paths = paths,
+      .services = service_set,
+      .table = *app_context.access,
+      .opener = seams.external_opener ? seams.external_opener
+                                      : shell::ExternalOpener(shell::open_with_default_handler),
+  }));
   if (runtime.test.enabled()) add_menu_test_action(runtime);
   const shell::desktop::AppInfo app_info{
       .version = std::string(app_context.config.version),
@@ -134,9 +120,6 @@ int start_application(StartupSeams seams, std::vector<std::string> argv) {
             std::make_shared<IconImage>(app_context.icon.rgba, app_context.icon.size));
       },
   };
-  shell::ServiceContext services{router, runtime, folders};
-  for (const auto& service : builder.services()) service->install(services);
-
   shell::AppDescription description = describe(app_context);
   if (seams.local_file_requested)
     description.path_check = [check = std::move(description.path_check),

@@ -12,15 +12,11 @@ namespace dreva::startup {
 /// (0 when the window closed, 101 after a fatal start-up failure).
 int process_entry(int argc, char** argv);
 
-/// The start-up sequence: services in order, the context on its own thread, the application,
-/// then the event loop until the last window closes. Answers the exit status.
+/// The start-up sequence: the context on its own thread, the services and their commands, the
+/// application, then the event loop until the last window closes. Answers the exit status.
 int start_application(StartupSeams seams, std::vector<std::string> argv = {});
 
 /// Writes "WHAT: ERROR" to standard error and answers the fatal exit status.
 int fail(std::string_view what, std::string_view error);
-
-/// The application builder with the host's services and hooks, before it is built.
-shell::ApplicationBuilder make_application_builder(
-    shell::ExternalOpener opener = shell::open_with_default_handler);
 
 }  // namespace dreva::startup

@@ -8,7 +8,7 @@
 
 #include "context/application_context.hpp"
 #include "shell/application.hpp"
-#include "shell/opener_service.hpp"
+#include "shell/external_opener.hpp"
 #include "shell/result.hpp"
 #include "src/lib/host_service_set.hpp"
 #include "src/lib/startup_thread.hpp"

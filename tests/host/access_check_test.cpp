@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "context/access_check.hpp"
-#include "context/command_router.hpp"
+#include "tests/host/bridge_calls.hpp"
 
 namespace dreva::context {
 namespace {
@@ -97,36 +97,92 @@ TEST(AccessTable, CarriesTheScopeEachHandlerMustApply) {
   }
 }
 
-TEST(CommandRouter, RefusesBeforeAnyHandlerAndReportsGrantedKeysWithoutHandler) {
-  CommandRouter router(access_table());
+TEST(CommandRouter, RefusesBeforeAnyHandlerAndRunsEachRowWhereItSays) {
+  using shell::bridge::AnswersLater;
+  using shell::bridge::Call;
+  using shell::bridge::OnMainLoop;
+  using shell::bridge::OnWorker;
+  using bridge_test::Answered;
+  const TableAccessPolicy policy(access_table());
+  bridge_test::HeldWork worker;
+  shell::bridge::CommandRouter router(policy, worker);
+  router.set_log([](std::string_view) {});
   int calls = 0;
   nlohmann::json seen_args;
-  router.add("get_startup_files", [&](const nlohmann::json& args, const Grant&) {
-    ++calls;
-    seen_args = args;
-    return shell::Result<nlohmann::json>(nlohmann::json::array({"a.md"}));
-  });
-  router.add("dialog.ask", [&](const nlohmann::json&, const Grant&) {
-    ++calls;
-    return shell::Result<nlohmann::json>(nlohmann::json(true));
-  });
+  std::string seen_key;
+  shell::Responder later;
+  shell::bridge::Commands rows;
+  rows.push_back({"get_startup_files", OnMainLoop{[&](const Call& call) -> shell::Result<shell::Answer> {
+                    ++calls;
+                    seen_args = call.args;
+                    seen_key = call.key;
+                    return shell::Answer{nlohmann::json::array({"a.md"})};
+                  }}});
+  rows.push_back({"dialog.ask", OnMainLoop{[&](const Call&) -> shell::Result<shell::Answer> {
+                    ++calls;
+                    return shell::Answer{nlohmann::json(true)};
+                  }}});
+  rows.push_back({"fs.stat", OnWorker{[&](const Call& call) -> shell::Result<shell::bridge::BlockingWork> {
+                    ++calls;
+                    if (call.args.contains("refuse")) return shell::Error{"bad path"};
+                    return shell::bridge::BlockingWork(
+                        [path = call.args.value("path", "")]() -> shell::Result<shell::Answer> {
+                          return shell::Answer{nlohmann::json(path)};
+                        });
+                  }}});
+  rows.push_back({"dialog.open", AnswersLater{[&](const Call&, shell::Responder respond) {
+                    ++calls;
+                    later = std::move(respond);
+                  }}});
+  router.install(std::move(rows));
 
-  shell::Result<nlohmann::json> refused = router.dispatch("dialog.ask", {"main", kApp}, {});
-  EXPECT_EQ(refused.error(), "Command dialog.ask not allowed by ACL");
-  shell::Result<nlohmann::json> foreign =
-      router.dispatch("get_startup_files", {"main", "https://example.com"}, {});
-  EXPECT_EQ(foreign.error(), "Command get_startup_files not allowed by ACL");
+  struct Case {
+    std::string name;
+    std::string window;
+    std::string origin;
+    std::string error;
+  };
+  const Case refusals[] = {
+      {"dialog_ask", "main", std::string(kApp), "Command dialog_ask not allowed by ACL"},
+      {"get_startup_files", "main", "https://example.com", "Command get_startup_files not allowed by ACL"},
+      {"fs_stat", "other", std::string(kApp), "Command fs_stat not allowed by ACL"},
+      // Granted, but no row holds it.
+      {"open_devtools", "main", std::string(kApp), "Command open_devtools not found"},
+  };
+  for (const Case& c : refusals) {
+    Answered answer;
+    bridge_test::call_into(router, answer, c.name, {}, {}, c.window, c.origin);
+    ASSERT_TRUE(answer.called) << c.name;
+    EXPECT_EQ(answer.value.error(), c.error) << c.name;
+  }
   EXPECT_EQ(calls, 0);
 
-  shell::Result<nlohmann::json> missing = router.dispatch("open_devtools", {"main", kApp}, {});
-  EXPECT_EQ(missing.error(), "Command open_devtools not found");
-
-  shell::Result<nlohmann::json> answered =
-      router.dispatch("get_startup_files", {"main", kApp}, {{"x", 1}});
-  ASSERT_TRUE(answered.ok());
-  EXPECT_EQ(*answered, nlohmann::json::array({"a.md"}));
+  Answered answered = bridge_test::call(router, "get_startup_files", {{"x", 1}});
+  ASSERT_TRUE(answered.value.ok());
+  EXPECT_EQ(std::get<nlohmann::json>(*answered.value), nlohmann::json::array({"a.md"}));
   EXPECT_EQ(seen_args, (nlohmann::json{{"x", 1}}));
-  EXPECT_EQ(calls, 1);
+  EXPECT_EQ(seen_key, "get_startup_files");
+
+  // A worker row answers once its work has run; an error while preparing answers at once.
+  Answered stat;
+  bridge_test::call_into(router, stat, "fs_stat", {{"path", "/a.md"}});
+  EXPECT_FALSE(stat.called);
+  Answered refused = bridge_test::call(router, "fs_stat", {{"refuse", true}});
+  EXPECT_EQ(refused.value.error(), "bad path");
+  EXPECT_EQ(worker.waiting(), 1u);
+  worker.drain();
+  ASSERT_TRUE(stat.value.ok());
+  EXPECT_EQ(std::get<nlohmann::json>(*stat.value), "/a.md");
+
+  // A row that answers later keeps the responder.
+  Answered opened;
+  bridge_test::call_into(router, opened, "dialog_open");
+  EXPECT_FALSE(opened.called);
+  ASSERT_TRUE(later);
+  later(shell::Answer{nlohmann::json("/picked.md")});
+  ASSERT_TRUE(opened.value.ok());
+  EXPECT_EQ(std::get<nlohmann::json>(*opened.value), "/picked.md");
+  EXPECT_EQ(calls, 4);
 }
 
 }  // namespace

@@ -11,12 +11,12 @@
 #include <string>
 #include <vector>
 
-#include "context/access_table.hpp"
-#include "context/command_router.hpp"
+#include "context/access_check.hpp"
 #include "shell/host_runtime.hpp"
 #include "shell/worker_pool.hpp"
 #include "src/lib/own_commands.hpp"
 #include "src/lib/startup_files.hpp"
+#include "tests/host/bridge_calls.hpp"
 
 namespace dreva::startup {
 namespace {
@@ -98,25 +98,15 @@ TEST(StartupFiles, MarkdownPathTest) {
   EXPECT_FALSE(is_markdown_path("a.m\xC4\x8F"));
 }
 
-struct Answered {
-  bool called = false;
-  shell::Result<shell::Answer> value = shell::Error{"unanswered"};
-};
-
-Answered call(context::CommandRouter& router, std::string name, json args = json::object()) {
-  Answered answered;
-  router.dispatch(shell::BridgeRequest{name, std::move(args), {}, "main", "dreva://app", nullptr},
-                  [&](shell::Result<shell::Answer> a) {
-                    answered.called = true;
-                    answered.value = std::move(a);
-                  });
-  return answered;
-}
+using bridge_test::Answered;
+using bridge_test::call;
 
 TEST(OwnCommands, MatchesTheFourNamesExactlyBehindTheAccessTable) {
   OwnCommands own({"prog", "a.md", "b.txt"}, "/w");
-  context::CommandRouter router(context::access_table());
-  router.set_app_handler([&](const context::Call& c, shell::Responder& r) { return own.own_invoke_handler(c, r); });
+  const context::TableAccessPolicy policy(context::access_table());
+  bridge_test::HeldWork worker;
+  shell::bridge::CommandRouter router(policy, worker);
+  router.install(own.commands());
 
   auto files = call(router, "get_startup_files", {{"ignored", 1}});
   ASSERT_TRUE(files.value.ok());
@@ -153,8 +143,10 @@ TEST(OwnCommands, ChildrenThatHangLeaveThePoolToFileAndSettingsWork) {
   const auto flag = std::filesystem::temp_directory_path() / ("dreva-hang-" + std::to_string(getpid()));
   std::filesystem::remove(flag);
   OwnCommands own({"prog"}, "/");
-  context::CommandRouter router(context::access_table());
-  router.set_app_handler([&](const context::Call& c, shell::Responder& r) { return own.own_invoke_handler(c, r); });
+  const context::TableAccessPolicy policy(context::access_table());
+  bridge_test::HeldWork worker;
+  shell::bridge::CommandRouter router(policy, worker);
+  router.install(own.commands());
   shell::WorkerPool pool(shell::kBlockingThreads);
 
   std::mutex mutex;
@@ -199,14 +191,18 @@ TEST(CommandRouter, MapsPageNamesToTableKeysAndNeverLogsArguments) {
   EXPECT_EQ(context::command_key_for(context::access_table(), "store_load"), "store.load");
   EXPECT_EQ(context::command_key_for(context::access_table(), "fs.read_file"), "fs.read_file");
 
-  context::CommandRouter router(context::access_table());
+  const context::TableAccessPolicy policy(context::access_table());
+  bridge_test::HeldWork worker;
+  shell::bridge::CommandRouter router(policy, worker);
   std::string log;
   router.set_log([&](std::string_view line) { log += std::string(line) + "\n"; });
   json seen;
-  router.add("store.set", [&](const json& args, const context::Grant&) -> shell::Result<json> {
-    seen = args;
-    return json(nullptr);
-  });
+  shell::bridge::Commands rows;
+  rows.push_back({"store.set", shell::bridge::OnMainLoop{[&](const shell::bridge::Call& c) -> shell::Result<shell::Answer> {
+                    seen = c.args;
+                    return shell::Answer{json(nullptr)};
+                  }}});
+  router.install(std::move(rows));
   EXPECT_TRUE(call(router, "store_set", {{"key", "ai.apiKey"}, {"value", "sk-secret"}}).value.ok());
   EXPECT_EQ(seen["value"], "sk-secret");
   Answered refused;

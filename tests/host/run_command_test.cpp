@@ -13,6 +13,7 @@
 #include <future>
 #include <string>
 
+#include "shell/utf8_text.hpp"
 #include "src/lib/run_command.hpp"
 
 namespace dreva::startup {
@@ -275,7 +276,7 @@ TEST(RunCommand, SerialisesCompactlyInKeyOrder) {
 
 TEST(LossyText, ReplacesEachMaximalSubpartOnce) {
   auto decode = [](std::string bytes) {
-    return lossy_text_from_bytes(std::vector<std::uint8_t>(bytes.begin(), bytes.end()));
+    return shell::valid_utf8(bytes);
   };
   const std::string r = "\xEF\xBF\xBD";
   EXPECT_EQ(decode("\xEF\xBB\xBFx"), "\xEF\xBB\xBFx");           // a BOM stays

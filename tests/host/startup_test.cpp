@@ -1,10 +1,16 @@
-// Start-up: the context thread and the order of the services.
+// Start-up: the context thread and the host's commands.
 #include <gtest/gtest.h>
 #include <pthread.h>
 
 #include <array>
+#include <map>
+#include <set>
 #include <string>
 
+#include "context/access_table.hpp"
+#include "context/application_context.hpp"
+#include "context/embedded_file_table.hpp"
+#include "src/lib/host_commands.hpp"
 #include "src/lib/start_application.hpp"
 #include "src/lib/startup_messages.hpp"
 #include "src/lib/startup_thread.hpp"
@@ -50,11 +56,39 @@ TEST(StartupThread, ReportsAThreadThatCannotStart) {
   EXPECT_FALSE(ran_body);
 }
 
-TEST(StartApplication, AddsTheServicesInOrder) {
-  const shell::ApplicationBuilder builder = make_application_builder();
-  std::vector<std::string_view> names;
-  for (const auto& service : builder.services()) names.push_back(service->name());
-  EXPECT_EQ(names, (std::vector<std::string_view>{"fs", "dialog", "store", "opener", "http"}));
+TEST(HostCommands, HoldEachKeyOnceAndOnlyKeysTheTableGrants) {
+  // A row under a key the table does not grant is never reached; a key twice would replace
+  // the first handler.
+  shell::Result<context::ApplicationContext> app =
+      context::build_generated_context(context::make_embedded_file_table());
+  ASSERT_TRUE(app.ok()) << app.error();
+  shell::HostRuntime runtime;
+  const OwnCommands own({"prog"}, "/");
+  const shell::files::FileSystem file_system(
+      [](std::string_view path) -> shell::Result<std::string> { return std::string(path); });
+  shell::files::PathService paths(shell::app_folders_for(app->config.identifier), "/home/u");
+  HostServiceSet services = make_host_service_set(*app, runtime.pool, runtime.resources);
+  std::map<std::string, int> rows;
+  for (const shell::bridge::Command& row :
+       host_commands({.own = own,
+                      .runtime = runtime,
+                      .file_system = file_system,
+                      .paths = paths,
+                      .services = services,
+                      .table = context::access_table(),
+                      .opener = [](std::string_view) -> shell::Result<shell::Done> { return shell::done; }}))
+    ++rows[row.key];
+  std::set<std::string> granted;
+  for (const context::CommandEntry& entry : context::access_table().commands)
+    granted.insert(std::string(entry.key));
+  for (const auto& [key, count] : rows) {
+    EXPECT_EQ(count, 1) << key;
+    EXPECT_TRUE(granted.contains(key)) << key;
+  }
+  // One key of each group: none was left out when the rows were gathered.
+  for (const char* key : {"run_command", "draft.put", "fs.read_file", "store.save", "credential.read",
+                          "http.fetch", "menu.set_as_app_menu", "opener.open_url", "dialog.open"})
+    EXPECT_EQ(rows.count(key), 1u) << key;
 }
 
 }  // namespace

@@ -132,7 +132,7 @@ TEST_F(GtkBackendsTest, ThemeReachesThePagesColourScheme) {
 TEST_F(GtkBackendsTest, CloseRequestIsVetoedWhileThePageListens) {
   PageListeners page;
   WindowEvents events(page.registry);
-  shell::gtk::GtkWindowEventSource source(window, view, events, page.registry);
+  shell::gtk::GtkWindowEventSource source(window, view, events);
   page.listen(kCloseRequested);
   gtk_window_close(window);
   spin_briefly();

@@ -5,18 +5,16 @@
 
 #include <gtest/gtest.h>
 
-#include <deque>
-
-#include "context/access_table.hpp"
+#include "context/access_check.hpp"
 #include "shell/desktop/scripted_dialogs.hpp"
-#include "shell/schemes.hpp"
+#include "tests/host/bridge_calls.hpp"
 #include "tests/host/files/scratch_folder.hpp"
 
 namespace dreva::files_test {
 namespace {
 
 using nlohmann::json;
-using shell::files::CommandOutput;
+using bridge_test::Answered;
 
 // A clipboard whose owner answers when the test says so.
 struct HeldClipboard final : shell::desktop::Clipboard {
@@ -36,18 +34,12 @@ class ServiceCommandsTest : public ::testing::Test {
  protected:
   ServiceCommandsTest()
       : fs(program_check(scratch.path())),
-        paths(folders_in(scratch.path()), "/home/u", scratch.path()),
-        commands(fs, paths, [this](auto work, auto done) {
-          queued.emplace_back(std::move(work), std::move(done));
-        }) {}
-
-  // Runs the queued blocking work, as the pool and then the main loop would.
-  void drain() {
-    while (!queued.empty()) {
-      auto [work, done] = std::move(queued.front());
-      queued.pop_front();
-      done(work());
-    }
+        paths(folders_in(scratch.path()), "/home/u", scratch.path()) {
+    router.set_log([](std::string_view) {});
+    router.install(shell::services::service_commands(fs, paths, [this](shell::Window*) {
+      ++lookups;
+      return desktop;
+    }));
   }
 
   ScratchFolder scratch;
@@ -59,77 +51,51 @@ class ServiceCommandsTest : public ::testing::Test {
   HeldClipboard clipboard;
   std::optional<shell::desktop::DesktopServices> desktop{
       shell::desktop::DesktopServices{dialogs, window, app, &clipboard}};
-  std::deque<
-      std::pair<std::function<shell::Result<CommandOutput>()>, shell::services::CommandReply>>
-      queued;
-  shell::services::ServiceCommands commands;
+  int lookups = 0;
+  const context::TableAccessPolicy policy{context::access_table()};
+  bridge_test::HeldWork worker;
+  shell::bridge::CommandRouter router{policy, worker};
 };
 
 TEST_F(ServiceCommandsTest, FileCommandsRunOnTheWorkerWithTheirOwnCopy) {
-  std::vector<shell::Result<CommandOutput>> answers;
-  const auto keep = [&](shell::Result<CommandOutput> answer) {
-    answers.push_back(std::move(answer));
-  };
+  Answered written;
   {
-    std::string body = "# kept after the request is gone";
-    commands.call("fs.write_text_file", {{"path", scratch.at("a.md")}},
-                  {reinterpret_cast<const std::uint8_t*>(body.data()), body.size()}, desktop, keep);
-    body.assign(body.size(), 'X');
+    const std::string body = "# kept after the request is gone";
+    bridge_test::call_into(router, written, "fs_write_text_file", {{"path", scratch.at("a.md")}},
+                           shell::ByteVector(body.begin(), body.end()));
   }
-  EXPECT_TRUE(answers.empty()) << "nothing runs before the worker does";
-  drain();
-  ASSERT_EQ(answers.size(), 1u);
-  EXPECT_TRUE(answers[0].ok());
+  EXPECT_FALSE(written.called) << "nothing runs before the worker does";
+  worker.drain();
+  ASSERT_TRUE(written.value.ok()) << written.value.error();
   EXPECT_EQ(read_all(scratch.at("a.md")), "# kept after the request is gone");
 
-  commands.call("app.version", json::object(), {}, desktop, keep);
-  commands.call("path.resolve_directory", {{"directory", "home"}}, {}, desktop, keep);
-  commands.call("no_such_command", json::object(), {}, desktop, keep);
-  commands.call("window.set_title", {{"value", "x"}}, {}, std::nullopt, keep);
-  ASSERT_EQ(answers.size(), 5u) << "the others answer at once";
-  EXPECT_EQ(std::get<json>(*answers[1]), "0.1.7");
-  EXPECT_EQ(std::get<json>(*answers[2]), "/home/u");
-  EXPECT_EQ(answers[3].error(), "Command no_such_command not found");
-  EXPECT_EQ(answers[4].error(), "Command window.set_title needs a window");
-  // Keyed as the access table keys them; listening is the bridge's own command.
-  EXPECT_TRUE(commands.handles("fs.read_dir"));
-  EXPECT_FALSE(commands.handles("event.listen"));
-  EXPECT_FALSE(commands.handles("fs_read_dir"));
+  // The page's names reach the rows under the table keys; the others answer at once.
+  const Answered home = bridge_test::call(router, "path_resolve_directory", {{"directory", "home"}});
+  const Answered version = bridge_test::call(router, "app_version");
+  Answered exists;
+  bridge_test::call_into(router, exists, "fs_exists", {{"path", scratch.at("none.md")}});
+  EXPECT_FALSE(exists.called) << "the file command waits for the worker";
+  worker.drain();
+  EXPECT_EQ(std::get<json>(*home.value), "/home/u");
+  EXPECT_EQ(std::get<json>(*version.value), "0.1.7");
+  ASSERT_TRUE(exists.value.ok()) << exists.value.error();
+  EXPECT_EQ(std::get<json>(*exists.value), false);
+  EXPECT_EQ(lookups, 1) << "only the window commands ask for the window's services";
+
+  desktop.reset();
+  EXPECT_EQ(bridge_test::call(router, "window_set_title", {{"value", "x"}}).value.error(),
+            "Command window.set_title needs a window");
 }
 
-TEST_F(ServiceCommandsTest, InstalledInTheBridgesRouterUnderTheTableKeys) {
-  context::CommandRouter router(context::access_table());
-  int lookups = 0;
-  commands.install(router, [&](shell::Window*) {
-    ++lookups;
-    return desktop;
-  });
-  std::vector<shell::Result<shell::Answer>> answers;
-  const auto call = [&](std::string name, json args) {
-    shell::BridgeRequest request;
-    request.command = std::move(name);
-    request.args = std::move(args);
-    request.window_label = "main";
-    request.origin = std::string(shell::kAppOrigin);
-    router.dispatch(std::move(request),
-                    [&](shell::Result<shell::Answer> answer) { answers.push_back(answer); });
-  };
-  // The page's names reach the handlers registered under the keys.
-  call("path_resolve_directory", {{"directory", "home"}});
-  call("app_version", json::object());
-  call("fs_exists", {{"path", scratch.at("none.md")}});
-  ASSERT_EQ(answers.size(), 2u) << "the file command waits for the worker";
-  drain();
-  ASSERT_EQ(answers.size(), 3u);
-  EXPECT_EQ(std::get<json>(*answers[0]), "/home/u");
-  EXPECT_EQ(std::get<json>(*answers[1]), "0.1.7");
-  EXPECT_EQ(std::get<json>(*answers[2]), false);
-  EXPECT_EQ(lookups, 3) << "each call asks for its window's services";
+TEST_F(ServiceCommandsTest, EveryRowIsUnderAKeyTheTableGrants) {
+  // A row under any other key could never be reached.
+  for (const shell::bridge::Command& row :
+       shell::services::service_commands(fs, paths, nullptr))
+    EXPECT_TRUE(context::check_command(context::access_table(), row.key, {"main", shell::kAppOrigin}).ok())
+        << row.key;
 }
 
 TEST_F(ServiceCommandsTest, ClipboardAnswersOnceItsOwnerHasInTheFormOfWhatItHolds) {
-  context::CommandRouter router(context::access_table());
-  commands.install(router, [&](shell::Window*) { return desktop; });
   std::vector<shell::Result<shell::Answer>> answers;
   const auto paste = [&] {
     shell::BridgeRequest request;
@@ -156,11 +122,9 @@ TEST_F(ServiceCommandsTest, ClipboardAnswersOnceItsOwnerHasInTheFormOfWhatItHold
                         R"({"path":"/p/a b.txt","type":"text/plain"}])"));
   EXPECT_EQ(std::get<json>(*answers[2]), json(nullptr));
 
-  std::vector<shell::Result<CommandOutput>> direct;
-  commands.call("clipboard.read_image", json::object(), {}, std::nullopt,
-                [&](shell::Result<CommandOutput> answer) { direct.push_back(std::move(answer)); });
-  ASSERT_EQ(direct.size(), 1u);
-  EXPECT_EQ(direct[0].error(), "Command clipboard.read_image needs a window");
+  desktop.reset();
+  EXPECT_EQ(bridge_test::call(router, "clipboard_read_image").value.error(),
+            "Command clipboard.read_image needs a window");
 }
 
 }  // namespace

@@ -12,6 +12,8 @@
 #include "shell/pool_blocking_runner.hpp"
 #include "shell/soup/soup_http_client.hpp"
 #include "shell/store/settings_store_commands.hpp"
+#include "context/access_check.hpp"
+#include "shell/bridge/command_router.hpp"
 #include "src/lib/host_service_set.hpp"
 #include "tests/host/services/temp_folder.hpp"
 
@@ -20,6 +22,18 @@ namespace {
 
 using Json = nlohmann::json;
 constexpr std::string_view kApp = "dreva://app";
+
+// A call whose row answers on the main loop, as JSON.
+shell::Result<Json> call_now(shell::bridge::CommandRouter& router, std::string_view command,
+                             context::Caller caller, const Json& args) {
+  std::optional<shell::Result<shell::CommandAnswer>> answer;
+  router.dispatch(shell::BridgeRequest{std::string(command), args, {}, std::string(caller.window_label),
+                                       std::string(caller.origin), nullptr},
+                  [&](shell::Result<shell::CommandAnswer> a) { answer.emplace(std::move(a)); });
+  if (!answer) return shell::Error{"not answered at once"};
+  if (!*answer) return shell::Error{answer->error()};
+  return std::get<Json>(**answer);
+}
 
 // Remembers the secret in memory and the thread each call ran on.
 class MemoryCredentials final : public shell::CredentialStore {
@@ -63,7 +77,7 @@ class ServiceCommandsTest : public testing::Test {
     credentials_ = credentials.get();
     services_.credentials = std::move(credentials);
     services_.http = shell::soup::make_soup_http_client(resources_);
-    add_service_commands(services_, context::access_table(), router_);
+    router_.install(service_set_commands(services_, context::access_table()));
   }
 
   shell::Result<shell::CommandAnswer> call_async(std::string_view command, std::string_view window,
@@ -89,7 +103,9 @@ class ServiceCommandsTest : public testing::Test {
   shell::ResourceTable resources_;
   HostServiceSet services_;
   MemoryCredentials* credentials_ = nullptr;
-  context::CommandRouter router_{context::access_table()};
+  const context::TableAccessPolicy policy_{context::access_table()};
+  shell::PoolBlockingRunner blocking_{pool_};
+  shell::bridge::CommandRouter router_{policy_, blocking_};
   std::thread::id answered_on_;
   std::atomic<std::thread::id> written_on_;
 };
@@ -115,11 +131,10 @@ TEST_F(ServiceCommandsTest, RefusesOtherWindowsBeforeAnyHandlerRuns) {
   EXPECT_EQ(refused.error(), "Command credential_write not allowed by ACL");
   EXPECT_EQ(credentials_->writes, 0);
 
-  shell::Result<Json> load = router_.dispatch(
-      "store_load", {"main", "https://evil.example"}, {{"path", "dreva-config.json"}});
+  shell::Result<Json> load = call_now(router_, "store_load", {"main", "https://evil.example"}, {{"path", "dreva-config.json"}});
   EXPECT_EQ(load.error(), "Command store_load not allowed by ACL");
   ASSERT_TRUE(
-      router_.dispatch("store_load", {"main", kApp}, {{"path", "dreva-config.json"}})
+      call_now(router_, "store_load", {"main", kApp}, {{"path", "dreva-config.json"}})
           .ok());
 }
 
@@ -134,11 +149,10 @@ TEST_F(ServiceCommandsTest, RunsCredentialCallsOnAWorkerAndAnswersOnTheMainThrea
 
 TEST_F(ServiceCommandsTest, WritesSettingsFilesOnAWorker) {
   shell::Result<Json> rid =
-      router_.dispatch("store_load", {"main", kApp}, {{"path", "dreva-config.json"}});
+      call_now(router_, "store_load", {"main", kApp}, {{"path", "dreva-config.json"}});
   ASSERT_TRUE(rid.ok()) << rid.error();
   const std::string file = folder_.file("dreva-config.json");
-  ASSERT_TRUE(router_
-                  .dispatch("store_set", {"main", kApp},
+  ASSERT_TRUE(call_now(router_, "store_set", {"main", kApp},
                             {{"rid", *rid}, {"key", "a"}, {"value", 1}})
                   .ok());
   shell::Result<shell::CommandAnswer> saved =
@@ -151,8 +165,7 @@ TEST_F(ServiceCommandsTest, WritesSettingsFilesOnAWorker) {
 
   // The auto-save after a change writes there too.
   written_on_ = std::thread::id();
-  ASSERT_TRUE(router_
-                  .dispatch("store_set", {"main", kApp},
+  ASSERT_TRUE(call_now(router_, "store_set", {"main", kApp},
                             {{"rid", *rid}, {"key", "b"}, {"value", 2}})
                   .ok());
   const gint64 give_up = g_get_monotonic_time() + 10 * G_USEC_PER_SEC;
@@ -240,13 +253,13 @@ TEST(HostServiceSet, KeepsTheSettingsInTheProgramsDataFolderAndFlushesAtTheEnd) 
           return ++interrupted == 1 ? shell::Result<shell::Done>(shell::Error{"crash"})
                                     : shell::Result<shell::Done>(shell::done);
         }});
-    context::CommandRouter router(context::access_table());
-    add_service_commands(services, context::access_table(), router);
+    const context::TableAccessPolicy policy(context::access_table());
+    shell::bridge::CommandRouter router(policy, *services.blocking);
+    router.install(service_set_commands(services, context::access_table()));
     shell::Result<Json> rid =
-        router.dispatch("store_load", {"main", kApp}, {{"path", "dreva-config.json"}});
+        call_now(router, "store_load", {"main", kApp}, {{"path", "dreva-config.json"}});
     ASSERT_TRUE(rid.ok()) << rid.error();
-    ASSERT_TRUE(router
-                    .dispatch("store_set", {"main", kApp},
+    ASSERT_TRUE(call_now(router, "store_set", {"main", kApp},
                               {{"rid", *rid}, {"key", "ui.theme"}, {"value", "vue"}})
                     .ok());
     std::optional<shell::Result<shell::CommandAnswer>> saved;
@@ -261,8 +274,7 @@ TEST(HostServiceSet, KeepsTheSettingsInTheProgramsDataFolderAndFlushesAtTheEnd) 
     while (!saved && g_get_monotonic_time() < give_up) g_main_context_iteration(nullptr, FALSE);
     ASSERT_TRUE(saved.has_value());
     EXPECT_FALSE(saved->ok()) << "the injected crash fails the write";
-    ASSERT_TRUE(router
-                    .dispatch("store_set", {"main", kApp},
+    ASSERT_TRUE(call_now(router, "store_set", {"main", kApp},
                               {{"rid", *rid}, {"key", "ui.layout"}, {"value", "edit"}})
                     .ok());
   }
