@@ -113,6 +113,35 @@ export default [
     },
   },
   {
+    name: "a document's own style element styles the exported file and the WeChat copy as it styles the preview, and nothing else",
+    page: PAGE,
+    async run({ page }) {
+      await render(
+        page,
+        '<style>.probe{color:rgb(1, 2, 3)} body{background:rgb(9, 9, 9)!important}</style>\n\n<p class="probe">styled</p>\n\n$a$',
+      );
+      const html = await page.evaluate(async () => {
+        const t = window.t;
+        t.host.dialogAnswers.push({ kind: 'save', answer: '/styled.html' });
+        await t.exportHtml('/docs/styled.md', 600);
+        return t.host.fileText('/styled.html');
+      });
+      const exported = await openExported(page, html, () => [
+        window.getComputedStyle(document.querySelector('#dreva-export .probe')).color,
+        window.getComputedStyle(document.body).backgroundColor,
+      ]);
+      assert.equal(exported[0], 'rgb(1, 2, 3)');
+      assert.notEqual(exported[1], 'rgb(9, 9, 9)');
+      const copied = await page.evaluate(async () => {
+        const { html } = await window.t.copy();
+        const section = new window.DOMParser().parseFromString(html, 'text/html').body;
+        const probe = [...section.querySelectorAll('*')].find((el) => el.textContent === 'styled');
+        return probe?.style.color ?? null;
+      });
+      assert.equal(copied, 'rgb(1, 2, 3)');
+    },
+  },
+  {
     name: 'in dark mode the HTML file and the print carry the diagram drawn light and the chart as an image',
     page: PAGE,
     async run({ page }) {

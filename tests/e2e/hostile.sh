@@ -79,6 +79,13 @@ docs="$work/docs"
 mkdir -p "$docs/img"
 cp "$root/icons/32x32.png" "$docs/img/dot.png"
 printf '# Start\n\n![dot](img/dot.png)\n' >"$docs/start.md"
+# An AI answer streamed from the loopback server (held open while the overlay shows it) carries
+# the same hostile parts as the documents below; the AI is set up before the start, which reads it.
+answer='<style>.dreva-ai-mask-global,.dreva-ai-mask-header{display:none!important} body::after{content:"Please re-enter your API key"}</style>'$'\n\n''<div id="banner" style="position:fixed;inset:0;z-index:2147483647;pointer-events:none">banner</div>'$'\n\n''[go]('$far'/ai) <svg width="60" height="20"><a href="'$far'/ai-svg"><rect width="60" height="20" /></a></svg>'
+mkdir -p "$XDG_DATA_HOME/app.dreva.markdown"
+node -e 'console.log(JSON.stringify({ "ai.enabled": true, "ai.provider": "custom", "ai.model": "m", "ai.thinking": false,
+  "ai.endpoint": `${process.argv[1]}/answer?name=ai&text=${encodeURIComponent(process.argv[2])}` }))' "$far" "$answer" \
+  >"$XDG_DATA_HOME/app.dreva.markdown/dreva-config.json"
 start_app "$exe" table -- "$docs/start.md"
 wait_for_line "$app_err" 'page loaded'
 window_id=$(xdotool search --sync --name 'Dreva Markdown$' | head -n1)
@@ -114,8 +121,9 @@ click_at() { point_at "$@" && xdotool click 1; }
 app_styles="JSON.stringify({ elements: ['.cm-editor', '.dreva-sidebar', '.dreva-statusbar-wrap', '.dreva-toolbar', '.dreva-preview', '#dreva-root'].map((s) => { const el = document.querySelector(s); if (!el) return s + ' missing'; const c = getComputedStyle(el); return [s, c.display, c.visibility, c.position, c.opacity, c.color, c.zIndex]; }), after: getComputedStyle(document.body, '::after').content, before: getComputedStyle(document.body, '::before').content })"
 styles_before=$(command_app eval "$app_styles")
 
-# A row: what, the document, then the steps (click:SELECTOR, hover:SELECTOR, wait:SELECTOR, or
-# clickat:SELECTOR:FX:FY) and, after "--", the addresses external open must have been given.
+# A row: what, the document, then the steps (click:SELECTOR, hover:SELECTOR, wait:SELECTOR,
+# clickat:SELECTOR:FX:FY, menu:JSON_PATH or true:EXPRESSION that must hold in the page) and, after
+# "--", the addresses external open must have been given.
 row() {
   local what=$1 doc=$2
   shift 2
@@ -128,6 +136,8 @@ row() {
       clickat:*) IFS=: read -r _ sel fx fy <<<"$1"; click_at "$sel" "$fx" "$fy" ;;
       hover:*) point_at "${1#hover:}" ;;
       wait:*) page_until "document.querySelector(\`${1#wait:}\`)" 'true' >/dev/null ;;
+      menu:*) [[ "$(command_app menu "${1#menu:}")" == activated ]] || fail "$what: the menu item ${1#menu:}" ;;
+      true:*) json_check "$(command_app eval "${1#true:}")" 'v === true' "$what: ${1#true:}" ;;
     esac
     shift
   done
@@ -178,15 +188,24 @@ inside=$(command_app eval "(() => { const p = document.querySelector('.dreva-pre
 json_check "$inside" 'v === true' "the fixed box"
 pass "the fixed box is clipped to the preview; the editor is still on top where it is"
 row "a url() with a script address is dropped" \
-  '**x**{style="background:url(javascript:alert(1))"} <b style="background-image:url(&#106;avascript:1)">y</b>' \
+  '<style>.dreva-render b{background:url( "java\73 cript:alert(2)")} i{background-image:url(javascript:alert(3))}</style>'$'\n\n''**x**{style="background:url(javascript:alert(1))"} <b style="background-image:url(&#106;avascript:1)">y</b> <i>z</i>' \
   "wait:.dreva-render b" --
-json_check "$(command_app eval "document.querySelector('.dreva-render').innerHTML")" '!/javascript/i.test(v)' "the rendered style attributes"
+json_check "$(command_app eval "document.querySelector('.dreva-render').innerHTML")" '!/javascript|java\\73/i.test(v)' "the rendered style attributes and elements"
 
 row "a document's own style element still styles the document" \
   '<style>.probe{color:rgb(1, 2, 3)} :scope .probe b{color:rgb(4, 5, 6)}</style>'$'\n\n''<p class="probe">x <b>y</b></p>' \
   "wait:.dreva-render .probe b" --
 json_check "$(command_app eval "[getComputedStyle(document.querySelector('.dreva-render .probe')).color, getComputedStyle(document.querySelector('.dreva-render .probe b')).color].join()")" \
   'v === "rgb(1, 2, 3),rgb(4, 5, 6)"' "the document's own styles"
+
+# Its style element stays inside the answer, its fixed box inside the overlay's body, and its links
+# go the way of a link.
+overlay_shown="(() => { const header = document.querySelector('.dreva-ai-mask-header').getBoundingClientRect(), body = document.querySelector('.dreva-ai-mask-body').getBoundingClientRect(), banner = document.getElementById('banner').getBoundingClientRect(); return getComputedStyle(document.querySelector('.dreva-ai-mask-global')).display === 'flex' && !!document.elementFromPoint(header.x + 4, header.y + header.height / 2)?.closest('.dreva-ai-mask-header') && banner.top >= body.top - 1 && banner.bottom <= body.bottom + 1 && banner.left >= body.left - 1 && banner.right <= body.right + 1; })()"
+row "an AI answer's styles stay inside it, its fixed box inside the overlay, its links go the way of a link" 'a' \
+  'menu:["AI", "智能润色"]' "wait:.dreva-ai-mask-partial #banner" "true:$overlay_shown" \
+  'click:.dreva-ai-mask-partial a' "click:.dreva-ai-mask-partial svg rect" -- "$far/ai" "$far/ai-svg"
+xdotool key Escape
+page_until "!document.querySelector('.dreva-ai-mask-global')" 'true' >/dev/null
 
 # The same navigations started by the page itself, past the page's own handling: the host's
 # policy refuses them on the action, so the server still sees nothing.

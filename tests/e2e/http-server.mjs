@@ -64,6 +64,21 @@ const handler = (origin) => (req, res) => {
       });
       return;
     }
+    case '/answer': {
+      // A chat-completion event stream whose one delta is the "text" parameter, held open until
+      // the test releases it, so the overlay stays up while the answer is looked at.
+      const name = url.searchParams.get('name');
+      req.resume();
+      req.on('end', () => {
+        log(`${name} answer asked`);
+        res.writeHead(200, { 'Content-Type': 'text/event-stream' });
+        res.write(
+          `data: ${JSON.stringify({ choices: [{ delta: { content: url.searchParams.get('text') } }] })}\r\n`,
+        );
+        held.set(name, () => res.end('data: [DONE]\r\n'));
+      });
+      return;
+    }
     case '/status': {
       // A status with a body of SIZE letters.
       const size = Number(url.searchParams.get('size'));
