@@ -72,7 +72,7 @@ class MenuBarTest : public testing::Test {
   }
   ~MenuBarTest() override {
     host_.reset();
-    gtk_widget_destroy(GTK_WIDGET(window_));
+    if (window_) gtk_widget_destroy(GTK_WIDGET(window_));
   }
 
   void show(const Json& items) {
@@ -153,6 +153,40 @@ TEST_F(MenuBarTest, CloseGoesThroughTheCloseRequestAndQuitDoesNot) {
   activate({"编辑", "退出"});
   EXPECT_EQ(quits_, 1);
   EXPECT_EQ(close_requests_, 1);
+}
+
+// Counts what GLib and GTK log at critical or warning level.
+struct LoggedFaults {
+  LoggedFaults() {
+    previous_ = g_log_set_default_handler(
+        +[](const gchar* domain, GLogLevelFlags level, const gchar* message, gpointer self) {
+          if (level & (G_LOG_LEVEL_CRITICAL | G_LOG_LEVEL_WARNING))
+            static_cast<LoggedFaults*>(self)->messages.push_back(std::string(domain ? domain : "") +
+                                                                 ": " + message);
+        },
+        this);
+  }
+  ~LoggedFaults() { g_log_set_default_handler(previous_, nullptr); }
+  LoggedFaults(const LoggedFaults&) = delete;
+  LoggedFaults& operator=(const LoggedFaults&) = delete;
+  std::vector<std::string> messages;
+
+ private:
+  GLogFunc previous_;
+};
+
+// A close through the title bar destroys the window, and the bar in it, while the host lives on
+// until the program winds down; the page may also send a menu in between.
+TEST_F(MenuBarTest, AWindowDestroyedBeforeTheHostIsLeftAlone) {
+  LoggedFaults faults;
+  gtk_widget_destroy(GTK_WIDGET(window_));
+  window_ = nullptr;
+  spin();
+  show(kItems);
+  EXPECT_EQ(item({"格式", "加粗"}), nullptr);
+  EXPECT_FALSE(host_->activate(std::vector<std::string>{"编辑", "退出"}).ok());
+  host_.reset();
+  EXPECT_TRUE(faults.messages.empty()) << faults.messages.front();
 }
 
 TEST_F(MenuBarTest, TheAboutItemShowsTheAboutBoxWithNameVersionAndIcon) {
