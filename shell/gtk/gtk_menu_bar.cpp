@@ -257,12 +257,10 @@ void GtkMenuBarHost::run_predefined(PredefinedKind kind) {
       else
         gtk_window_maximize(window_);
       break;
+    // Through the close request, so the page can ask about unsaved text.
     case PredefinedKind::CloseWindow:
-      // Through the close request, so the page can ask about unsaved text.
-      gtk_window_close(window_);
-      break;
     case PredefinedKind::Quit:
-      if (actions_.quit) actions_.quit();
+      gtk_window_close(window_);
       break;
     default:  // Fullscreen, HideOthers and ShowAll have no effect here.
       break;

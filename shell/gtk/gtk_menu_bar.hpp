@@ -16,14 +16,14 @@ namespace dreva::shell::gtk {
 
 /// What the predefined items act on besides the window.
 struct MenuBarActions {
-  /// Ends the event loop at once, without the window's close request.
-  std::function<void()> quit;
   /// The logo of the about box when the page names an icon (the default window icon).
   RgbaIcon about_icon;
 };
 
 /// A menu bar above the window's content. Keys go to the focused content first; menu
-/// accelerators run only for keys it did not handle, so a shortcut runs once.
+/// accelerators run only for keys it did not handle, so a shortcut runs once. Quit and Close
+/// Window both go through the window's close request, so unsaved text is asked about; the
+/// program ends when its last window has gone.
 class GtkMenuBarHost final : public MenuHost {
  public:
   /// `window` holds exactly one child (the web view). GTK may destroy the window (and the bar
