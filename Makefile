@@ -1,14 +1,16 @@
 # `make run` and `make test` install what is missing, build, and then run the editor or every test.
 SHELL := /bin/bash
 BUILD_DIR ?= build
+# The end-to-end suites run once against a build with AddressSanitizer.
+ASAN_BUILD_DIR ?= build-asan
 
-.PHONY: run test deps-run deps-test ui host host-config program check-ui clean bench conformance
+.PHONY: run test deps-run deps-test ui host host-config program host-asan check-ui clean bench conformance
 
 run: deps-run ui program
 	@bash scripts/run.sh "$(BUILD_DIR)"
 
-test: deps-test ui host
-	@bash scripts/test.sh "$(BUILD_DIR)"
+test: deps-test ui host host-asan
+	@E2E_BUILD_DIR="$(ASAN_BUILD_DIR)" bash scripts/test.sh "$(BUILD_DIR)"
 
 deps-run:
 	@bash scripts/install-deps.sh run
@@ -46,6 +48,14 @@ host: host-config
 program: host-config
 	@if [ -f CMakeLists.txt ]; then cmake --build "$(BUILD_DIR)" -j"$$(nproc)" --target dreva-markdown; fi
 
+# What the end-to-end suites start, built with AddressSanitizer.
+host-asan:
+	@if [ -f CMakeLists.txt ]; then \
+	  [ -f "$(ASAN_BUILD_DIR)/CMakeCache.txt" ] || cmake -S . -B "$(ASAN_BUILD_DIR)" \
+	    -DCMAKE_BUILD_TYPE=RelWithDebInfo -DDREVA_SANITIZE=address >/dev/null; \
+	  cmake --build "$(ASAN_BUILD_DIR)" -j"$$(nproc)" --target dreva-markdown dreva-markdown-test dreva-gtk-tests; \
+	fi
+
 bench: deps-test
 	npm run bench
 
@@ -53,4 +63,4 @@ conformance: deps-test
 	npm run conformance
 
 clean:
-	rm -rf dist "$(BUILD_DIR)" test-output "$(UI_STAMP)"
+	rm -rf dist "$(BUILD_DIR)" "$(ASAN_BUILD_DIR)" test-output "$(UI_STAMP)"

@@ -3,6 +3,9 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build_dir="${1:-build}"
+# The end-to-end suites may run against another build of the same tree (make test: the one
+# with AddressSanitizer).
+e2e_dir="${E2E_BUILD_DIR:-$build_dir}"
 
 echo "== lint and types"
 npm run --silent typecheck
@@ -57,10 +60,10 @@ run_e2e_suites() {
   fi
 }
 
-if [[ -f tests/e2e/run.sh && -x "$build_dir/dreva-markdown" ]]; then
-  echo "== end-to-end tests (the real program under Xvfb)"
-  bash tests/e2e/run.sh "$build_dir"
+if [[ -f tests/e2e/run.sh && -x "$e2e_dir/dreva-markdown" ]]; then
+  echo "== end-to-end tests (the real program under Xvfb, from $e2e_dir)"
+  bash tests/e2e/run.sh "$e2e_dir"
   # The services' own runs: each starts its own display (and bus where it needs one).
-  run_e2e_suites "$build_dir" services host-services menu-keys keyring ai-client upload workbench \
+  run_e2e_suites "$e2e_dir" services host-services menu-keys keyring ai-client upload workbench \
     preview hostile document-data freeze app reliability styles export
 fi

@@ -27,6 +27,9 @@ e2e_begin() {
     export WEBKIT_DISABLE_SANDBOX_THIS_IS_DANGEROUS=1
   fi
   export NO_AT_BRIDGE=1
+  # A build with AddressSanitizer (make test's): GTK and WebKit keep caches to the end of the
+  # process, so leaks are not looked for; every other report fails the suite (see below).
+  export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=0}
   start_display
 }
 
@@ -45,9 +48,9 @@ e2e_end() {
   exit "$status"
 }
 
-# What the program prints when GLib or GTK caught a fault: criticals of any domain and warnings
-# of GLib's and GTK's own domains.
-glib_fault='CRITICAL \*\*|(GLib|GLib-GObject|GLib-GIO|Gtk|Gdk|GdkPixbuf)-WARNING \*\*'
+# What the program prints when GLib or GTK caught a fault (criticals of any domain, warnings of
+# GLib's and GTK's own domains) and what AddressSanitizer reports.
+glib_fault='CRITICAL \*\*|(GLib|GLib-GObject|GLib-GIO|Gtk|Gdk|GdkPixbuf)-WARNING \*\*|ERROR: AddressSanitizer'
 # Fails when a log of the program in FOLDER (its *.out and *.err; the WebDriver's and the test
 # server's logs are not the program's) holds such a line.
 check_program_output() {
