@@ -2,7 +2,16 @@ import js from '@eslint/js';
 import tseslint from 'typescript-eslint';
 
 export default tseslint.config(
-  { ignores: ['dist/**', 'build/**', 'node_modules/**', 'test-output/**', '**/*.generated.ts'] },
+  {
+    ignores: [
+      'dist/**',
+      'build/**',
+      'build-asan/**',
+      'node_modules/**',
+      'test-output/**',
+      '**/*.generated.ts',
+    ],
+  },
   js.configs.recommended,
   ...tseslint.configs.recommended,
   {

@@ -13,13 +13,21 @@ case "$kind" in
   *) echo "install-deps: unknown kind '$kind'" >&2; exit 2 ;;
 esac
 
-missing=()
+wanted=()
 for list in "${lists[@]}"; do
   while read -r pkg _; do
     [[ -z "$pkg" || "$pkg" == \#* ]] && continue
-    status=$(dpkg-query -W -f='${Status}' "$pkg" 2>/dev/null || true)
-    [[ "$status" == "install ok installed" ]] || missing+=("$pkg")
+    wanted+=("$pkg")
   done < "$list"
+done
+# One query for all of them: a built tree starts within seconds.
+declare -A installed=()
+while read -r pkg status; do
+  [[ "$status" == "install ok installed" ]] && installed[$pkg]=1
+done < <(dpkg-query -W -f='${Package} ${Status}\n' "${wanted[@]}" 2>/dev/null || true)
+missing=()
+for pkg in "${wanted[@]}"; do
+  [[ -n "${installed[$pkg]:-}" ]] || missing+=("$pkg")
 done
 # npm comes with the machine's Node.js set-up; Debian ships it as its own package.
 command -v npm >/dev/null 2>&1 || missing+=(npm)

@@ -3,6 +3,9 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build_dir="${1:-build}"
+# The end-to-end suites may run against another build of the same tree (make test: the one
+# with AddressSanitizer).
+e2e_dir="${E2E_BUILD_DIR:-$build_dir}"
 
 echo "== lint and types"
 npm run --silent typecheck
@@ -26,12 +29,41 @@ if [[ -f tests/browser/run.mjs ]]; then
   node tests/browser/run.mjs
 fi
 
-if [[ -f tests/e2e/run.sh && -x "$build_dir/dreva-markdown" ]]; then
-  echo "== end-to-end tests (the real program under Xvfb)"
-  bash tests/e2e/run.sh "$build_dir"
-  # The services' own runs: each starts its own display (and bus where it needs one).
-  for suite in services host-services menu-keys keyring ai-client upload workbench preview hostile document-data freeze app reliability styles export; do
-    echo "== end-to-end tests: $suite"
-    bash "tests/e2e/$suite.sh" "$build_dir"
+# Runs the end-to-end suites named, E2E_JOBS (3) at a time: each has its own display, home and
+# work folder. A suite's output goes to its log, printed whole when it ends; at the end the
+# failed suites are listed and the run fails.
+run_e2e_suites() {
+  local dir=$1 logs="test-output/e2e-logs" jobs=${E2E_JOBS:-3}
+  shift
+  mkdir -p "$logs"
+  local -A suite_of=() started=()
+  local failed=() pid status
+  finish_one() {
+    status=0
+    wait -n -p pid "${!suite_of[@]}" || status=$?
+    local suite=${suite_of[$pid]}
+    echo "== end-to-end tests: $suite (exit $status, $((SECONDS - started[$pid])) s)"
+    unset "suite_of[$pid]" "started[$pid]"
+    cat "$logs/$suite.log"
+    ((status == 0)) || failed+=("$suite")
+  }
+  for suite in "$@"; do
+    while ((${#suite_of[@]} >= jobs)); do finish_one; done
+    bash "tests/e2e/$suite.sh" "$dir" >"$logs/$suite.log" 2>&1 &
+    suite_of[$!]=$suite
+    started[$!]=$SECONDS
   done
+  while ((${#suite_of[@]} > 0)); do finish_one; done
+  if ((${#failed[@]})); then
+    echo "end-to-end suites failed: ${failed[*]}" >&2
+    return 1
+  fi
+}
+
+if [[ -f tests/e2e/run.sh && -x "$e2e_dir/dreva-markdown" ]]; then
+  echo "== end-to-end tests (the real program under Xvfb, from $e2e_dir)"
+  bash tests/e2e/run.sh "$e2e_dir"
+  # The services' own runs: each starts its own display (and bus where it needs one).
+  run_e2e_suites "$e2e_dir" services host-services menu-keys keyring ai-client upload workbench \
+    preview hostile document-data freeze app reliability styles export
 fi

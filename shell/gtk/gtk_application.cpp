@@ -105,12 +105,7 @@ class GtkShellApplication final : public Application {
     if (runtime) setup.channels = &runtime->channels;
     if (runtime) setup.resources = &runtime->resources;
     if (runtime) setup.draft = &runtime->draft;
-    setup.menu_actions = MenuBarActions{
-        .quit = [] {
-          if (gtk_main_level() > 0) gtk_main_quit();
-        },
-        .about_icon = description_.default_icon,
-    };
+    setup.menu_actions = MenuBarActions{.about_icon = description_.default_icon};
     auto window = std::make_unique<GtkShellWindow>(settings, context_.get(), setup);
     g_signal_connect(window->widget(), "destroy", G_CALLBACK(+[](GtkWidget*, gpointer self) {
                        static_cast<GtkShellApplication*>(self)->window_destroyed();

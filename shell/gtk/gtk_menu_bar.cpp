@@ -91,22 +91,32 @@ GtkMenuBarHost::GtkMenuBarHost(GtkWindow* window, MenuBarActions actions)
   gtk_container_add(GTK_CONTAINER(window_), box);
   gtk_widget_show(box);
   key_handler_ = g_signal_connect(window_, "key-press-event", G_CALLBACK(on_key_press), nullptr);
+  g_object_add_weak_pointer(G_OBJECT(window_), reinterpret_cast<gpointer*>(&window_));
+  g_object_add_weak_pointer(G_OBJECT(menu_bar_), reinterpret_cast<gpointer*>(&menu_bar_));
 }
 
 GtkMenuBarHost::~GtkMenuBarHost() {
-  if (key_handler_) g_signal_handler_disconnect(window_, key_handler_);
   clear();
+  if (menu_bar_)
+    g_object_remove_weak_pointer(G_OBJECT(menu_bar_), reinterpret_cast<gpointer*>(&menu_bar_));
+  if (window_) {
+    g_signal_handler_disconnect(window_, key_handler_);
+    g_object_remove_weak_pointer(G_OBJECT(window_), reinterpret_cast<gpointer*>(&window_));
+  }
 }
 
 void GtkMenuBarHost::clear() {
   // The items go before their accelerator group and their slots: their labels still refer to
-  // the group while they are disposed, and no signal may reach a freed slot.
-  GList* children = gtk_container_get_children(GTK_CONTAINER(menu_bar_));
-  for (GList* child = children; child; child = child->next)
-    gtk_widget_destroy(GTK_WIDGET(child->data));
-  g_list_free(children);
+  // the group while they are disposed, and no signal may reach a freed slot. A destroyed bar
+  // took its items with it.
+  if (menu_bar_) {
+    GList* children = gtk_container_get_children(GTK_CONTAINER(menu_bar_));
+    for (GList* child = children; child; child = child->next)
+      gtk_widget_destroy(GTK_WIDGET(child->data));
+    g_list_free(children);
+  }
   if (accel_group_) {
-    gtk_window_remove_accel_group(window_, accel_group_);
+    if (window_) gtk_window_remove_accel_group(window_, accel_group_);
     g_object_unref(accel_group_);
     accel_group_ = nullptr;
   }
@@ -117,6 +127,7 @@ void GtkMenuBarHost::show(const std::vector<MenuItem>& items,
                           std::function<void(MenuChannel)> activated) {
   clear();
   activated_ = std::move(activated);
+  if (!window_ || !menu_bar_) return;
   accel_group_ = gtk_accel_group_new();
   gtk_window_add_accel_group(window_, accel_group_);
   for (const MenuItem& item : items)
@@ -180,7 +191,7 @@ GtkWidget* GtkMenuBarHost::build_item(const MenuItem& item) {
 }
 
 GtkMenuItem* GtkMenuBarHost::find(std::span<const std::string> path) const {
-  GtkMenuShell* shell = GTK_MENU_SHELL(menu_bar_);
+  GtkMenuShell* shell = menu_bar_ ? GTK_MENU_SHELL(menu_bar_) : nullptr;
   GtkMenuItem* found = nullptr;
   for (const std::string& label : path) {
     if (!shell) return nullptr;
@@ -208,21 +219,30 @@ Result<Done> GtkMenuBarHost::activate(std::span<const std::string> path) {
 }
 
 void GtkMenuBarHost::run_predefined(PredefinedKind kind) {
+  if (!window_) return;
   if (const EditKey* key = edit_key(kind)) {
-    // After the menu has closed and released its grab, so the keys reach the content.
+    // After the menu has closed and released its grab, so the keys reach the content; the
+    // window may have gone by then.
     struct Pending {
-      GtkWindow* window;
+      GWeakRef window;
       guint keyval;
     };
+    auto pending = std::make_unique<Pending>();
+    g_weak_ref_init(&pending->window, window_);
+    pending->keyval = key->keyval;
     g_idle_add_full(
         G_PRIORITY_DEFAULT,
         [](gpointer data) -> gboolean {
           auto* pending = static_cast<Pending*>(data);
-          send_keystroke(pending->window, pending->keyval);
+          if (GObjectPtr<GObject> window{static_cast<GObject*>(g_weak_ref_get(&pending->window))})
+            send_keystroke(GTK_WINDOW(window.get()), pending->keyval);
           return G_SOURCE_REMOVE;
         },
-        std::make_unique<Pending>(Pending{window_, key->keyval}).release(),
-        [](gpointer data) { std::unique_ptr<Pending> owned(static_cast<Pending*>(data)); });
+        pending.release(),
+        [](gpointer data) {
+          std::unique_ptr<Pending> owned(static_cast<Pending*>(data));
+          g_weak_ref_clear(&owned->window);
+        });
     return;
   }
   switch (kind) {
@@ -237,12 +257,10 @@ void GtkMenuBarHost::run_predefined(PredefinedKind kind) {
       else
         gtk_window_maximize(window_);
       break;
+    // Through the close request, so the page can ask about unsaved text.
     case PredefinedKind::CloseWindow:
-      // Through the close request, so the page can ask about unsaved text.
-      gtk_window_close(window_);
-      break;
     case PredefinedKind::Quit:
-      if (actions_.quit) actions_.quit();
+      gtk_window_close(window_);
       break;
     default:  // Fullscreen, HideOthers and ShowAll have no effect here.
       break;
@@ -250,6 +268,7 @@ void GtkMenuBarHost::run_predefined(PredefinedKind kind) {
 }
 
 void GtkMenuBarHost::show_about(const AboutItem& about) {
+  if (!window_) return;
   GtkWidget* dialog = gtk_about_dialog_new();
   GtkAboutDialog* box = GTK_ABOUT_DIALOG(dialog);
   gtk_about_dialog_set_program_name(box, about.name.c_str());

@@ -16,17 +16,18 @@ namespace dreva::shell::gtk {
 
 /// What the predefined items act on besides the window.
 struct MenuBarActions {
-  /// Ends the event loop at once, without the window's close request.
-  std::function<void()> quit;
   /// The logo of the about box when the page names an icon (the default window icon).
   RgbaIcon about_icon;
 };
 
 /// A menu bar above the window's content. Keys go to the focused content first; menu
-/// accelerators run only for keys it did not handle, so a shortcut runs once.
+/// accelerators run only for keys it did not handle, so a shortcut runs once. Quit and Close
+/// Window both go through the window's close request, so unsaved text is asked about; the
+/// program ends when its last window has gone.
 class GtkMenuBarHost final : public MenuHost {
  public:
-  /// `window` holds exactly one child (the web view) and outlives this host.
+  /// `window` holds exactly one child (the web view). GTK may destroy the window (and the bar
+  /// in it) before this host goes; the host then leaves both alone.
   GtkMenuBarHost(GtkWindow* window, MenuBarActions actions);
   ~GtkMenuBarHost() override;
   GtkMenuBarHost(const GtkMenuBarHost&) = delete;
@@ -35,7 +36,6 @@ class GtkMenuBarHost final : public MenuHost {
   void show(const std::vector<MenuItem>& items,
             std::function<void(MenuChannel)> activated) override;
 
-  GtkMenuShell* menu_bar() const { return GTK_MENU_SHELL(menu_bar_); }
   /// The item reached through the labels of `path` (menus, then the item), or null.
   GtkMenuItem* find(std::span<const std::string> path) const;
   Result<Done> activate(std::span<const std::string> path) override;
@@ -53,6 +53,7 @@ class GtkMenuBarHost final : public MenuHost {
   void run_predefined(PredefinedKind kind);
   void show_about(const AboutItem& about);
 
+  // Weak pointers: null once GTK has destroyed the widget.
   GtkWindow* window_;
   MenuBarActions actions_;
   GtkWidget* menu_bar_ = nullptr;

@@ -38,7 +38,7 @@ struct WebViewSetup {
   /// service.
   CallbackChannels* channels = nullptr;
   ResourceTable* resources = nullptr;
-  /// What the menu's Quit and About items use.
+  /// What the menu's About item shows.
   MenuBarActions menu_actions;
   /// The page's text as the host holds it: a close without a page asks before dropping it.
   const PageDraft* draft = nullptr;

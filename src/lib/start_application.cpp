@@ -39,15 +39,9 @@ shell::files::PathCheck path_check_for(const context::ApplicationContext& app) {
   return [check](std::string_view path) { return check->check(path); };
 }
 
-// The default window icon as the page holds it (the menu's About item names it).
-class IconImage final : public shell::Resource {
- public:
-  IconImage(std::span<const std::uint8_t> rgba, int size) : rgba_(rgba.begin(), rgba.end()), size_(size) {}
-
- private:
-  std::vector<std::uint8_t> rgba_;
-  int size_;
-};
+// The default window icon as the page holds it (the menu's About item names it): a handle
+// only, the host draws the icon from its own copy.
+class IconImage final : public shell::Resource {};
 
 shell::AppDescription describe(const context::ApplicationContext& app) {
   return shell::AppDescription{
@@ -117,7 +111,7 @@ int start_application(StartupSeams seams, std::vector<std::string> argv) {
       .default_icon_resource = [&runtime, &app_context]() -> std::optional<std::uint64_t> {
         if (app_context.icon.rgba.empty()) return std::nullopt;
         return runtime.resources.add(
-            std::make_shared<IconImage>(app_context.icon.rgba, app_context.icon.size));
+            std::make_shared<IconImage>());
       },
   };
   shell::AppDescription description = describe(app_context);

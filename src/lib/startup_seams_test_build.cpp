@@ -6,9 +6,10 @@
 //                                                       write and its rename (a crash mid-write)
 //   DREVA_TEST_BROKEN_PAGE=1                            serves the entry page without its root
 //                                                       element, so the page's start fails
-// External open only records: "dreva-test: external-open URL" on standard output. Native
-// dialogs answer from the control channel's dialog-answer queue (cancelled when it is empty) and
-// are kept for its "dialogs" command. The "--automation" argument hands the web view to WebDriver.
+//   DREVA_TEST_NATIVE_DIALOGS=1                         shows the real dialogs, answered by keys
+// External open only records: "dreva-test: external-open URL" on standard output. Without
+// DREVA_TEST_NATIVE_DIALOGS, dialogs answer from the control channel's dialog-answer queue
+// (cancelled when it is empty) and are kept for its "dialogs" command. The "--automation" argument hands the web view to WebDriver.
 // Every test start also copies the page's console to standard output.
 #include <glib.h>
 
@@ -37,6 +38,7 @@ constexpr std::string_view kControlSwitch = "DREVA_TEST_CONTROL";
 constexpr std::string_view kPrintSwitch = "DREVA_TEST_PRINT_TO";
 constexpr std::string_view kFailSettingsWriteSwitch = "DREVA_TEST_FAIL_SETTINGS_WRITE";
 constexpr std::string_view kBrokenPageSwitch = "DREVA_TEST_BROKEN_PAGE";
+constexpr std::string_view kNativeDialogsSwitch = "DREVA_TEST_NATIVE_DIALOGS";
 constexpr std::string_view kEntryPage = "/index.html";
 constexpr std::string_view kRootElement = R"(<div id="dreva-root"></div>)";
 // A version text that does not parse makes the context build fail for real.
@@ -105,11 +107,15 @@ shell::Result<StartupSeams> startup_seams_from_environment() {
   // What the web view asked of the local-file scheme: a test sees which paths a page reaches.
   seams.local_file_requested = [](std::string_view path) { test_reply("local-file", true, path); };
 
-  seams.make_dialogs = [](shell::HostRuntime& runtime) -> std::unique_ptr<shell::desktop::Dialogs> {
-    return std::make_unique<shell::desktop::ScriptedDialogs>(
-        [&runtime] { return runtime.test.take_dialog_answer(); },
-        [&runtime](const nlohmann::json& request) { runtime.test.record_dialog(request); });
-  };
+  const char* native_dialogs = get(kNativeDialogsSwitch);
+  if (native_dialogs && std::string_view(native_dialogs) != "1")
+    return shell::Error{std::string(kNativeDialogsSwitch) + ": expected 1, not " + native_dialogs};
+  if (!native_dialogs)
+    seams.make_dialogs = [](shell::HostRuntime& runtime) -> std::unique_ptr<shell::desktop::Dialogs> {
+      return std::make_unique<shell::desktop::ScriptedDialogs>(
+          [&runtime] { return runtime.test.take_dialog_answer(); },
+          [&runtime](const nlohmann::json& request) { runtime.test.record_dialog(request); });
+    };
 
   if (const char* value = get(kFailSettingsWriteSwitch)) {
     if (std::string_view(value) != "1")

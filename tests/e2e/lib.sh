@@ -27,10 +27,14 @@ e2e_begin() {
     export WEBKIT_DISABLE_SANDBOX_THIS_IS_DANGEROUS=1
   fi
   export NO_AT_BRIDGE=1
+  # A build with AddressSanitizer (make test's): GTK and WebKit keep caches to the end of the
+  # process, so leaks are not looked for; every other report fails the suite (see below).
+  export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=0}
   start_display
 }
 
 e2e_end() {
+  local status=$?
   set +e
   # Each start runs in its own process group: the program, its bus and its web processes.
   [[ -n "$app_pid" ]] && { kill -- "-$app_pid" 2>/dev/null || kill "$app_pid" 2>/dev/null; }
@@ -40,6 +44,23 @@ e2e_end() {
   [[ -n "$xvfb_pid" ]] && kill "$xvfb_pid" 2>/dev/null
   cp "$work"/*.out "$work"/*.err "$output"/ 2>/dev/null
   rm -rf "$work"
+  check_program_output "$output" || status=1
+  exit "$status"
+}
+
+# What the program prints when GLib or GTK caught a fault (criticals of any domain, warnings of
+# GLib's and GTK's own domains) and what AddressSanitizer reports.
+glib_fault='CRITICAL \*\*|(GLib|GLib-GObject|GLib-GIO|Gtk|Gdk|GdkPixbuf)-WARNING \*\*|ERROR: AddressSanitizer'
+# Fails when a log of the program in FOLDER (its *.out and *.err; the WebDriver's and the test
+# server's logs are not the program's) holds such a line.
+check_program_output() {
+  local found
+  found=$(find "$1" -maxdepth 1 \( -name '*.out' -o -name '*.err' \) ! -name 'webdriver.*' \
+    ! -name 'http-server.*' -print0 | xargs -0 -r grep -HE -- "$glib_fault")
+  [[ -z "$found" ]] && return 0
+  echo "e2e FAIL: the program reported faults:" >&2
+  printf '%s\n' "$found" | head -n 40 >&2
+  return 1
 }
 
 fail() {

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # End-to-end run of the native menu and the keyboard through the real program: a menu built by
 # the page with the page's own callbacks, keys pressed through the X server as a user presses
-# them, and the Edit items acting on the editor's history.
+# them, the Edit items acting on the editor's history, and Quit asking about unsaved text in
+# the native dialog.
 #   bash tests/e2e/menu-keys.sh BUILD_DIR
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
@@ -101,15 +102,59 @@ json_check "$seen" 'v.exported === 2' "the old accelerator after a replacement"
 pass "replacing the menu releases the old menu's callbacks and accelerators"
 
 echo "== Quit"
-# While the page listens to the close request, a close waits for the page; Quit does not ask.
-page_async "const t = window.__DREVA_TEST_PAGE__;
-  await t.invoke('event_listen', { event: 'window-close-requested', handler: new t.Channel(() => {}) });
-  const rid = await t.invoke('menu_new', { kind: 'Menu', options: { items: [{ text: 'File', items: [{ item: 'Quit' }] }] } });
-  await t.invoke('menu_set_as_app_menu', { rid });
-  return 'built';" >/dev/null
-command_app close >/dev/null
-sleep 1
-kill -0 "$app_pid" 2>/dev/null || fail "the window closed although the page listens to the close request"
-[[ "$(command_app menu '["File", "Quit"]')" == activated ]] || fail "File > Quit was not activated"
-expect_exit 0 "File > Quit"
-pass "File > Quit ends the program with status 0 without asking the page"
+kill -- "-$app_pid"
+wait "$app_pid" 2>/dev/null || true
+# Activates the app menu's Quit once the page has built its menu; prints the answer.
+quit_from_menu() {
+  for _ in $(seq $((E2E_TIMEOUT * 10))); do
+    if (command_app menu '["Dreva Markdown", "退出"]' >/dev/null 2>&1); then return 0; fi
+    sleep 0.1
+  done
+  fail "the app menu's Quit never became available"
+}
+# The unsaved-changes question as the native dialog shows it: its window id once it is up.
+question_window() {
+  timeout "$E2E_TIMEOUT" xdotool search --sync --onlyvisible --name '^未保存的更改$' | head -n1 ||
+    fail "no unsaved-changes question was shown"
+}
+question_gone() {
+  for _ in $(seq $((E2E_TIMEOUT * 10))); do
+    xdotool search --onlyvisible --name '^未保存的更改$' >/dev/null 2>&1 || return 0
+    sleep 0.1
+  done
+  fail "the unsaved-changes question stayed open"
+}
+# Native dialogs, answered through the X server's keys.
+start_app "$exe" quit-clean DREVA_TEST_NATIVE_DIALOGS=1
+wait_for_line "$app_err" 'page loaded'
+quit_from_menu
+expect_exit 0 "Quit with nothing unsaved"
+pass "Quit with nothing unsaved ends the program at once with status 0"
+
+docs="$work/docs"
+mkdir -p "$docs"
+printf 'kept\n' >"$docs/quit.md"
+start_app "$exe" quit-unsaved DREVA_TEST_NATIVE_DIALOGS=1 -- "$docs/quit.md"
+wait_for_line "$app_err" 'page loaded'
+window_id=$(timeout "$E2E_TIMEOUT" xdotool search --sync --name 'quit.md — Dreva Markdown$' | head -n1)
+xdotool windowfocus --sync "$window_id"
+page_async "const v = window.__DREVA_TEST_PAGE__.editor.view; v.focus();
+  v.dispatch({ selection: { anchor: v.state.doc.length } }); return true;" >/dev/null
+xdotool type --delay 40 'typed'
+json_check "$(page_until 't.editor.getMarkdown().endsWith("typed")')" 'v.doc === "kept\ntyped"' "the typed text"
+quit_from_menu
+question=$(question_window)
+xdotool windowfocus --sync "$question"
+press Escape
+question_gone
+json_check "$(page_until 'true')" 'v.doc === "kept\ntyped"' "the text after declining"
+kill -0 "$app_pid" 2>/dev/null || fail "the program ended although the question was declined"
+[[ "$(cat "$docs/quit.md")" == kept ]] || fail "the file changed: $(cat "$docs/quit.md")"
+pass "Quit with unsaved text asks the unsaved-changes question; declining keeps the program and the text"
+quit_from_menu
+question=$(question_window)
+xdotool windowfocus --sync "$question"
+press alt+y
+expect_exit 0 "Quit answered Yes"
+[[ "$(cat "$docs/quit.md")" == kept ]] || fail "the file changed: $(cat "$docs/quit.md")"
+pass "answering Yes ends the program with status 0 and leaves the file as it was saved"

@@ -29,9 +29,10 @@ namespace {
 
 using namespace shell::desktop;
 
-// Runs the main loop until `done` holds or five seconds pass.
+// Runs the main loop until `done` holds or 30 seconds pass: a bound for a loaded machine (and a
+// build with AddressSanitizer), never a wait.
 bool spin_until(const std::function<bool()>& done) {
-  const gint64 deadline = g_get_monotonic_time() + 5 * G_USEC_PER_SEC;
+  const gint64 deadline = g_get_monotonic_time() + 30 * G_USEC_PER_SEC;
   while (!done() && g_get_monotonic_time() < deadline) g_main_context_iteration(nullptr, FALSE);
   return done();
 }
@@ -80,21 +81,23 @@ class GtkBackendsTest : public ::testing::Test {
   }
 
   std::string evaluate(const char* script) {
-    std::optional<std::string> answer;
+    // Shared with the callback: an answer that comes after the bound has a place to go.
+    using Answer = std::shared_ptr<std::optional<std::string>>;
+    Answer answer = std::make_shared<std::optional<std::string>>();
     webkit_web_view_evaluate_javascript(
         view, script, -1, nullptr, nullptr, nullptr,
         [](GObject* source, GAsyncResult* result, gpointer data) {
+          std::unique_ptr<Answer> out(static_cast<Answer*>(data));
           JSCValue* value =
               webkit_web_view_evaluate_javascript_finish(WEBKIT_WEB_VIEW(source), result, nullptr);
-          auto* out = static_cast<std::optional<std::string>*>(data);
           gchar* json = value ? jsc_value_to_json(value, 0) : nullptr;
-          *out = json ? json : "(failed)";
+          **out = json ? json : "(failed)";
           g_free(json);
           if (value) g_object_unref(value);
         },
-        &answer);
-    spin_until([&] { return answer.has_value(); });
-    return answer.value_or("(no answer)");
+        new Answer(answer));
+    spin_until([&] { return answer->has_value(); });
+    return answer->value_or("(no answer)");
   }
 
   void load_blank() {
@@ -105,8 +108,10 @@ class GtkBackendsTest : public ::testing::Test {
         }),
         &loaded);
     webkit_web_view_load_html(view, "<!doctype html><p>probe</p>", "about:blank");
-    ASSERT_TRUE(spin_until([&] { return loaded; }));
+    const bool finished = spin_until([&] { return loaded; });
+    // Before the check: a load that finishes later must not write to this frame.
     g_signal_handler_disconnect(view, id);
+    ASSERT_TRUE(finished);
   }
 
   GtkWindow* window = nullptr;

@@ -63,8 +63,7 @@ class MenuBarTest : public testing::Test {
                        return TRUE;  // the page decides; here it keeps the window
                      }),
                      &close_requests_);
-    host_.emplace(window_, MenuBarActions{.quit = [this] { ++quits_; },
-                                          .about_icon = {.pixels = kIcon, .size = 2}});
+    host_.emplace(window_, MenuBarActions{.about_icon = {.pixels = kIcon, .size = 2}});
     show(kItems);
     gtk_widget_show_all(GTK_WIDGET(window_));
     gtk_widget_grab_focus(content_.widget);
@@ -72,7 +71,7 @@ class MenuBarTest : public testing::Test {
   }
   ~MenuBarTest() override {
     host_.reset();
-    gtk_widget_destroy(GTK_WIDGET(window_));
+    if (window_) gtk_widget_destroy(GTK_WIDGET(window_));
   }
 
   void show(const Json& items) {
@@ -97,7 +96,6 @@ class MenuBarTest : public testing::Test {
   Content content_;
   std::optional<GtkMenuBarHost> host_;
   std::vector<MenuChannel> fired_;
-  int quits_ = 0;
   int close_requests_ = 0;
 };
 
@@ -146,13 +144,46 @@ TEST_F(MenuBarTest, EditItemsSendTheirKeystrokeToTheContent) {
   EXPECT_TRUE(fired_.empty());
 }
 
-TEST_F(MenuBarTest, CloseGoesThroughTheCloseRequestAndQuitDoesNot) {
+TEST_F(MenuBarTest, CloseAndQuitBothGoThroughTheCloseRequest) {
   activate({"编辑", "关闭窗口"});
   EXPECT_EQ(close_requests_, 1);
-  EXPECT_EQ(quits_, 0);
   activate({"编辑", "退出"});
-  EXPECT_EQ(quits_, 1);
-  EXPECT_EQ(close_requests_, 1);
+  EXPECT_EQ(close_requests_, 2) << "Quit must let the page ask about unsaved text";
+  EXPECT_NE(window_, nullptr);
+}
+
+// Counts what GLib and GTK log at critical or warning level.
+struct LoggedFaults {
+  LoggedFaults() {
+    previous_ = g_log_set_default_handler(
+        +[](const gchar* domain, GLogLevelFlags level, const gchar* message, gpointer self) {
+          if (level & (G_LOG_LEVEL_CRITICAL | G_LOG_LEVEL_WARNING))
+            static_cast<LoggedFaults*>(self)->messages.push_back(std::string(domain ? domain : "") +
+                                                                 ": " + message);
+        },
+        this);
+  }
+  ~LoggedFaults() { g_log_set_default_handler(previous_, nullptr); }
+  LoggedFaults(const LoggedFaults&) = delete;
+  LoggedFaults& operator=(const LoggedFaults&) = delete;
+  std::vector<std::string> messages;
+
+ private:
+  GLogFunc previous_;
+};
+
+// A close through the title bar destroys the window, and the bar in it, while the host lives on
+// until the program winds down; the page may also send a menu in between.
+TEST_F(MenuBarTest, AWindowDestroyedBeforeTheHostIsLeftAlone) {
+  LoggedFaults faults;
+  gtk_widget_destroy(GTK_WIDGET(window_));
+  window_ = nullptr;
+  spin();
+  show(kItems);
+  EXPECT_EQ(item({"格式", "加粗"}), nullptr);
+  EXPECT_FALSE(host_->activate(std::vector<std::string>{"编辑", "退出"}).ok());
+  host_.reset();
+  EXPECT_TRUE(faults.messages.empty()) << faults.messages.front();
 }
 
 TEST_F(MenuBarTest, TheAboutItemShowsTheAboutBoxWithNameVersionAndIcon) {
@@ -191,7 +222,7 @@ TEST(MenuBarOverWebView, AShortcutThePageHandlesRunsOnceAndEditUndoReachesThePag
   gtk_container_add(GTK_CONTAINER(window), view);
   std::vector<MenuChannel> fired;
   std::optional<GtkMenuBarHost> host(std::in_place, window,
-                                     MenuBarActions{.quit = {}, .about_icon = {}});
+                                     MenuBarActions{.about_icon = {}});
   Result<std::vector<MenuItem>> items = parse_menu_items(kItems);
   ASSERT_TRUE(items.ok());
   host->show(*items, [&](MenuChannel channel) { fired.push_back(channel); });
