@@ -70,7 +70,7 @@ export class MarkdownTransformer {
   *parseSteps(text: string, step: number): Generator<void, AstNode, void> {
     const source = normalizeLineEnds(text);
     const lines = splitNormalizedLines(source);
-    const { blockParser, store } = this.createBlockParseEngine(lines);
+    const { blockParser, store } = this.createParseSet();
     const root = yield* blockParser.parseSteps(lines, step, source);
     root.props = { store };
     assignSlugsFor(this.registry, root, store, undefined, this.slugBases);
@@ -91,7 +91,7 @@ export class MarkdownTransformer {
   }
 
   /** A new store with a new inline and block engine; every parse is built this way. */
-  createBlockParseEngine(_lines: readonly string[], position?: SlicePosition): ParseSet {
+  createParseSet(position?: SlicePosition): ParseSet {
     return createParseSet(this.registry, position);
   }
 

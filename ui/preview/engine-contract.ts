@@ -21,16 +21,6 @@ export interface PreviewHashRange {
   nextHash: string;
 }
 
-/** The transformer operations the preview calls. */
-export interface PreviewTransformer {
-  isDark: boolean;
-  parse(text: string): AstNode;
-  parseIncremental(root: AstNode, input: string | string[], range: PreviewHashRange): unknown;
-  renderBlock(node: AstNode, root: AstNode): string;
-  renderBlockWithContext(node: AstNode, ctx: PreviewRenderContext): string;
-  createRenderContext(store: any): PreviewRenderContext;
-}
-
 /** The store a root carries, or nothing. */
 export function storeOf(root: AstNode | null | undefined): PreviewStore | undefined {
   const store = root?.props?.store as PreviewStore | undefined;

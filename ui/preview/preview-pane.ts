@@ -13,7 +13,10 @@ import {
   type ThemeSource,
 } from './preview-renderer';
 
-/** Quiet time after the last edit before the preview renders. */
+/**
+ * Quiet time after the last edit before the preview renders: long enough that a burst of typing
+ * renders once, short enough that the preview still seems to follow the keys.
+ */
 export const RENDER_DEBOUNCE_MS = 50;
 /** Class of the preview scroller that the pane's content sits in. */
 export const PREVIEW_SCROLL_CLASS = 'dreva-preview';

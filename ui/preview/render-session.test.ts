@@ -278,7 +278,7 @@ describe('RenderSession refusals', () => {
     const failing: SessionTransformer = {
       renderBlock: (n, r) => transformer.renderBlock(n, r),
       createRenderContext: (store) => transformer.createRenderContext(store),
-      createBlockParseEngine: (lines, position) => transformer.createBlockParseEngine(lines, position),
+      createParseSet: (position) => transformer.createParseSet(position),
       registry: transformer.registry,
       parseIncremental: () => {
         throw thrown;

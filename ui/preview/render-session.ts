@@ -74,7 +74,10 @@ export const FAIL = {
   domBlocksMismatch: 'dom-blocks-mismatch',
 } as const;
 
-/** How many blocks or notes one step of `prepare` takes. */
+/**
+ * How many blocks or notes one step of `prepare` takes: a step of that size stays well inside
+ * an idle slice, so a keystroke that arrives waits for one step at most.
+ */
 const PREPARE_STEP = 64;
 
 /** What an incremental update attempt gave. */
@@ -103,7 +106,7 @@ export interface SessionTransformer {
   /** Steps that build ahead what the first re-parse of a root would build. */
   prepareIncremental?(root: AstNode, step: number): Iterator<void, void, void> & Iterable<void>;
   createRenderContext(store: ParserStore): RenderContext;
-  createBlockParseEngine(lines: readonly string[], position?: SlicePosition): ParseSet;
+  createParseSet(position?: SlicePosition): ParseSet;
   registry: { getBlockParsers(): readonly BlockParser[] };
 }
 
@@ -588,7 +591,7 @@ export class RenderSession {
       if (closes) return;
       for (const p of this.declinedOpeners.get(node) ?? []) {
         lines ??= newLines.slice();
-        newSet ??= transformer.createBlockParseEngine(lines);
+        newSet ??= transformer.createParseSet();
         // Lines above the slice keep their index in the new text.
         if (p.parse(lines, entries.startLine(i), newSet.blockParser.ctx) !== null) closes = true;
       }
@@ -603,7 +606,7 @@ export class RenderSession {
     lines: readonly string[],
     entries: TopIndex,
   ): (node: AstNode, index: number) => boolean {
-    const set = transformer.createBlockParseEngine(lines);
+    const set = transformer.createParseSet();
     const openers = strongOpeners(transformer);
     return (node, i) => this.declines(node, entries.startLine(i), lines, openers, set);
   }
@@ -887,7 +890,7 @@ function parseInContext(
   const start = from - prevLen;
   const lines = newLines.slice(start, to + nextLen);
   const position = { startsDocument: start === 0, previousLine: start > 0 ? newLines[start - 1] : undefined };
-  const set = transformer.createBlockParseEngine(lines, position);
+  const set = transformer.createParseSet(position);
   const { blockParser } = set;
   // Only the kinds and lengths are compared: the inline content is not parsed.
   const blocks = blockParser.parseStructure(lines);
