@@ -41,7 +41,7 @@ export {
   type HashRange,
   type IncrementalOp,
   type IncrementalResult,
-} from './incremental';
+} from './incremental/incremental-parser';
 export * from './columns';
 export { isLazyContinuation, lastLeafBlock, withContainer } from './lazy';
 export {

@@ -1,6 +1,6 @@
 import { isInvisible, type AstNode } from './ast';
 import type { SlicePosition } from './block-engine';
-import { IncrementalParser, type HashRange, type IncrementalResult } from './incremental';
+import { IncrementalParser, type HashRange, type IncrementalResult } from './incremental/incremental-parser';
 import type {
   BlockParser,
   InlineParser,

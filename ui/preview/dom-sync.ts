@@ -9,7 +9,7 @@ import {
   type MountedBlock,
 } from './mounted-block';
 import { ReuseIndex, type ReuseEntry } from './reuse-index';
-import { spliceList } from '../markdown/top-marks';
+import { spliceList } from '../markdown/incremental/top-marks';
 
 /** How a planned block got its element. */
 export type ReuseKind = 'prefix' | 'html' | 'new';

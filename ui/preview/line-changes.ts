@@ -1,6 +1,6 @@
 import type { ChangeSet, Text, Transaction } from '@codemirror/state';
-import { spliceList } from '../markdown/top-marks';
-import type { LineChange } from './line-change';
+import { spliceList } from '../markdown/incremental/top-marks';
+import type { LineChange } from '../markdown/incremental/line-change';
 
 /** The edited line ranges of a burst of editor transactions, composed into one change set. */
 export function lineChangesOf(transactions: readonly Transaction[] | null | undefined): LineChange[] {

@@ -1,5 +1,5 @@
 import type { AstNode } from '../markdown/ast';
-import { isHiddenNode, listTopBlocks, type TopEntry } from './top-blocks';
+import { isHiddenNode, listTopBlocks, type TopEntry } from '../markdown/incremental/top-blocks';
 
 /** One visible top-level block as mounted in the preview, lines 0-based and end-exclusive. */
 export interface MountedBlock {

@@ -22,7 +22,7 @@ import { FootnoteTooltipListener } from './footnote-tooltip-listener';
 import { GraphHydrator } from './graph-hydrator';
 import { pageHighlighter, type LazyHighlighter } from './highlight';
 import { ImagePreviewListener } from './image-preview-listener';
-import type { LineChange } from './line-change';
+import type { LineChange } from '../markdown/incremental/line-change';
 import { spliceChangedLines, type ChangeDocs, type LineView } from './line-changes';
 import type { MountedBlock } from './mounted-block';
 import { buildTocTree, tocItemOf, TocPlaces, type TocItem } from './outline';

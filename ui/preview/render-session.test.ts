@@ -4,7 +4,7 @@ import { Logger } from '../core/logger';
 import { splitLines } from '../markdown/split-lines';
 import { MarkdownTransformer } from '../markdown/transformer';
 import { syncDomFull } from './dom-sync';
-import type { LineChange } from './line-change';
+import type { LineChange } from '../markdown/incremental/line-change';
 import { RenderSession, type SessionTransformer } from './render-session';
 import { DEFAULT_TABLES } from '../dialect/tables';
 

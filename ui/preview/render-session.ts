@@ -44,13 +44,13 @@ import {
   touchingSpan,
   widenRange,
   type LineRange,
-} from './line-arithmetic';
+} from '../markdown/incremental/line-arithmetic';
 import { headingNodeTypes, STORE_CONTENT_KEY } from '../markdown/slugs';
-import { TopMarks } from '../markdown/top-marks';
-import type { LineChange } from './line-change';
+import { TopMarks } from '../markdown/incremental/top-marks';
+import type { LineChange } from '../markdown/incremental/line-change';
 import type { LineView } from './line-changes';
 import { mountedBlockOf, parseSingleRootHtml, stripDataHash, type MountedBlock } from './mounted-block';
-import { isHiddenNode, TopIndex, type TopEntry } from './top-blocks';
+import { isHiddenNode, TopIndex, type TopEntry } from '../markdown/incremental/top-blocks';
 import { WatchedChildren } from './watched-children';
 
 /** Diagnostic areas of the preview's debug lines. */
