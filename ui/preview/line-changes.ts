@@ -1,6 +1,6 @@
 import type { ChangeSet, Text, Transaction } from '@codemirror/state';
 import { spliceList } from '../markdown/incremental/top-marks';
-import type { LineChange } from '../markdown/incremental/line-change';
+import type { LineChange, LineView } from '../markdown/incremental/line-change';
 
 /** The edited line ranges of a burst of editor transactions, composed into one change set. */
 export function lineChangesOf(transactions: readonly Transaction[] | null | undefined): LineChange[] {
@@ -47,11 +47,6 @@ function endsWithBreak(doc: Text): boolean {
   return doc.lines > 1 && doc.line(doc.lines).length === 0;
 }
 
-/** Lines by index: a plain list, or the view of a list as it was before an edit. */
-export interface LineView {
-  readonly length: number;
-  at(index: number): string | undefined;
-}
 
 // Changes that share a line become one: each line is then replaced once.
 function joinShared(changes: readonly LineChange[]): LineChange[] {

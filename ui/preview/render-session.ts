@@ -1,31 +1,19 @@
 import type { AstNode } from '../markdown/ast';
 import type { SlicePosition } from '../markdown/block-engine';
 import type { ParseSet } from '../markdown/parse-set';
-import type { BlockParser, RenderContext } from '../markdown/parser';
-import { isFrontMatterFence } from '../dialect/front-matter/front-matter-yaml';
-import { FRONT_MATTER_TYPE } from '../dialect/front-matter/front-matter';
-import {
-  FOOTNOTE_DEF_TYPE,
-  FOOTNOTE_ITEMS_KEY,
-  FOOTNOTE_RENUMBERED_KEY,
-  footnoteKey,
-} from '../dialect/footnotes/footnote-keys';
-import { parseFootnoteDefLine } from '../dialect/footnotes/footnote-def-line';
-import {
-  footnotesListOf,
-  footnotesSectionHtml,
-  renderFootnoteItem,
-} from '../dialect/footnotes/footnotes-section';
-import { scanDefinitionLines } from '../markdown/block/link-reference-def';
-import { ownDefinitions } from '../markdown/block/list';
+import type { BlockParser, PartedRendering, RenderContext } from '../markdown/parser';
 import { REF_PREFIX } from '../markdown/inline/link-reference';
 import type { ParserStore } from '../markdown/parser-store';
-import { storeOf } from './engine-contract';
 import {
-  footnoteItemsChangedAt,
-  footnoteRenumbered,
-  type FootnoteItem,
-} from '../dialect/footnotes/footnote-finalizer';
+  EditChecks,
+  headingPairs,
+  parseInContext,
+  partedRenderingOf,
+  sameLinesWithin,
+  sameShape,
+  sectionParts,
+} from '../markdown/incremental/edit-checks';
+import { storeOf } from './engine-contract';
 import type { Logger } from '../core/logger';
 import {
   applyRegion,
@@ -47,10 +35,9 @@ import {
 } from '../markdown/incremental/line-arithmetic';
 import { headingNodeTypes, STORE_CONTENT_KEY } from '../markdown/slugs';
 import { TopMarks } from '../markdown/incremental/top-marks';
-import type { LineChange } from '../markdown/incremental/line-change';
-import type { LineView } from './line-changes';
+import type { LineChange, LineView } from '../markdown/incremental/line-change';
 import { mountedBlockOf, parseSingleRootHtml, stripDataHash, type MountedBlock } from './mounted-block';
-import { isHiddenNode, TopIndex, type TopEntry } from '../markdown/incremental/top-blocks';
+import { isHiddenNode, TopIndex } from '../markdown/incremental/top-blocks';
 import { WatchedChildren } from './watched-children';
 
 /** Diagnostic areas of the preview's debug lines. */
@@ -107,7 +94,10 @@ export interface SessionTransformer {
   prepareIncremental?(root: AstNode, step: number): Iterator<void, void, void> & Iterable<void>;
   createRenderContext(store: ParserStore): RenderContext;
   createParseSet(position?: SlicePosition): ParseSet;
-  registry: { getBlockParsers(): readonly BlockParser[] };
+  registry: {
+    getBlockParsers(): readonly BlockParser[];
+    getBlockParser(type: string): BlockParser | undefined;
+  };
 }
 
 /** What one preview mount shows, and the decision whether an edit can be applied block by block. */
@@ -131,23 +121,19 @@ export class RenderSession {
   removedElements: Element[] = [];
   private index: TopIndex | null = null;
   private watched: WatchedChildren | null = null;
-  // Per top-level paragraph, the openers that declined its first line; kept while the node is
-  // mounted, so a keystroke parses only those again.
-  private readonly declinedOpeners = new WeakMap<AstNode, readonly BlockParser[]>();
-  // The top-level paragraphs with such openers, found once per full render.
-  private decliners: TopMarks | null = null;
+  // What decides whether an edit can be parsed again as a slice.
+  private readonly checks = new EditChecks();
   // The top-level headings, for the outline.
   private headingTops: TopMarks | null = null;
-  // The top-level blocks that define something, found when a label goes away.
-  private definitions: TopMarks | null = null;
   // The top-level blocks that refer to link reference labels, found when a link changes, and
   // the labels each block refers to.
   private references: TopMarks | null = null;
   private readonly referenceLabels = new WeakMap<AstNode, Set<string>>();
-  // The footnotes section as mounted: its element and, per item, the note it shows and its HTML.
+  // The block rendered in parts (the footnotes section) as mounted: its element and, per part,
+  // what it shows and its HTML.
   private notesShown: {
     element: Element;
-    items: readonly FootnoteItem[];
+    items: readonly unknown[];
     html: string[];
     /** The same without data-hash attributes, as a mounted block's HTML is compared. */
     stripped: string[];
@@ -190,9 +176,8 @@ export class RenderSession {
   // What the session keeps about a tree and its mount, made again from the next one.
   private forgetDerived(): void {
     this.index = null;
-    this.decliners = null;
+    this.checks.reset();
     this.headingTops = null;
-    this.definitions = null;
     this.references = null;
     this.dropNotesShown();
   }
@@ -213,21 +198,9 @@ export class RenderSession {
     const blocks = this.blocks;
     if (!root || blocks.length === 0) return;
     const still = () => this.ast === root && this.blocks === blocks;
-    const children = root.children ?? [];
     const entries = (this.index ??= new TopIndex(root));
-    if (!this.decliners || !this.decliners.matches(children)) {
-      // A copy: the session's list is edited in place by the next keystroke.
-      const declines = this.declinerTest(transformer, this.lines.slice(), entries);
-      for (let i = 0; i < children.length; i++) {
-        declines(children[i], i);
-        if ((i + 1) % step === 0) {
-          yield;
-          if (!still()) return;
-        }
-      }
-      // Each paragraph's answer is remembered now: the record costs a walk over the children.
-      this.decliners = new TopMarks(children, declines);
-    }
+    // A copy of the lines: the session's list is edited in place by the next keystroke.
+    if (!(yield* this.checks.prepare(transformer, root, this.lines.slice(), entries, step, still))) return;
     yield* this.prepareNotes(transformer, step, still);
     if (!still()) return;
     const more = transformer.prepareIncremental?.(root, step);
@@ -244,22 +217,23 @@ export class RenderSession {
     const block = this.blocks[k];
     const element = this.elements[k];
     const store = storeOf(this.ast) as ParserStore | undefined;
-    const items = store?.get<FootnoteItem[]>(FOOTNOTE_ITEMS_KEY);
-    if (this.notesShown || block.node.props?.synthesized !== true || !element) return;
-    if (this.elements.length !== this.blocks.length || !Array.isArray(items) || items.length === 0) return;
+    const parts = partedRenderingOf(transformer, block.node);
+    const items = store && parts?.parts(store);
+    if (this.notesShown || block.node.props?.synthesized !== true || !element || !parts) return;
+    if (this.elements.length !== this.blocks.length || !items || items.length === 0) return;
     const ctx = transformer.createRenderContext(store!);
     const html: string[] = [];
     const stripped: string[] = [];
     for (let i = 0; i < items.length; i++) {
-      html.push(renderFootnoteItem(ctx, items[i]));
+      html.push(parts.renderPart(ctx, items[i]));
       stripped.push(stripDataHash(html[i]));
       if ((i + 1) % step === 0) {
         yield;
         if (!still()) return;
       }
     }
-    if (footnotesSectionHtml(stripped) === block.renderedHtml) {
-      this.notesShown = { element, items, html, stripped, list: notesListOf(element, null) };
+    if (parts.join(stripped) === block.renderedHtml) {
+      this.notesShown = { element, items, html, stripped, list: notesListOf(parts, element, null) };
     }
   }
 
@@ -319,7 +293,13 @@ export class RenderSession {
       for (let i = span[0]; i <= span[1]; i++) {
         const e = entries.entry(i);
         if (e.node.props?.globalEffect !== true) continue;
-        const defs = this.definitionsOf(e.node, (k) => oldLines.at(k) ?? '', e.startLine);
+        const defs = this.checks.definitionsOf(
+          transformer,
+          e.node,
+          (k) => oldLines.at(k) ?? '',
+          e.startLine,
+          storeOf(root),
+        );
         if (defs === null) return fail(FAIL.globalEffect);
         for (const d of defs) {
           oldDefs.push(d.key);
@@ -339,19 +319,22 @@ export class RenderSession {
     if (!range.prevHash && !range.nextHash) return fail(FAIL.fullReplace, false);
     const { from, to } = sliceBounds(changes, neighbours, newLines.length);
     const slice = newLines.slice(from, to);
-    if (this.mayTouchFrontMatter(newLines, oldLines, slice, neighbours)) return fail(FAIL.frontMatter);
+    if (this.checks.mayTouchAnchored(transformer, newLines, oldLines, slice, neighbours))
+      return fail(FAIL.frontMatter);
     if (range.prevHash && from > 0) range.previousLine = newLines[from - 1];
     const inContext = parseInContext(transformer, newLines, from, to, neighbours, range);
     if (!inContext) return fail(FAIL.sliceOverrun);
     if (
       neighbours.prev &&
-      this.openerAboveCloses(transformer, newLines, oldLines, entries, neighbours.prev)
+      this.checks.openerAboveCloses(transformer, root, newLines, oldLines, entries, neighbours.prev)
     ) {
       return fail(FAIL.openerAbove);
     }
 
-    const itemsBefore = storeOf(root)?.get(FOOTNOTE_ITEMS_KEY);
-    (storeOf(root) as ParserStore | undefined)?.delete(FOOTNOTE_RENUMBERED_KEY);
+    const section = sectionParts(transformer);
+    const startStore = storeOf(root) as ParserStore | undefined;
+    const itemsBefore = startStore && section?.parts(startStore);
+    if (startStore) section?.beginReparse(startStore);
     // The mounted blocks between the neighbours, found by their old lines.
     const oldFrom = neighbours.prev && range.prevHash ? neighbours.prev.endLine : 0;
     const lo = firstBlockFrom(this.blocks, oldFrom);
@@ -364,7 +347,7 @@ export class RenderSession {
     // A definition that goes away takes its label with it, unless another definition of the
     // label could take over; a label typed anew must not be defined elsewhere already, and a
     // link reference definition is re-parsed only when it is its label's only one.
-    const sliceKeys = definitionKeysIn(slice);
+    const sliceKeys = this.checks.definitionKeysIn(transformer, slice);
     const rootStore = storeOf(root) as ParserStore | undefined;
     if (!rootStore) return fail(FAIL.globalEffect);
     for (const key of sliceKeys) {
@@ -372,12 +355,12 @@ export class RenderSession {
     }
     const vanishing = oldDefs.filter((key) => !sliceKeys.has(key));
     const guarded = [...new Set([...vanishing, ...[...oldDefs, ...sliceKeys].filter(isLinkKey)])];
-    if (guarded.length > 0 && this.definedElsewhere(guarded, entries, span, oldLines)) {
+    if (guarded.length > 0 && this.checks.definedElsewhere(transformer, root, guarded, entries, span, oldLines)) {
       return fail(FAIL.globalEffect);
     }
     const linkValues = new Map<string, unknown>();
     for (const key of [...oldDefs, ...sliceKeys]) if (isLinkKey(key)) linkValues.set(key, rootStore.get(key));
-    // Before the parse: its footnote numbering must no longer find the notes.
+    // Before the parse: its numbering of notes must no longer find them.
     for (const key of vanishing) rootStore.delete(key);
     let parsed: ReturnType<SessionTransformer['parseIncremental']>;
     try {
@@ -394,7 +377,7 @@ export class RenderSession {
       let line = from;
       for (const n of parsed.nodes) {
         if (n.props?.globalEffect === true) {
-          const defs = this.definitionsOf(n, (k) => newLines[k] ?? '', line);
+          const defs = this.checks.definitionsOf(transformer, n, (k) => newLines[k] ?? '', line, rootStore);
           if (defs === null) return fail(FAIL.globalEffect);
           for (const d of defs) {
             newDefs.push(d.key);
@@ -486,7 +469,7 @@ export class RenderSession {
       });
     }
     // Blocks outside the slice that show other footnote numbers now.
-    const renumbered = footnoteRenumbered(rootStore);
+    const renumbered = section?.changedElsewhere(rootStore) ?? [];
     for (const [node, i] of renumbered) {
       if (i >= at && i < regionEnd) continue;
       const k = blockOfNode(synced.blocks, node, entries.startLine(i));
@@ -502,18 +485,20 @@ export class RenderSession {
       const outsideChanged =
         relinked.size > 0 ||
         renumbered.length > 0 ||
-        (parsed.slugChangedAt ?? []).some((i) => children[i]?.type === FOOTNOTE_DEF_TYPE);
-      const itemsAfter = rootStore.get(FOOTNOTE_ITEMS_KEY);
-      const changedAt = footnoteItemsChangedAt(rootStore, itemsBefore, itemsAfter);
-      const notesChanged = outsideChanged || !sameItems(itemsBefore, itemsAfter, sameNotes, changedAt);
+        // A heading inside a note took another slug: the note shows it.
+        (parsed.slugChangedAt ?? []).some((i) => children[i]?.props?.[STORE_CONTENT_KEY] !== undefined);
+      const itemsAfter = section?.parts(rootStore);
+      const changedAt = section?.changedAt(rootStore, itemsBefore, itemsAfter) ?? null;
+      const notesChanged =
+        outsideChanged || !sameItems(section!, itemsBefore, itemsAfter, sameNotes, changedAt);
       const change = { before: itemsBefore, changedAt };
       if (notesChanged)
-        this.refreshNotes(mount, synced, lastBlock, last, transformer, rootStore, !outsideChanged, change);
+        this.refreshNotes(mount, synced, lastBlock, last, transformer, section, rootStore, !outsideChanged, change);
       else {
         synced.blocks[lastBlock] = { ...synced.blocks[lastBlock], node: last };
         // The section shows the new list as it showed the one before.
         const shown = this.notesShown;
-        if (shown && shown.items === itemsBefore) shown.items = itemsAfter as FootnoteItem[];
+        if (shown && shown.items === itemsBefore && itemsAfter) shown.items = itemsAfter;
       }
     } else if (range.nextHash && last?.props?.synthesized === true) {
       return fail(FAIL.domSyncFailed);
@@ -538,120 +523,14 @@ export class RenderSession {
     const pairs = headingPairs(removed, fresh);
     this.headingsChanged = refreshedHeading || (parsed.slugChangedAt?.length ?? 0) > 0 || pairs === null;
     this.replacedHeadings = this.headingsChanged ? [] : pairs!;
-    this.noteDecliners(transformer, at, removed.length, fresh, inContext);
+    this.checks.noteAccepted(transformer, this.index, at, removed.length, fresh, inContext);
     this.headingTops?.splice(at, removed.length, fresh);
-    this.definitions?.splice(at, removed.length, fresh);
     logger.logD(LOG_INCREMENTAL, 'ok', {
       changedStartLines: synced.changedStartLines,
       replacedCount: synced.replacedCount,
       unchangedBlocks: synced.blocks.length - synced.replacedCount,
     });
     return { ok: true, ast: root, changedStartLines: synced.changedStartLines };
-  }
-
-  // Front matter exists only from the document's first line to the next fence: with a fence on the
-  // first line, a fence typed, removed or changed in the slice can open, close or move it.
-  private mayTouchFrontMatter(
-    newLines: readonly string[],
-    oldLines: LineView,
-    slice: readonly string[],
-    neighbours: { prev: TopEntry | null; next: TopEntry | null },
-  ): boolean {
-    const firstIsFence = isFrontMatterFence(newLines[0] ?? '') || isFrontMatterFence(oldLines.at(0) ?? '');
-    if (!firstIsFence) return false;
-    if (slice.some(isFrontMatterFence)) return true;
-    const oldFrom = neighbours.prev ? neighbours.prev.endLine : 0;
-    const oldTo = neighbours.next ? neighbours.next.startLine : oldLines.length;
-    for (let i = oldFrom; i < oldTo; i++) if (isFrontMatterFence(oldLines.at(i) ?? '')) return true;
-    return false;
-  }
-
-  // An opener above the slice that found no closer fell into a paragraph; a closer typed in the
-  // slice (a "$$" below a "$$ a") makes it a block over every line in between. Those lines all
-  // lie outside the slice, so only a parse of the opener over the new lines can tell.
-  private openerAboveCloses(
-    transformer: SessionTransformer,
-    newLines: readonly string[],
-    oldLines: LineView,
-    entries: TopIndex,
-    prev: TopEntry,
-  ): boolean {
-    let newSet: ParseSet | null = null;
-    // Parsers remember answers per line list, and the session's list is edited in place by the
-    // next keystroke: they are handed copies, made only when an opener is parsed again.
-    let lines: string[] | null = null;
-    const root = this.ast!;
-    if (!this.decliners || !this.decliners.matches(root.children ?? [])) {
-      // Once per full render: the parsers read a list of the lines as they were.
-      const old = Array.from({ length: oldLines.length }, (_, i) => oldLines.at(i) ?? '');
-      this.decliners = new TopMarks(root.children ?? [], this.declinerTest(transformer, old, entries));
-    }
-    let closes = false;
-    this.decliners.forEachBefore(prev.childIndex + 1, (node, i) => {
-      if (closes) return;
-      for (const p of this.declinedOpeners.get(node) ?? []) {
-        lines ??= newLines.slice();
-        newSet ??= transformer.createParseSet();
-        // Lines above the slice keep their index in the new text.
-        if (p.parse(lines, entries.startLine(i), newSet.blockParser.ctx) !== null) closes = true;
-      }
-    });
-    return closes;
-  }
-
-  // Whether the top-level block at a child index is a paragraph whose first line an opener
-  // declined, in the lines as they were at the last full render.
-  private declinerTest(
-    transformer: SessionTransformer,
-    lines: readonly string[],
-    entries: TopIndex,
-  ): (node: AstNode, index: number) => boolean {
-    const set = transformer.createParseSet();
-    const openers = strongOpeners(transformer);
-    return (node, i) => this.declines(node, entries.startLine(i), lines, openers, set);
-  }
-
-  // Whether a top-level paragraph's first line is an opener that declined, remembering which.
-  private declines(
-    node: AstNode,
-    line: number,
-    lines: readonly string[],
-    openers: readonly BlockParser[],
-    set: ParseSet,
-  ): boolean {
-    if (node.type !== PARAGRAPH) return false;
-    let declined = this.declinedOpeners.get(node);
-    if (!declined) {
-      const ctx = set.blockParser.ctx;
-      // Only a paragraph's first line can hold one: a line where any opener can open ends the
-      // paragraph before it, whether the opener then takes the line or not.
-      declined = openers.filter((p) => p.canOpenAt(lines, line, ctx) && p.parse(lines, line, ctx) === null);
-      this.declinedOpeners.set(node, declined);
-    }
-    return declined.length > 0;
-  }
-
-  // The paragraphs of an accepted update join the record of decliners, read in the lines the
-  // slice was parsed in with its neighbours: they run to the document's end when there is no
-  // next neighbour, and with one, an opener that declined there refused the update already.
-  // The whole document's lines are not handed to the parsers for it: each new list of them
-  // costs parsers that remember answers per list a table over every line.
-  private noteDecliners(
-    transformer: SessionTransformer,
-    at: number,
-    removed: number,
-    fresh: AstNode[],
-    context: SliceContext,
-  ): void {
-    const decliners = this.decliners;
-    const index = this.index;
-    if (!decliners || !index) return;
-    let openers: readonly BlockParser[] | null = null;
-    decliners.splice(at, removed, fresh, (node, i) => {
-      if (node.type !== PARAGRAPH) return false;
-      openers ??= strongOpeners(transformer);
-      return this.declines(node, index.startLine(i) - context.start, context.lines, openers, context.set);
-    });
   }
 
   // The footnotes section after its notes changed: only the items that show another note or
@@ -665,6 +544,7 @@ export class RenderSession {
     k: number,
     node: AstNode,
     transformer: SessionTransformer,
+    parts: PartedRendering | null,
     store: ParserStore,
     reuse: boolean,
     change: { before: unknown; changedAt: readonly number[] | null } = { before: null, changedAt: null },
@@ -672,8 +552,8 @@ export class RenderSession {
     const shown = this.notesShown?.element === synced.elements[k] ? this.notesShown : null;
     if (!shown) this.dropNotesShown();
     this.notesShown = null;
-    const items = store.get<FootnoteItem[]>(FOOTNOTE_ITEMS_KEY);
-    if (!Array.isArray(items) || items.length === 0) {
+    const items = parts?.parts(store);
+    if (!parts || !items || items.length === 0) {
       shown?.list?.watch.disconnect();
       refreshBlock(mount, synced, k, node, (n) => transformer.renderBlock(n, this.ast!));
       return;
@@ -689,11 +569,11 @@ export class RenderSession {
     const look = (i: number) => {
       const item = items[i];
       const was = reuse ? shown?.items[i] : undefined;
-      if (was && was.id === item.id && was.num === item.num && was.children === item.children) {
+      if (was && parts.sameParts(was, item)) {
         html[i] = shown!.html[i];
         strippedItems[i] = shown!.stripped[i];
       } else {
-        const rendered = renderFootnoteItem(ctx, item);
+        const rendered = parts.renderPart(ctx, item);
         html[i] = rendered;
         strippedItems[i] = stripDataHash(rendered);
       }
@@ -706,7 +586,7 @@ export class RenderSession {
       shown?.stripped.length === strippedItems.length &&
       positions.every((i) => strippedItems[i] === shown.stripped[i]);
     // Each data-hash attribute lies inside one item: stripping the items strips the whole.
-    if (shownAgain || (!shown && footnotesSectionHtml(strippedItems) === old.renderedHtml)) {
+    if (shownAgain || (!shown && parts.join(strippedItems) === old.renderedHtml)) {
       synced.blocks[k] = { ...old, node };
       this.notesShown = { element: el, items, html, stripped: strippedItems, list: shown?.list ?? null };
       return;
@@ -714,7 +594,7 @@ export class RenderSession {
     synced.refreshed.push(node);
     synced.changedStartLines.push(old.startLine);
     synced.replacedCount += 1;
-    const list = shown ? notesListOf(el, shown.list) : null;
+    const list = shown ? notesListOf(parts, el, shown.list) : null;
     if (list && list.items.length === items.length && shown!.items.length === items.length) {
       const doc = mount.ownerDocument;
       const changed: [number, Element][] = [];
@@ -742,56 +622,15 @@ export class RenderSession {
     // The section is replaced: neither list is watched any longer.
     list?.watch.disconnect();
     shown?.list?.watch.disconnect();
-    const fresh = parseSingleRootHtml(mount.ownerDocument, footnotesSectionHtml(html));
+    const fresh = parseSingleRootHtml(mount.ownerDocument, parts.join(html));
     if (!fresh) return;
     if (old.hash) fresh.setAttribute('data-hash', old.hash);
     el.replaceWith(fresh);
-    synced.blocks[k] = { ...old, node, renderedHtml: footnotesSectionHtml(strippedItems) };
+    synced.blocks[k] = { ...old, node, renderedHtml: parts.join(strippedItems) };
     synced.elements[k] = fresh;
     synced.added.push(fresh);
     synced.removed.push(el);
     this.notesShown = { element: fresh, items, html, stripped: strippedItems, list: null };
-  }
-
-  // The definitions a top-level block makes, each with its store key and lines: the block itself
-  // when it is one, or those a list read between its items; null when any is not a definition
-  // the session can follow (see definitionKey) or the block holds definitions deeper down.
-  private definitionsOf(
-    node: AstNode,
-    lineAt: (index: number) => string,
-    start: number,
-  ): { key: string; from: number; to: number }[] | null {
-    const read = ownDefinitions(node);
-    if (read === undefined) {
-      const key = this.definitionKey(node, lineAt, start);
-      return key === null ? null : [{ key, from: start, to: start + Math.max(node.length, 0) }];
-    }
-    if (read === null) return null;
-    const defs: { key: string; from: number; to: number }[] = [];
-    for (const d of read) {
-      const found = this.definitionsOf(d.node, lineAt, start + d.offset);
-      if (found === null) return null;
-      defs.push(...found);
-    }
-    return defs;
-  }
-
-  // The store key a top-level definition defines: a footnote definition that holds its label's
-  // note (the first definition of it) with no definition inside the note, or a link reference
-  // definition; null for any other block with definitions.
-  private definitionKey(node: AstNode, lineAt: (index: number) => string, start: number): string | null {
-    if (node.type === LINK_DEFINITION_TYPE) {
-      const lines = Array.from({ length: node.length > 0 ? node.length : 0 }, (_, k) => lineAt(start + k));
-      const found = scanDefinitionLines(lines, 0);
-      return found && found.nextIndex === lines.length ? REF_PREFIX + found.reference.id : null;
-    }
-    if (node.type !== FOOTNOTE_DEF_TYPE) return null;
-    const label = parseFootnoteDefLine(lineAt(start))?.id;
-    if (label === undefined) return null;
-    const key = footnoteKey(label);
-    if (node.props?.[STORE_CONTENT_KEY] !== key) return null;
-    const note = storeOf(this.ast)?.get(key);
-    return Array.isArray(note) && !holdsDefinition(note as AstNode[]) ? key : null;
   }
 
   // An old element shows its block's links as they were: not for a block that refers to a
@@ -814,107 +653,10 @@ export class RenderSession {
     }
     return this.references.nodes;
   }
-
-  // Whether a definition outside the span could define one of the store keys: another
-  // top-level definition of it, or any block that holds definitions of its own.
-  private definedElsewhere(
-    keys: readonly string[],
-    entries: TopIndex,
-    span: [number, number] | null,
-    oldLines: LineView,
-  ): boolean {
-    const children = this.ast?.children ?? [];
-    if (!this.definitions || !this.definitions.matches(children)) {
-      this.definitions = new TopMarks(
-        children,
-        (node) => node.props?.globalEffect === true && node.type !== FRONT_MATTER_TYPE,
-      );
-    }
-    const wanted = new Set(keys);
-    const marks = this.definitions;
-    return marks.nodes.some((node, k) => {
-      const i = marks.indexes[k];
-      if (span && i >= span[0] && i <= span[1]) return false;
-      const defs = this.definitionsOf(node, (n) => oldLines.at(n) ?? '', entries.startLine(i));
-      if (defs !== null) return defs.some((d) => wanted.has(d.key));
-      // A later footnote definition of a label does not hold the note, but could take it over.
-      if (node.type === FOOTNOTE_DEF_TYPE) {
-        const label = parseFootnoteDefLine(oldLines.at(entries.startLine(i)) ?? '')?.id;
-        return label === undefined || wanted.has(footnoteKey(label));
-      }
-      return true;
-    });
-  }
 }
 
-const PARAGRAPH = 'paragraph';
 // The HTML of a footnotes section updated item by item: it starts as no element's HTML does.
 const ITEMWISE_HTML = '\u0000footnotes section, rendered item by item';
-const LINK_DEFINITION_TYPE = 'linkReferenceDef';
-
-/** The block parsers that can end a paragraph. */
-function strongOpeners(transformer: SessionTransformer): BlockParser[] {
-  return transformer.registry.getBlockParsers().filter((p) => p.strongBreak && p.type !== PARAGRAPH);
-}
-
-/** The slice parsed between its neighbours: its blocks, and the lines and parse set it took. */
-interface SliceContext {
-  blocks: AstNode[];
-  lines: readonly string[];
-  /** The document line of the first of `lines`. */
-  start: number;
-  set: ParseSet;
-}
-
-// The slice is parsed on its own, but its neighbours in the real document can change it: an
-// unclosed fence, container or HTML block would run on into the next block (and a setext
-// underline or lazy line there would join it), an opener that found no closer inside the slice,
-// such as "$$", may find one further down, and a list or quote before it may take its lines in.
-// So the slice is parsed again between the two neighbours' lines: both must come out as they
-// were, no top-level paragraph line may be an opener that declined for want of its closer, and the
-// slice parsed alone must give the same blocks.
-// Gives the slice's blocks as parsed between the neighbours (which the slice parsed alone must
-// match), or null when the slice does not stand alone.
-function parseInContext(
-  transformer: SessionTransformer,
-  newLines: readonly string[],
-  from: number,
-  to: number,
-  neighbours: { prev: TopEntry | null; next: TopEntry | null },
-  range: { prevHash: string; nextHash: string },
-): SliceContext | null {
-  const prev = range.prevHash ? neighbours.prev : null;
-  const next = range.nextHash ? neighbours.next : null;
-  const prevLen = prev ? prev.endLine - prev.startLine : 0;
-  const nextLen = next ? next.endLine - next.startLine : 0;
-  const start = from - prevLen;
-  const lines = newLines.slice(start, to + nextLen);
-  const position = { startsDocument: start === 0, previousLine: start > 0 ? newLines[start - 1] : undefined };
-  const set = transformer.createParseSet(position);
-  const { blockParser } = set;
-  // Only the kinds and lengths are compared: the inline content is not parsed.
-  const blocks = blockParser.parseStructure(lines);
-  const first = prev ? blocks.shift() : undefined;
-  const last = next ? blocks.pop() : undefined;
-  if (prev && (!first || first.type !== prev.node.type || first.length !== prevLen)) return null;
-  if (next && (!last || last.type !== next.node.type || last.length !== nextLen)) return null;
-  const openers = strongOpeners(transformer);
-  let line = prevLen;
-  for (const block of blocks) {
-    const len = block.length > 0 ? block.length : 0;
-    if (next && block.type === PARAGRAPH) {
-      for (let i = line; i < line + len; i++) {
-        for (const p of openers) {
-          if (p.canOpenAt(lines, i, blockParser.ctx) && p.parse(lines, i, blockParser.ctx) === null)
-            return null;
-        }
-      }
-    }
-    line += len;
-  }
-  return line === prevLen + (to - from) ? { blocks, lines, start, set } : null;
-}
-
 /** A reference's label in a block that may refer to any label. */
 const ANY_LABEL = '\u0000any';
 
@@ -950,24 +692,11 @@ function sameReference(a: unknown, b: unknown): boolean {
   return !!x && !!y && x.href === y.href && x.title === y.title;
 }
 
-// The store keys the definition lines of a slice may define.
-function definitionKeysIn(slice: readonly string[]): Set<string> {
-  const keys = new Set<string>();
-  slice.forEach((line, i) => {
-    const note = parseFootnoteDefLine(line);
-    if (note) keys.add(footnoteKey(note.id));
-    else if (line.trimStart().startsWith('[')) {
-      const found = scanDefinitionLines(slice, i);
-      if (found) keys.add(REF_PREFIX + found.reference.id);
-    }
-  });
-  return keys;
-}
-
 // The same notes, numbers and note contents; `reparsed` are the store keys of notes parsed again
 // from unchanged lines.
 // `changedAt`: the only positions where the lists differ, when known.
 function sameItems(
+  parts: PartedRendering,
   a: unknown,
   b: unknown,
   reparsed: ReadonlySet<string>,
@@ -975,12 +704,7 @@ function sameItems(
 ): boolean {
   if (a === b) return true;
   if (!Array.isArray(a) || !Array.isArray(b) || a.length !== b.length) return false;
-  const same = (i: number) => {
-    const x = a[i] as FootnoteItem;
-    const y = b[i] as FootnoteItem;
-    const sameNote = x.children === y.children || reparsed.has(footnoteKey(y.id));
-    return x.id === y.id && x.num === y.num && sameNote;
-  };
+  const same = (i: number) => parts.sameParts(a[i], b[i], reparsed);
   return changedAt ? changedAt.every(same) : a.every((_, i) => same(i));
 }
 
@@ -1019,53 +743,13 @@ interface NotesList {
 
 // A long list's length and items cost a walk over it after every change: the record of them
 // is read again only when someone else changed the list.
-function notesListOf(section: Element, known: NotesList | null): NotesList | null {
-  const list = footnotesListOf(section);
+function notesListOf(parts: PartedRendering, section: Element, known: NotesList | null): NotesList | null {
+  const list = parts.listOf(section);
   if (known && known.watch.parent === list && known.watch.intact()) return known;
   known?.watch.disconnect();
   if (!list) return null;
   const watch = new WatchedChildren(list);
   return { watch, items: Array.from(list.children) };
-}
-
-function holdsDefinition(nodes: readonly AstNode[] | undefined): boolean {
-  return (nodes ?? []).some(
-    (n) => n.props?.globalEffect === true || n.type === FOOTNOTE_DEF_TYPE || holdsDefinition(n.children),
-  );
-}
-
-// The top-level headings of two runs of blocks paired in order, when each pair has one kind and
-// level; null when they differ in either or in number.
-function headingPairs(before: readonly AstNode[], after: readonly AstNode[]): [AstNode, AstNode][] | null {
-  const a = before.filter((n) => headingNodeTypes.has(n.type));
-  const b = after.filter((n) => headingNodeTypes.has(n.type));
-  if (a.length !== b.length) return null;
-  const pairs: [AstNode, AstNode][] = [];
-  for (let i = 0; i < a.length; i++) {
-    const [x, y] = [a[i], b[i]];
-    if (x.type !== y.type || x.props?.level !== y.props?.level) return null;
-    pairs.push([x, y]);
-  }
-  return pairs;
-}
-
-function sameShape(a: readonly AstNode[], b: readonly AstNode[]): boolean {
-  return a.length === b.length && a.every((n, i) => n.type === b[i].type && n.length === b[i].length);
-}
-
-// Lines outside the changed ranges are the same lines: comparing the ranges tells an edit undone
-// within one burst.
-function sameLinesWithin(changes: readonly LineChange[], a: LineView, b: readonly string[]): boolean {
-  if (a.length !== b.length) return false;
-  for (const c of changes) {
-    if (c.toA - c.fromA !== c.toB - c.fromB) return false;
-    for (let k = 0; k <= c.toA - c.fromA; k++) {
-      const i = c.fromA - 1 + k;
-      const j = c.fromB - 1 + k;
-      if (i < a.length && a.at(i) !== b[j]) return false;
-    }
-  }
-  return true;
 }
 
 /** The first mounted block whose start line is at least `line`. */
