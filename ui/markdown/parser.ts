@@ -279,7 +279,12 @@ export class BlockParser extends OptionHolder {
    * place and follow what it defines; null when it defines nothing an edit can follow. `lineAt`
    * reads the document's lines, `start` is the block's first line.
    */
-  definedKey(_node: AstNode, _lineAt: (index: number) => string, _start: number, _store: StoreReader): string | null {
+  definedKey(
+    _node: AstNode,
+    _lineAt: (index: number) => string,
+    _start: number,
+    _store: StoreReader,
+  ): string | null {
     return null;
   }
 

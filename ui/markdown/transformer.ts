@@ -1,5 +1,6 @@
 import { isInvisible, type AstNode } from './ast';
 import type { SlicePosition } from './block-engine';
+import type { Edit, EditChecks, EditDecision } from './incremental/edit-checks';
 import { IncrementalParser, type HashRange, type IncrementalResult } from './incremental/incremental-parser';
 import type {
   BlockParser,
@@ -80,6 +81,14 @@ export class MarkdownTransformer {
   /** Re-parses the lines between two unchanged top-level blocks into the existing root. */
   parseIncremental(root: AstNode, input: string | readonly string[], range: HashRange): IncrementalResult {
     return new IncrementalParser(this.registry, this.slugBases).parse(root, input, range);
+  }
+
+  /**
+   * Whether an edit of a parsed tree can be parsed again as a slice, and when it can, that parse
+   * into the tree; `checks` is what the caller keeps about the tree between its edits.
+   */
+  decideEdit(checks: EditChecks, edit: Edit): EditDecision {
+    return checks.decide(this, edit);
   }
 
   /**

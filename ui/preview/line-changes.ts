@@ -47,7 +47,6 @@ function endsWithBreak(doc: Text): boolean {
   return doc.lines > 1 && doc.line(doc.lines).length === 0;
 }
 
-
 // Changes that share a line become one: each line is then replaced once.
 function joinShared(changes: readonly LineChange[]): LineChange[] {
   const joined: LineChange[] = [];

@@ -283,6 +283,7 @@ describe('RenderSession refusals', () => {
       parseIncremental: () => {
         throw thrown;
       },
+      decideEdit: (checks, edit) => checks.decide(failing, edit),
     };
     expect(
       session.tryUpdate(mount, splitLines(FOURTEEN.replace('C', 'Cx')), failing, logger, [retype(8)])

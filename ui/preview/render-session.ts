@@ -1,17 +1,15 @@
 import type { AstNode } from '../markdown/ast';
-import type { SlicePosition } from '../markdown/block-engine';
-import type { ParseSet } from '../markdown/parse-set';
-import type { BlockParser, PartedRendering, RenderContext } from '../markdown/parser';
+import type { PartedRendering, RenderContext } from '../markdown/parser';
 import { REF_PREFIX } from '../markdown/inline/link-reference';
 import type { ParserStore } from '../markdown/parser-store';
 import {
+  EDIT_REFUSED,
   EditChecks,
   headingPairs,
-  parseInContext,
   partedRenderingOf,
-  sameLinesWithin,
-  sameShape,
-  sectionParts,
+  type Edit,
+  type EditDecision,
+  type EditParsers,
 } from '../markdown/incremental/edit-checks';
 import { storeOf } from './engine-contract';
 import type { Logger } from '../core/logger';
@@ -24,20 +22,12 @@ import {
   type PrefixCheck,
   type RegionResult,
 } from './dom-sync';
-import type { PreviewHashRange } from './engine-contract';
-import {
-  dirtyRange,
-  findNeighbours,
-  sliceBounds,
-  touchingSpan,
-  widenRange,
-  type LineRange,
-} from '../markdown/incremental/line-arithmetic';
+import type { LineRange } from '../markdown/incremental/line-arithmetic';
 import { headingNodeTypes, STORE_CONTENT_KEY } from '../markdown/slugs';
 import { TopMarks } from '../markdown/incremental/top-marks';
 import type { LineChange, LineView } from '../markdown/incremental/line-change';
 import { mountedBlockOf, parseSingleRootHtml, stripDataHash, type MountedBlock } from './mounted-block';
-import { isHiddenNode, TopIndex } from '../markdown/incremental/top-blocks';
+import { isHiddenNode } from '../markdown/incremental/top-blocks';
 import { WatchedChildren } from './watched-children';
 
 /** Diagnostic areas of the preview's debug lines. */
@@ -47,17 +37,9 @@ export const LOG_INCREMENTAL = 'render:incremental';
 export const FAIL = {
   noCache: 'no-cache',
   domCacheMismatch: 'dom-cache-mismatch',
-  noChanges: 'no-changes',
-  fullReplace: 'full-replace',
-  globalEffect: 'global-effect',
-  noDirtyRange: 'no-dirty-range',
-  frontMatter: 'front-matter',
-  sliceOverrun: 'slice-overrun',
-  openerAbove: 'opener-above',
-  parseFailed: 'parse-incremental-failed',
+  ...EDIT_REFUSED,
   slugChanged: 'slug-changed',
   footnoteRenumbered: 'footnote-renumbered',
-  domSyncFailed: 'dom-sync-failed',
   domBlocksMismatch: 'dom-blocks-mismatch',
 } as const;
 
@@ -76,28 +58,13 @@ export interface UpdateResult {
 }
 
 /** The transformer operations an incremental update uses. */
-export interface SessionTransformer {
-  parseIncremental(
-    root: AstNode,
-    input: string | readonly string[],
-    range: PreviewHashRange & { previousLine?: string; prevIndex?: number; nextIndex?: number },
-  ): {
-    slugsChangedOutside?: boolean;
-    slugChangedAt?: number[];
-    at?: number;
-    removed?: AstNode[];
-    nodes: AstNode[];
-    type: string;
-  };
+export interface SessionTransformer extends EditParsers {
   renderBlock(node: AstNode, root: AstNode): string;
   /** Steps that build ahead what the first re-parse of a root would build. */
   prepareIncremental?(root: AstNode, step: number): Iterator<void, void, void> & Iterable<void>;
   createRenderContext(store: ParserStore): RenderContext;
-  createParseSet(position?: SlicePosition): ParseSet;
-  registry: {
-    getBlockParsers(): readonly BlockParser[];
-    getBlockParser(type: string): BlockParser | undefined;
-  };
+  /** Whether an edit is parsed again as a slice, and that parse when it is. */
+  decideEdit(checks: EditChecks, edit: Edit): EditDecision;
 }
 
 /** What one preview mount shows, and the decision whether an edit can be applied block by block. */
@@ -119,7 +86,6 @@ export class RenderSession {
   /** The elements the last successful update put into the mount (to hydrate) and took out. */
   addedElements: Element[] = [];
   removedElements: Element[] = [];
-  private index: TopIndex | null = null;
   private watched: WatchedChildren | null = null;
   // What decides whether an edit can be parsed again as a slice.
   private readonly checks = new EditChecks();
@@ -175,7 +141,6 @@ export class RenderSession {
 
   // What the session keeps about a tree and its mount, made again from the next one.
   private forgetDerived(): void {
-    this.index = null;
     this.checks.reset();
     this.headingTops = null;
     this.references = null;
@@ -198,7 +163,7 @@ export class RenderSession {
     const blocks = this.blocks;
     if (!root || blocks.length === 0) return;
     const still = () => this.ast === root && this.blocks === blocks;
-    const entries = (this.index ??= new TopIndex(root));
+    const entries = this.checks.indexFor(root);
     // A copy of the lines: the session's list is edited in place by the next keystroke.
     if (!(yield* this.checks.prepare(transformer, root, this.lines.slice(), entries, step, still))) return;
     yield* this.prepareNotes(transformer, step, still);
@@ -277,64 +242,13 @@ export class RenderSession {
     if (domCount !== this.blocks.length) {
       return fail(`${FAIL.domCacheMismatch}:dom=${domCount},cache=${this.blocks.length}`);
     }
-    if (!changes || changes.length === 0) return fail(FAIL.noChanges, false);
-    if (changes.some((c) => c.isFullDocument)) return fail(FAIL.fullReplace, false);
-
-    const entries = (this.index ??= new TopIndex(root));
-    const dirty = dirtyRange(changes);
-    const widened = dirty ? widenRange(entries, dirty) : null;
-    const span = widened ? touchingSpan(entries, widened) : null;
-    // Only footnote definitions whose note is the one of its label may be re-parsed in place.
-    // The store keys the definitions among them define.
-    const oldDefs: string[] = [];
-    // Each definition's source lines, to tell a note parsed again but unchanged.
-    const oldSources = new Map<string, string>();
-    if (span) {
-      for (let i = span[0]; i <= span[1]; i++) {
-        const e = entries.entry(i);
-        if (e.node.props?.globalEffect !== true) continue;
-        const defs = this.checks.definitionsOf(
-          transformer,
-          e.node,
-          (k) => oldLines.at(k) ?? '',
-          e.startLine,
-          storeOf(root),
-        );
-        if (defs === null) return fail(FAIL.globalEffect);
-        for (const d of defs) {
-          oldDefs.push(d.key);
-          oldSources.set(d.key, linesOf(oldLines, d.from, d.to));
-        }
-      }
-    }
-    if (sameLinesWithin(changes, oldLines, newLines)) return { ok: true, ast: root, changedStartLines: [] };
-    if (!dirty || !widened) return fail(FAIL.noDirtyRange, false);
-    const neighbours = findNeighbours(entries, widened);
-    const range: PreviewHashRange & { previousLine?: string; prevIndex?: number; nextIndex?: number } = {
-      prevHash: neighbours.prev?.hash ?? '',
-      nextHash: neighbours.next?.hash ?? '',
-      prevIndex: neighbours.prev?.childIndex,
-      nextIndex: neighbours.next?.childIndex,
-    };
-    if (!range.prevHash && !range.nextHash) return fail(FAIL.fullReplace, false);
-    const { from, to } = sliceBounds(changes, neighbours, newLines.length);
-    const slice = newLines.slice(from, to);
-    if (this.checks.mayTouchAnchored(transformer, newLines, oldLines, slice, neighbours))
-      return fail(FAIL.frontMatter);
-    if (range.prevHash && from > 0) range.previousLine = newLines[from - 1];
-    const inContext = parseInContext(transformer, newLines, from, to, neighbours, range);
-    if (!inContext) return fail(FAIL.sliceOverrun);
-    if (
-      neighbours.prev &&
-      this.checks.openerAboveCloses(transformer, root, newLines, oldLines, entries, neighbours.prev)
-    ) {
-      return fail(FAIL.openerAbove);
-    }
-
-    const section = sectionParts(transformer);
-    const startStore = storeOf(root) as ParserStore | undefined;
-    const itemsBefore = startStore && section?.parts(startStore);
-    if (startStore) section?.beginReparse(startStore);
+    const decision = transformer.decideEdit(this.checks, { root, oldLines, newLines, changes });
+    if (decision.kind === 'full') return fail(decision.reason, decision.log);
+    if (decision.kind === 'unchanged') return { ok: true, ast: root, changedStartLines: [] };
+    const { from, to, neighbours, range, at, removed, fresh, relinked, sameNotes, section, itemsBefore } =
+      decision;
+    const entries = this.checks.indexFor(root);
+    const rootStore = storeOf(root) as ParserStore;
     // The mounted blocks between the neighbours, found by their old lines.
     const oldFrom = neighbours.prev && range.prevHash ? neighbours.prev.endLine : 0;
     const lo = firstBlockFrom(this.blocks, oldFrom);
@@ -344,71 +258,12 @@ export class RenderSession {
         : this.blocks.length;
     const oldElements =
       this.elements.length === this.blocks.length ? this.elements : Array.from(mount.children);
-    // A definition that goes away takes its label with it, unless another definition of the
-    // label could take over; a label typed anew must not be defined elsewhere already, and a
-    // link reference definition is re-parsed only when it is its label's only one.
-    const sliceKeys = this.checks.definitionKeysIn(transformer, slice);
-    const rootStore = storeOf(root) as ParserStore | undefined;
-    if (!rootStore) return fail(FAIL.globalEffect);
-    for (const key of sliceKeys) {
-      if (!oldDefs.includes(key) && rootStore.has(key)) return fail(FAIL.globalEffect);
-    }
-    const vanishing = oldDefs.filter((key) => !sliceKeys.has(key));
-    const guarded = [...new Set([...vanishing, ...[...oldDefs, ...sliceKeys].filter(isLinkKey)])];
-    if (guarded.length > 0 && this.checks.definedElsewhere(transformer, root, guarded, entries, span, oldLines)) {
-      return fail(FAIL.globalEffect);
-    }
-    const linkValues = new Map<string, unknown>();
-    for (const key of [...oldDefs, ...sliceKeys]) if (isLinkKey(key)) linkValues.set(key, rootStore.get(key));
-    // Before the parse: its numbering of notes must no longer find them.
-    for (const key of vanishing) rootStore.delete(key);
-    let parsed: ReturnType<SessionTransformer['parseIncremental']>;
-    try {
-      parsed = transformer.parseIncremental(root, slice.length === 0 ? '' : slice, range);
-    } catch (error) {
-      const message = error instanceof Error && error.message ? error.message : FAIL.parseFailed;
-      return fail(message);
-    }
-    // The definitions the slice holds now, each label once; a label that only looked defined
-    // in the slice must have been let go before the parse.
-    const newDefs: string[] = [];
-    const sameNotes = new Set<string>();
-    if (parsed.type !== 'delete') {
-      let line = from;
-      for (const n of parsed.nodes) {
-        if (n.props?.globalEffect === true) {
-          const defs = this.checks.definitionsOf(transformer, n, (k) => newLines[k] ?? '', line, rootStore);
-          if (defs === null) return fail(FAIL.globalEffect);
-          for (const d of defs) {
-            newDefs.push(d.key);
-            if (oldSources.get(d.key) === linesOf(newLines, d.from, d.to)) sameNotes.add(d.key);
-          }
-        }
-        line += n.length > 0 ? n.length : 0;
-      }
-    }
-    if (new Set(newDefs).size !== newDefs.length) return fail(FAIL.globalEffect);
-    if (oldDefs.some((key) => !newDefs.includes(key) && !vanishing.includes(key))) {
-      return fail(FAIL.globalEffect);
-    }
-    // Labels whose link now goes elsewhere, or nowhere.
-    const relinked = new Set<string>();
-    for (const [key, before] of linkValues) {
-      if (!sameReference(before, rootStore.get(key))) relinked.add(key.slice(REF_PREFIX.length));
-    }
-    if (parsed.type !== 'delete' && !sameShape(parsed.nodes, inContext.blocks))
-      return fail(FAIL.sliceOverrun);
-    const at = parsed.at;
-    const removed = parsed.removed;
-    if (at === undefined || !removed) return fail(FAIL.domSyncFailed);
-    const fresh = parsed.type === 'delete' ? [] : parsed.nodes;
-
+    const parsed = decision;
     logger.logD(LOG_INCREMENTAL, 'dirty', {
       dirtyRange: { start: from, end: to },
       range: { prevHash: range.prevHash, nextHash: range.nextHash },
       changedLines: changes,
     });
-    entries.splice(at, removed.length, fresh);
     const children = root.children ?? [];
     // The new blocks between the neighbours; without a next one, everything to the end.
     const regionEnd = range.nextHash ? at + fresh.length : children.length;
@@ -493,7 +348,17 @@ export class RenderSession {
         outsideChanged || !sameItems(section!, itemsBefore, itemsAfter, sameNotes, changedAt);
       const change = { before: itemsBefore, changedAt };
       if (notesChanged)
-        this.refreshNotes(mount, synced, lastBlock, last, transformer, section, rootStore, !outsideChanged, change);
+        this.refreshNotes(
+          mount,
+          synced,
+          lastBlock,
+          last,
+          transformer,
+          section,
+          rootStore,
+          !outsideChanged,
+          change,
+        );
       else {
         synced.blocks[lastBlock] = { ...synced.blocks[lastBlock], node: last };
         // The section shows the new list as it showed the one before.
@@ -523,7 +388,7 @@ export class RenderSession {
     const pairs = headingPairs(removed, fresh);
     this.headingsChanged = refreshedHeading || (parsed.slugChangedAt?.length ?? 0) > 0 || pairs === null;
     this.replacedHeadings = this.headingsChanged ? [] : pairs!;
-    this.checks.noteAccepted(transformer, this.index, at, removed.length, fresh, inContext);
+    this.checks.noteAccepted(transformer, at, removed.length, fresh, decision.context);
     this.headingTops?.splice(at, removed.length, fresh);
     logger.logD(LOG_INCREMENTAL, 'ok', {
       changedStartLines: synced.changedStartLines,
@@ -681,17 +546,6 @@ function referenceLabels(top: AstNode, cache: WeakMap<AstNode, Set<string>>): Se
   return labels;
 }
 
-function isLinkKey(key: string): boolean {
-  return key.startsWith(REF_PREFIX);
-}
-
-function sameReference(a: unknown, b: unknown): boolean {
-  if (a === b) return true;
-  const x = a as { href?: unknown; title?: unknown } | undefined;
-  const y = b as { href?: unknown; title?: unknown } | undefined;
-  return !!x && !!y && x.href === y.href && x.title === y.title;
-}
-
 // The same notes, numbers and note contents; `reparsed` are the store keys of notes parsed again
 // from unchanged lines.
 // `changedAt`: the only positions where the lists differ, when known.
@@ -706,12 +560,6 @@ function sameItems(
   if (!Array.isArray(a) || !Array.isArray(b) || a.length !== b.length) return false;
   const same = (i: number) => parts.sameParts(a[i], b[i], reparsed);
   return changedAt ? changedAt.every(same) : a.every((_, i) => same(i));
-}
-
-function linesOf(lines: LineView, from: number, to: number): string {
-  const out: string[] = [];
-  for (let i = from; i < to; i++) out.push(lines.at(i) ?? '');
-  return out.join('\n');
 }
 
 // An item of a long list is not replaced: taking an item out of a list makes the engine count

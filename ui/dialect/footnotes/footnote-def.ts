@@ -1,6 +1,11 @@
 import { createNode, type AstNode } from '../../markdown/ast';
 import { STORE_CONTENT_KEY } from '../../markdown/slugs';
-import { BlockParser, type BlockParseContext, type ParseResult, type StoreReader } from '../../markdown/parser';
+import {
+  BlockParser,
+  type BlockParseContext,
+  type ParseResult,
+  type StoreReader,
+} from '../../markdown/parser';
 import { parseFootnoteDefLine, scanFootnoteDef } from './footnote-def-line';
 import { ensureFootnoteFinalizer } from './footnote-finalizer';
 import { FOOTNOTE_DEF_TYPE, footnoteKey } from './footnote-keys';

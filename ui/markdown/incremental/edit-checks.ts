@@ -2,12 +2,22 @@ import type { AstNode } from '../ast';
 import type { SlicePosition } from '../block-engine';
 import { ownDefinitions } from '../block/list';
 import type { ParseSet } from '../parse-set';
+import type { ParserStore } from '../parser-store';
 import { BlockParser, type PartedRendering, type StoreReader } from '../parser';
 import { headingNodeTypes } from '../slugs';
+import { REF_PREFIX } from '../inline/link-reference';
+import type { HashRange, IncrementalResult } from './incremental-parser';
 import type { LineChange, LineView } from './line-change';
-import type { Neighbours } from './line-arithmetic';
+import {
+  dirtyRange,
+  findNeighbours,
+  sliceBounds,
+  touchingSpan,
+  widenRange,
+  type Neighbours,
+} from './line-arithmetic';
 import { TopMarks } from './top-marks';
-import type { TopEntry, TopIndex } from './top-blocks';
+import { TopIndex, type TopEntry } from './top-blocks';
 
 /** What the checks of an edit ask of the transformer: its parsers and fresh parse sets. */
 export interface SliceParsers {
@@ -17,6 +27,61 @@ export interface SliceParsers {
   };
   createParseSet(position?: SlicePosition): ParseSet;
 }
+
+/** What deciding an edit asks of the transformer: the checks' needs and the slice's parse. */
+export interface EditParsers extends SliceParsers {
+  parseIncremental(root: AstNode, input: string | readonly string[], range: HashRange): IncrementalResult;
+}
+
+/** An edit of a parsed document: the tree, the lines before and after, the changed ranges. */
+export interface Edit {
+  root: AstNode;
+  oldLines: LineView;
+  newLines: readonly string[];
+  changes: readonly LineChange[] | null | undefined;
+}
+
+/** Why an edit is not parsed again as a slice, for the reasons that have a fixed text. */
+export const EDIT_REFUSED = {
+  noChanges: 'no-changes',
+  fullReplace: 'full-replace',
+  globalEffect: 'global-effect',
+  noDirtyRange: 'no-dirty-range',
+  frontMatter: 'front-matter',
+  sliceOverrun: 'slice-overrun',
+  openerAbove: 'opener-above',
+  parseFailed: 'parse-incremental-failed',
+  domSyncFailed: 'dom-sync-failed',
+} as const;
+
+/** An edit parsed again as a slice: the tree's children from `at` on, `removed`, are now `fresh`. */
+export interface SliceEdit {
+  kind: 'slice';
+  /** The new lines of the slice, end exclusive. */
+  from: number;
+  to: number;
+  neighbours: Neighbours;
+  range: HashRange;
+  at: number;
+  removed: AstNode[];
+  fresh: AstNode[];
+  /** Child indexes of blocks outside the slice whose headings took another slug. */
+  slugChangedAt: readonly number[];
+  /** Link reference labels whose link now goes elsewhere, or nowhere. */
+  relinked: ReadonlySet<string>;
+  /** Store keys of definitions parsed again from the same lines. */
+  sameNotes: ReadonlySet<string>;
+  /** The block that renders in parts, and its parts before the edit. */
+  section: PartedRendering | null;
+  itemsBefore: unknown;
+  context: SliceContext;
+}
+
+/**
+ * What an edit takes: a full render (with the reason, and whether it is worth a debug line),
+ * nothing (the lines are the same again), or the slice parsed into the tree.
+ */
+export type EditDecision = { kind: 'full'; reason: string; log: boolean } | { kind: 'unchanged' } | SliceEdit;
 
 /** A definition a top-level block makes: its store key and its document lines, end exclusive. */
 export interface Definition {
@@ -54,11 +119,18 @@ export class EditChecks {
   private decliners: TopMarks | null = null;
   // The top-level blocks that define something, found when a label goes away.
   private definitions: TopMarks | null = null;
+  private index: TopIndex | null = null;
 
   /** Forgets what was found about the last tree. */
   reset(): void {
+    this.index = null;
     this.decliners = null;
     this.definitions = null;
+  }
+
+  /** The tree's top-level blocks with their lines, kept across the edits this decides. */
+  indexFor(root: AstNode): TopIndex {
+    return (this.index ??= new TopIndex(root));
   }
 
   /**
@@ -160,7 +232,13 @@ export class EditChecks {
     return marks.nodes.some((node, k) => {
       const i = marks.indexes[k];
       if (span && i >= span[0] && i <= span[1]) return false;
-      const defs = this.definitionsOf(parsers, node, (n) => oldLines.at(n) ?? '', entries.startLine(i), store);
+      const defs = this.definitionsOf(
+        parsers,
+        node,
+        (n) => oldLines.at(n) ?? '',
+        entries.startLine(i),
+        store,
+      );
       if (defs !== null) return defs.some((d) => wanted.has(d.key));
       const parser = parsers.registry.getBlockParser(node.type);
       return parser ? parser.mayDefine(oldLines.at(entries.startLine(i)) ?? '', wanted) : true;
@@ -234,7 +312,6 @@ export class EditChecks {
    */
   noteAccepted(
     parsers: SliceParsers,
-    index: TopIndex | null,
     at: number,
     removed: number,
     fresh: AstNode[],
@@ -242,6 +319,7 @@ export class EditChecks {
   ): void {
     this.definitions?.splice(at, removed, fresh);
     const decliners = this.decliners;
+    const index = this.index;
     if (!decliners || !index) return;
     let openers: readonly BlockParser[] | null = null;
     decliners.splice(at, removed, fresh, (node, i) => {
@@ -249,6 +327,151 @@ export class EditChecks {
       openers ??= strongOpeners(parsers);
       return this.declines(node, index.startLine(i) - context.start, context.lines, openers, context.set);
     });
+  }
+
+  /**
+   * Whether an edit can be parsed again as a slice between two unchanged top-level blocks, and
+   * when it can, the parse: what replaced which children, and what outside the slice shows
+   * something else now. Refused edits leave the tree as it was, except after the parse itself
+   * (then only a full render is right).
+   */
+  decide(parsers: EditParsers, edit: Edit): EditDecision {
+    const refuse = (reason: string, log = true): EditDecision => ({ kind: 'full', reason, log });
+    const { root, oldLines, newLines, changes } = edit;
+    if (!changes || changes.length === 0) return refuse(EDIT_REFUSED.noChanges, false);
+    if (changes.some((c) => c.isFullDocument)) return refuse(EDIT_REFUSED.fullReplace, false);
+
+    const entries = this.indexFor(root);
+    const dirty = dirtyRange(changes);
+    const widened = dirty ? widenRange(entries, dirty) : null;
+    const span = widened ? touchingSpan(entries, widened) : null;
+    // Only footnote definitions whose note is the one of its label may be re-parsed in place.
+    // The store keys the definitions among them define.
+    const oldDefs: string[] = [];
+    // Each definition's source lines, to tell a note parsed again but unchanged.
+    const oldSources = new Map<string, string>();
+    if (span) {
+      for (let i = span[0]; i <= span[1]; i++) {
+        const e = entries.entry(i);
+        if (e.node.props?.globalEffect !== true) continue;
+        const defs = this.definitionsOf(
+          parsers,
+          e.node,
+          (k) => oldLines.at(k) ?? '',
+          e.startLine,
+          storeOf(root),
+        );
+        if (defs === null) return refuse(EDIT_REFUSED.globalEffect);
+        for (const d of defs) {
+          oldDefs.push(d.key);
+          oldSources.set(d.key, linesOf(oldLines, d.from, d.to));
+        }
+      }
+    }
+    if (sameLinesWithin(changes, oldLines, newLines)) return { kind: 'unchanged' };
+    if (!dirty || !widened) return refuse(EDIT_REFUSED.noDirtyRange, false);
+    const neighbours = findNeighbours(entries, widened);
+    const range: HashRange = {
+      prevHash: neighbours.prev?.hash ?? '',
+      nextHash: neighbours.next?.hash ?? '',
+      prevIndex: neighbours.prev?.childIndex,
+      nextIndex: neighbours.next?.childIndex,
+    };
+    if (!range.prevHash && !range.nextHash) return refuse(EDIT_REFUSED.fullReplace, false);
+    const { from, to } = sliceBounds(changes, neighbours, newLines.length);
+    const slice = newLines.slice(from, to);
+    if (this.mayTouchAnchored(parsers, newLines, oldLines, slice, neighbours))
+      return refuse(EDIT_REFUSED.frontMatter);
+    if (range.prevHash && from > 0) range.previousLine = newLines[from - 1];
+    const inContext = parseInContext(parsers, newLines, from, to, neighbours, range);
+    if (!inContext) return refuse(EDIT_REFUSED.sliceOverrun);
+    if (
+      neighbours.prev &&
+      this.openerAboveCloses(parsers, root, newLines, oldLines, entries, neighbours.prev)
+    ) {
+      return refuse(EDIT_REFUSED.openerAbove);
+    }
+
+    const section = sectionParts(parsers);
+    const startStore = storeOf(root) as ParserStore | undefined;
+    const itemsBefore = startStore && section?.parts(startStore);
+    if (startStore) section?.beginReparse(startStore);
+    // A definition that goes away takes its label with it, unless another definition of the
+    // label could take over; a label typed anew must not be defined elsewhere already, and a
+    // link reference definition is re-parsed only when it is its label's only one.
+    const sliceKeys = this.definitionKeysIn(parsers, slice);
+    const rootStore = storeOf(root) as ParserStore | undefined;
+    if (!rootStore) return refuse(EDIT_REFUSED.globalEffect);
+    for (const key of sliceKeys) {
+      if (!oldDefs.includes(key) && rootStore.has(key)) return refuse(EDIT_REFUSED.globalEffect);
+    }
+    const vanishing = oldDefs.filter((key) => !sliceKeys.has(key));
+    const guarded = [...new Set([...vanishing, ...[...oldDefs, ...sliceKeys].filter(isLinkKey)])];
+    if (guarded.length > 0 && this.definedElsewhere(parsers, root, guarded, entries, span, oldLines)) {
+      return refuse(EDIT_REFUSED.globalEffect);
+    }
+    const linkValues = new Map<string, unknown>();
+    for (const key of [...oldDefs, ...sliceKeys]) if (isLinkKey(key)) linkValues.set(key, rootStore.get(key));
+    // Before the parse: its numbering of notes must no longer find them.
+    for (const key of vanishing) rootStore.delete(key);
+    let parsed: IncrementalResult;
+    try {
+      parsed = parsers.parseIncremental(root, slice.length === 0 ? '' : slice, range);
+    } catch (error) {
+      const message = error instanceof Error && error.message ? error.message : EDIT_REFUSED.parseFailed;
+      return refuse(message);
+    }
+    // The definitions the slice holds now, each label once; a label that only looked defined
+    // in the slice must have been let go before the parse.
+    const newDefs: string[] = [];
+    const sameNotes = new Set<string>();
+    if (parsed.type !== 'delete') {
+      let line = from;
+      for (const n of parsed.nodes) {
+        if (n.props?.globalEffect === true) {
+          const defs = this.definitionsOf(parsers, n, (k) => newLines[k] ?? '', line, rootStore);
+          if (defs === null) return refuse(EDIT_REFUSED.globalEffect);
+          for (const d of defs) {
+            newDefs.push(d.key);
+            if (oldSources.get(d.key) === linesOf(newLines, d.from, d.to)) sameNotes.add(d.key);
+          }
+        }
+        line += n.length > 0 ? n.length : 0;
+      }
+    }
+    if (new Set(newDefs).size !== newDefs.length) return refuse(EDIT_REFUSED.globalEffect);
+    if (oldDefs.some((key) => !newDefs.includes(key) && !vanishing.includes(key))) {
+      return refuse(EDIT_REFUSED.globalEffect);
+    }
+    // Labels whose link now goes elsewhere, or nowhere.
+    const relinked = new Set<string>();
+    for (const [key, before] of linkValues) {
+      if (!sameReference(before, rootStore.get(key))) relinked.add(key.slice(REF_PREFIX.length));
+    }
+    if (parsed.type !== 'delete' && !sameShape(parsed.nodes, inContext.blocks))
+      return refuse(EDIT_REFUSED.sliceOverrun);
+    const at = parsed.at;
+    const removed = parsed.removed;
+    if (at === undefined || !removed) return refuse(EDIT_REFUSED.domSyncFailed);
+    const fresh = parsed.type === 'delete' ? [] : parsed.nodes;
+
+    entries.splice(at, removed.length, fresh);
+    return {
+      kind: 'slice',
+      from,
+      to,
+      neighbours,
+      range,
+      at,
+      removed,
+      fresh,
+      slugChangedAt: parsed.slugChangedAt ?? [],
+      relinked,
+      sameNotes,
+      section,
+      itemsBefore,
+      context: inContext,
+    };
   }
 
   // Whether the top-level block at a child index is a paragraph whose first line an opener
@@ -357,7 +580,10 @@ export function parseInContext(
  * The top-level headings of two runs of blocks paired in order, when each pair has one kind and
  * level; null when they differ in either or in number.
  */
-export function headingPairs(before: readonly AstNode[], after: readonly AstNode[]): [AstNode, AstNode][] | null {
+export function headingPairs(
+  before: readonly AstNode[],
+  after: readonly AstNode[],
+): [AstNode, AstNode][] | null {
   const a = before.filter((n) => headingNodeTypes.has(n.type));
   const b = after.filter((n) => headingNodeTypes.has(n.type));
   if (a.length !== b.length) return null;
@@ -404,4 +630,21 @@ export function sectionParts(parsers: SliceParsers): PartedRendering | null {
 /** The parser that renders a block part by part, when its type has one. */
 export function partedRenderingOf(parsers: SliceParsers, node: AstNode | undefined): PartedRendering | null {
   return node ? (parsers.registry.getBlockParser(node.type)?.renderedInParts() ?? null) : null;
+}
+
+function isLinkKey(key: string): boolean {
+  return key.startsWith(REF_PREFIX);
+}
+
+function sameReference(a: unknown, b: unknown): boolean {
+  if (a === b) return true;
+  const x = a as { href?: unknown; title?: unknown } | undefined;
+  const y = b as { href?: unknown; title?: unknown } | undefined;
+  return !!x && !!y && x.href === y.href && x.title === y.title;
+}
+
+function linesOf(lines: LineView, from: number, to: number): string {
+  const out: string[] = [];
+  for (let i = from; i < to; i++) out.push(lines.at(i) ?? '');
+  return out.join('\n');
 }
