@@ -1,6 +1,6 @@
 // @vitest-environment happy-dom
 import { describe, expect, it } from 'vitest';
-import type { AstNode } from '../markdown/ast';
+import type { AstNode } from '../markdown';
 import {
   applyRegion,
   planRegion,

@@ -1,5 +1,4 @@
-import type { AstNode } from '../markdown/ast';
-import { escapeHtml } from '../markdown/common/text';
+import { escapeHtml, spliceList, type AstNode } from '../markdown';
 import { blockMarks } from './block-marks';
 import {
   fromAst,
@@ -9,7 +8,6 @@ import {
   type MountedBlock,
 } from './mounted-block';
 import { ReuseIndex, type ReuseEntry } from './reuse-index';
-import { spliceList } from '../markdown/incremental/top-marks';
 
 /** How a planned block got its element. */
 export type ReuseKind = 'prefix' | 'html' | 'new';

@@ -1,7 +1,7 @@
 // What the preview needs of the Markdown engine, as narrow structural types: the engine's own
 // classes satisfy them, and tests can hand in small fakes.
 
-import type { AstNode } from '../markdown/ast';
+import type { AstNode } from '../markdown';
 
 /** The per-parse key/value store a tree's root carries under its `store` prop. */
 export interface PreviewStore {

@@ -1,6 +1,5 @@
 import type { ChangeSet, Text, Transaction } from '@codemirror/state';
-import { spliceList } from '../markdown/incremental/top-marks';
-import type { LineChange, LineView } from '../markdown/incremental/line-change';
+import { spliceList, type LineChange, type LineView } from '../markdown';
 
 /** The edited line ranges of a burst of editor transactions, composed into one change set. */
 export function lineChangesOf(transactions: readonly Transaction[] | null | undefined): LineChange[] {

@@ -1,7 +1,7 @@
 import type { Transaction } from '@codemirror/state';
 import type { EventBus } from '../core/event-bus';
 import type { Logger } from '../core/logger';
-import type { BlockParser, InlineParser, SyntaxOptions } from '../markdown/parser';
+import type { BlockParser, InlineParser, SyntaxOptions } from '../markdown';
 import { afterPaint } from './after-paint';
 import { debounce, type Debounced } from './debounce';
 import type { PreviewEngines } from './engines';

@@ -1,10 +1,8 @@
 // @vitest-environment happy-dom
 import { describe, expect, it, vi } from 'vitest';
 import { Logger } from '../core/logger';
-import { splitLines } from '../markdown/split-lines';
-import { MarkdownTransformer } from '../markdown/transformer';
+import { MarkdownTransformer, splitLines, type LineChange } from '../markdown';
 import { syncDomFull } from './dom-sync';
-import type { LineChange } from '../markdown/incremental/line-change';
 import { RenderSession, type SessionTransformer } from './render-session';
 import { DEFAULT_TABLES } from '../dialect/tables';
 

@@ -1,16 +1,24 @@
-import type { AstNode } from '../markdown/ast';
-import type { PartedRendering, RenderContext } from '../markdown/parser';
-import { REF_PREFIX } from '../markdown/inline/link-reference';
-import type { ParserStore } from '../markdown/parser-store';
 import {
   EDIT_REFUSED,
   EditChecks,
+  headingNodeTypes,
   headingPairs,
+  isHiddenNode,
   partedRenderingOf,
+  REF_PREFIX,
+  STORE_CONTENT_KEY,
+  TopMarks,
+  type AstNode,
   type Edit,
   type EditDecision,
   type EditParsers,
-} from '../markdown/incremental/edit-checks';
+  type LineChange,
+  type LineRange,
+  type LineView,
+  type ParserStore,
+  type PartedRendering,
+  type RenderContext,
+} from '../markdown';
 import { storeOf } from './engine-contract';
 import type { Logger } from '../core/logger';
 import {
@@ -22,12 +30,7 @@ import {
   type PrefixCheck,
   type RegionResult,
 } from './dom-sync';
-import type { LineRange } from '../markdown/incremental/line-arithmetic';
-import { headingNodeTypes, STORE_CONTENT_KEY } from '../markdown/slugs';
-import { TopMarks } from '../markdown/incremental/top-marks';
-import type { LineChange, LineView } from '../markdown/incremental/line-change';
 import { mountedBlockOf, parseSingleRootHtml, stripDataHash, type MountedBlock } from './mounted-block';
-import { isHiddenNode } from '../markdown/incremental/top-blocks';
 import { WatchedChildren } from './watched-children';
 
 /** Diagnostic areas of the preview's debug lines. */
