@@ -5,7 +5,6 @@ import {
   headingPairs,
   isHiddenNode,
   partedRenderingOf,
-  REF_PREFIX,
   STORE_CONTENT_KEY,
   TopMarks,
   type AstNode,
@@ -94,10 +93,6 @@ export class RenderSession {
   private readonly checks = new EditChecks();
   // The top-level headings, for the outline.
   private headingTops: TopMarks | null = null;
-  // The top-level blocks that refer to link reference labels, found when a link changes, and
-  // the labels each block refers to.
-  private references: TopMarks | null = null;
-  private readonly referenceLabels = new WeakMap<AstNode, Set<string>>();
   // The block rendered in parts (the footnotes section) as mounted: its element and, per part,
   // what it shows and its HTML.
   private notesShown: {
@@ -146,7 +141,6 @@ export class RenderSession {
   private forgetDerived(): void {
     this.checks.reset();
     this.headingTops = null;
-    this.references = null;
     this.dropNotesShown();
   }
 
@@ -314,17 +308,10 @@ export class RenderSession {
       if (k >= 0) refreshBlock(mount, synced, k, e.node, render);
     }
     // Blocks outside the slice that refer to a relinked label.
-    this.references?.splice(at, removed.length, fresh);
-    if (relinked.size > 0) {
-      this.referrers(children).forEach((node, k) => {
-        const i = this.references!.indexes[k];
-        if (i >= at && i < regionEnd) return;
-        const labels = referenceLabels(node, this.referenceLabels);
-        if (!labels.has(ANY_LABEL) && ![...relinked].some((l) => labels.has(l))) return;
-        const e = entries.entry(i);
-        const b = blockOfNode(synced.blocks, e.node, e.startLine);
-        if (b >= 0) refreshBlock(mount, synced, b, e.node, render);
-      });
+    for (const i of this.checks.referrersOutside(root, at, removed.length, fresh, regionEnd, relinked)) {
+      const e = entries.entry(i);
+      const b = blockOfNode(synced.blocks, e.node, e.startLine);
+      if (b >= 0) refreshBlock(mount, synced, b, e.node, render);
     }
     // Blocks outside the slice that show other footnote numbers now.
     const renumbered = section?.changedElsewhere(rootStore) ?? [];
@@ -505,50 +492,12 @@ export class RenderSession {
   // relinked label.
   private unlessRelinked(accept: PrefixCheck, relinked: ReadonlySet<string>): PrefixCheck {
     if (relinked.size === 0) return accept;
-    return (prev, next) => {
-      const labels = referenceLabels(next.node, this.referenceLabels);
-      return !labels.has(ANY_LABEL) && ![...relinked].some((l) => labels.has(l)) && accept(prev, next);
-    };
-  }
-
-  // The top-level blocks that refer to link reference labels, kept across updates.
-  private referrers(children: readonly AstNode[]): readonly AstNode[] {
-    if (!this.references || !this.references.matches(children)) {
-      this.references = new TopMarks(
-        children,
-        (node) => referenceLabels(node, this.referenceLabels).size > 0,
-      );
-    }
-    return this.references.nodes;
+    return (prev, next) => !this.checks.refersTo(next.node, relinked) && accept(prev, next);
   }
 }
 
 // The HTML of a footnotes section updated item by item: it starts as no element's HTML does.
 const ITEMWISE_HTML = '\u0000footnotes section, rendered item by item';
-/** A reference's label in a block that may refer to any label. */
-const ANY_LABEL = '\u0000any';
-
-// The link reference labels a block's HTML depends on: image and shortcut references name one,
-// a reference window may also end in a shortcut reference of any label.
-function referenceLabels(top: AstNode, cache: WeakMap<AstNode, Set<string>>): Set<string> {
-  let labels = cache.get(top);
-  if (labels) return labels;
-  labels = new Set<string>();
-  const walk = (n: AstNode) => {
-    const props = n.props;
-    if (props) {
-      if (n.type === 'image' && typeof props.refKey === 'string') labels!.add(props.refKey);
-      if (n.type === 'link_reference_value' && typeof props.label === 'string')
-        labels!.add(props.label.slice(REF_PREFIX.length));
-      if (n.type === 'link' && typeof props.refWindow === 'string') labels!.add(ANY_LABEL);
-    }
-    for (const child of n.children ?? []) walk(child);
-  };
-  walk(top);
-  cache.set(top, labels);
-  return labels;
-}
-
 // The same notes, numbers and note contents; `reparsed` are the store keys of notes parsed again
 // from unchanged lines.
 // `changedAt`: the only positions where the lists differ, when known.

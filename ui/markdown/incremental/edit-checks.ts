@@ -120,12 +120,53 @@ export class EditChecks {
   // The top-level blocks that define something, found when a label goes away.
   private definitions: TopMarks | null = null;
   private index: TopIndex | null = null;
+  // The top-level blocks that refer to link reference labels, found when a link changes, and
+  // the labels each block refers to.
+  private references: TopMarks | null = null;
+  private readonly referenceLabels = new WeakMap<AstNode, Set<string>>();
 
   /** Forgets what was found about the last tree. */
   reset(): void {
     this.index = null;
     this.decliners = null;
     this.definitions = null;
+    this.references = null;
+  }
+
+  /** Whether a block's HTML depends on one of the link reference labels. */
+  refersTo(node: AstNode, labels: ReadonlySet<string>): boolean {
+    const refs = referenceLabels(node, this.referenceLabels);
+    return refs.has(ANY_LABEL) || [...labels].some((l) => refs.has(l));
+  }
+
+  /**
+   * After the children from `at` on, `removed` of them, became `fresh`: the child indexes of the
+   * blocks outside `at` to `regionEnd` (exclusive) that refer to a relinked label.
+   */
+  referrersOutside(
+    root: AstNode,
+    at: number,
+    removed: number,
+    fresh: readonly AstNode[],
+    regionEnd: number,
+    relinked: ReadonlySet<string>,
+  ): number[] {
+    this.references?.splice(at, removed, fresh);
+    if (relinked.size === 0) return [];
+    const children = root.children ?? [];
+    if (!this.references || !this.references.matches(children)) {
+      this.references = new TopMarks(
+        children,
+        (node) => referenceLabels(node, this.referenceLabels).size > 0,
+      );
+    }
+    const marks = this.references;
+    const found: number[] = [];
+    marks.nodes.forEach((node, k) => {
+      const i = marks.indexes[k];
+      if ((i < at || i >= regionEnd) && this.refersTo(node, relinked)) found.push(i);
+    });
+    return found;
   }
 
   /** The tree's top-level blocks with their lines, kept across the edits this decides. */
@@ -647,4 +688,28 @@ function linesOf(lines: LineView, from: number, to: number): string {
   const out: string[] = [];
   for (let i = from; i < to; i++) out.push(lines.at(i) ?? '');
   return out.join('\n');
+}
+
+/** A reference's label in a block that may refer to any label. */
+const ANY_LABEL = '\u0000any';
+
+// The link reference labels a block's HTML depends on: image and shortcut references name one,
+// a reference window may also end in a shortcut reference of any label.
+function referenceLabels(top: AstNode, cache: WeakMap<AstNode, Set<string>>): Set<string> {
+  let labels = cache.get(top);
+  if (labels) return labels;
+  labels = new Set<string>();
+  const walk = (n: AstNode) => {
+    const props = n.props;
+    if (props) {
+      if (n.type === 'image' && typeof props.refKey === 'string') labels!.add(props.refKey);
+      if (n.type === 'link_reference_value' && typeof props.label === 'string')
+        labels!.add(props.label.slice(REF_PREFIX.length));
+      if (n.type === 'link' && typeof props.refWindow === 'string') labels!.add(ANY_LABEL);
+    }
+    for (const child of n.children ?? []) walk(child);
+  };
+  walk(top);
+  cache.set(top, labels);
+  return labels;
 }
