@@ -1,6 +1,12 @@
 import js from '@eslint/js';
 import tseslint from 'typescript-eslint';
 
+// The preview reaches the engine only through its entry (its test helpers aside).
+const engineEntryOnly = {
+  regex: '(^|/)markdown/(?!testing/)',
+  message: 'The preview reaches the engine only through ui/markdown/index.ts.',
+};
+
 export default tseslint.config(
   {
     ignores: [
@@ -45,6 +51,44 @@ export default tseslint.config(
               message: 'The engine does not import the dialect (see ui/dialect/tables.ts).',
             },
           ],
+        },
+      ],
+    },
+  },
+  {
+    // The preview keeps the mount: what an edit means comes from the engine, through its entry.
+    files: ['ui/preview/**'],
+    rules: {
+      'no-restricted-imports': [
+        'error',
+        {
+          patterns: [
+            engineEntryOnly,
+            {
+              regex: '(^|/)dialect(/|$)',
+              message: 'The preview does not import the dialect; the engine hands it what it needs.',
+            },
+          ],
+        },
+      ],
+    },
+  },
+  {
+    // Still reading the dialect directly: the diagram and math placeholders, the code block's
+    // source, the footnote marks and the renderer that builds the whole registry; tests build it too.
+    files: [
+      'ui/preview/placeholder-codec.ts',
+      'ui/preview/block-marks.ts',
+      'ui/preview/preview-renderer.ts',
+      'ui/preview/code-source.ts',
+      'ui/preview/**/*.test.ts',
+      'ui/preview/testing/**',
+    ],
+    rules: {
+      'no-restricted-imports': [
+        'error',
+        {
+          patterns: [engineEntryOnly],
         },
       ],
     },

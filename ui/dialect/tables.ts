@@ -5,7 +5,6 @@ import { HighlightParser } from '../markdown/inline/highlight';
 import { HtmlAttrsParser } from '../markdown/inline/html-attrs';
 import { AlertParser } from './alert/alert';
 import { EnhancedCodeParser } from './code/enhanced-code';
-import { DiagramCodeParser } from './diagram/diagram-code';
 import { FootnoteDefParser } from './footnotes/footnote-def';
 import { FootnoteRefParser } from './footnotes/footnote-ref';
 import { FootnotesParser } from './footnotes/footnotes-section';
@@ -49,9 +48,6 @@ export const dialectBlockParsers: readonly ParserRow<BlockParser>[] = [
   { priority: 420, create: () => new EnhancedCodeParser(), localOpening: true },
   { priority: 405, create: () => new FootnoteDefParser(), localOpening: true },
   { priority: 316, create: () => new TaskListParser(), localOpening: true },
-  // The diagram row shares the type "code": it only ever stands with the enhanced code parser,
-  // which replaces it at once, so fenced code never loses its parser.
-  { priority: 109, create: () => new DiagramCodeParser() },
   { priority: 84, create: () => new IframeEmbedParser(), localOpening: true },
   { priority: 83, create: () => new MediaEmbedParser(), localOpening: true },
   { priority: 1, create: () => new FootnotesParser(), localOpening: true },

@@ -10,6 +10,8 @@ export {
   type LexPart,
   type ParseResult,
   type ParserOptions,
+  type PartedRendering,
+  type StoreReader,
   type RenderAccumulator,
   type RenderContext,
   type RenderOptions,
@@ -41,7 +43,7 @@ export {
   type HashRange,
   type IncrementalOp,
   type IncrementalResult,
-} from './incremental';
+} from './incremental/incremental-parser';
 export * from './columns';
 export { isLazyContinuation, lastLeafBlock, withContainer } from './lazy';
 export {
@@ -60,3 +62,21 @@ export { parseAtxLine } from './block/atx-heading';
 export { stripQuoteMarker, isQuoteLine } from './block/blockquote';
 export * from './common/text';
 export * from './common/url';
+export {
+  EDIT_REFUSED,
+  EditChecks,
+  headingPairs,
+  partedRenderingOf,
+  type Edit,
+  type EditDecision,
+  type EditParsers,
+  type SliceEdit,
+} from './incremental/edit-checks';
+export type { LineRange } from './incremental/line-arithmetic';
+export type { LineChange, LineView } from './incremental/line-change';
+export { isHiddenNode, listTopBlocks, type TopEntry } from './incremental/top-blocks';
+export { spliceList, TopMarks } from './incremental/top-marks';
+export { REF_PREFIX } from './inline/link-reference';
+export { DOCUMENT_CLASS } from './html/document-css';
+export { sanitizeHtml, writeStartTag } from './html/sanitize';
+export { tokenizeHtml } from './html/tokenizer';

@@ -148,6 +148,35 @@ export interface BlockParseContext {
   previousLine(lines: readonly string[], index: number): string | undefined;
 }
 
+/** What a parse's store answers: the reads an edit's checks make. */
+export interface StoreReader {
+  get(key: string): unknown;
+  has(key: string): boolean;
+}
+
+/**
+ * A block rendered as a run of parts (the items of a section that gathers them), so that an edit
+ * renders again only the parts it changed. `Part` is whatever the store lists.
+ */
+export interface PartedRendering<Part = unknown> {
+  /** The parts the store lists now; undefined when it lists none. */
+  parts(store: StoreReader): readonly Part[] | undefined;
+  /** Before a slice is parsed again: the record of what the last re-parse changed is let go. */
+  beginReparse(store: ParserStore): void;
+  /** The top-level blocks, with their child indexes, that the last re-parse made show other parts. */
+  changedElsewhere(store: StoreReader): readonly [AstNode, number][];
+  /** The only positions at which two lists of parts differ, when the last re-parse knows them. */
+  changedAt(store: StoreReader, before: unknown, after: unknown): readonly number[] | null;
+  /** Whether two parts show the same; `reparsed` are store keys whose content was parsed again from the same lines. */
+  sameParts(a: Part, b: Part, reparsed?: ReadonlySet<string>): boolean;
+  /** HTML of one part. */
+  renderPart(ctx: RenderContext, part: Part): string;
+  /** HTML of the whole block from its parts' HTML. */
+  join(parts: readonly string[]): string;
+  /** The element of a rendered block whose element children are the parts, one each. */
+  listOf(block: Element): Element | null;
+}
+
 /** The option set both parser kinds share, merged and cleared through the registry. */
 abstract class OptionHolder {
   protected options: ParserOptions = {};
@@ -243,6 +272,51 @@ export class BlockParser extends OptionHolder {
   /** HTML of a node. */
   render(_node: AstNode, _ctx: RenderContext): string {
     return '';
+  }
+
+  /**
+   * The store key a top-level block of this parser defines, when an edit may parse it again in
+   * place and follow what it defines; null when it defines nothing an edit can follow. `lineAt`
+   * reads the document's lines, `start` is the block's first line.
+   */
+  definedKey(
+    _node: AstNode,
+    _lineAt: (index: number) => string,
+    _start: number,
+    _store: StoreReader,
+  ): string | null {
+    return null;
+  }
+
+  /** The store key that a definition of this parser opening at a line would define, or null. */
+  keyDefinedAt(_lines: readonly string[], _index: number): string | null {
+    return null;
+  }
+
+  /**
+   * For a top-level definition of this parser that an edit cannot follow (starting at
+   * `firstLine`): whether it could come to define one of `keys`. Unless a parser knows better, it could.
+   */
+  mayDefine(_firstLine: string, _keys: ReadonlySet<string>): boolean {
+    return true;
+  }
+
+  /**
+   * Whether the construct exists only from the document's first line up to a closing line, so
+   * that a line typed anywhere can open, close or move it.
+   */
+  anchoredAtDocumentStart(): boolean {
+    return false;
+  }
+
+  /** For a construct anchored at the document's start: whether a line can open or close it. */
+  isAnchorLine(_line: string): boolean {
+    return false;
+  }
+
+  /** How the block is rendered part by part, for a block that gathers parts; null for the rest. */
+  renderedInParts(): PartedRendering | null {
+    return null;
   }
 
   /** The data-hash attribute for the opening tag, when sourceLineMap is on and the node has an id. */

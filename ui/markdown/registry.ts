@@ -7,6 +7,11 @@ import { CORE_TABLES } from './tables';
  * registry (inline math reads the math block parser's options).
  */
 export interface ParserRow<P> {
+  /**
+   * Higher is asked first at a line. The core's rows are spaced apart so that a dialect row can
+   * stand between two of them without renumbering (a footnote definition just above the link
+   * reference definition whose bracket it shares); paragraph and text take any line and sit at 0.
+   */
   priority: number;
   create: (registry: ParserRegistry) => P;
   /**

@@ -1,7 +1,7 @@
 import type { AstNode } from './ast';
 import type { ParserStore } from './parser-store';
 import { trimWhitespace } from './common/text';
-import type { TopMarks } from './top-marks';
+import type { TopMarks } from './incremental/top-marks';
 
 /** Store key of the set of slugs handed out in one tree. */
 export const ATX_SLUGS = 'atxSlugs';

@@ -1,6 +1,7 @@
 import { isInvisible, type AstNode } from './ast';
 import type { SlicePosition } from './block-engine';
-import { IncrementalParser, type HashRange, type IncrementalResult } from './incremental';
+import type { Edit, EditChecks, EditDecision } from './incremental/edit-checks';
+import { IncrementalParser, type HashRange, type IncrementalResult } from './incremental/incremental-parser';
 import type {
   BlockParser,
   InlineParser,
@@ -70,7 +71,7 @@ export class MarkdownTransformer {
   *parseSteps(text: string, step: number): Generator<void, AstNode, void> {
     const source = normalizeLineEnds(text);
     const lines = splitNormalizedLines(source);
-    const { blockParser, store } = this.createBlockParseEngine(lines);
+    const { blockParser, store } = this.createParseSet();
     const root = yield* blockParser.parseSteps(lines, step, source);
     root.props = { store };
     assignSlugsFor(this.registry, root, store, undefined, this.slugBases);
@@ -83,6 +84,14 @@ export class MarkdownTransformer {
   }
 
   /**
+   * Whether an edit of a parsed tree can be parsed again as a slice, and when it can, that parse
+   * into the tree; `checks` is what the caller keeps about the tree between its edits.
+   */
+  decideEdit(checks: EditChecks, edit: Edit): EditDecision {
+    return checks.decide(this, edit);
+  }
+
+  /**
    * Steps that build ahead, between keystrokes, what the first re-parse of a root would build;
    * each step looks at `step` top-level blocks.
    */
@@ -91,7 +100,7 @@ export class MarkdownTransformer {
   }
 
   /** A new store with a new inline and block engine; every parse is built this way. */
-  createBlockParseEngine(_lines: readonly string[], position?: SlicePosition): ParseSet {
+  createParseSet(position?: SlicePosition): ParseSet {
     return createParseSet(this.registry, position);
   }
 

@@ -1,4 +1,4 @@
-import type { AstNode } from '../markdown/ast';
+import type { AstNode } from '../markdown';
 import { FOOTNOTE_REF_TYPE } from '../dialect/footnotes/footnote-keys';
 
 /**

@@ -1,6 +1,6 @@
 // Chart options come from documents, and some of them let the chart engine write HTML or
 // navigate the page. This is the one place that takes them out.
-import { isSafeUrl } from '../markdown/common/url';
+import { isSafeUrl } from '../markdown';
 
 type Options = Record<string, unknown>;
 

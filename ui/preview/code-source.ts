@@ -1,4 +1,4 @@
-import type { AstNode } from '../markdown/ast';
+import type { AstNode } from '../markdown';
 import { isFoldMarkerLine } from '../dialect/code/code-collapse';
 import { CODE_TYPE, isDiagramLanguage } from '../dialect/code/enhanced-code';
 

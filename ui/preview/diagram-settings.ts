@@ -1,5 +1,4 @@
-import { sanitizeHtml, writeStartTag } from '../markdown/html/sanitize';
-import { tokenizeHtml } from '../markdown/html/tokenizer';
+import { sanitizeHtml, tokenizeHtml, writeStartTag } from '../markdown';
 
 // Mermaid's own secure keys, and the keys a document's directive or front matter could use to
 // reach the page: its sanitiser's settings, raw CSS (remote loads) and the HTML-label switch.

@@ -1,8 +1,16 @@
 // @vitest-environment happy-dom
 import { describe, expect, it } from 'vitest';
-import type { AstNode } from '../markdown/ast';
-import { reorderMount, syncDomFull, syncDomIncremental, type SourceLines } from './dom-sync';
-import type { MountedBlock } from './mounted-block';
+import type { AstNode } from '../markdown';
+import {
+  applyRegion,
+  planRegion,
+  reorderMount,
+  sameContent,
+  syncDomFull,
+  type RegionResult,
+  type SourceLines,
+} from './dom-sync';
+import { fromAst, type MountedBlock } from './mounted-block';
 
 // A tree is written as one row per top-level block: [content hash, random part, lines, html].
 type Row = [string, string, number, string];
@@ -34,9 +42,29 @@ function mountFull(rows: Row[]): { mount: HTMLElement; blocks: MountedBlock[]; e
   return { mount, blocks: result.blocks, els: Array.from(mount.children) };
 }
 
-const same = (lines: string[]): SourceLines => ({ oldLines: lines, newLines: lines });
+// The whole mount as one region: every new block is matched to the old elements or rendered.
+function syncRegion(
+  mount: Element,
+  root: AstNode,
+  blocks: MountedBlock[],
+  els: Element[],
+  sources: SourceLines,
+): RegionResult {
+  const plan = planRegion(mount, fromAst(root), render, blocks, els, sameContent(sources));
+  const change = {
+    blocks: blocks.slice(),
+    elements: els.slice(),
+    lo: 0,
+    hi: blocks.length,
+    plan,
+    lineDelta: 0,
+  };
+  const result = applyRegion(mount, change);
+  if (!result) throw new Error('the mount around the region moved');
+  return result;
+}
 
-describe('syncDomIncremental', () => {
+describe('a region put into the mount', () => {
   it('keeps element identity when blocks are reordered', () => {
     const { mount, blocks, els } = mountFull([
       ['a', 'r1', 1, '<p>A</p>'],
@@ -48,7 +76,7 @@ describe('syncDomIncremental', () => {
     // C moved to the top with fresh ids; its lines are the same text.
     const lines = ['A', '', 'B', '', 'C'];
     const moved = ['C', '', 'A', '', 'B'];
-    const result = syncDomIncremental(
+    const result = syncRegion(
       mount,
       tree([
         ['c', 'n3', 1, '<p>C</p>'],
@@ -57,8 +85,8 @@ describe('syncDomIncremental', () => {
         ['0', 'n5', 1, ''],
         ['b', 'n2', 1, '<p>B</p>'],
       ]),
-      renderer,
       blocks,
+      els,
       { oldLines: lines, newLines: moved },
     );
     expect(Array.from(mount.children)).toEqual([els[2], els[0], els[1]]);
@@ -74,7 +102,7 @@ describe('syncDomIncremental', () => {
       ['0', 'b1', 1, ''],
       ['b', 'r2', 1, '<p>B</p>'],
     ]);
-    const result = syncDomIncremental(
+    const result = syncRegion(
       mount,
       tree([
         ['x', 'n0', 1, '<h1>X</h1>'],
@@ -82,9 +110,9 @@ describe('syncDomIncremental', () => {
         ['0', 'b1', 1, ''],
         ['b', 'r2', 1, '<p>B</p>'],
       ]),
-      renderer,
       blocks,
-      same(['X', 'A', '', 'B']),
+      els,
+      { oldLines: ['A', '', 'B'], newLines: ['X', 'A', '', 'B'] },
     );
     expect(Array.from(mount.children).slice(1)).toEqual(els);
     expect(result.changedStartLines).toEqual([0, 1, 3]);
@@ -97,7 +125,7 @@ describe('syncDomIncremental', () => {
       ['0', 'b1', 1, ''],
       ['p', 'r2', 1, '<p>same</p>'],
     ]);
-    syncDomIncremental(mount, tree([['p', 'n1', 1, '<p>same</p>']]), renderer, blocks, {
+    syncRegion(mount, tree([['p', 'n1', 1, '<p>same</p>']]), blocks, els, {
       oldLines: ['same', '', 'same'],
       newLines: ['same'],
     });
@@ -108,7 +136,7 @@ describe('syncDomIncremental', () => {
   it('does not reuse by content hash when the lines differ (a line split or joined)', () => {
     // "ab" + "c" and "abc" share a content hash; the element must show the new text.
     const { mount, blocks, els } = mountFull([['h', 'r1', 2, '<p>ab\nc</p>']]);
-    const result = syncDomIncremental(mount, tree([['h', 'n1', 1, '<p>abc</p>']]), renderer, blocks, {
+    const result = syncRegion(mount, tree([['h', 'n1', 1, '<p>abc</p>']]), blocks, els, {
       oldLines: ['ab', 'c'],
       newLines: ['abc'],
     });
@@ -118,8 +146,8 @@ describe('syncDomIncremental', () => {
   });
 
   it('leaves out blocks that render to nothing or to more than one element', () => {
-    const { mount, blocks } = mountFull([['a', 'r1', 1, '<p>A</p>']]);
-    const result = syncDomIncremental(
+    const { mount, blocks, els } = mountFull([['a', 'r1', 1, '<p>A</p>']]);
+    const result = syncRegion(
       mount,
       tree([
         ['a', 'r1', 1, '<p>A</p>'],
@@ -128,9 +156,9 @@ describe('syncDomIncremental', () => {
         ['u', 'n3', 1, 'just text'],
         ['z', 'n4', 1, '<p>Z</p>'],
       ]),
-      renderer,
       blocks,
-      same(['A', '', '', '', 'Z']),
+      els,
+      { oldLines: ['A'], newLines: ['A', '', '', '', 'Z'] },
     );
     expect(result.blocks.map((b) => b.hash)).toEqual(['a_r1', 'z_n4']);
     expect(mount.children.length).toBe(2);

@@ -1,5 +1,4 @@
-import type { AstNode } from '../markdown/ast';
-import { escapeHtml } from '../markdown/common/text';
+import { escapeHtml, spliceList, type AstNode } from '../markdown';
 import { blockMarks } from './block-marks';
 import {
   fromAst,
@@ -9,10 +8,9 @@ import {
   type MountedBlock,
 } from './mounted-block';
 import { ReuseIndex, type ReuseEntry } from './reuse-index';
-import { spliceList } from '../markdown/top-marks';
 
 /** How a planned block got its element. */
-export type ReuseKind = 'hash' | 'prefix' | 'html' | 'new';
+export type ReuseKind = 'prefix' | 'html' | 'new';
 
 /** One block of a synchronisation plan with the element it will be shown by. */
 export interface PlannedBlock {
@@ -44,39 +42,6 @@ export type BlockRenderer = (node: AstNode) => string;
 
 /** Whether an old block's element may show a new block with the same content hash. */
 export type PrefixCheck = (prev: MountedBlock, next: MountedBlock) => boolean;
-
-/** The blocks of an incremental parse matched to old elements or new ones, without touching the mount. */
-export function planIncremental(
-  mount: Element,
-  root: AstNode,
-  renderBlock: BlockRenderer,
-  previous: readonly MountedBlock[],
-  acceptPrefix: PrefixCheck,
-  previousElements?: readonly Element[],
-): PlannedBlock[] {
-  const index = new ReuseIndex(mount, previous, previousElements);
-  const plan: PlannedBlock[] = [];
-  const blocks = fromAst(root);
-  // A block that is still in the tree claims its own element by id later on.
-  const live = new Set(blocks.map((b) => b.hash));
-  for (const block of blocks) {
-    if (block.hash) {
-      let entry = index.takeHash(block.hash);
-      let kind: ReuseKind = 'hash';
-      if (!entry) {
-        entry = index.takePrefix(block.hash, (e) => !live.has(e.prev.hash) && acceptPrefix(e.prev, block));
-        kind = 'prefix';
-      }
-      if (entry) {
-        plan.push(reused(entry, withRenderedHtml(block, entry.prev.renderedHtml), kind));
-        continue;
-      }
-    }
-    const planned = planRendered(mount, block, renderBlock(block.node), index);
-    if (planned) plan.push(planned);
-  }
-  return plan;
-}
 
 /** The blocks of a full parse matched to old elements by identical HTML, without touching the mount. */
 export function planFull(
@@ -294,20 +259,6 @@ function onlyIdDiffers(node: AstNode, oldHtml: string, newHtml: string): boolean
   if (!oldHtml.startsWith(open) || !newHtml.startsWith(`${open}${newId}"`)) return false;
   const oldEnd = oldHtml.indexOf('"', open.length);
   return oldEnd > 0 && oldHtml.slice(oldEnd) === newHtml.slice(open.length + newId.length);
-}
-
-/** Brings the mount to an incrementally parsed tree, reusing elements by id, content and HTML. */
-export function syncDomIncremental(
-  mount: Element,
-  root: AstNode,
-  transformer: { renderBlock(node: AstNode, root: AstNode): string },
-  previous: readonly MountedBlock[],
-  sources: SourceLines,
-  previousElements?: readonly Element[],
-): SyncResult {
-  const render = (node: AstNode) => transformer.renderBlock(node, root);
-  const plan = planIncremental(mount, root, render, previous, sameContent(sources), previousElements);
-  return applyPlan(mount, plan, previousElements);
 }
 
 /** Brings the mount to a fully parsed tree, reusing the elements whose HTML did not change. */

@@ -1,7 +1,7 @@
 // What the preview needs of the Markdown engine, as narrow structural types: the engine's own
 // classes satisfy them, and tests can hand in small fakes.
 
-import type { AstNode } from '../markdown/ast';
+import type { AstNode } from '../markdown';
 
 /** The per-parse key/value store a tree's root carries under its `store` prop. */
 export interface PreviewStore {
@@ -19,16 +19,6 @@ export interface PreviewRenderContext {
 export interface PreviewHashRange {
   prevHash: string;
   nextHash: string;
-}
-
-/** The transformer operations the preview calls. */
-export interface PreviewTransformer {
-  isDark: boolean;
-  parse(text: string): AstNode;
-  parseIncremental(root: AstNode, input: string | string[], range: PreviewHashRange): unknown;
-  renderBlock(node: AstNode, root: AstNode): string;
-  renderBlockWithContext(node: AstNode, ctx: PreviewRenderContext): string;
-  createRenderContext(store: any): PreviewRenderContext;
 }
 
 /** The store a root carries, or nothing. */

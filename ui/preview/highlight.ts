@@ -1,5 +1,5 @@
 import type { HLJSApi } from 'highlight.js';
-import { escapeHtml } from '../markdown/common/text';
+import { escapeHtml } from '../markdown';
 
 /** Coloured HTML of code: the named language when known, else automatic detection; "" for no code. */
 export function highlightWith(hljs: HLJSApi, code: string, lang: string): string {

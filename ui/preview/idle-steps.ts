@@ -1,4 +1,7 @@
-/** How long one slice of idle work may run before it hands the thread back, in ms. */
+/**
+ * How long one slice of idle work may run before it hands the thread back, in ms: a quarter of
+ * a 60 Hz frame, so a key pressed meanwhile is still handled within the frame.
+ */
 export const IDLE_SLICE_MS = 4;
 
 /** What runs idle work: the page's timers by default. */

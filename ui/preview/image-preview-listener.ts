@@ -1,5 +1,5 @@
 import { addDomListener, releaseAll } from './dom-listener';
-import { DOCUMENT_CLASS } from '../markdown/html/document-css';
+import { DOCUMENT_CLASS } from '../markdown';
 import { copyThemeClasses } from './theme-classes';
 
 /** Accessible name of the overlay's backdrop button. */

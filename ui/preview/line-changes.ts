@@ -1,6 +1,5 @@
 import type { ChangeSet, Text, Transaction } from '@codemirror/state';
-import { spliceList } from '../markdown/top-marks';
-import type { LineChange } from './line-change';
+import { spliceList, type LineChange, type LineView } from '../markdown';
 
 /** The edited line ranges of a burst of editor transactions, composed into one change set. */
 export function lineChangesOf(transactions: readonly Transaction[] | null | undefined): LineChange[] {
@@ -45,12 +44,6 @@ export function changeDocs(transactions: readonly Transaction[] | null | undefin
 // The editor counts a last, empty line after a final line break; the line list does not.
 function endsWithBreak(doc: Text): boolean {
   return doc.lines > 1 && doc.line(doc.lines).length === 0;
-}
-
-/** Lines by index: a plain list, or the view of a list as it was before an edit. */
-export interface LineView {
-  readonly length: number;
-  at(index: number): string | undefined;
 }
 
 // Changes that share a line become one: each line is then replaced once.

@@ -5,7 +5,7 @@
 import { failureText } from '../core/failure-text';
 import { isExternalAddress, openExternal } from '../host/external-links';
 import { invoke } from '../host/invoke';
-import { DOCUMENT_CLASS } from '../markdown/html/document-css';
+import { DOCUMENT_CLASS } from '../markdown';
 
 const PREVIEW = '.dreva-preview';
 const SCROLL_CONTAINERS = `${PREVIEW}, .dreva-ai-mask-global`;

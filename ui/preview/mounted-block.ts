@@ -1,5 +1,4 @@
-import type { AstNode } from '../markdown/ast';
-import { isHiddenNode, listTopBlocks, type TopEntry } from './top-blocks';
+import { isHiddenNode, listTopBlocks, type AstNode, type TopEntry } from '../markdown';
 
 /** One visible top-level block as mounted in the preview, lines 0-based and end-exclusive. */
 export interface MountedBlock {

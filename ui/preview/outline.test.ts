@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import type { AstNode } from '../markdown/ast';
+import type { AstNode } from '../markdown';
 import { buildTocTree, headingPlainText } from './outline';
 
 // Heading nodes whose inline content is one raw HTML piece, rendered as it stands.

@@ -1,6 +1,4 @@
-import type { AstNode } from '../markdown/ast';
-import { decodeEntities } from '../markdown/common/url';
-import { headingNodeTypes } from '../markdown/slugs';
+import { decodeEntities, headingNodeTypes, type AstNode } from '../markdown';
 import type { TocItem } from '../core/events';
 import type { PreviewRenderContext } from './engine-contract';
 

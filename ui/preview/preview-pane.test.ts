@@ -4,8 +4,7 @@ import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { EventBus } from '../core/event-bus';
 import type { BusEvents } from '../core/events';
 import { Logger } from '../core/logger';
-import { createNode } from '../markdown/ast';
-import { BlockParser, type ParseResult } from '../markdown/parser';
+import { BlockParser, createNode, type ParseResult } from '../markdown';
 import { editorChange } from '../editor/source-editor';
 import {
   PREVIEW_LIMIT_CHARS,

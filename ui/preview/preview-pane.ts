@@ -1,7 +1,7 @@
 import type { Transaction } from '@codemirror/state';
 import type { EventBus } from '../core/event-bus';
 import type { Logger } from '../core/logger';
-import type { BlockParser, InlineParser, SyntaxOptions } from '../markdown/parser';
+import type { BlockParser, InlineParser, SyntaxOptions } from '../markdown';
 import { afterPaint } from './after-paint';
 import { debounce, type Debounced } from './debounce';
 import type { PreviewEngines } from './engines';
@@ -13,7 +13,10 @@ import {
   type ThemeSource,
 } from './preview-renderer';
 
-/** Quiet time after the last edit before the preview renders. */
+/**
+ * Quiet time after the last edit before the preview renders: long enough that a burst of typing
+ * renders once, short enough that the preview still seems to follow the keys.
+ */
 export const RENDER_DEBOUNCE_MS = 50;
 /** Class of the preview scroller that the pane's content sits in. */
 export const PREVIEW_SCROLL_CLASS = 'dreva-preview';

@@ -1,8 +1,15 @@
-import type { AstNode } from '../markdown/ast';
-import { DOCUMENT_CLASS } from '../markdown/html/document-css';
-import type { BlockParser, InlineParser, SyntaxOptions, ParserOptions } from '../markdown/parser';
-import { splitLines } from '../markdown/split-lines';
-import { MarkdownTransformer } from '../markdown/transformer';
+import {
+  DOCUMENT_CLASS,
+  MarkdownTransformer,
+  splitLines,
+  type AstNode,
+  type BlockParser,
+  type InlineParser,
+  type LineChange,
+  type LineView,
+  type ParserOptions,
+  type SyntaxOptions,
+} from '../markdown';
 import type { EventBus } from '../core/event-bus';
 import type { Logger } from '../core/logger';
 import { CodeBlockListener } from './code-block-listener';
@@ -22,8 +29,7 @@ import { FootnoteTooltipListener } from './footnote-tooltip-listener';
 import { GraphHydrator } from './graph-hydrator';
 import { pageHighlighter, type LazyHighlighter } from './highlight';
 import { ImagePreviewListener } from './image-preview-listener';
-import type { LineChange } from './line-change';
-import { spliceChangedLines, type ChangeDocs, type LineView } from './line-changes';
+import { spliceChangedLines, type ChangeDocs } from './line-changes';
 import type { MountedBlock } from './mounted-block';
 import { buildTocTree, tocItemOf, TocPlaces, type TocItem } from './outline';
 import { placeholderCodec, remoteImageBuilders, type PlaceholderParserOptions } from './placeholder-codec';

@@ -1,10 +1,8 @@
 // @vitest-environment happy-dom
 import { describe, expect, it, vi } from 'vitest';
 import { Logger } from '../core/logger';
-import { splitLines } from '../markdown/split-lines';
-import { MarkdownTransformer } from '../markdown/transformer';
+import { MarkdownTransformer, splitLines, type LineChange } from '../markdown';
 import { syncDomFull } from './dom-sync';
-import type { LineChange } from './line-change';
 import { RenderSession, type SessionTransformer } from './render-session';
 import { DEFAULT_TABLES } from '../dialect/tables';
 
@@ -278,11 +276,12 @@ describe('RenderSession refusals', () => {
     const failing: SessionTransformer = {
       renderBlock: (n, r) => transformer.renderBlock(n, r),
       createRenderContext: (store) => transformer.createRenderContext(store),
-      createBlockParseEngine: (lines, position) => transformer.createBlockParseEngine(lines, position),
+      createParseSet: (position) => transformer.createParseSet(position),
       registry: transformer.registry,
       parseIncremental: () => {
         throw thrown;
       },
+      decideEdit: (checks, edit) => checks.decide(failing, edit),
     };
     expect(
       session.tryUpdate(mount, splitLines(FOURTEEN.replace('C', 'Cx')), failing, logger, [retype(8)])

@@ -1,31 +1,24 @@
-import type { AstNode } from '../markdown/ast';
-import type { SlicePosition } from '../markdown/block-engine';
-import type { ParseSet } from '../markdown/parse-set';
-import type { BlockParser, RenderContext } from '../markdown/parser';
-import { isFrontMatterFence } from '../dialect/front-matter/front-matter-yaml';
-import { FRONT_MATTER_TYPE } from '../dialect/front-matter/front-matter';
 import {
-  FOOTNOTE_DEF_TYPE,
-  FOOTNOTE_ITEMS_KEY,
-  FOOTNOTE_RENUMBERED_KEY,
-  footnoteKey,
-} from '../dialect/footnotes/footnote-keys';
-import { parseFootnoteDefLine } from '../dialect/footnotes/footnote-def-line';
-import {
-  footnotesListOf,
-  footnotesSectionHtml,
-  renderFootnoteItem,
-} from '../dialect/footnotes/footnotes-section';
-import { scanDefinitionLines } from '../markdown/block/link-reference-def';
-import { ownDefinitions } from '../markdown/block/list';
-import { REF_PREFIX } from '../markdown/inline/link-reference';
-import type { ParserStore } from '../markdown/parser-store';
+  EDIT_REFUSED,
+  EditChecks,
+  headingNodeTypes,
+  headingPairs,
+  isHiddenNode,
+  partedRenderingOf,
+  STORE_CONTENT_KEY,
+  TopMarks,
+  type AstNode,
+  type Edit,
+  type EditDecision,
+  type EditParsers,
+  type LineChange,
+  type LineRange,
+  type LineView,
+  type ParserStore,
+  type PartedRendering,
+  type RenderContext,
+} from '../markdown';
 import { storeOf } from './engine-contract';
-import {
-  footnoteItemsChangedAt,
-  footnoteRenumbered,
-  type FootnoteItem,
-} from '../dialect/footnotes/footnote-finalizer';
 import type { Logger } from '../core/logger';
 import {
   applyRegion,
@@ -36,21 +29,7 @@ import {
   type PrefixCheck,
   type RegionResult,
 } from './dom-sync';
-import type { PreviewHashRange } from './engine-contract';
-import {
-  dirtyRange,
-  findNeighbours,
-  sliceBounds,
-  touchingSpan,
-  widenRange,
-  type LineRange,
-} from './line-arithmetic';
-import { headingNodeTypes, STORE_CONTENT_KEY } from '../markdown/slugs';
-import { TopMarks } from '../markdown/top-marks';
-import type { LineChange } from './line-change';
-import type { LineView } from './line-changes';
 import { mountedBlockOf, parseSingleRootHtml, stripDataHash, type MountedBlock } from './mounted-block';
-import { isHiddenNode, TopIndex, type TopEntry } from './top-blocks';
 import { WatchedChildren } from './watched-children';
 
 /** Diagnostic areas of the preview's debug lines. */
@@ -60,21 +39,16 @@ export const LOG_INCREMENTAL = 'render:incremental';
 export const FAIL = {
   noCache: 'no-cache',
   domCacheMismatch: 'dom-cache-mismatch',
-  noChanges: 'no-changes',
-  fullReplace: 'full-replace',
-  globalEffect: 'global-effect',
-  noDirtyRange: 'no-dirty-range',
-  frontMatter: 'front-matter',
-  sliceOverrun: 'slice-overrun',
-  openerAbove: 'opener-above',
-  parseFailed: 'parse-incremental-failed',
+  ...EDIT_REFUSED,
   slugChanged: 'slug-changed',
   footnoteRenumbered: 'footnote-renumbered',
-  domSyncFailed: 'dom-sync-failed',
   domBlocksMismatch: 'dom-blocks-mismatch',
 } as const;
 
-/** How many blocks or notes one step of `prepare` takes. */
+/**
+ * How many blocks or notes one step of `prepare` takes: a step of that size stays well inside
+ * an idle slice, so a keystroke that arrives waits for one step at most.
+ */
 const PREPARE_STEP = 64;
 
 /** What an incremental update attempt gave. */
@@ -86,25 +60,13 @@ export interface UpdateResult {
 }
 
 /** The transformer operations an incremental update uses. */
-export interface SessionTransformer {
-  parseIncremental(
-    root: AstNode,
-    input: string | readonly string[],
-    range: PreviewHashRange & { previousLine?: string; prevIndex?: number; nextIndex?: number },
-  ): {
-    slugsChangedOutside?: boolean;
-    slugChangedAt?: number[];
-    at?: number;
-    removed?: AstNode[];
-    nodes: AstNode[];
-    type: string;
-  };
+export interface SessionTransformer extends EditParsers {
   renderBlock(node: AstNode, root: AstNode): string;
   /** Steps that build ahead what the first re-parse of a root would build. */
   prepareIncremental?(root: AstNode, step: number): Iterator<void, void, void> & Iterable<void>;
   createRenderContext(store: ParserStore): RenderContext;
-  createBlockParseEngine(lines: readonly string[], position?: SlicePosition): ParseSet;
-  registry: { getBlockParsers(): readonly BlockParser[] };
+  /** Whether an edit is parsed again as a slice, and that parse when it is. */
+  decideEdit(checks: EditChecks, edit: Edit): EditDecision;
 }
 
 /** What one preview mount shows, and the decision whether an edit can be applied block by block. */
@@ -126,25 +88,16 @@ export class RenderSession {
   /** The elements the last successful update put into the mount (to hydrate) and took out. */
   addedElements: Element[] = [];
   removedElements: Element[] = [];
-  private index: TopIndex | null = null;
   private watched: WatchedChildren | null = null;
-  // Per top-level paragraph, the openers that declined its first line; kept while the node is
-  // mounted, so a keystroke parses only those again.
-  private readonly declinedOpeners = new WeakMap<AstNode, readonly BlockParser[]>();
-  // The top-level paragraphs with such openers, found once per full render.
-  private decliners: TopMarks | null = null;
+  // What decides whether an edit can be parsed again as a slice.
+  private readonly checks = new EditChecks();
   // The top-level headings, for the outline.
   private headingTops: TopMarks | null = null;
-  // The top-level blocks that define something, found when a label goes away.
-  private definitions: TopMarks | null = null;
-  // The top-level blocks that refer to link reference labels, found when a link changes, and
-  // the labels each block refers to.
-  private references: TopMarks | null = null;
-  private readonly referenceLabels = new WeakMap<AstNode, Set<string>>();
-  // The footnotes section as mounted: its element and, per item, the note it shows and its HTML.
+  // The block rendered in parts (the footnotes section) as mounted: its element and, per part,
+  // what it shows and its HTML.
   private notesShown: {
     element: Element;
-    items: readonly FootnoteItem[];
+    items: readonly unknown[];
     html: string[];
     /** The same without data-hash attributes, as a mounted block's HTML is compared. */
     stripped: string[];
@@ -186,11 +139,8 @@ export class RenderSession {
 
   // What the session keeps about a tree and its mount, made again from the next one.
   private forgetDerived(): void {
-    this.index = null;
-    this.decliners = null;
+    this.checks.reset();
     this.headingTops = null;
-    this.definitions = null;
-    this.references = null;
     this.dropNotesShown();
   }
 
@@ -210,21 +160,9 @@ export class RenderSession {
     const blocks = this.blocks;
     if (!root || blocks.length === 0) return;
     const still = () => this.ast === root && this.blocks === blocks;
-    const children = root.children ?? [];
-    const entries = (this.index ??= new TopIndex(root));
-    if (!this.decliners || !this.decliners.matches(children)) {
-      // A copy: the session's list is edited in place by the next keystroke.
-      const declines = this.declinerTest(transformer, this.lines.slice(), entries);
-      for (let i = 0; i < children.length; i++) {
-        declines(children[i], i);
-        if ((i + 1) % step === 0) {
-          yield;
-          if (!still()) return;
-        }
-      }
-      // Each paragraph's answer is remembered now: the record costs a walk over the children.
-      this.decliners = new TopMarks(children, declines);
-    }
+    const entries = this.checks.indexFor(root);
+    // A copy of the lines: the session's list is edited in place by the next keystroke.
+    if (!(yield* this.checks.prepare(transformer, root, this.lines.slice(), entries, step, still))) return;
     yield* this.prepareNotes(transformer, step, still);
     if (!still()) return;
     const more = transformer.prepareIncremental?.(root, step);
@@ -241,22 +179,23 @@ export class RenderSession {
     const block = this.blocks[k];
     const element = this.elements[k];
     const store = storeOf(this.ast) as ParserStore | undefined;
-    const items = store?.get<FootnoteItem[]>(FOOTNOTE_ITEMS_KEY);
-    if (this.notesShown || block.node.props?.synthesized !== true || !element) return;
-    if (this.elements.length !== this.blocks.length || !Array.isArray(items) || items.length === 0) return;
+    const parts = partedRenderingOf(transformer, block.node);
+    const items = store && parts?.parts(store);
+    if (this.notesShown || block.node.props?.synthesized !== true || !element || !parts) return;
+    if (this.elements.length !== this.blocks.length || !items || items.length === 0) return;
     const ctx = transformer.createRenderContext(store!);
     const html: string[] = [];
     const stripped: string[] = [];
     for (let i = 0; i < items.length; i++) {
-      html.push(renderFootnoteItem(ctx, items[i]));
+      html.push(parts.renderPart(ctx, items[i]));
       stripped.push(stripDataHash(html[i]));
       if ((i + 1) % step === 0) {
         yield;
         if (!still()) return;
       }
     }
-    if (footnotesSectionHtml(stripped) === block.renderedHtml) {
-      this.notesShown = { element, items, html, stripped, list: notesListOf(element, null) };
+    if (parts.join(stripped) === block.renderedHtml) {
+      this.notesShown = { element, items, html, stripped, list: notesListOf(parts, element, null) };
     }
   }
 
@@ -300,55 +239,13 @@ export class RenderSession {
     if (domCount !== this.blocks.length) {
       return fail(`${FAIL.domCacheMismatch}:dom=${domCount},cache=${this.blocks.length}`);
     }
-    if (!changes || changes.length === 0) return fail(FAIL.noChanges, false);
-    if (changes.some((c) => c.isFullDocument)) return fail(FAIL.fullReplace, false);
-
-    const entries = (this.index ??= new TopIndex(root));
-    const dirty = dirtyRange(changes);
-    const widened = dirty ? widenRange(entries, dirty) : null;
-    const span = widened ? touchingSpan(entries, widened) : null;
-    // Only footnote definitions whose note is the one of its label may be re-parsed in place.
-    // The store keys the definitions among them define.
-    const oldDefs: string[] = [];
-    // Each definition's source lines, to tell a note parsed again but unchanged.
-    const oldSources = new Map<string, string>();
-    if (span) {
-      for (let i = span[0]; i <= span[1]; i++) {
-        const e = entries.entry(i);
-        if (e.node.props?.globalEffect !== true) continue;
-        const defs = this.definitionsOf(e.node, (k) => oldLines.at(k) ?? '', e.startLine);
-        if (defs === null) return fail(FAIL.globalEffect);
-        for (const d of defs) {
-          oldDefs.push(d.key);
-          oldSources.set(d.key, linesOf(oldLines, d.from, d.to));
-        }
-      }
-    }
-    if (sameLinesWithin(changes, oldLines, newLines)) return { ok: true, ast: root, changedStartLines: [] };
-    if (!dirty || !widened) return fail(FAIL.noDirtyRange, false);
-    const neighbours = findNeighbours(entries, widened);
-    const range: PreviewHashRange & { previousLine?: string; prevIndex?: number; nextIndex?: number } = {
-      prevHash: neighbours.prev?.hash ?? '',
-      nextHash: neighbours.next?.hash ?? '',
-      prevIndex: neighbours.prev?.childIndex,
-      nextIndex: neighbours.next?.childIndex,
-    };
-    if (!range.prevHash && !range.nextHash) return fail(FAIL.fullReplace, false);
-    const { from, to } = sliceBounds(changes, neighbours, newLines.length);
-    const slice = newLines.slice(from, to);
-    if (this.mayTouchFrontMatter(newLines, oldLines, slice, neighbours)) return fail(FAIL.frontMatter);
-    if (range.prevHash && from > 0) range.previousLine = newLines[from - 1];
-    const inContext = parseInContext(transformer, newLines, from, to, neighbours, range);
-    if (!inContext) return fail(FAIL.sliceOverrun);
-    if (
-      neighbours.prev &&
-      this.openerAboveCloses(transformer, newLines, oldLines, entries, neighbours.prev)
-    ) {
-      return fail(FAIL.openerAbove);
-    }
-
-    const itemsBefore = storeOf(root)?.get(FOOTNOTE_ITEMS_KEY);
-    (storeOf(root) as ParserStore | undefined)?.delete(FOOTNOTE_RENUMBERED_KEY);
+    const decision = transformer.decideEdit(this.checks, { root, oldLines, newLines, changes });
+    if (decision.kind === 'full') return fail(decision.reason, decision.log);
+    if (decision.kind === 'unchanged') return { ok: true, ast: root, changedStartLines: [] };
+    const { from, to, neighbours, range, at, removed, fresh, relinked, sameNotes, section, itemsBefore } =
+      decision;
+    const entries = this.checks.indexFor(root);
+    const rootStore = storeOf(root) as ParserStore;
     // The mounted blocks between the neighbours, found by their old lines.
     const oldFrom = neighbours.prev && range.prevHash ? neighbours.prev.endLine : 0;
     const lo = firstBlockFrom(this.blocks, oldFrom);
@@ -358,71 +255,12 @@ export class RenderSession {
         : this.blocks.length;
     const oldElements =
       this.elements.length === this.blocks.length ? this.elements : Array.from(mount.children);
-    // A definition that goes away takes its label with it, unless another definition of the
-    // label could take over; a label typed anew must not be defined elsewhere already, and a
-    // link reference definition is re-parsed only when it is its label's only one.
-    const sliceKeys = definitionKeysIn(slice);
-    const rootStore = storeOf(root) as ParserStore | undefined;
-    if (!rootStore) return fail(FAIL.globalEffect);
-    for (const key of sliceKeys) {
-      if (!oldDefs.includes(key) && rootStore.has(key)) return fail(FAIL.globalEffect);
-    }
-    const vanishing = oldDefs.filter((key) => !sliceKeys.has(key));
-    const guarded = [...new Set([...vanishing, ...[...oldDefs, ...sliceKeys].filter(isLinkKey)])];
-    if (guarded.length > 0 && this.definedElsewhere(guarded, entries, span, oldLines)) {
-      return fail(FAIL.globalEffect);
-    }
-    const linkValues = new Map<string, unknown>();
-    for (const key of [...oldDefs, ...sliceKeys]) if (isLinkKey(key)) linkValues.set(key, rootStore.get(key));
-    // Before the parse: its footnote numbering must no longer find the notes.
-    for (const key of vanishing) rootStore.delete(key);
-    let parsed: ReturnType<SessionTransformer['parseIncremental']>;
-    try {
-      parsed = transformer.parseIncremental(root, slice.length === 0 ? '' : slice, range);
-    } catch (error) {
-      const message = error instanceof Error && error.message ? error.message : FAIL.parseFailed;
-      return fail(message);
-    }
-    // The definitions the slice holds now, each label once; a label that only looked defined
-    // in the slice must have been let go before the parse.
-    const newDefs: string[] = [];
-    const sameNotes = new Set<string>();
-    if (parsed.type !== 'delete') {
-      let line = from;
-      for (const n of parsed.nodes) {
-        if (n.props?.globalEffect === true) {
-          const defs = this.definitionsOf(n, (k) => newLines[k] ?? '', line);
-          if (defs === null) return fail(FAIL.globalEffect);
-          for (const d of defs) {
-            newDefs.push(d.key);
-            if (oldSources.get(d.key) === linesOf(newLines, d.from, d.to)) sameNotes.add(d.key);
-          }
-        }
-        line += n.length > 0 ? n.length : 0;
-      }
-    }
-    if (new Set(newDefs).size !== newDefs.length) return fail(FAIL.globalEffect);
-    if (oldDefs.some((key) => !newDefs.includes(key) && !vanishing.includes(key))) {
-      return fail(FAIL.globalEffect);
-    }
-    // Labels whose link now goes elsewhere, or nowhere.
-    const relinked = new Set<string>();
-    for (const [key, before] of linkValues) {
-      if (!sameReference(before, rootStore.get(key))) relinked.add(key.slice(REF_PREFIX.length));
-    }
-    if (parsed.type !== 'delete' && !sameShape(parsed.nodes, inContext.blocks))
-      return fail(FAIL.sliceOverrun);
-    const at = parsed.at;
-    const removed = parsed.removed;
-    if (at === undefined || !removed) return fail(FAIL.domSyncFailed);
-    const fresh = parsed.type === 'delete' ? [] : parsed.nodes;
-
+    const parsed = decision;
     logger.logD(LOG_INCREMENTAL, 'dirty', {
       dirtyRange: { start: from, end: to },
       range: { prevHash: range.prevHash, nextHash: range.nextHash },
       changedLines: changes,
     });
-    entries.splice(at, removed.length, fresh);
     const children = root.children ?? [];
     // The new blocks between the neighbours; without a next one, everything to the end.
     const regionEnd = range.nextHash ? at + fresh.length : children.length;
@@ -470,20 +308,13 @@ export class RenderSession {
       if (k >= 0) refreshBlock(mount, synced, k, e.node, render);
     }
     // Blocks outside the slice that refer to a relinked label.
-    this.references?.splice(at, removed.length, fresh);
-    if (relinked.size > 0) {
-      this.referrers(children).forEach((node, k) => {
-        const i = this.references!.indexes[k];
-        if (i >= at && i < regionEnd) return;
-        const labels = referenceLabels(node, this.referenceLabels);
-        if (!labels.has(ANY_LABEL) && ![...relinked].some((l) => labels.has(l))) return;
-        const e = entries.entry(i);
-        const b = blockOfNode(synced.blocks, e.node, e.startLine);
-        if (b >= 0) refreshBlock(mount, synced, b, e.node, render);
-      });
+    for (const i of this.checks.referrersOutside(root, at, removed.length, fresh, regionEnd, relinked)) {
+      const e = entries.entry(i);
+      const b = blockOfNode(synced.blocks, e.node, e.startLine);
+      if (b >= 0) refreshBlock(mount, synced, b, e.node, render);
     }
     // Blocks outside the slice that show other footnote numbers now.
-    const renumbered = footnoteRenumbered(rootStore);
+    const renumbered = section?.changedElsewhere(rootStore) ?? [];
     for (const [node, i] of renumbered) {
       if (i >= at && i < regionEnd) continue;
       const k = blockOfNode(synced.blocks, node, entries.startLine(i));
@@ -499,18 +330,30 @@ export class RenderSession {
       const outsideChanged =
         relinked.size > 0 ||
         renumbered.length > 0 ||
-        (parsed.slugChangedAt ?? []).some((i) => children[i]?.type === FOOTNOTE_DEF_TYPE);
-      const itemsAfter = rootStore.get(FOOTNOTE_ITEMS_KEY);
-      const changedAt = footnoteItemsChangedAt(rootStore, itemsBefore, itemsAfter);
-      const notesChanged = outsideChanged || !sameItems(itemsBefore, itemsAfter, sameNotes, changedAt);
+        // A heading inside a note took another slug: the note shows it.
+        (parsed.slugChangedAt ?? []).some((i) => children[i]?.props?.[STORE_CONTENT_KEY] !== undefined);
+      const itemsAfter = section?.parts(rootStore);
+      const changedAt = section?.changedAt(rootStore, itemsBefore, itemsAfter) ?? null;
+      const notesChanged =
+        outsideChanged || !sameItems(section!, itemsBefore, itemsAfter, sameNotes, changedAt);
       const change = { before: itemsBefore, changedAt };
       if (notesChanged)
-        this.refreshNotes(mount, synced, lastBlock, last, transformer, rootStore, !outsideChanged, change);
+        this.refreshNotes(
+          mount,
+          synced,
+          lastBlock,
+          last,
+          transformer,
+          section,
+          rootStore,
+          !outsideChanged,
+          change,
+        );
       else {
         synced.blocks[lastBlock] = { ...synced.blocks[lastBlock], node: last };
         // The section shows the new list as it showed the one before.
         const shown = this.notesShown;
-        if (shown && shown.items === itemsBefore) shown.items = itemsAfter as FootnoteItem[];
+        if (shown && shown.items === itemsBefore && itemsAfter) shown.items = itemsAfter;
       }
     } else if (range.nextHash && last?.props?.synthesized === true) {
       return fail(FAIL.domSyncFailed);
@@ -535,120 +378,14 @@ export class RenderSession {
     const pairs = headingPairs(removed, fresh);
     this.headingsChanged = refreshedHeading || (parsed.slugChangedAt?.length ?? 0) > 0 || pairs === null;
     this.replacedHeadings = this.headingsChanged ? [] : pairs!;
-    this.noteDecliners(transformer, at, removed.length, fresh, inContext);
+    this.checks.noteAccepted(transformer, at, removed.length, fresh, decision.context);
     this.headingTops?.splice(at, removed.length, fresh);
-    this.definitions?.splice(at, removed.length, fresh);
     logger.logD(LOG_INCREMENTAL, 'ok', {
       changedStartLines: synced.changedStartLines,
       replacedCount: synced.replacedCount,
       unchangedBlocks: synced.blocks.length - synced.replacedCount,
     });
     return { ok: true, ast: root, changedStartLines: synced.changedStartLines };
-  }
-
-  // Front matter exists only from the document's first line to the next fence: with a fence on the
-  // first line, a fence typed, removed or changed in the slice can open, close or move it.
-  private mayTouchFrontMatter(
-    newLines: readonly string[],
-    oldLines: LineView,
-    slice: readonly string[],
-    neighbours: { prev: TopEntry | null; next: TopEntry | null },
-  ): boolean {
-    const firstIsFence = isFrontMatterFence(newLines[0] ?? '') || isFrontMatterFence(oldLines.at(0) ?? '');
-    if (!firstIsFence) return false;
-    if (slice.some(isFrontMatterFence)) return true;
-    const oldFrom = neighbours.prev ? neighbours.prev.endLine : 0;
-    const oldTo = neighbours.next ? neighbours.next.startLine : oldLines.length;
-    for (let i = oldFrom; i < oldTo; i++) if (isFrontMatterFence(oldLines.at(i) ?? '')) return true;
-    return false;
-  }
-
-  // An opener above the slice that found no closer fell into a paragraph; a closer typed in the
-  // slice (a "$$" below a "$$ a") makes it a block over every line in between. Those lines all
-  // lie outside the slice, so only a parse of the opener over the new lines can tell.
-  private openerAboveCloses(
-    transformer: SessionTransformer,
-    newLines: readonly string[],
-    oldLines: LineView,
-    entries: TopIndex,
-    prev: TopEntry,
-  ): boolean {
-    let newSet: ParseSet | null = null;
-    // Parsers remember answers per line list, and the session's list is edited in place by the
-    // next keystroke: they are handed copies, made only when an opener is parsed again.
-    let lines: string[] | null = null;
-    const root = this.ast!;
-    if (!this.decliners || !this.decliners.matches(root.children ?? [])) {
-      // Once per full render: the parsers read a list of the lines as they were.
-      const old = Array.from({ length: oldLines.length }, (_, i) => oldLines.at(i) ?? '');
-      this.decliners = new TopMarks(root.children ?? [], this.declinerTest(transformer, old, entries));
-    }
-    let closes = false;
-    this.decliners.forEachBefore(prev.childIndex + 1, (node, i) => {
-      if (closes) return;
-      for (const p of this.declinedOpeners.get(node) ?? []) {
-        lines ??= newLines.slice();
-        newSet ??= transformer.createBlockParseEngine(lines);
-        // Lines above the slice keep their index in the new text.
-        if (p.parse(lines, entries.startLine(i), newSet.blockParser.ctx) !== null) closes = true;
-      }
-    });
-    return closes;
-  }
-
-  // Whether the top-level block at a child index is a paragraph whose first line an opener
-  // declined, in the lines as they were at the last full render.
-  private declinerTest(
-    transformer: SessionTransformer,
-    lines: readonly string[],
-    entries: TopIndex,
-  ): (node: AstNode, index: number) => boolean {
-    const set = transformer.createBlockParseEngine(lines);
-    const openers = strongOpeners(transformer);
-    return (node, i) => this.declines(node, entries.startLine(i), lines, openers, set);
-  }
-
-  // Whether a top-level paragraph's first line is an opener that declined, remembering which.
-  private declines(
-    node: AstNode,
-    line: number,
-    lines: readonly string[],
-    openers: readonly BlockParser[],
-    set: ParseSet,
-  ): boolean {
-    if (node.type !== PARAGRAPH) return false;
-    let declined = this.declinedOpeners.get(node);
-    if (!declined) {
-      const ctx = set.blockParser.ctx;
-      // Only a paragraph's first line can hold one: a line where any opener can open ends the
-      // paragraph before it, whether the opener then takes the line or not.
-      declined = openers.filter((p) => p.canOpenAt(lines, line, ctx) && p.parse(lines, line, ctx) === null);
-      this.declinedOpeners.set(node, declined);
-    }
-    return declined.length > 0;
-  }
-
-  // The paragraphs of an accepted update join the record of decliners, read in the lines the
-  // slice was parsed in with its neighbours: they run to the document's end when there is no
-  // next neighbour, and with one, an opener that declined there refused the update already.
-  // The whole document's lines are not handed to the parsers for it: each new list of them
-  // costs parsers that remember answers per list a table over every line.
-  private noteDecliners(
-    transformer: SessionTransformer,
-    at: number,
-    removed: number,
-    fresh: AstNode[],
-    context: SliceContext,
-  ): void {
-    const decliners = this.decliners;
-    const index = this.index;
-    if (!decliners || !index) return;
-    let openers: readonly BlockParser[] | null = null;
-    decliners.splice(at, removed, fresh, (node, i) => {
-      if (node.type !== PARAGRAPH) return false;
-      openers ??= strongOpeners(transformer);
-      return this.declines(node, index.startLine(i) - context.start, context.lines, openers, context.set);
-    });
   }
 
   // The footnotes section after its notes changed: only the items that show another note or
@@ -662,6 +399,7 @@ export class RenderSession {
     k: number,
     node: AstNode,
     transformer: SessionTransformer,
+    parts: PartedRendering | null,
     store: ParserStore,
     reuse: boolean,
     change: { before: unknown; changedAt: readonly number[] | null } = { before: null, changedAt: null },
@@ -669,8 +407,8 @@ export class RenderSession {
     const shown = this.notesShown?.element === synced.elements[k] ? this.notesShown : null;
     if (!shown) this.dropNotesShown();
     this.notesShown = null;
-    const items = store.get<FootnoteItem[]>(FOOTNOTE_ITEMS_KEY);
-    if (!Array.isArray(items) || items.length === 0) {
+    const items = parts?.parts(store);
+    if (!parts || !items || items.length === 0) {
       shown?.list?.watch.disconnect();
       refreshBlock(mount, synced, k, node, (n) => transformer.renderBlock(n, this.ast!));
       return;
@@ -686,11 +424,11 @@ export class RenderSession {
     const look = (i: number) => {
       const item = items[i];
       const was = reuse ? shown?.items[i] : undefined;
-      if (was && was.id === item.id && was.num === item.num && was.children === item.children) {
+      if (was && parts.sameParts(was, item)) {
         html[i] = shown!.html[i];
         strippedItems[i] = shown!.stripped[i];
       } else {
-        const rendered = renderFootnoteItem(ctx, item);
+        const rendered = parts.renderPart(ctx, item);
         html[i] = rendered;
         strippedItems[i] = stripDataHash(rendered);
       }
@@ -703,7 +441,7 @@ export class RenderSession {
       shown?.stripped.length === strippedItems.length &&
       positions.every((i) => strippedItems[i] === shown.stripped[i]);
     // Each data-hash attribute lies inside one item: stripping the items strips the whole.
-    if (shownAgain || (!shown && footnotesSectionHtml(strippedItems) === old.renderedHtml)) {
+    if (shownAgain || (!shown && parts.join(strippedItems) === old.renderedHtml)) {
       synced.blocks[k] = { ...old, node };
       this.notesShown = { element: el, items, html, stripped: strippedItems, list: shown?.list ?? null };
       return;
@@ -711,7 +449,7 @@ export class RenderSession {
     synced.refreshed.push(node);
     synced.changedStartLines.push(old.startLine);
     synced.replacedCount += 1;
-    const list = shown ? notesListOf(el, shown.list) : null;
+    const list = shown ? notesListOf(parts, el, shown.list) : null;
     if (list && list.items.length === items.length && shown!.items.length === items.length) {
       const doc = mount.ownerDocument;
       const changed: [number, Element][] = [];
@@ -739,232 +477,32 @@ export class RenderSession {
     // The section is replaced: neither list is watched any longer.
     list?.watch.disconnect();
     shown?.list?.watch.disconnect();
-    const fresh = parseSingleRootHtml(mount.ownerDocument, footnotesSectionHtml(html));
+    const fresh = parseSingleRootHtml(mount.ownerDocument, parts.join(html));
     if (!fresh) return;
     if (old.hash) fresh.setAttribute('data-hash', old.hash);
     el.replaceWith(fresh);
-    synced.blocks[k] = { ...old, node, renderedHtml: footnotesSectionHtml(strippedItems) };
+    synced.blocks[k] = { ...old, node, renderedHtml: parts.join(strippedItems) };
     synced.elements[k] = fresh;
     synced.added.push(fresh);
     synced.removed.push(el);
     this.notesShown = { element: fresh, items, html, stripped: strippedItems, list: null };
   }
 
-  // The definitions a top-level block makes, each with its store key and lines: the block itself
-  // when it is one, or those a list read between its items; null when any is not a definition
-  // the session can follow (see definitionKey) or the block holds definitions deeper down.
-  private definitionsOf(
-    node: AstNode,
-    lineAt: (index: number) => string,
-    start: number,
-  ): { key: string; from: number; to: number }[] | null {
-    const read = ownDefinitions(node);
-    if (read === undefined) {
-      const key = this.definitionKey(node, lineAt, start);
-      return key === null ? null : [{ key, from: start, to: start + Math.max(node.length, 0) }];
-    }
-    if (read === null) return null;
-    const defs: { key: string; from: number; to: number }[] = [];
-    for (const d of read) {
-      const found = this.definitionsOf(d.node, lineAt, start + d.offset);
-      if (found === null) return null;
-      defs.push(...found);
-    }
-    return defs;
-  }
-
-  // The store key a top-level definition defines: a footnote definition that holds its label's
-  // note (the first definition of it) with no definition inside the note, or a link reference
-  // definition; null for any other block with definitions.
-  private definitionKey(node: AstNode, lineAt: (index: number) => string, start: number): string | null {
-    if (node.type === LINK_DEFINITION_TYPE) {
-      const lines = Array.from({ length: node.length > 0 ? node.length : 0 }, (_, k) => lineAt(start + k));
-      const found = scanDefinitionLines(lines, 0);
-      return found && found.nextIndex === lines.length ? REF_PREFIX + found.reference.id : null;
-    }
-    if (node.type !== FOOTNOTE_DEF_TYPE) return null;
-    const label = parseFootnoteDefLine(lineAt(start))?.id;
-    if (label === undefined) return null;
-    const key = footnoteKey(label);
-    if (node.props?.[STORE_CONTENT_KEY] !== key) return null;
-    const note = storeOf(this.ast)?.get(key);
-    return Array.isArray(note) && !holdsDefinition(note as AstNode[]) ? key : null;
-  }
-
   // An old element shows its block's links as they were: not for a block that refers to a
   // relinked label.
   private unlessRelinked(accept: PrefixCheck, relinked: ReadonlySet<string>): PrefixCheck {
     if (relinked.size === 0) return accept;
-    return (prev, next) => {
-      const labels = referenceLabels(next.node, this.referenceLabels);
-      return !labels.has(ANY_LABEL) && ![...relinked].some((l) => labels.has(l)) && accept(prev, next);
-    };
-  }
-
-  // The top-level blocks that refer to link reference labels, kept across updates.
-  private referrers(children: readonly AstNode[]): readonly AstNode[] {
-    if (!this.references || !this.references.matches(children)) {
-      this.references = new TopMarks(
-        children,
-        (node) => referenceLabels(node, this.referenceLabels).size > 0,
-      );
-    }
-    return this.references.nodes;
-  }
-
-  // Whether a definition outside the span could define one of the store keys: another
-  // top-level definition of it, or any block that holds definitions of its own.
-  private definedElsewhere(
-    keys: readonly string[],
-    entries: TopIndex,
-    span: [number, number] | null,
-    oldLines: LineView,
-  ): boolean {
-    const children = this.ast?.children ?? [];
-    if (!this.definitions || !this.definitions.matches(children)) {
-      this.definitions = new TopMarks(
-        children,
-        (node) => node.props?.globalEffect === true && node.type !== FRONT_MATTER_TYPE,
-      );
-    }
-    const wanted = new Set(keys);
-    const marks = this.definitions;
-    return marks.nodes.some((node, k) => {
-      const i = marks.indexes[k];
-      if (span && i >= span[0] && i <= span[1]) return false;
-      const defs = this.definitionsOf(node, (n) => oldLines.at(n) ?? '', entries.startLine(i));
-      if (defs !== null) return defs.some((d) => wanted.has(d.key));
-      // A later footnote definition of a label does not hold the note, but could take it over.
-      if (node.type === FOOTNOTE_DEF_TYPE) {
-        const label = parseFootnoteDefLine(oldLines.at(entries.startLine(i)) ?? '')?.id;
-        return label === undefined || wanted.has(footnoteKey(label));
-      }
-      return true;
-    });
+    return (prev, next) => !this.checks.refersTo(next.node, relinked) && accept(prev, next);
   }
 }
 
-const PARAGRAPH = 'paragraph';
 // The HTML of a footnotes section updated item by item: it starts as no element's HTML does.
 const ITEMWISE_HTML = '\u0000footnotes section, rendered item by item';
-const LINK_DEFINITION_TYPE = 'linkReferenceDef';
-
-/** The block parsers that can end a paragraph. */
-function strongOpeners(transformer: SessionTransformer): BlockParser[] {
-  return transformer.registry.getBlockParsers().filter((p) => p.strongBreak && p.type !== PARAGRAPH);
-}
-
-/** The slice parsed between its neighbours: its blocks, and the lines and parse set it took. */
-interface SliceContext {
-  blocks: AstNode[];
-  lines: readonly string[];
-  /** The document line of the first of `lines`. */
-  start: number;
-  set: ParseSet;
-}
-
-// The slice is parsed on its own, but its neighbours in the real document can change it: an
-// unclosed fence, container or HTML block would run on into the next block (and a setext
-// underline or lazy line there would join it), an opener that found no closer inside the slice,
-// such as "$$", may find one further down, and a list or quote before it may take its lines in.
-// So the slice is parsed again between the two neighbours' lines: both must come out as they
-// were, no top-level paragraph line may be an opener that declined for want of its closer, and the
-// slice parsed alone must give the same blocks.
-// Gives the slice's blocks as parsed between the neighbours (which the slice parsed alone must
-// match), or null when the slice does not stand alone.
-function parseInContext(
-  transformer: SessionTransformer,
-  newLines: readonly string[],
-  from: number,
-  to: number,
-  neighbours: { prev: TopEntry | null; next: TopEntry | null },
-  range: { prevHash: string; nextHash: string },
-): SliceContext | null {
-  const prev = range.prevHash ? neighbours.prev : null;
-  const next = range.nextHash ? neighbours.next : null;
-  const prevLen = prev ? prev.endLine - prev.startLine : 0;
-  const nextLen = next ? next.endLine - next.startLine : 0;
-  const start = from - prevLen;
-  const lines = newLines.slice(start, to + nextLen);
-  const position = { startsDocument: start === 0, previousLine: start > 0 ? newLines[start - 1] : undefined };
-  const set = transformer.createBlockParseEngine(lines, position);
-  const { blockParser } = set;
-  // Only the kinds and lengths are compared: the inline content is not parsed.
-  const blocks = blockParser.parseStructure(lines);
-  const first = prev ? blocks.shift() : undefined;
-  const last = next ? blocks.pop() : undefined;
-  if (prev && (!first || first.type !== prev.node.type || first.length !== prevLen)) return null;
-  if (next && (!last || last.type !== next.node.type || last.length !== nextLen)) return null;
-  const openers = strongOpeners(transformer);
-  let line = prevLen;
-  for (const block of blocks) {
-    const len = block.length > 0 ? block.length : 0;
-    if (next && block.type === PARAGRAPH) {
-      for (let i = line; i < line + len; i++) {
-        for (const p of openers) {
-          if (p.canOpenAt(lines, i, blockParser.ctx) && p.parse(lines, i, blockParser.ctx) === null)
-            return null;
-        }
-      }
-    }
-    line += len;
-  }
-  return line === prevLen + (to - from) ? { blocks, lines, start, set } : null;
-}
-
-/** A reference's label in a block that may refer to any label. */
-const ANY_LABEL = '\u0000any';
-
-// The link reference labels a block's HTML depends on: image and shortcut references name one,
-// a reference window may also end in a shortcut reference of any label.
-function referenceLabels(top: AstNode, cache: WeakMap<AstNode, Set<string>>): Set<string> {
-  let labels = cache.get(top);
-  if (labels) return labels;
-  labels = new Set<string>();
-  const walk = (n: AstNode) => {
-    const props = n.props;
-    if (props) {
-      if (n.type === 'image' && typeof props.refKey === 'string') labels!.add(props.refKey);
-      if (n.type === 'link_reference_value' && typeof props.label === 'string')
-        labels!.add(props.label.slice(REF_PREFIX.length));
-      if (n.type === 'link' && typeof props.refWindow === 'string') labels!.add(ANY_LABEL);
-    }
-    for (const child of n.children ?? []) walk(child);
-  };
-  walk(top);
-  cache.set(top, labels);
-  return labels;
-}
-
-function isLinkKey(key: string): boolean {
-  return key.startsWith(REF_PREFIX);
-}
-
-function sameReference(a: unknown, b: unknown): boolean {
-  if (a === b) return true;
-  const x = a as { href?: unknown; title?: unknown } | undefined;
-  const y = b as { href?: unknown; title?: unknown } | undefined;
-  return !!x && !!y && x.href === y.href && x.title === y.title;
-}
-
-// The store keys the definition lines of a slice may define.
-function definitionKeysIn(slice: readonly string[]): Set<string> {
-  const keys = new Set<string>();
-  slice.forEach((line, i) => {
-    const note = parseFootnoteDefLine(line);
-    if (note) keys.add(footnoteKey(note.id));
-    else if (line.trimStart().startsWith('[')) {
-      const found = scanDefinitionLines(slice, i);
-      if (found) keys.add(REF_PREFIX + found.reference.id);
-    }
-  });
-  return keys;
-}
-
 // The same notes, numbers and note contents; `reparsed` are the store keys of notes parsed again
 // from unchanged lines.
 // `changedAt`: the only positions where the lists differ, when known.
 function sameItems(
+  parts: PartedRendering,
   a: unknown,
   b: unknown,
   reparsed: ReadonlySet<string>,
@@ -972,19 +510,8 @@ function sameItems(
 ): boolean {
   if (a === b) return true;
   if (!Array.isArray(a) || !Array.isArray(b) || a.length !== b.length) return false;
-  const same = (i: number) => {
-    const x = a[i] as FootnoteItem;
-    const y = b[i] as FootnoteItem;
-    const sameNote = x.children === y.children || reparsed.has(footnoteKey(y.id));
-    return x.id === y.id && x.num === y.num && sameNote;
-  };
+  const same = (i: number) => parts.sameParts(a[i], b[i], reparsed);
   return changedAt ? changedAt.every(same) : a.every((_, i) => same(i));
-}
-
-function linesOf(lines: LineView, from: number, to: number): string {
-  const out: string[] = [];
-  for (let i = from; i < to; i++) out.push(lines.at(i) ?? '');
-  return out.join('\n');
 }
 
 // An item of a long list is not replaced: taking an item out of a list makes the engine count
@@ -1016,53 +543,13 @@ interface NotesList {
 
 // A long list's length and items cost a walk over it after every change: the record of them
 // is read again only when someone else changed the list.
-function notesListOf(section: Element, known: NotesList | null): NotesList | null {
-  const list = footnotesListOf(section);
+function notesListOf(parts: PartedRendering, section: Element, known: NotesList | null): NotesList | null {
+  const list = parts.listOf(section);
   if (known && known.watch.parent === list && known.watch.intact()) return known;
   known?.watch.disconnect();
   if (!list) return null;
   const watch = new WatchedChildren(list);
   return { watch, items: Array.from(list.children) };
-}
-
-function holdsDefinition(nodes: readonly AstNode[] | undefined): boolean {
-  return (nodes ?? []).some(
-    (n) => n.props?.globalEffect === true || n.type === FOOTNOTE_DEF_TYPE || holdsDefinition(n.children),
-  );
-}
-
-// The top-level headings of two runs of blocks paired in order, when each pair has one kind and
-// level; null when they differ in either or in number.
-function headingPairs(before: readonly AstNode[], after: readonly AstNode[]): [AstNode, AstNode][] | null {
-  const a = before.filter((n) => headingNodeTypes.has(n.type));
-  const b = after.filter((n) => headingNodeTypes.has(n.type));
-  if (a.length !== b.length) return null;
-  const pairs: [AstNode, AstNode][] = [];
-  for (let i = 0; i < a.length; i++) {
-    const [x, y] = [a[i], b[i]];
-    if (x.type !== y.type || x.props?.level !== y.props?.level) return null;
-    pairs.push([x, y]);
-  }
-  return pairs;
-}
-
-function sameShape(a: readonly AstNode[], b: readonly AstNode[]): boolean {
-  return a.length === b.length && a.every((n, i) => n.type === b[i].type && n.length === b[i].length);
-}
-
-// Lines outside the changed ranges are the same lines: comparing the ranges tells an edit undone
-// within one burst.
-function sameLinesWithin(changes: readonly LineChange[], a: LineView, b: readonly string[]): boolean {
-  if (a.length !== b.length) return false;
-  for (const c of changes) {
-    if (c.toA - c.fromA !== c.toB - c.fromB) return false;
-    for (let k = 0; k <= c.toA - c.fromA; k++) {
-      const i = c.fromA - 1 + k;
-      const j = c.fromB - 1 + k;
-      if (i < a.length && a.at(i) !== b[j]) return false;
-    }
-  }
-  return true;
 }
 
 /** The first mounted block whose start line is at least `line`. */

@@ -7,11 +7,10 @@ export interface ReuseEntry {
   used: boolean;
 }
 
-/** Old elements of the mount, findable by block id, content hash and rendered HTML. */
+/** Old elements of the mount, findable by content hash and rendered HTML. */
 export class ReuseIndex {
   private readonly entries: ReuseEntry[] = [];
-  private readonly byHash = new Map<string, ReuseEntry>();
-  // Built on first use: after a small edit nearly every block is found by its id.
+  // Built on first use: a small edit's region looks few blocks up.
   private prefixes: Map<string, ReuseEntry[]> | null = null;
   private htmls: Map<string, ReuseEntry[]> | null = null;
 
@@ -25,9 +24,7 @@ export class ReuseIndex {
     if (count !== previous.length) return;
     const elements = known && known.length === count ? known : Array.from(mount!.children);
     previous.forEach((prev, i) => {
-      const entry: ReuseEntry = { element: elements[i], prev, used: false };
-      this.entries.push(entry);
-      if (prev.hash) this.byHash.set(prev.hash, entry);
+      this.entries.push({ element: elements[i], prev, used: false });
     });
   }
 
@@ -45,14 +42,6 @@ export class ReuseIndex {
       for (const e of this.entries) if (e.prev.renderedHtml) pushTo(this.htmls, e.prev.renderedHtml, e);
     }
     return this.htmls;
-  }
-
-  /** The free entry of exactly this block id. */
-  takeHash(hash: string): ReuseEntry | undefined {
-    const entry = this.byHash.get(hash);
-    if (!entry || entry.used) return undefined;
-    entry.used = true;
-    return entry;
   }
 
   /** The first free entry, in old DOM order, with the same content hash that `accept` agrees to. */

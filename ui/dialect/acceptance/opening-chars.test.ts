@@ -41,7 +41,7 @@ describe('block opening characters', () => {
   const lines = [...SAMPLE.split('\n'), ...EXTRA_LINES, ...examples];
 
   it('no parser opens at a line whose first character it does not declare', () => {
-    const { blockParser } = new MarkdownTransformer({ tables: DEFAULT_TABLES }).createBlockParseEngine(lines);
+    const { blockParser } = new MarkdownTransformer({ tables: DEFAULT_TABLES }).createParseSet();
     const wrong: string[] = [];
     for (const parser of registry.getBlockParsers()) {
       const chars = parser.openingChars();

@@ -1,6 +1,11 @@
-import { createNode } from '../../markdown/ast';
+import { createNode, type AstNode } from '../../markdown/ast';
 import { STORE_CONTENT_KEY } from '../../markdown/slugs';
-import { BlockParser, type BlockParseContext, type ParseResult } from '../../markdown/parser';
+import {
+  BlockParser,
+  type BlockParseContext,
+  type ParseResult,
+  type StoreReader,
+} from '../../markdown/parser';
 import { parseFootnoteDefLine, scanFootnoteDef } from './footnote-def-line';
 import { ensureFootnoteFinalizer } from './footnote-finalizer';
 import { FOOTNOTE_DEF_TYPE, footnoteKey } from './footnote-keys';
@@ -36,7 +41,40 @@ export class FootnoteDefParser extends BlockParser {
     return { node, nextIndex: block.nextIndex };
   }
 
+  // Followed only when it holds its label's note (the first definition of it) and the note holds
+  // no definition of its own.
+  override definedKey(
+    node: AstNode,
+    lineAt: (index: number) => string,
+    start: number,
+    store: StoreReader,
+  ): string | null {
+    const label = parseFootnoteDefLine(lineAt(start))?.id;
+    if (label === undefined) return null;
+    const key = footnoteKey(label);
+    if (node.props?.[STORE_CONTENT_KEY] !== key) return null;
+    const note = store.get(key);
+    return Array.isArray(note) && !holdsDefinition(note as AstNode[]) ? key : null;
+  }
+
+  override keyDefinedAt(lines: readonly string[], index: number): string | null {
+    const note = parseFootnoteDefLine(lines[index]);
+    return note ? footnoteKey(note.id) : null;
+  }
+
+  // A later definition of a label does not hold the note, but could take it over.
+  override mayDefine(firstLine: string, keys: ReadonlySet<string>): boolean {
+    const label = parseFootnoteDefLine(firstLine)?.id;
+    return label === undefined || keys.has(footnoteKey(label));
+  }
+
   override render(): string {
     return '';
   }
+}
+
+function holdsDefinition(nodes: readonly AstNode[] | undefined): boolean {
+  return (nodes ?? []).some(
+    (n) => n.props?.globalEffect === true || n.type === FOOTNOTE_DEF_TYPE || holdsDefinition(n.children),
+  );
 }

@@ -1,7 +1,7 @@
 import { createNode, type AstNode } from '../../markdown/ast';
 import type { BlockParseContext } from '../../markdown/parser';
 import type { ParserStore } from '../../markdown/parser-store';
-import { TopMarks } from '../../markdown/top-marks';
+import { TopMarks } from '../../markdown/incremental/top-marks';
 import { STORE_CONTENT_KEY } from '../../markdown/slugs';
 import { ownDefinitions } from '../../markdown/block/list';
 import {

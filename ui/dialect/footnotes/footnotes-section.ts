@@ -1,9 +1,9 @@
 import type { AstNode } from '../../markdown/ast';
 import { trimWhitespace } from '../../markdown/common/text';
-import { BlockParser, type RenderContext } from '../../markdown/parser';
-import type { FootnoteItem } from './footnote-finalizer';
+import { BlockParser, type PartedRendering, type RenderContext } from '../../markdown/parser';
+import { footnoteItemsChangedAt, footnoteRenumbered, type FootnoteItem } from './footnote-finalizer';
 import { appendFootnoteBackref } from './footnote-html';
-import { FOOTNOTE_ITEMS_KEY, FOOTNOTES_TYPE } from './footnote-keys';
+import { FOOTNOTE_ITEMS_KEY, FOOTNOTE_RENUMBERED_KEY, FOOTNOTES_TYPE, footnoteKey } from './footnote-keys';
 
 /** One note of the section: its content and the link back to its first reference. */
 export function renderFootnoteItem(ctx: RenderContext, item: FootnoteItem): string {
@@ -41,6 +41,26 @@ export function renderFootnotesSection(ctx: RenderContext, sourceAttrs = ''): st
   );
 }
 
+/** The section item by item: one part per note. */
+const NOTES_IN_PARTS: PartedRendering<FootnoteItem> = {
+  parts(store) {
+    const items = store.get(FOOTNOTE_ITEMS_KEY);
+    return Array.isArray(items) ? (items as FootnoteItem[]) : undefined;
+  },
+  beginReparse(store) {
+    store.delete(FOOTNOTE_RENUMBERED_KEY);
+  },
+  changedElsewhere: footnoteRenumbered,
+  changedAt: footnoteItemsChangedAt,
+  sameParts(a, b, reparsed) {
+    const sameNote = a.children === b.children || (reparsed?.has(footnoteKey(b.id)) ?? false);
+    return a.id === b.id && a.num === b.num && sameNote;
+  },
+  renderPart: renderFootnoteItem,
+  join: (parts) => footnotesSectionHtml(parts),
+  listOf: footnotesListOf,
+};
+
 /** Renders the synthesized section at the document's end; never opens on source text. */
 export class FootnotesParser extends BlockParser {
   constructor() {
@@ -57,5 +77,9 @@ export class FootnotesParser extends BlockParser {
 
   override render(node: AstNode, ctx: RenderContext): string {
     return renderFootnotesSection(ctx, this.sourceLineAttrs(node));
+  }
+
+  override renderedInParts(): PartedRendering {
+    return NOTES_IN_PARTS as PartedRendering;
   }
 }

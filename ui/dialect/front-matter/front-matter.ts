@@ -21,6 +21,14 @@ export class FrontmatterParser extends BlockParser {
     return ctx.isDocumentStart(lines, index) && isFrontMatterFence(lines[index]);
   }
 
+  override anchoredAtDocumentStart(): boolean {
+    return true;
+  }
+
+  override isAnchorLine(line: string): boolean {
+    return isFrontMatterFence(line);
+  }
+
   override parse(lines: readonly string[], index: number, ctx: BlockParseContext): ParseResult | null {
     if (!this.canOpenAt(lines, index, ctx)) return null;
     let close = index + 1;

@@ -1,5 +1,5 @@
 import type { AstNode } from '../../markdown/ast';
-import type { IncrementalResult } from '../../markdown/incremental';
+import type { IncrementalResult } from '../../markdown/incremental/incremental-parser';
 import { splitLines } from '../../markdown/split-lines';
 import type { MarkdownTransformer } from '../../markdown/transformer';
 

@@ -1,4 +1,4 @@
-import { createNode } from '../ast';
+import { createNode, type AstNode } from '../ast';
 import { isBlankLine, normalizeLabel, skipSpaces } from '../common/text';
 import { BlockParser, type BlockParseContext, type ParseResult } from '../parser';
 import { scanLabelEnd } from '../inline/link-brackets';
@@ -134,5 +134,18 @@ export class LinkReferenceDefParser extends BlockParser {
       globalEffect: true,
     });
     return { node, nextIndex: found.nextIndex };
+  }
+
+  // Followed only when its lines are one definition and nothing else.
+  override definedKey(node: AstNode, lineAt: (index: number) => string, start: number): string | null {
+    const lines = Array.from({ length: node.length > 0 ? node.length : 0 }, (_, k) => lineAt(start + k));
+    const found = scanDefinitionLines(lines, 0);
+    return found && found.nextIndex === lines.length ? REF_PREFIX + found.reference.id : null;
+  }
+
+  override keyDefinedAt(lines: readonly string[], index: number): string | null {
+    if (!lines[index].trimStart().startsWith('[')) return null;
+    const found = scanDefinitionLines(lines, index);
+    return found ? REF_PREFIX + found.reference.id : null;
   }
 }

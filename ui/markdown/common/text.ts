@@ -121,11 +121,6 @@ export function readBackslashEscape(text: string, index: number): BackslashEscap
   return { value: '\\', nextIndex: index + 1 };
 }
 
-/** Space, tab, line feed, carriage return, vertical tab or form feed. */
-export function isWhitespaceChar(ch: string | undefined): boolean {
-  return ch === ' ' || ch === '\t' || ch === '\n' || ch === '\r' || ch === '\u000b' || ch === '\f';
-}
-
 /** A line made only of spaces, tabs, line feeds and carriage returns (the empty line too). */
 export function isBlankLine(line: string): boolean {
   for (let i = 0; i < line.length; i++) {

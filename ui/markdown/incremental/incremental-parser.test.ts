@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import { createNode, type AstNode } from './ast';
+import { createNode, type AstNode } from '../ast';
 import {
   INVALID_RANGE,
   NEXT_HASH_NOT_FOUND,
@@ -7,11 +7,11 @@ import {
   detectOp,
   partitionAstByHash,
   sumChildrenLineLength,
-} from './incremental';
-import { BlockParser, type BlockParseContext, type ParseResult } from './parser';
-import type { ParserStore } from './parser-store';
-import { splitLines } from './split-lines';
-import { MarkdownTransformer } from './transformer';
+} from './incremental-parser';
+import { BlockParser, type BlockParseContext, type ParseResult } from '../parser';
+import type { ParserStore } from '../parser-store';
+import { splitLines } from '../split-lines';
+import { MarkdownTransformer } from '../transformer';
 
 /** A definition-like block: "def KEY VALUE" stores VALUE under KEY (first wins) and is invisible. */
 class Def extends BlockParser {

@@ -1,4 +1,4 @@
-import type { AstNode } from './ast';
+import type { AstNode } from '../ast';
 
 /** The first position in a sorted list whose value is at least `value`. */
 export function lowerBound(sorted: readonly number[], value: number): number {

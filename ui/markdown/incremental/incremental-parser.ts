@@ -1,10 +1,10 @@
-import type { AstNode } from './ast';
-import { assignSlugsFor, createParseSet, slugsOn } from './parse-set';
-import { ParserStore } from './parser-store';
-import type { ParserRegistry } from './registry';
-import { headingsOf, parentBase, reassignSlugFamilies, type SlugBaseCache } from './slugs';
+import type { AstNode } from '../ast';
+import { assignSlugsFor, createParseSet, slugsOn } from '../parse-set';
+import { ParserStore } from '../parser-store';
+import type { ParserRegistry } from '../registry';
+import { headingsOf, parentBase, reassignSlugFamilies, type SlugBaseCache } from '../slugs';
 import { spliceList, TopMarks } from './top-marks';
-import { splitLines } from './split-lines';
+import { splitLines } from '../split-lines';
 
 /** The ids of the unchanged top-level blocks around a re-parsed slice ("" for none). */
 export interface HashRange {

@@ -8,3 +8,9 @@ export interface LineChange {
   insertedLines: number;
   isFullDocument: boolean;
 }
+
+/** Lines by index: a plain list, or the view of a list as it was before an edit. */
+export interface LineView {
+  readonly length: number;
+  at(index: number): string | undefined;
+}

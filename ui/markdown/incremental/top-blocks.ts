@@ -1,5 +1,5 @@
-import type { AstNode } from '../markdown/ast';
-import { spliceList } from '../markdown/top-marks';
+import type { AstNode } from '../ast';
+import { spliceList } from './top-marks';
 
 /** One child of the root with its 0-based, end-exclusive line range. */
 export interface TopEntry {
