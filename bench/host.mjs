@@ -25,6 +25,8 @@ import {
 
 const buildDir = resolve(process.env.BUILD_DIR ?? 'build');
 const RUNS = Number(process.env.STARTUP_RUNS ?? 7);
+// GOALS_ONLY=1: the start-up, 1 MB document and goal figures alone, without run_command and the freeze table.
+const GOALS_ONLY = process.env.GOALS_ONLY === '1';
 
 function runCommandFigures() {
   const exe = join(buildDir, 'bench/host/dreva-run-command-bench');
@@ -169,7 +171,7 @@ async function startupFigures() {
       return { paint: of('paint'), navigation: of('navigation'), pss: of('pss') };
     };
     await goalFigures(buildDir, env, work, { ours: medians(oursRuns), browser: medians(browserRuns) }, big);
-    await freezeFigures(buildDir, env, work);
+    if (!GOALS_ONLY) await freezeFigures(buildDir, env, work);
   } finally {
     beacons.server.close();
     xvfb.kill();
@@ -177,5 +179,5 @@ async function startupFigures() {
   }
 }
 
-runCommandFigures();
+if (!GOALS_ONLY) runCommandFigures();
 await startupFigures().catch((error) => console.log(`start-up: stopped: ${error.stack ?? error}`));
