@@ -64,12 +64,21 @@ async function ours(env, work, n) {
     // Asked once the page has loaded: a script run before would go with the blank page.
     if (!(await seen(lines, '[dreva-desktop] page loaded'))) return null;
     const control = new Control(fifo, lines);
-    const figures = sinceStart(await control.ask(PAINT_SCRIPT), run);
+    const page = await control.ask(PAINT_SCRIPT);
+    const figures = sinceStart(page, run);
+    const parts = await control.ask(PARTS_SCRIPT);
     // The memory once the page is idle, as for the 1 MB document.
     await control.ask(QUIET_SCRIPT);
-    return figures && { ...figures, pss: treeMemory(run.pid, exe)?.pss };
+    return figures && { ...figures, ...parts, pss: treeMemory(run.pid, exe)?.pss };
   });
 }
+
+// Where our navigation -> first paint goes (ms after the navigation): the entry page's bytes, the
+// bundle fetched and run (the module script runs before DOMContentLoaded), the editor shell built
+// once the host's answers are in.
+const PARTS_SCRIPT = `
+  const nav = performance.getEntriesByType('navigation')[0];
+  return { html: nav.responseEnd, bundle: nav.domContentLoadedEventStart, shell: window.__DREVA_TEST_PAGE__.startup.created };`;
 
 // MiniBrowser's local page sends its figures to a local server as an image request.
 function miniBrowserPage(work, port) {
@@ -168,7 +177,14 @@ async function startupFigures() {
       const good = runs.filter(Boolean);
       if (good.length === 0) return null;
       const of = (key) => median(good.map((run) => run[key]).filter((v) => v !== undefined));
-      return { paint: of('paint'), navigation: of('navigation'), pss: of('pss') };
+      return {
+        paint: of('paint'),
+        navigation: of('navigation'),
+        pss: of('pss'),
+        html: of('html'),
+        bundle: of('bundle'),
+        shell: of('shell'),
+      };
     };
     await goalFigures(buildDir, env, work, { ours: medians(oursRuns), browser: medians(browserRuns) }, big);
     if (!GOALS_ONLY) await freezeFigures(buildDir, env, work);
