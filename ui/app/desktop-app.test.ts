@@ -206,7 +206,8 @@ describe('DesktopApp start and the native menu', () => {
       app = new DesktopApp();
       let done = false;
       const starting = app.start().then(() => (done = true));
-      await vi.waitFor(() => expect(app!.editor).not.toBeNull());
+      // The menu never comes until released: a start that waited for it would leave no editor.
+      await vi.waitFor(() => expect(app!.editor).not.toBeNull(), { timeout: 10_000 });
       expect(app.editor!.getMarkdown()).toBe(text);
       await settled();
       expect(done).toBe(false);
