@@ -236,6 +236,11 @@ export async function goalFigures(buildDir, env, work, start, big) {
         `ours / MiniBrowser ${ratio.toFixed(2)} (goal <= 1.20: ${met(ratio <= 1.2)}); navigation -> first paint: ` +
         `ours ${ms(ours.paint - ours.navigation)}, MiniBrowser ${ms(browser.paint - browser.navigation)}`,
     );
+    if (ours.bundle !== undefined)
+      console.log(
+        `     ours from the navigation: entry page ${ms(ours.html)}, the bundle fetched and run ${ms(ours.bundle)}, ` +
+          `the editor shell built (the host's answers in) ${ms(ours.shell)}, first paint ${ms(ours.paint - ours.navigation)}`,
+      );
   } else console.log('  1. no complete start of ours or of MiniBrowser');
   const cell = (pick) => {
     const values = big.map(pick).filter((v) => v !== null && v !== undefined);

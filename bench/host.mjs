@@ -25,6 +25,8 @@ import {
 
 const buildDir = resolve(process.env.BUILD_DIR ?? 'build');
 const RUNS = Number(process.env.STARTUP_RUNS ?? 7);
+// GOALS_ONLY=1: the start-up, 1 MB document and goal figures alone, without run_command and the freeze table.
+const GOALS_ONLY = process.env.GOALS_ONLY === '1';
 
 function runCommandFigures() {
   const exe = join(buildDir, 'bench/host/dreva-run-command-bench');
@@ -62,12 +64,21 @@ async function ours(env, work, n) {
     // Asked once the page has loaded: a script run before would go with the blank page.
     if (!(await seen(lines, '[dreva-desktop] page loaded'))) return null;
     const control = new Control(fifo, lines);
-    const figures = sinceStart(await control.ask(PAINT_SCRIPT), run);
+    const page = await control.ask(PAINT_SCRIPT);
+    const figures = sinceStart(page, run);
+    const parts = await control.ask(PARTS_SCRIPT);
     // The memory once the page is idle, as for the 1 MB document.
     await control.ask(QUIET_SCRIPT);
-    return figures && { ...figures, pss: treeMemory(run.pid, exe)?.pss };
+    return figures && { ...figures, ...parts, pss: treeMemory(run.pid, exe)?.pss };
   });
 }
+
+// Where our navigation -> first paint goes (ms after the navigation): the entry page's bytes, the
+// bundle fetched and run (the module script runs before DOMContentLoaded), the editor shell built
+// once the host's answers are in.
+const PARTS_SCRIPT = `
+  const nav = performance.getEntriesByType('navigation')[0];
+  return { html: nav.responseEnd, bundle: nav.domContentLoadedEventStart, shell: window.__DREVA_TEST_PAGE__.startup.created };`;
 
 // MiniBrowser's local page sends its figures to a local server as an image request.
 function miniBrowserPage(work, port) {
@@ -166,10 +177,17 @@ async function startupFigures() {
       const good = runs.filter(Boolean);
       if (good.length === 0) return null;
       const of = (key) => median(good.map((run) => run[key]).filter((v) => v !== undefined));
-      return { paint: of('paint'), navigation: of('navigation'), pss: of('pss') };
+      return {
+        paint: of('paint'),
+        navigation: of('navigation'),
+        pss: of('pss'),
+        html: of('html'),
+        bundle: of('bundle'),
+        shell: of('shell'),
+      };
     };
     await goalFigures(buildDir, env, work, { ours: medians(oursRuns), browser: medians(browserRuns) }, big);
-    await freezeFigures(buildDir, env, work);
+    if (!GOALS_ONLY) await freezeFigures(buildDir, env, work);
   } finally {
     beacons.server.close();
     xvfb.kill();
@@ -177,5 +195,5 @@ async function startupFigures() {
   }
 }
 
-runCommandFigures();
+if (!GOALS_ONLY) runCommandFigures();
 await startupFigures().catch((error) => console.log(`start-up: stopped: ${error.stack ?? error}`));

@@ -187,6 +187,36 @@ describe('the AI key', () => {
   });
 });
 
+describe('DesktopApp start and the native menu', () => {
+  it.each([
+    ['an empty document', [], ''],
+    ['a file from the command line', ['/docs/notes.md'], '# Notes'],
+  ])(
+    'builds the editor on %s while the host still installs the menu, and ends its start once the menu is in',
+    async (_case, files, text) => {
+      host.seedFile('/docs/notes.md', '# Notes');
+      host.startupFiles = files;
+      let release = () => {};
+      const held = new Promise<void>((resolve) => (release = resolve));
+      const answer = host.transport;
+      setHostTransport(async (command, args) => {
+        if (command === 'menu_set_as_app_menu') await held;
+        return answer(command, args);
+      });
+      app = new DesktopApp();
+      let done = false;
+      const starting = app.start().then(() => (done = true));
+      // The menu never comes until released: a start that waited for it would leave no editor.
+      await vi.waitFor(() => expect(app!.editor).not.toBeNull(), { timeout: 10_000 });
+      expect(app.editor!.getMarkdown()).toBe(text);
+      await settled();
+      expect(done).toBe(false);
+      release();
+      await starting;
+    },
+  );
+});
+
 describe('DesktopApp window events', () => {
   it('a close request with unsaved text asks; No keeps the window, Yes destroys it', async () => {
     await started();

@@ -94,6 +94,9 @@ export class DesktopApp {
   async start(): Promise<void> {
     const notices: string[] = [];
     const files = this.startupFiles();
+    // Neither needs the settings: asked beside them, not after.
+    const sizeLimit = invoke('host_file_size_limit', {}).catch(() => null);
+    const draft = DraftKeeper.kept();
     // Settings that cannot be had at all leave the defaults: the document still opens.
     await this.config.loadEntries().catch((error: unknown) => {
       notices.push(`读取设置失败（${failureText(error)}），本次使用默认设置。`);
@@ -105,16 +108,17 @@ export class DesktopApp {
     this.bindAppearanceWatcher();
     // At the document's root: the tooltip and the image overlay sit on the body, outside the app root.
     interceptLinkClicks(document);
-    const limit = await invoke('host_file_size_limit', {}).catch(() => null);
+    const limit = await sizeLimit;
     this.session.fileSizeLimit = limit;
     this.drafts.fileSizeLimit = limit;
-    const kept = await DraftKeeper.kept();
+    const kept = await draft;
     if (kept) await this.restoreDraft(kept);
     else await this.openIncomingFiles(await files);
-    await menu;
+    // The native menu is built meanwhile: the first frame does not wait for it.
     if (!this.editor) this.createEditor(this.buildBoot());
     // The user starts typing at once.
     this.editor?.editor.focus();
+    await menu;
     await this.session.refreshTitle();
     // The host's notices were shown by the first page already.
     const hostNotices = kept ? [] : await invoke('startup_notices', {}).catch(() => []);
