@@ -63,7 +63,8 @@ run_e2e_suites() {
 if [[ -f tests/e2e/run.sh && -x "$e2e_dir/dreva-markdown" ]]; then
   echo "== end-to-end tests (the real program under Xvfb, from $e2e_dir)"
   bash tests/e2e/run.sh "$e2e_dir"
-  # The services' own runs: each starts its own display (and bus where it needs one).
-  run_e2e_suites "$e2e_dir" services host-services menu-keys keyring ai-client upload workbench \
-    preview hostile document-data freeze app reliability styles export
+  # The services' own runs: each starts its own display (and bus where it needs one). The
+  # longest go first, so that the last to start is a short one.
+  run_e2e_suites "$e2e_dir" reliability freeze app hostile menu-keys host-services styles preview \
+    document-data upload export workbench services keyring ai-client
 fi
