@@ -45,9 +45,9 @@ export const FIRST_PART_LINES = 300;
 /** How many top-level blocks one step of a render in parts parses. */
 const PARSE_STEP = 8;
 /** How many elements the first part of the rest of a render in parts mounts. */
-const MOUNT_PART_FIRST = 256;
-/** What mounting and laying out one such part may cost, in ms: well inside the page's answer. */
-const MOUNT_PART_MS = 100;
+const MOUNT_PART_FIRST = 1024;
+/** A part that mounted and laid out in less than this (ms) doubles; one past twice it halves. */
+const MOUNT_PART_MS = 300;
 
 /** Diagnostic area of full renders. */
 export const LOG_FULL = 'render:full';
@@ -329,8 +329,7 @@ export class PreviewRenderer {
   }
 
   // Appends NODES to PARENT a part a step. Laid out at once, a long mount held the page for
-  // seconds; each part is laid out within its step, so an idle slice takes no more than one, and
-  // a part's size follows what the last one cost.
+  // seconds; each part is laid out within its step, so an idle slice takes no more than one.
   private *mountInParts(parent: Element, nodes: readonly Node[]): Generator<void> {
     const doc = parent.ownerDocument;
     let size = MOUNT_PART_FIRST;
@@ -342,9 +341,11 @@ export class PreviewRenderer {
       parent.append(part);
       // Finishing at once (an edit came) lays out once at the end.
       if (!this.draining) void (parent as HTMLElement).offsetHeight;
+      // Each part costs a layout of much of the mount besides its own elements: parts grow while
+      // they stay cheap and shrink only when one took far too long.
       const spent = performance.now() - start;
-      const next = Math.round((size * MOUNT_PART_MS) / Math.max(spent, 1));
-      size = Math.min(size * 4, Math.max(MOUNT_PART_FIRST, next));
+      if (spent < MOUNT_PART_MS) size *= 2;
+      else if (spent > 2 * MOUNT_PART_MS) size = Math.max(MOUNT_PART_FIRST, size >> 1);
       if (at < nodes.length) yield;
     }
   }
