@@ -1,10 +1,10 @@
 import { describe, expect, it } from 'vitest';
-import { IDLE_SLICE_MS, IdleSteps, type IdleClock } from './idle-steps';
+import { IDLE_SLICE_MAX_MS, IDLE_SLICE_MS, IdleSteps, type IdleClock } from './idle-steps';
 
 // A clock whose time moves only by the steps' own cost, with the idle slices it was asked for.
 function fakeClock() {
   let time = 0;
-  const queue: (() => void)[] = [];
+  const queue: ((idle?: number) => void)[] = [];
   const clock: IdleClock = {
     now: () => time,
     later(run) {
@@ -19,7 +19,7 @@ function fakeClock() {
     clock,
     queue,
     spend: (ms: number) => (time += ms),
-    idle: () => queue.shift()?.(),
+    idle: (ms?: number) => queue.shift()?.(ms),
   };
 }
 
@@ -44,6 +44,20 @@ describe('IdleSteps', () => {
     while (c.queue.length > 0) c.idle();
     expect(done).toEqual([0, 1, 2, 3, 4, 5, 6, 7, 8, 9]);
     expect(steps.pending).toBe(false);
+  });
+
+  it.each([
+    ['no idle time told', undefined, IDLE_SLICE_MS],
+    ['less idle time than the budget', 1, IDLE_SLICE_MS],
+    ['the idle time the page offers', 20, 20],
+    ['more idle time than the longest slice', 500, IDLE_SLICE_MAX_MS],
+  ])('a slice with %s runs for that long', (_, offered, ran) => {
+    const c = fakeClock();
+    const steps = new IdleSteps(c.clock);
+    const done: number[] = [];
+    steps.start(costing(done, 1000, 1, c.spend));
+    c.idle(offered);
+    expect(done).toHaveLength(ran);
   });
 
   it('a step longer than the budget still ends its slice', () => {

@@ -3,11 +3,17 @@
  * a 60 Hz frame, so a key pressed meanwhile is still handled within the frame.
  */
 export const IDLE_SLICE_MS = 4;
+/**
+ * The longest slice, in ms, when the page says it has more idle time than that: the page hands
+ * out one idle period a frame, and a long build taking 4 ms of each stood idle most of the time.
+ */
+export const IDLE_SLICE_MAX_MS = 50;
 
 /** What runs idle work: the page's timers by default. */
 export interface IdleClock {
   now(): number;
-  later(run: () => void): () => void;
+  /** Runs RUN later, with the idle time the page expects to have then (ms), where it tells. */
+  later(run: (idle?: number) => void): () => void;
 }
 
 const pageClock: IdleClock = {
@@ -15,7 +21,7 @@ const pageClock: IdleClock = {
   later(run) {
     // An idle callback waits for the frame to be done; a timer is the fallback where there is none.
     if (typeof requestIdleCallback === 'function') {
-      const id = requestIdleCallback(run);
+      const id = requestIdleCallback((deadline) => run(deadline.timeRemaining()));
       return () => cancelIdleCallback(id);
     }
     const id = setTimeout(run, 0);
@@ -53,14 +59,14 @@ export class IdleSteps {
   }
 
   private schedule(): void {
-    this.cancelSlice = this.clock.later(() => this.slice());
+    this.cancelSlice = this.clock.later((idle) => this.slice(idle));
   }
 
-  private slice(): void {
+  private slice(idle = 0): void {
     this.cancelSlice = null;
     const steps = this.steps;
     if (!steps) return;
-    const end = this.clock.now() + IDLE_SLICE_MS;
+    const end = this.clock.now() + Math.min(IDLE_SLICE_MAX_MS, Math.max(IDLE_SLICE_MS, idle));
     try {
       do {
         if (steps.next().done) {

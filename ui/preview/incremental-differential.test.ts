@@ -1,6 +1,6 @@
 // @vitest-environment happy-dom
 import { EditorState, type Transaction } from '@codemirror/state';
-import { describe, expect, it } from 'vitest';
+import { describe, expect, it, vi } from 'vitest';
 import { EventBus } from '../core/event-bus';
 import { Logger } from '../core/logger';
 import { changeDocs, lineChangesOf } from './line-changes';
@@ -306,6 +306,53 @@ describe('edits made while a long document is still being mounted in parts', () 
       fresh.r.renderFull(state.doc.toString());
       expect(normalise(mount.innerHTML)).toBe(normalise(fresh.mount.innerHTML));
       preview.destroy();
+    },
+    60_000,
+  );
+
+  // The long text followed by many notes: the notes list too is mounted in several parts.
+  const NOTES = 3000;
+  function withNotes(seed: number): string {
+    const refs = Array.from({ length: NOTES }, (_, i) => `Note[^n${i}].`).join('\n\n');
+    const defs = Array.from({ length: NOTES }, (_, i) => `[^n${i}]: Text ${i}.`).join('\n\n');
+    return `${refs}\n\n${defs}\n\n${longDoc(seed)}\n`;
+  }
+  const notesList = (mount: Element) => mount.querySelector('.dreva-footnotes__list');
+
+  it.each([
+    [
+      'the blocks after the first part are mounted',
+      (mount: Element, first: number) => notesList(mount) === null && mount.childElementCount > first,
+    ],
+    ['the notes list is half mounted', (mount: Element) => (notesList(mount)?.childElementCount ?? 0) > 0],
+  ])(
+    'an edit rendered while %s lands on the whole preview',
+    (_, reached) => {
+      const idle: ((deadline: IdleDeadline) => void)[] = [];
+      vi.stubGlobal('requestIdleCallback', (run: (deadline: IdleDeadline) => void) => idle.push(run));
+      vi.stubGlobal('cancelIdleCallback', () => {});
+      try {
+        const { mount, r } = renderer();
+        let state = EditorState.create({ doc: withNotes(13) });
+        r.renderInParts(state.doc.toString(), (finish) => finish());
+        let first = -1;
+        while (!(r.isBuilding && reached(mount, first))) {
+          const run = idle.shift();
+          expect(run, 'the build ended before the point of the edit').toBeDefined();
+          run!({ didTimeout: false, timeRemaining: () => 0 });
+          if (first < 0 && mount.childElementCount > 0) first = mount.childElementCount;
+        }
+        const note = state.doc.toString().indexOf(`[^n${NOTES >> 1}]: Text`) + 5;
+        const tr = state.update({ changes: { from: note, insert: ' retyped' } });
+        state = tr.state;
+        r.render(state.doc.toString(), lineChangesOf([tr]), changeDocs([tr]));
+        expect(r.isBuilding).toBe(false);
+        const fresh = renderer();
+        fresh.r.renderFull(state.doc.toString());
+        expect(normalise(mount.innerHTML)).toBe(normalise(fresh.mount.innerHTML));
+      } finally {
+        vi.unstubAllGlobals();
+      }
     },
     60_000,
   );

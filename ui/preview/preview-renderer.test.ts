@@ -273,15 +273,18 @@ describe('PreviewRenderer after the idle preparation that follows a full render'
   const normalise = (html: string) => html.replace(/\s+data-hash="[^"]*"/g, '');
   // Idle callbacks queue up here and run only when the test says so.
   function idleQueue() {
-    const queue = new Map<number, () => void>();
+    const queue = new Map<number, (deadline: IdleDeadline) => void>();
     let id = 0;
-    vi.stubGlobal('requestIdleCallback', (run: () => void) => (queue.set(++id, run), id));
+    vi.stubGlobal(
+      'requestIdleCallback',
+      (run: (deadline: IdleDeadline) => void) => (queue.set(++id, run), id),
+    );
     vi.stubGlobal('cancelIdleCallback', (which: number) => queue.delete(which));
     const runOne = () => {
       const [key, run] = queue.entries().next().value ?? [];
       if (key === undefined) return false;
       queue.delete(key);
-      run!();
+      run!({ didTimeout: false, timeRemaining: () => 0 });
       return true;
     };
     return {

@@ -1,6 +1,7 @@
 import {
   DOCUMENT_CLASS,
   MarkdownTransformer,
+  partedRenderingOf,
   splitLines,
   type AstNode,
   type BlockParser,
@@ -43,6 +44,10 @@ export const PARTED_RENDER_CHARS = 256 * 1024;
 export const FIRST_PART_LINES = 300;
 /** How many top-level blocks one step of a render in parts parses. */
 const PARSE_STEP = 8;
+/** How many elements the first part of the rest of a render in parts mounts. */
+const MOUNT_PART_FIRST = 1024;
+/** A part that mounted and laid out in less than this (ms) doubles; one past twice it halves. */
+const MOUNT_PART_MS = 300;
 
 /** Diagnostic area of full renders. */
 export const LOG_FULL = 'render:full';
@@ -96,6 +101,8 @@ export class PreviewRenderer {
   // The rest of a render in parts, mounted in idle slices.
   private readonly building = new IdleSteps();
   private finishBuilding: (() => void) | null = null;
+  // Whether the rest of a render in parts is being built at once.
+  private draining = false;
   private readonly highlighter: LazyHighlighter;
   // Whether a render since the highlighter was asked for showed code uncoloured.
   private refreshWhenHighlighted = false;
@@ -249,7 +256,12 @@ export class PreviewRenderer {
     const steps = this.partSteps(markdown, done);
     this.finishBuilding = () => {
       this.building.cancel();
-      for (let step = steps.next(); !step.done; step = steps.next());
+      this.draining = true;
+      try {
+        for (let step = steps.next(); !step.done; step = steps.next());
+      } finally {
+        this.draining = false;
+      }
     };
     this.building.start(steps);
   }
@@ -291,12 +303,18 @@ export class PreviewRenderer {
         plan.push(next.value);
         yield;
       }
+      const rest = plan.slice(shown);
+      // A long notes list is one block: its items wait outside it and follow in parts too.
+      const last = rest[rest.length - 1];
+      const list = last && partedRenderingOf(this.transformer, last.block.node)?.listOf(last.element);
+      const items = list ? Array.from(list.childNodes) : [];
+      list?.replaceChildren();
+      yield* this.mountInParts(
+        this.mount,
+        rest.map((p) => p.element),
+      );
+      if (list) yield* this.mountInParts(list, items);
       finish = () => {
-        // The rest goes in at once: the page lays out and styles a long mount again after every
-        // part, which cost more than one pass over the whole.
-        const rest = this.mount.ownerDocument.createDocumentFragment();
-        for (let i = shown; i < plan.length; i++) rest.append(plan[i].element);
-        this.mount.append(rest);
         const elements = plan.map((p) => p.element);
         return this.adoptFull(lines, tree, applyPlan(this.mount, plan, elements));
       };
@@ -308,6 +326,28 @@ export class PreviewRenderer {
     }
     this.finishBuilding = null;
     done(finish);
+  }
+
+  // Appends NODES to PARENT a part a step. Laid out at once, a long mount held the page for
+  // seconds; each part is laid out within its step, so an idle slice takes no more than one.
+  private *mountInParts(parent: Element, nodes: readonly Node[]): Generator<void> {
+    const doc = parent.ownerDocument;
+    let size = MOUNT_PART_FIRST;
+    for (let at = 0; at < nodes.length;) {
+      const part = doc.createDocumentFragment();
+      part.append(...nodes.slice(at, at + size));
+      at += size;
+      const start = performance.now();
+      parent.append(part);
+      // Finishing at once (an edit came) lays out once at the end.
+      if (!this.draining) void (parent as HTMLElement).offsetHeight;
+      // Each part costs a layout of much of the mount besides its own elements: parts grow while
+      // they stay cheap and shrink only when one took far too long.
+      const spent = performance.now() - start;
+      if (spent < MOUNT_PART_MS) size *= 2;
+      else if (spent > 2 * MOUNT_PART_MS) size = Math.max(MOUNT_PART_FIRST, size >> 1);
+      if (at < nodes.length) yield;
+    }
   }
 
   private cancelBuild(): void {
