@@ -335,8 +335,9 @@ export class PreviewRenderer {
     let size = MOUNT_PART_FIRST;
     for (let at = 0; at < nodes.length;) {
       const part = doc.createDocumentFragment();
-      part.append(...nodes.slice(at, at + size));
-      at += size;
+      // One node a call: a part grows past what a spread call may pass as arguments.
+      const end = Math.min(nodes.length, at + size);
+      for (; at < end; at++) part.appendChild(nodes[at]);
       const start = performance.now();
       parent.append(part);
       // Finishing at once (an edit came) lays out once at the end.
