@@ -395,4 +395,30 @@ export default [
       assert.equal(await page.evaluate(() => document.querySelectorAll('.dreva-graph-fallback').length), 0);
     },
   },
+  {
+    name: 'text nested to the cap in quotes or lists keeps a width to wrap in; shallow nests stay inside the pane',
+    page: PAGE,
+    async run({ page }) {
+      const words = 'word '.repeat(400);
+      // [document, the innermost element's selector, whether it may stand past the pane's edge]
+      const cases = [
+        ['>'.repeat(40) + ' ' + words, 'blockquote p', true],
+        ['- '.repeat(40) + words, 'li', true],
+        ['> > > ' + words, 'blockquote p', false],
+        ['- - - ' + words, 'li', false],
+      ];
+      for (const [text, selector, deep] of cases) {
+        await page.evaluate((t) => window.t.setText(t), text);
+        const box = await page.evaluate((sel) => {
+          const all = document.querySelectorAll(`.dreva-render ${sel}`);
+          const inner = all[all.length - 1].getBoundingClientRect();
+          const pane = document.querySelector('.dreva-render').getBoundingClientRect();
+          return { width: inner.width, right: inner.right, paneRight: pane.right, depth: all.length };
+        }, selector);
+        const label = `${text.slice(0, 12)}…: ${JSON.stringify(box)}`;
+        if (deep) assert.ok(box.width >= 300, label);
+        else assert.ok(box.right <= box.paneRight + 0.5, label);
+      }
+    },
+  },
 ];
