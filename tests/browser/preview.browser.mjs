@@ -421,4 +421,40 @@ export default [
       }
     },
   },
+  {
+    name: 'a long notes list mounted in parts shows what a reading of its whole HTML shows',
+    page: PAGE,
+    async run({ page }) {
+      // An unclosed tag in one note: a reading of the whole list carries it into the notes after it.
+      const cases = [
+        ['plain notes', (i) => `Text ${i}.`],
+        ['a note with an unclosed tag', (i) => (i === 700 ? 'Text <b>bold' : `Text ${i}.`)],
+      ];
+      for (const [label, note] of cases) {
+        const count = 3000;
+        const refs = Array.from({ length: count }, (_, i) => `Note[^n${i}].`).join('\n\n');
+        const defs = Array.from({ length: count }, (_, i) => `[^n${i}]: ${note(i)}`).join('\n\n');
+        const filler = Array(300).fill('Filler text of a paragraph. '.repeat(40)).join('\n\n');
+        // From an empty preview: a long text is rendered in parts only into an empty mount.
+        await page.evaluate(async () => {
+          await window.t.setText('x');
+          await window.t.setText('');
+        });
+        await page.evaluate((t) => window.t.setText(t), `${refs}\n\n${filler}\n\n${defs}\n`);
+        const seen = await page.evaluate(() => {
+          const strip = (html) => html.replace(/\s+data-hash="[^"]*"/g, '');
+          const blocks = window.t.pane.renderer.getMountedBlocks();
+          const template = document.createElement('template');
+          template.innerHTML = blocks[blocks.length - 1].renderedHtml;
+          const section = document.querySelector('.dreva-render').lastElementChild;
+          return {
+            shown: strip(section.outerHTML),
+            read: strip(template.content.firstElementChild.outerHTML),
+          };
+        });
+        assert.ok(seen.shown.includes('footnote-3000'), label);
+        assert.equal(seen.shown, seen.read, label);
+      }
+    },
+  },
 ];
