@@ -310,6 +310,25 @@ describe('edits made while a long document is still being mounted in parts', () 
     60_000,
   );
 
+  it('settling the pane while it builds shows the whole text with the edits made meanwhile', async () => {
+    const { mount, bus, preview, rendered } = pane();
+    let state = EditorState.create({ doc: longDoc(19) });
+    bus.emit('editor:change', editorChange(state.doc));
+    const parts = (preview as unknown as { renderer: PreviewRenderer }).renderer;
+    await until(() => mount.firstElementChild !== null);
+    expect(parts.isBuilding).toBe(true);
+    const tr = state.update({ changes: { from: 0, insert: 'A [link][r] first.\n\n' } });
+    state = tr.state;
+    bus.emit('editor:change', editorChange(state.doc, [tr]));
+    preview.settle();
+    expect(parts.isBuilding).toBe(false);
+    expect(rendered).toHaveLength(2);
+    const fresh = renderer();
+    fresh.r.renderFull(state.doc.toString());
+    expect(normalise(mount.innerHTML)).toBe(normalise(fresh.mount.innerHTML));
+    preview.destroy();
+  });
+
   // The long text followed by many notes: the notes list too is mounted in several parts.
   const NOTES = 3000;
   function withNotes(seed: number): string {
@@ -342,36 +361,32 @@ describe('edits made while a long document is still being mounted in parts', () 
         first > 0 && notesList(mount) === null && mount.childElementCount > first,
     ],
     ['the notes list is half mounted', (mount: Element) => (notesList(mount)?.childElementCount ?? 0) > 0],
-  ])(
-    'an edit rendered while %s lands on the whole preview',
-    (_, reached) => {
-      const runIdle = heldIdle();
-      try {
-        const { mount, r } = renderer();
-        let state = EditorState.create({ doc: withNotes(13) });
-        r.renderInParts(state.doc.toString(), (finish) => finish());
-        // The whole parse's first part takes the place of the head's first block, whose note is
-        // defined further down.
-        const headFirst = mount.firstElementChild;
-        let first = -1;
-        while (!(r.isBuilding && reached(mount, first))) {
-          expect(runIdle(), 'the build ended before the point of the edit').toBe(true);
-          if (first < 0 && mount.firstElementChild !== headFirst) first = mount.childElementCount;
-        }
-        const note = state.doc.toString().indexOf(`[^n${NOTES >> 1}]: Text`) + 5;
-        const tr = state.update({ changes: { from: note, insert: ' retyped' } });
-        state = tr.state;
-        r.render(state.doc.toString(), lineChangesOf([tr]), changeDocs([tr]));
-        expect(r.isBuilding).toBe(false);
-        const fresh = renderer();
-        fresh.r.renderFull(state.doc.toString());
-        expect(normalise(mount.innerHTML)).toBe(normalise(fresh.mount.innerHTML));
-      } finally {
-        vi.unstubAllGlobals();
+  ])('an edit rendered while %s lands on the whole preview', (_, reached) => {
+    const runIdle = heldIdle();
+    try {
+      const { mount, r } = renderer();
+      let state = EditorState.create({ doc: withNotes(13) });
+      r.renderInParts(state.doc.toString(), (finish) => finish());
+      // The whole parse's first part takes the place of the head's first block, whose note is
+      // defined further down.
+      const headFirst = mount.firstElementChild;
+      let first = -1;
+      while (!(r.isBuilding && reached(mount, first))) {
+        expect(runIdle(), 'the build ended before the point of the edit').toBe(true);
+        if (first < 0 && mount.firstElementChild !== headFirst) first = mount.childElementCount;
       }
-    },
-    60_000,
-  );
+      const note = state.doc.toString().indexOf(`[^n${NOTES >> 1}]: Text`) + 5;
+      const tr = state.update({ changes: { from: note, insert: ' retyped' } });
+      state = tr.state;
+      r.render(state.doc.toString(), lineChangesOf([tr]), changeDocs([tr]));
+      expect(r.isBuilding).toBe(false);
+      const fresh = renderer();
+      fresh.r.renderFull(state.doc.toString());
+      expect(normalise(mount.innerHTML)).toBe(normalise(fresh.mount.innerHTML));
+    } finally {
+      vi.unstubAllGlobals();
+    }
+  });
 
   it.each([
     [
@@ -382,27 +397,23 @@ describe('edits made while a long document is still being mounted in parts', () 
     ['a link reference defined further down', 'A [link][far] here.\n\n', '[far]: https://example.com/far'],
     ['a paragraph the head cuts off', `${'a line of one paragraph\n'.repeat(400)}\n`, ''],
     ['a line longer than the head', `${'word '.repeat(20_000)}\n\n`, ''],
-  ])(
-    'the first lines show before the rest is parsed and are put right once it is: %s',
-    (_, top, bottom) => {
-      const runIdle = heldIdle();
-      try {
-        const { mount, r } = renderer();
-        const text = `${top}${longDoc(17)}\n\n${bottom}\n`;
-        r.renderInParts(text, (finish) => finish());
-        expect(mount.firstElementChild).not.toBeNull();
-        expect(r.isBuilding).toBe(true);
-        while (runIdle());
-        expect(r.isBuilding).toBe(false);
-        const fresh = renderer();
-        fresh.r.renderFull(text);
-        expect(normalise(mount.innerHTML)).toBe(normalise(fresh.mount.innerHTML));
-      } finally {
-        vi.unstubAllGlobals();
-      }
-    },
-    60_000,
-  );
+  ])('the first lines show before the rest is parsed and are put right once it is: %s', (_, top, bottom) => {
+    const runIdle = heldIdle();
+    try {
+      const { mount, r } = renderer();
+      const text = `${top}${longDoc(17)}\n\n${bottom}\n`;
+      r.renderInParts(text, (finish) => finish());
+      expect(mount.firstElementChild).not.toBeNull();
+      expect(r.isBuilding).toBe(true);
+      while (runIdle());
+      expect(r.isBuilding).toBe(false);
+      const fresh = renderer();
+      fresh.r.renderFull(text);
+      expect(normalise(mount.innerHTML)).toBe(normalise(fresh.mount.innerHTML));
+    } finally {
+      vi.unstubAllGlobals();
+    }
+  });
 
   it('a render asked for directly mounts the rest first and then applies the edit', () => {
     const { mount, r } = renderer();
