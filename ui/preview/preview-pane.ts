@@ -130,6 +130,15 @@ export class PreviewPane {
     return this.renderer.getStore();
   }
 
+  /**
+   * Brings the preview to the editor's text at once, for what reads the whole of it (an export):
+   * the edits waiting for the debounce, the rest of a render in parts and the edits made meanwhile.
+   */
+  settle(): void {
+    this.scheduleRender.flush();
+    this.renderer.finishBuild();
+  }
+
   /** Draws the diagrams and charts of a copy of the preview for an export in the light palette. */
   drawForExport(copy: HTMLElement): Promise<void> {
     return this.renderer.drawForExport(copy);

@@ -18,6 +18,7 @@ import { codeSourceIn } from './code-source';
 import {
   applyPlan,
   planFullSteps,
+  reorderMount,
   syncDomFull,
   type BlockRenderer,
   type PlannedBlock,
@@ -48,6 +49,8 @@ const PARSE_STEP = 8;
 const MOUNT_PART_FIRST = 1024;
 /** A part that mounted and laid out in less than this (ms) doubles; one past twice it halves. */
 const MOUNT_PART_MS = 300;
+/** The most UTF-16 units of a long text's first lines that are parsed on their own: a long line is cut. */
+const HEAD_CHARS = 64 * 1024;
 
 /** Diagnostic area of full renders. */
 export const LOG_FULL = 'render:full';
@@ -237,8 +240,9 @@ export class PreviewRenderer {
   }
 
   /**
-   * Renders a long text into an empty mount in parts, the blocks of its first lines at once and
-   * the rest in idle slices, so the top of the preview shows while the rest is built. `done`
+   * Renders a long text into an empty mount in parts, the blocks of its first lines at once (from
+   * a parse of those lines, put right once the whole is parsed) and the rest in idle slices, so
+   * the top of the preview shows while the rest is built. `done`
    * gets, once every block is planned, what mounts the last ones and answers the result (or
    * throws what the build threw). The mount ends as `renderFull` leaves it. Anything else is
    * rendered at once, within `done`.
@@ -263,7 +267,8 @@ export class PreviewRenderer {
         this.draining = false;
       }
     };
-    this.building.start(steps);
+    // The first step shows the first lines at once; the rest follows in idle slices.
+    if (!steps.next().done) this.building.start(steps);
   }
 
   /** Whether a render in parts is still parsing or mounting blocks. */
@@ -276,27 +281,36 @@ export class PreviewRenderer {
     this.finishBuilding?.();
   }
 
-  // The steps of a render in parts: the parse, a few top-level blocks a step; the first lines'
-  // blocks mounted in one step; the rest planned a block a step and mounted at the end, within
-  // `done`. The steps run nothing else in between: edits wait for `done`.
+  // The steps of a render in parts: the first lines' blocks from a parse of those lines alone,
+  // mounted in the first step; the parse, a few top-level blocks a step; the first lines' blocks
+  // of the whole parse put in place of those that differ, in one step; the rest planned a block a
+  // step and mounted at the end, within `done`. The steps run nothing else in between: edits wait
+  // for `done`.
   private *partSteps(markdown: string, done: (finish: () => RenderResult) => void): Generator<void> {
     let finish: () => RenderResult;
     try {
       this.beforeFullParse(markdown);
+      const head = this.mountHead(markdown);
+      yield;
       const lines = splitLines(markdown);
       const parsing = this.transformer.parseSteps(markdown, PARSE_STEP);
       let parsed = parsing.next();
       for (; !parsed.done; parsed = parsing.next()) yield;
       const tree = parsed.value;
       const renderBlock = this.afterFullParse(tree);
-      const steps = planFullSteps(this.mount, tree, renderBlock, []);
+      // The head's elements whose HTML the whole parse gives again stay.
+      const steps = planFullSteps(this.mount, tree, renderBlock, head.blocks, head.elements);
       const plan: PlannedBlock[] = [];
       // Not a for-of: leaving one would close the steps.
       for (let next = steps.next(); !next.done; next = steps.next()) {
         plan.push(next.value);
-        this.mount.append(next.value.element);
         if (next.value.block.endLine >= FIRST_PART_LINES) break;
       }
+      reorderMount(
+        this.mount,
+        plan.map((p) => p.element),
+        head.elements,
+      );
       const shown = plan.length;
       yield;
       for (let next = steps.next(); !next.done; next = steps.next()) {
@@ -351,6 +365,25 @@ export class PreviewRenderer {
     }
   }
 
+  // The blocks of the first lines, rendered from a parse of those lines alone and mounted. What
+  // lies further down (reference and note definitions, the end of a block cut off) can change
+  // them: the whole parse replaces those that differ. The head's own notes section is left out.
+  private mountHead(markdown: string): { blocks: MountedBlock[]; elements: Element[] } {
+    const tree = this.transformer.parse(markdown.slice(0, headEnd(markdown, FIRST_PART_LINES, HEAD_CHARS)));
+    const render = this.blockRenderer(tree);
+    const blocks: MountedBlock[] = [];
+    const elements: Element[] = [];
+    const part = this.mount.ownerDocument.createDocumentFragment();
+    for (const planned of planFullSteps(this.mount, tree, render, [])) {
+      if (planned.block.node.props?.synthesized === true) continue;
+      blocks.push(planned.block);
+      elements.push(planned.element);
+      part.appendChild(planned.element);
+    }
+    this.mount.append(part);
+    return { blocks, elements };
+  }
+
   private cancelBuild(): void {
     this.building.cancel();
     this.finishBuilding = null;
@@ -377,6 +410,10 @@ export class PreviewRenderer {
     this.lastAst = tree;
     this.forgetToc();
     this.headingTexts = new WeakMap();
+    return this.blockRenderer(tree);
+  }
+
+  private blockRenderer(tree: AstNode): BlockRenderer {
     const store = storeOf(tree);
     const ctx = store ? this.transformer.createRenderContext(store as never) : null;
     return (node: AstNode) => (ctx ? this.transformer.renderBlockWithContext(node, ctx) : '');
@@ -645,4 +682,16 @@ export function appendLines(oldLines: readonly string[], oldText: string, piece:
   if (oldText.endsWith('\n')) return [...oldLines, ...splitLines(piece)];
   const last = oldLines[oldLines.length - 1] ?? '';
   return [...oldLines.slice(0, -1), ...splitLines(last + piece)];
+}
+
+// Where the first LINES lines of a text end, their last line break included, and at most MOST
+// units in.
+function headEnd(text: string, lines: number, most: number): number {
+  let at = 0;
+  for (let n = 0; n < lines && at < text.length; n++) {
+    const next = text.indexOf('\n', at);
+    if (next < 0 || next >= most) return Math.min(text.length, most);
+    at = next + 1;
+  }
+  return at;
 }
