@@ -4,7 +4,8 @@ import { ViewPlugin, type EditorView, type ViewUpdate } from '@codemirror/view';
 import { createEl, createTextEl } from '../core/create-el';
 import { EventBus } from '../core/event-bus';
 import type { Logger } from '../core/logger';
-import { PreviewRenderer, type ThemeSource } from '../preview/preview-renderer';
+import type { PreviewRenderer, ThemeSource } from '../preview/preview-renderer';
+import { pageRendererCode, RENDERER_FAILED, type RendererCode } from '../preview/renderer-code';
 import { AI_IDLE, aiEditStateOf, setAiEditState, type AiEditState } from './ai-edit-state';
 
 /** Title of the overlay while a request runs. */
@@ -15,7 +16,12 @@ export const AI_THINKING_SUMMARY = '思考过程';
 // The editor shell's root; the overlay covers all of it.
 const SHELL_CLASS = 'dreva';
 
-function privateRenderer(mount: HTMLElement, theme: ThemeSource, logger: Logger): PreviewRenderer {
+function privateRenderer(
+  { PreviewRenderer }: RendererCode,
+  mount: HTMLElement,
+  theme: ThemeSource,
+  logger: Logger,
+): PreviewRenderer {
   // Nothing is ever sent on this bus: the renderer only needs one to listen on.
   return new PreviewRenderer({ mount, theme, eventBus: new EventBus(false, '', logger), logger });
 }
@@ -57,14 +63,23 @@ export class AiMaskPluginValue {
     logger: Logger,
   ): void {
     if (!this.mask || !this.thinkingMount || !this.partialMount || !this.thinkingDetails) return;
+    const code = pageRendererCode.current;
+    if (!code) {
+      // Pieces that come before the renderer's chunk is in follow it, in their order.
+      pageRendererCode.load().then(
+        () => this.setStream(content, reasoning, theme, logger),
+        (error: unknown) => logger.logE(RENDERER_FAILED, error),
+      );
+      return;
+    }
     if (reasoning) {
-      this.thinkingRenderer ??= privateRenderer(this.thinkingMount, theme, logger);
+      this.thinkingRenderer ??= privateRenderer(code, this.thinkingMount, theme, logger);
       this.thinkingRenderer.append(reasoning);
       this.thinkingDetails.hidden = false;
       this.thinkingDetails.open = true;
     }
     if (content) {
-      this.partialRenderer ??= privateRenderer(this.partialMount, theme, logger);
+      this.partialRenderer ??= privateRenderer(code, this.partialMount, theme, logger);
       this.partialRenderer.append(content);
     }
     if (this.bodyEl) this.bodyEl.scrollTop = this.bodyEl.scrollHeight;
