@@ -5,6 +5,7 @@ import type { BlockParser, InlineParser, SyntaxOptions } from '../markdown';
 import { afterPaint } from './after-paint';
 import { debounce, type Debounced } from './debounce';
 import type { PreviewEngines } from './engines';
+import { pageHighlighter } from './highlight';
 import { changeDocs, lineChangesOf } from './line-changes';
 import type { PreviewRenderer, RenderResult, ThemeSource } from './preview-renderer';
 import { pageRendererCode, PARTED_RENDER_CHARS, RENDERER_FAILED, type RendererCode } from './renderer-code';
@@ -128,12 +129,10 @@ export class PreviewPane {
       this.scrollEl.classList.add(CONSTRAINED_CLASS);
     }
     this.offs.add(eventBus.on('preview:force-refresh', () => this.forceRefresh()));
-    // The code highlighter is not needed for the first frame: it loads after it.
+    // The code highlighter is not needed for the first frame: it loads after it, beside the renderer.
     this.cancelPreload = afterPaint(() => {
       this.cancelPreload = null;
-      void this.rendererReady.then((renderer) =>
-        renderer?.loadHighlighter()?.catch((error: unknown) => this.logger.logE(HIGHLIGHTER_FAILED, error)),
-      );
+      pageHighlighter.load().catch((error: unknown) => this.logger.logE(HIGHLIGHTER_FAILED, error));
     });
   }
 
