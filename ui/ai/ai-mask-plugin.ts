@@ -42,6 +42,8 @@ export class AiMaskPluginValue {
   bodyEl: HTMLElement | null = null;
   thinkingRenderer: PreviewRenderer | null = null;
   partialRenderer: PreviewRenderer | null = null;
+  // The pieces waiting for the renderer's chunk, the last of them.
+  private queued: Promise<RendererCode> | null = null;
 
   constructor(private readonly view: EditorView) {
     this.sync();
@@ -62,16 +64,35 @@ export class AiMaskPluginValue {
     theme: ThemeSource,
     logger: Logger,
   ): void {
-    if (!this.mask || !this.thinkingMount || !this.partialMount || !this.thinkingDetails) return;
+    const mask = this.mask;
+    if (!mask) return;
     const code = pageRendererCode.current;
-    if (!code) {
-      // Pieces that come before the renderer's chunk is in follow it, in their order.
-      pageRendererCode.load().then(
-        () => this.setStream(content, reasoning, theme, logger),
-        (error: unknown) => logger.logE(RENDERER_FAILED, error),
-      );
+    if (code && !this.queued) {
+      this.show(code, content, reasoning, theme, logger);
       return;
     }
+    // Pieces that come before the renderer's chunk is in, and those behind them, follow it in
+    // their order; a piece of an overlay that is gone meanwhile shows nowhere.
+    const queued = (this.queued ?? pageRendererCode.load()).then((loaded) => {
+      if (this.queued === queued) this.queued = null;
+      if (this.mask === mask) this.show(loaded, content, reasoning, theme, logger);
+      return loaded;
+    });
+    this.queued = queued;
+    queued.catch((error: unknown) => {
+      if (this.queued === queued) this.queued = null;
+      logger.logE(RENDERER_FAILED, error);
+    });
+  }
+
+  private show(
+    code: RendererCode,
+    content: string | undefined,
+    reasoning: string | undefined,
+    theme: ThemeSource,
+    logger: Logger,
+  ): void {
+    if (!this.thinkingMount || !this.partialMount || !this.thinkingDetails) return;
     if (reasoning) {
       this.thinkingRenderer ??= privateRenderer(code, this.thinkingMount, theme, logger);
       this.thinkingRenderer.append(reasoning);
