@@ -77,6 +77,6 @@ export type { LineChange, LineView } from './incremental/line-change';
 export { isHiddenNode, listTopBlocks, type TopEntry } from './incremental/top-blocks';
 export { spliceList, TopMarks } from './incremental/top-marks';
 export { REF_PREFIX } from './inline/link-reference';
-export { DOCUMENT_CLASS } from './html/document-css';
+export { DOCUMENT_CLASS } from './html/document-class';
 export { sanitizeHtml, writeStartTag } from './html/sanitize';
 export { tokenizeHtml } from './html/tokenizer';

@@ -37,10 +37,10 @@ import { buildTocTree, tocItemOf, TocPlaces, type TocItem } from './outline';
 import { placeholderCodec, remoteImageBuilders, type PlaceholderParserOptions } from './placeholder-codec';
 import { rethemeRemoteImages } from './remote-images';
 import { RenderSession } from './render-session';
+import { PARTED_RENDER_CHARS } from './renderer-code';
 import { DEFAULT_TABLES } from '../dialect/tables';
 
-/** A text this long into an empty mount is rendered in parts (`renderInParts`), in UTF-16 units. */
-export const PARTED_RENDER_CHARS = 256 * 1024;
+export { PARTED_RENDER_CHARS };
 /** The source lines whose blocks a render in parts mounts at once: more than a window shows. */
 export const FIRST_PART_LINES = 300;
 /** How many top-level blocks one step of a render in parts parses. */

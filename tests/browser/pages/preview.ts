@@ -79,5 +79,5 @@ page.t = {
   },
 };
 
-// The editor announces its first text in a microtask; the pane renders it at once.
-queueMicrotask(() => (page.__testReady = true));
+// The editor announces its first text in a microtask; the pane renders it once its renderer is in.
+bus.once('preview:rendered', () => (page.__testReady = true));
