@@ -320,11 +320,27 @@ describe('edits made while a long document is still being mounted in parts', () 
     const tr = state.update({ changes: { from: 0, insert: 'A [link][r] first.\n\n' } });
     state = tr.state;
     bus.emit('editor:change', editorChange(state.doc, [tr]));
-    preview.settle();
+    await preview.settle();
     expect(parts.isBuilding).toBe(false);
     expect(rendered).toHaveLength(2);
     const fresh = renderer();
     fresh.r.renderFull(state.doc.toString());
+    expect(normalise(mount.innerHTML)).toBe(normalise(fresh.mount.innerHTML));
+    preview.destroy();
+  });
+
+  it('settling the pane before its first render has started shows the whole text', async () => {
+    const { mount, bus, preview, rendered } = pane();
+    const doc = EditorState.create({ doc: longDoc(23) }).doc;
+    // The render waits for the frame after the text and for the code highlighter: nothing is shown.
+    bus.emit('editor:change', editorChange(doc));
+    expect(mount.firstElementChild).toBeNull();
+    await preview.settle();
+    const parts = (preview as unknown as { renderer: PreviewRenderer }).renderer;
+    expect(parts.isBuilding).toBe(false);
+    expect(rendered).toHaveLength(1);
+    const fresh = renderer();
+    fresh.r.renderFull(doc.toString());
     expect(normalise(mount.innerHTML)).toBe(normalise(fresh.mount.innerHTML));
     preview.destroy();
   });

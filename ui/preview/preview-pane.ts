@@ -76,6 +76,10 @@ export class PreviewPane {
   private readonly offs = new Set<() => void>();
   // A long document's first render waits for the editor's first frame to be painted.
   private cancelFirstRender: (() => void) | null = null;
+  // A first render waiting for the frame after the text: what starts it now instead.
+  private startFirstRender: (() => void) | null = null;
+  // A long first render waiting for the code highlighter: settles once it has started.
+  private highlighterWait: Promise<void> | null = null;
   // Edits that came while the renderer was still mounting a render in parts.
   private renderAfterBuild = false;
   private cancelPreload: (() => void) | null;
@@ -172,9 +176,14 @@ export class PreviewPane {
    * Brings the preview to the editor's text at once, for what reads the whole of it (an export):
    * the edits waiting for the debounce, the rest of a render in parts and the edits made meanwhile.
    */
-  settle(): void {
+  async settle(): Promise<void> {
+    const renderer = await this.rendererReady;
+    if (!renderer) return;
+    this.startFirstRender?.();
+    await this.highlighterWait;
+    if (this.destroyed) return;
     this.scheduleRender.flush();
-    this.renderer.finishBuild();
+    renderer.finishBuild();
   }
 
   /** Draws the diagrams and charts of a copy of the preview for an export in the light palette. */
@@ -206,10 +215,20 @@ export class PreviewPane {
         return;
       }
       // The text shows in the editor first; the preview follows in parts.
-      this.cancelFirstRender = afterPaint(() => {
+      const start = () => {
         this.cancelFirstRender = null;
+        this.startFirstRender = null;
         this.flushRender();
-      });
+      };
+      const cancel = afterPaint(start);
+      this.cancelFirstRender = () => {
+        cancel();
+        this.startFirstRender = null;
+      };
+      this.startFirstRender = () => {
+        cancel();
+        start();
+      };
       return;
     }
     this.scheduleRender();
@@ -255,10 +274,11 @@ export class PreviewPane {
       this.cancelFirstRender = () => {};
       const go = () => {
         this.cancelFirstRender = null;
+        this.highlighterWait = null;
         this.pendingTransactions = [];
         if (!this.destroyed) this.renderFirst(renderer, this.lastChange);
       };
-      loading.then(go, (error: unknown) => {
+      this.highlighterWait = loading.then(go, (error: unknown) => {
         this.logger.logE(HIGHLIGHTER_FAILED, error);
         go();
       });
