@@ -4,6 +4,7 @@ import { ViewPlugin, type EditorView, type ViewUpdate } from '@codemirror/view';
 import { createEl, createTextEl } from '../core/create-el';
 import { EventBus } from '../core/event-bus';
 import type { Logger } from '../core/logger';
+import { PREVIEW_DIALECT } from '../dialect/preview-dialect';
 import { PreviewRenderer, type ThemeSource } from '../preview/preview-renderer';
 import { AI_IDLE, aiEditStateOf, setAiEditState, type AiEditState } from './ai-edit-state';
 
@@ -17,7 +18,13 @@ const SHELL_CLASS = 'dreva';
 
 function privateRenderer(mount: HTMLElement, theme: ThemeSource, logger: Logger): PreviewRenderer {
   // Nothing is ever sent on this bus: the renderer only needs one to listen on.
-  return new PreviewRenderer({ mount, theme, eventBus: new EventBus(false, '', logger), logger });
+  return new PreviewRenderer({
+    mount,
+    dialect: PREVIEW_DIALECT,
+    theme,
+    eventBus: new EventBus(false, '', logger),
+    logger,
+  });
 }
 
 // A generation ends when the state leaves it; its request must not run on for nothing.

@@ -4,6 +4,7 @@ import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { EventBus } from '../core/event-bus';
 import type { BusEvents } from '../core/events';
 import { Logger } from '../core/logger';
+import { PREVIEW_DIALECT } from '../dialect/preview-dialect';
 import { BlockParser, createNode, type ParseResult } from '../markdown';
 import { editorChange } from '../editor/source-editor';
 import {
@@ -32,14 +33,14 @@ class BoomParser extends BlockParser {
   }
 }
 
-function setup(options: PreviewOptions = {}, debug = false) {
+function setup(options: Partial<PreviewOptions> = {}, debug = false) {
   document.body.innerHTML = '<div class="dreva-preview"><div class="dreva-render"></div></div>';
   const mount = document.querySelector('.dreva-render') as HTMLElement;
   const logger = new Logger(false);
   const bus = new EventBus(debug, '[dreva]', logger);
   let isDark = false;
   const theme = { getTheme: () => ({ isDark }) };
-  const pane = new PreviewPane(mount, theme, bus, logger, options);
+  const pane = new PreviewPane(mount, theme, bus, logger, { dialect: PREVIEW_DIALECT, ...options });
   const events: Rendered[] = [];
   bus.on('preview:rendered', (p) => events.push(p));
   let state = EditorState.create({ doc: '' });

@@ -6,6 +6,7 @@ import { afterPaint } from './after-paint';
 import { debounce, type Debounced } from './debounce';
 import type { PreviewEngines } from './engines';
 import { changeDocs, lineChangesOf } from './line-changes';
+import type { PreviewDialect } from './preview-dialect';
 import {
   PARTED_RENDER_CHARS,
   PreviewRenderer,
@@ -45,6 +46,8 @@ export const RENDER_FAILED = 'preview render failed:';
 
 /** The editor shell's `preview` option. */
 export interface PreviewOptions {
+  /** The Markdown dialect shown. */
+  dialect: PreviewDialect;
   maxWidth?: number | string | null;
   engines?: PreviewEngines;
   transformerEngineOptions?: {
@@ -85,7 +88,7 @@ export class PreviewPane {
     theme: ThemeSource,
     eventBus: EventBus,
     logger: Logger,
-    options: PreviewOptions = {},
+    options: PreviewOptions,
   ) {
     const opts: PreviewOptions = { ...options };
     this.eventBus = eventBus;
@@ -97,6 +100,7 @@ export class PreviewPane {
     this.scrollEl = parent && parent.classList.contains(PREVIEW_SCROLL_CLASS) ? parent : mount;
     this.renderer = new PreviewRenderer({
       mount,
+      dialect: opts.dialect,
       theme,
       eventBus,
       logger,
