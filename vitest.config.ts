@@ -9,7 +9,7 @@ export default defineConfig({
     testTimeout: 180000,
     // The page loads the code highlighter and the preview renderer after its first frame; the suites
     // render with them loaded.
-    setupFiles: ['ui/preview/testing/load-highlighter.ts', 'ui/preview/testing/load-renderer.ts'],
+    setupFiles: ['ui/preview/testing/load-highlighter.ts', 'tests/unit/load-renderer.ts'],
     // The unit tests run as a build that names image services; the shipped build names none.
     env: {
       VITE_DREVA_MATH_API_HOST: 'https://math.image-service.invalid',

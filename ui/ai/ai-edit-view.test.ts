@@ -7,7 +7,7 @@ import { SourceEditor } from '../editor/source-editor';
 import { FakeHost } from '../host/fake-host';
 import { setHostTransport } from '../host/invoke';
 import { interceptLinkClicks } from '../preview/link-clicks';
-import { pageRendererCode } from '../preview/renderer-code';
+import { pageRendererCode } from '../dialect/preview-chunk';
 import type { ThemeManager } from '../styles/theme-manager';
 import { aiCommands, AiCustomDialog } from './ai-command';
 import { aiEditExtensions } from './ai-edit-extensions';

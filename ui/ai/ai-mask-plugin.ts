@@ -5,7 +5,8 @@ import { createEl, createTextEl } from '../core/create-el';
 import { EventBus } from '../core/event-bus';
 import type { Logger } from '../core/logger';
 import type { PreviewRenderer, ThemeSource } from '../preview/preview-renderer';
-import { pageRendererCode, RENDERER_FAILED, type RendererCode } from '../preview/renderer-code';
+import { RENDERER_FAILED, type RendererCode } from '../preview/renderer-code';
+import { pageRendererCode } from '../dialect/preview-chunk';
 import { AI_IDLE, aiEditStateOf, setAiEditState, type AiEditState } from './ai-edit-state';
 
 /** Title of the overlay while a request runs. */
@@ -17,13 +18,13 @@ export const AI_THINKING_SUMMARY = '思考过程';
 const SHELL_CLASS = 'dreva';
 
 function privateRenderer(
-  { PreviewRenderer }: RendererCode,
+  { PreviewRenderer, dialect }: RendererCode,
   mount: HTMLElement,
   theme: ThemeSource,
   logger: Logger,
 ): PreviewRenderer {
   // Nothing is ever sent on this bus: the renderer only needs one to listen on.
-  return new PreviewRenderer({ mount, theme, eventBus: new EventBus(false, '', logger), logger });
+  return new PreviewRenderer({ mount, dialect, theme, eventBus: new EventBus(false, '', logger), logger });
 }
 
 // A generation ends when the state leaves it; its request must not run on for nothing.

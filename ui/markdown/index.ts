@@ -72,6 +72,7 @@ export {
   type EditParsers,
   type SliceEdit,
 } from './incremental/edit-checks';
+export { blockMarks, type InlineParsers } from './incremental/block-marks';
 export type { LineRange } from './incremental/line-arithmetic';
 export type { LineChange, LineView } from './incremental/line-change';
 export { isHiddenNode, listTopBlocks, type TopEntry } from './incremental/top-blocks';

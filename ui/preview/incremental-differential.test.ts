@@ -3,6 +3,8 @@ import { EditorState, type Transaction } from '@codemirror/state';
 import { describe, expect, it, vi } from 'vitest';
 import { EventBus } from '../core/event-bus';
 import { Logger } from '../core/logger';
+import { pageRendererCode } from '../dialect/preview-chunk';
+import { PREVIEW_DIALECT } from '../dialect/preview-dialect';
 import { changeDocs, lineChangesOf } from './line-changes';
 import { editorChange } from '../editor/source-editor';
 import { PreviewPane } from './preview-pane';
@@ -81,6 +83,7 @@ function renderer() {
   document.body.appendChild(mount);
   const r = new PreviewRenderer({
     mount,
+    dialect: PREVIEW_DIALECT,
     theme: { getTheme: () => ({ isDark: false }) },
     eventBus: new EventBus(false, '', new Logger()),
     logger: new Logger(),
@@ -258,7 +261,9 @@ describe('edits made while a long document is still being mounted in parts', () 
     const mount = document.querySelector('.dreva-render') as HTMLElement;
     const logger = new Logger();
     const bus = new EventBus(false, '', logger);
-    const preview = new PreviewPane(mount, { getTheme: () => ({ isDark: false }) }, bus, logger);
+    const preview = new PreviewPane(mount, { getTheme: () => ({ isDark: false }) }, bus, logger, {
+      rendererCode: pageRendererCode,
+    });
     const rendered: boolean[] = [];
     bus.on('preview:rendered', (e) => rendered.push(e.partial));
     return { mount, bus, preview, rendered };

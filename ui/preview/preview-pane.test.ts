@@ -14,7 +14,8 @@ import {
   tooLongNotice,
   type PreviewOptions,
 } from './preview-pane';
-import { pageRendererCode, type RendererCode } from './renderer-code';
+import type { RendererCode } from './renderer-code';
+import { pageRendererCode } from '../dialect/preview-chunk';
 
 type Rendered = BusEvents['preview:rendered'];
 
@@ -34,14 +35,14 @@ class BoomParser extends BlockParser {
   }
 }
 
-function setup(options: PreviewOptions = {}, debug = false, rendererCode = pageRendererCode) {
+function setup(options: Partial<PreviewOptions> = {}, debug = false, rendererCode = pageRendererCode) {
   document.body.innerHTML = '<div class="dreva-preview"><div class="dreva-render"></div></div>';
   const mount = document.querySelector('.dreva-render') as HTMLElement;
   const logger = new Logger(false);
   const bus = new EventBus(debug, '[dreva]', logger);
   let isDark = false;
   const theme = { getTheme: () => ({ isDark }) };
-  const pane = new PreviewPane(mount, theme, bus, logger, options, rendererCode);
+  const pane = new PreviewPane(mount, theme, bus, logger, { ...options, rendererCode });
   const events: Rendered[] = [];
   bus.on('preview:rendered', (p) => events.push(p));
   let state = EditorState.create({ doc: '' });

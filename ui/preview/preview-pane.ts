@@ -8,7 +8,7 @@ import type { PreviewEngines } from './engines';
 import { pageHighlighter } from './highlight';
 import { changeDocs, lineChangesOf } from './line-changes';
 import type { PreviewRenderer, RenderResult, ThemeSource } from './preview-renderer';
-import { pageRendererCode, PARTED_RENDER_CHARS, RENDERER_FAILED, type RendererCode } from './renderer-code';
+import { PARTED_RENDER_CHARS, RENDERER_FAILED, type RendererCode } from './renderer-code';
 import type { LazyImport } from '../core/lazy-import';
 
 /**
@@ -43,6 +43,8 @@ export const RENDER_FAILED = 'preview render failed:';
 
 /** The editor shell's `preview` option. */
 export interface PreviewOptions {
+  /** The renderer's chunk, with the Markdown dialect shown. */
+  rendererCode: LazyImport<RendererCode>;
   maxWidth?: number | string | null;
   engines?: PreviewEngines;
   transformerEngineOptions?: {
@@ -93,8 +95,7 @@ export class PreviewPane {
     theme: ThemeSource,
     eventBus: EventBus,
     logger: Logger,
-    options: PreviewOptions = {},
-    rendererCode: LazyImport<RendererCode> = pageRendererCode,
+    options: PreviewOptions,
   ) {
     const opts: PreviewOptions = { ...options };
     this.eventBus = eventBus;
@@ -105,10 +106,11 @@ export class PreviewPane {
     const parent = mount.parentElement;
     this.scrollEl = parent && parent.classList.contains(PREVIEW_SCROLL_CLASS) ? parent : mount;
     this.engines = opts.engines;
-    const create = ({ PreviewRenderer }: RendererCode): PreviewRenderer | null => {
+    const create = ({ PreviewRenderer, dialect }: RendererCode): PreviewRenderer | null => {
       if (this.destroyed) return null;
       this.renderer = new PreviewRenderer({
         mount,
+        dialect,
         theme,
         eventBus,
         logger,
@@ -119,8 +121,10 @@ export class PreviewPane {
       });
       return this.renderer;
     };
-    const loaded = rendererCode.current;
-    this.rendererReady = loaded ? Promise.resolve(create(loaded)) : this.loadRenderer(rendererCode, create);
+    const loaded = opts.rendererCode.current;
+    this.rendererReady = loaded
+      ? Promise.resolve(create(loaded))
+      : this.loadRenderer(opts.rendererCode, create);
     const rerender = () => {
       if (this.lastMarkdown !== '') this.onEditorChange(this.lastMarkdown);
     };

@@ -34,11 +34,10 @@ import { ImagePreviewListener } from './image-preview-listener';
 import { spliceChangedLines, type ChangeDocs } from './line-changes';
 import type { MountedBlock } from './mounted-block';
 import { buildTocTree, tocItemOf, TocPlaces, type TocItem } from './outline';
-import { placeholderCodec, remoteImageBuilders, type PlaceholderParserOptions } from './placeholder-codec';
+import type { PreviewDialect } from './preview-dialect';
 import { rethemeRemoteImages } from './remote-images';
 import { RenderSession } from './render-session';
 import { PARTED_RENDER_CHARS } from './renderer-code';
-import { DEFAULT_TABLES } from '../dialect/tables';
 
 export { PARTED_RENDER_CHARS };
 /** The source lines whose blocks a render in parts mounts at once: more than a window shows. */
@@ -71,6 +70,8 @@ export interface ThemeSource {
 /** What a renderer is built with. */
 export interface PreviewRendererOptions {
   mount: HTMLElement;
+  /** The Markdown dialect shown. */
+  dialect: PreviewDialect;
   theme: ThemeSource;
   eventBus: EventBus;
   logger: Logger;
@@ -114,6 +115,7 @@ export class PreviewRenderer {
   private readonly eventBus: EventBus;
   private readonly logger: Logger;
   private readonly theme: ThemeSource;
+  private readonly dialect: PreviewDialect;
   private readonly userSyntax: SyntaxOptions;
   private readonly graphs: GraphHydrator;
   private readonly transformer: MarkdownTransformer;
@@ -140,11 +142,12 @@ export class PreviewRenderer {
     this.theme = options.theme;
     this.userSyntax = options.syntaxOptions ?? {};
     this.highlighter = options.highlighter ?? pageHighlighter;
-    this.graphs = new GraphHydrator(this.mount, placeholderCodec);
+    this.dialect = options.dialect;
+    this.graphs = new GraphHydrator(this.mount, this.dialect.placeholders);
     // The hydrator knows the engines before the options are built: they decide the remote hosts.
     this.graphs.setEngines(options.engines);
     this.transformer = new MarkdownTransformer({
-      tables: DEFAULT_TABLES,
+      tables: this.dialect.tables,
       inlineParsers: options.inlineParsers,
       blockParsers: options.blockParsers,
       syntaxOptions: this.buildSyntaxOptions(),
@@ -529,7 +532,7 @@ export class PreviewRenderer {
     let top: Element | null = block;
     while (top && top.parentElement !== this.mount) top = top.parentElement;
     const node = top ? this.session.blocks[this.session.elements.indexOf(top)]?.node : undefined;
-    return node ? codeSourceIn(node, block) : null;
+    return node ? codeSourceIn(node, block, this.dialect.code) : null;
   }
 
   /** The mount element. */
@@ -611,24 +614,12 @@ export class PreviewRenderer {
   private onThemeChange(): void {
     this.syncDarkFromTheme();
     const isDark = this.transformer.isDark;
-    rethemeRemoteImages(
-      this.mount,
-      isDark,
-      remoteImageBuilders(() => this.parserOptions()),
-    );
+    rethemeRemoteImages(this.mount, isDark, this.dialect.remoteImages(this.transformer.registry));
     this.graphs.retheme(isDark);
   }
 
   private syncDarkFromTheme(): void {
     this.transformer.isDark = this.theme.getTheme().isDark;
-  }
-
-  private parserOptions(): PlaceholderParserOptions {
-    const registry = this.transformer.registry;
-    return {
-      math: (registry.getBlockParser('math_block')?.getOptions() ?? {}) as PlaceholderParserOptions['math'],
-      code: (registry.getBlockParser('code')?.getOptions() ?? {}) as PlaceholderParserOptions['code'],
-    };
   }
 
   private hosts(): EngineHosts {

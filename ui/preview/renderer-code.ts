@@ -1,13 +1,14 @@
-import { LazyImport } from '../core/lazy-import';
-
-/** The preview renderer's module, with the Markdown engine and the dialect it pulls in. */
-export type RendererCode = typeof import('./preview-renderer');
+import type { PreviewDialect } from './preview-dialect';
+import type { PreviewRenderer } from './preview-renderer';
 
 /**
- * The page's preview renderer as its own chunk: the workbench's first frame does not need the
- * engine, the dialect and their tables, so they load after it and the preview waits for them.
+ * The preview renderer's chunk: the renderer, with the Markdown engine it pulls in, and the
+ * dialect it shows. The workbench's first frame needs neither, so they load after it.
  */
-export const pageRendererCode = new LazyImport<RendererCode>(() => import('./preview-renderer'));
+export interface RendererCode {
+  PreviewRenderer: typeof PreviewRenderer;
+  dialect: PreviewDialect;
+}
 
 /** Console text in front of a failed load of the renderer's chunk. */
 export const RENDERER_FAILED = 'preview renderer failed to load:';
