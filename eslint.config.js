@@ -74,16 +74,8 @@ export default tseslint.config(
     },
   },
   {
-    // Still reading the dialect directly: the diagram and math placeholders, the code block's
-    // source, the footnote marks and the renderer that builds the whole registry; tests build it too.
-    files: [
-      'ui/preview/placeholder-codec.ts',
-      'ui/preview/block-marks.ts',
-      'ui/preview/preview-renderer.ts',
-      'ui/preview/code-source.ts',
-      'ui/preview/**/*.test.ts',
-      'ui/preview/testing/**',
-    ],
+    // Tests build the preview with the whole dialect.
+    files: ['ui/preview/**/*.test.ts', 'ui/preview/testing/**'],
     rules: {
       'no-restricted-imports': [
         'error',

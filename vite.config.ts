@@ -1,5 +1,8 @@
 import { defineConfig, type Plugin } from 'vite';
 
+/** A module of the Markdown engine. */
+const ENGINE_MODULE = /\/ui\/markdown\/(?!.*\.css)/;
+
 /** The app page's own origin, as the host serves it. */
 const APP_ORIGIN = 'dreva://app/';
 
@@ -30,5 +33,10 @@ export default defineConfig({
     modulePreload: false,
     target: 'es2022',
     chunkSizeWarningLimit: 4096,
+    rollupOptions: {
+      // The engine's modules only define what they export: one that the first bundle takes
+      // nothing from stays in the preview's chunk, even when named through the engine's entry.
+      treeshake: { moduleSideEffects: (id: string) => !ENGINE_MODULE.test(id) },
+    },
   },
 });

@@ -11,6 +11,7 @@ import { EditorShell } from '../../ui/app/editor-shell';
 import { syntaxOptionsOf } from '../../ui/app/desktop-app';
 import { defaultSettings } from '../../ui/settings/settings-schema';
 import { EventBus } from '../../ui/core/event-bus';
+import { PREVIEW_DIALECT } from '../../ui/dialect/preview-dialect';
 import { Logger } from '../../ui/core/logger';
 import { MemoryStorage } from '../../ui/core/memory-storage';
 import { editorMarkdown } from '../../ui/editor/grammar/editor-markdown';
@@ -352,7 +353,13 @@ function measureFull(text: string, rounds: number): number[] {
   const mount = q('.full');
   for (let i = 0; i < rounds; i++) {
     mount.replaceChildren();
-    const renderer = new PreviewRenderer({ mount, theme, eventBus: new EventBus(false, '', logger), logger });
+    const renderer = new PreviewRenderer({
+      mount,
+      dialect: PREVIEW_DIALECT,
+      theme,
+      eventBus: new EventBus(false, '', logger),
+      logger,
+    });
     const start = performance.now();
     renderer.renderFull(text);
     void mount.offsetHeight;

@@ -7,6 +7,7 @@ import { SourceEditor } from '../editor/source-editor';
 import { FakeHost } from '../host/fake-host';
 import { setHostTransport } from '../host/invoke';
 import { interceptLinkClicks } from '../preview/link-clicks';
+import { pageRendererCode } from '../dialect/preview-chunk';
 import type { ThemeManager } from '../styles/theme-manager';
 import { aiCommands, AiCustomDialog } from './ai-command';
 import { aiEditExtensions } from './ai-edit-extensions';
@@ -65,6 +66,19 @@ describe('AI overlay', () => {
     calls[0]!.onStream('ld** text', undefined);
     expect(details.open).toBe(true);
     expect(details.querySelector('.dreva-ai-mask-thinking-content')!.textContent).toContain('thinking more');
+    expect(partial.querySelector('strong')?.textContent).toBe('bold');
+  });
+
+  it('renders the pieces streamed before the renderer is in, in their order, once it is', async () => {
+    const { calls } = generating('a‸');
+    const partial = document.querySelector('.dreva-ai-mask-partial')!;
+    const notYet = vi.spyOn(pageRendererCode, 'current', 'get').mockReturnValue(null);
+    calls[0]!.onStream('**bo', undefined);
+    calls[0]!.onStream('ld** one', undefined);
+    expect(partial.textContent).toBe('');
+    notYet.mockRestore();
+    calls[0]!.onStream(' two', undefined);
+    await vi.waitFor(() => expect(partial.textContent).toBe('bold one two'));
     expect(partial.querySelector('strong')?.textContent).toBe('bold');
   });
 

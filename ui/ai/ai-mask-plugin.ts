@@ -4,7 +4,9 @@ import { ViewPlugin, type EditorView, type ViewUpdate } from '@codemirror/view';
 import { createEl, createTextEl } from '../core/create-el';
 import { EventBus } from '../core/event-bus';
 import type { Logger } from '../core/logger';
-import { PreviewRenderer, type ThemeSource } from '../preview/preview-renderer';
+import type { PreviewRenderer, ThemeSource } from '../preview/preview-renderer';
+import { RENDERER_FAILED, type RendererCode } from '../preview/renderer-code';
+import { pageRendererCode } from '../dialect/preview-chunk';
 import { AI_IDLE, aiEditStateOf, setAiEditState, type AiEditState } from './ai-edit-state';
 
 /** Title of the overlay while a request runs. */
@@ -15,9 +17,14 @@ export const AI_THINKING_SUMMARY = '思考过程';
 // The editor shell's root; the overlay covers all of it.
 const SHELL_CLASS = 'dreva';
 
-function privateRenderer(mount: HTMLElement, theme: ThemeSource, logger: Logger): PreviewRenderer {
+function privateRenderer(
+  { PreviewRenderer, dialect }: RendererCode,
+  mount: HTMLElement,
+  theme: ThemeSource,
+  logger: Logger,
+): PreviewRenderer {
   // Nothing is ever sent on this bus: the renderer only needs one to listen on.
-  return new PreviewRenderer({ mount, theme, eventBus: new EventBus(false, '', logger), logger });
+  return new PreviewRenderer({ mount, dialect, theme, eventBus: new EventBus(false, '', logger), logger });
 }
 
 // A generation ends when the state leaves it; its request must not run on for nothing.
@@ -36,6 +43,8 @@ export class AiMaskPluginValue {
   bodyEl: HTMLElement | null = null;
   thinkingRenderer: PreviewRenderer | null = null;
   partialRenderer: PreviewRenderer | null = null;
+  // The pieces waiting for the renderer's chunk, the last of them.
+  private queued: Promise<RendererCode> | null = null;
 
   constructor(private readonly view: EditorView) {
     this.sync();
@@ -56,15 +65,43 @@ export class AiMaskPluginValue {
     theme: ThemeSource,
     logger: Logger,
   ): void {
-    if (!this.mask || !this.thinkingMount || !this.partialMount || !this.thinkingDetails) return;
+    const mask = this.mask;
+    if (!mask) return;
+    const code = pageRendererCode.current;
+    if (code && !this.queued) {
+      this.show(code, content, reasoning, theme, logger);
+      return;
+    }
+    // Pieces that come before the renderer's chunk is in, and those behind them, follow it in
+    // their order; a piece of an overlay that is gone meanwhile shows nowhere.
+    const queued = (this.queued ?? pageRendererCode.load()).then((loaded) => {
+      if (this.queued === queued) this.queued = null;
+      if (this.mask === mask) this.show(loaded, content, reasoning, theme, logger);
+      return loaded;
+    });
+    this.queued = queued;
+    queued.catch((error: unknown) => {
+      if (this.queued === queued) this.queued = null;
+      logger.logE(RENDERER_FAILED, error);
+    });
+  }
+
+  private show(
+    code: RendererCode,
+    content: string | undefined,
+    reasoning: string | undefined,
+    theme: ThemeSource,
+    logger: Logger,
+  ): void {
+    if (!this.thinkingMount || !this.partialMount || !this.thinkingDetails) return;
     if (reasoning) {
-      this.thinkingRenderer ??= privateRenderer(this.thinkingMount, theme, logger);
+      this.thinkingRenderer ??= privateRenderer(code, this.thinkingMount, theme, logger);
       this.thinkingRenderer.append(reasoning);
       this.thinkingDetails.hidden = false;
       this.thinkingDetails.open = true;
     }
     if (content) {
-      this.partialRenderer ??= privateRenderer(this.partialMount, theme, logger);
+      this.partialRenderer ??= privateRenderer(code, this.partialMount, theme, logger);
       this.partialRenderer.append(content);
     }
     if (this.bodyEl) this.bodyEl.scrollTop = this.bodyEl.scrollHeight;

@@ -392,6 +392,8 @@ export class DesktopApp {
 
   async handleExportHtml(): Promise<void> {
     this.syncFromEditor();
+    // What is copied is the preview as it stands: whole, and of the text as it is.
+    await this.editor?.preview.settle();
     try {
       const width = Number(this.setting('ui.previewMaxWidth'));
       if (await exportHtml(this.session.getPath(), width, this.editor?.preview)) {
@@ -404,6 +406,7 @@ export class DesktopApp {
 
   async handleExportPdf(): Promise<void> {
     this.syncFromEditor();
+    await this.editor?.preview.settle();
     try {
       await exportPdf(
         this.session.getPath(),
@@ -417,6 +420,7 @@ export class DesktopApp {
 
   async handleCopyToWechat(): Promise<void> {
     this.syncFromEditor();
+    await this.editor?.preview.settle();
     const copied = '已复制到剪贴板，可粘贴到公众号后台。';
     try {
       const { localImageCount } = await copyToWechat();

@@ -5,6 +5,7 @@ import { EventBus } from '../core/event-bus';
 import type { LayoutMode } from '../core/events';
 import { Logger } from '../core/logger';
 import { defaultStorage, type StorageLike } from '../core/storage';
+import { pageRendererCode } from '../dialect/preview-chunk';
 import type { EditorOptions } from '../editor/editor-options';
 import { SourceEditor } from '../editor/source-editor';
 import type { ParserStore } from '../markdown/parser-store';
@@ -32,7 +33,8 @@ export interface EditorShellOptions {
   statusbar?: boolean;
   toolbar?: false | ToolbarOptions;
   sidebar?: SidebarOptions | boolean;
-  preview?: PreviewOptions;
+  /** The preview's options; it shows this program's dialect. */
+  preview?: Omit<PreviewOptions, 'rendererCode'>;
   editor?: EditorOptions;
 }
 
@@ -126,7 +128,10 @@ export class EditorShell {
     this.theme.setTheme(options.themeId ?? 'default');
     this.theme.setLightDark(options.appearance ?? 'light');
 
-    this.preview = new PreviewPane(renderEl, this.theme, this.eventBus, this.log, { ...options.preview });
+    this.preview = new PreviewPane(renderEl, this.theme, this.eventBus, this.log, {
+      rendererCode: pageRendererCode,
+      ...options.preview,
+    });
     this.editor = new SourceEditor(this.editorEl, this.eventBus, options.editor ?? {});
     if (this.statusbarEl) this.statusbar = new Statusbar(this.statusbarEl, this.eventBus, debug);
     this.divider = new Divider(this.dividerEl, this.eventBus, this.storage);

@@ -1,7 +1,7 @@
 import type { EditorView } from '@codemirror/view';
 import { createEl, createTextEl } from '../core/create-el';
-import { emojiCategories, emojiTable } from '../dialect/emoji-table';
-import type { DialogData, DialogHandlers } from '../workbench/dialog-renderer';
+import { LazyImport } from '../core/lazy-import';
+import type { DialogData, DialogHandlers, DialogProps } from '../workbench/dialog-renderer';
 import { runDialog } from './dialog-command';
 import type { CommandContext, EditorCommand } from './editor-command';
 import { replaceMainSelection } from './primitives';
@@ -21,12 +21,22 @@ export const emojiCategoryIcons: ReadonlyMap<string, string> = new Map([
 
 const FALLBACK_ICON = '✨';
 
-/** The picker: category tabs, a search box and a grid; a click on an emoji answers with its code. */
+/** The tables the picker shows: every short code with its emoji, and each tab's codes. */
+export type EmojiTables = Pick<typeof import('../dialect/emoji-table'), 'emojiTable' | 'emojiCategories'>;
+
+/** The emoji tables, loaded when the picker first opens: the page's first frame does without them. */
+const pageEmojiTables = new LazyImport<EmojiTables>(() => import('../dialect/emoji-table'));
+
+/**
+ * The picker of the tables in `props.tables`: category tabs, a search box and a grid; a click on
+ * an emoji answers with its code.
+ */
 export function renderEmojiPicker(
   container: HTMLElement,
-  _props: unknown,
+  props: DialogProps,
   handlers: DialogHandlers,
 ): () => void {
+  const { emojiTable, emojiCategories } = props.tables as EmojiTables;
   const categories = [...emojiCategories.keys()];
   let current = categories[0] ?? '';
   let query = '';
@@ -104,8 +114,9 @@ export class EmojiCommand implements EditorCommand {
   readonly dialogType = 'emoji';
   readonly renderDialog = renderEmojiPicker;
 
-  execute(view: EditorView, _payload: unknown, ctx: CommandContext): Promise<boolean> {
-    return runDialog<DialogData>(view, ctx, this.dialogType, undefined, (v, a) => {
+  async execute(view: EditorView, _payload: unknown, ctx: CommandContext): Promise<boolean> {
+    const tables = pageEmojiTables.current ?? (await pageEmojiTables.load());
+    return runDialog<DialogData>(view, ctx, this.dialogType, { tables }, (v, a) => {
       if (typeof a.code !== 'string' || a.code === '') return false;
       replaceMainSelection(v, a.code);
       return true;

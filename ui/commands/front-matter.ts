@@ -1,7 +1,6 @@
 import type { EditorView } from '@codemirror/view';
-import { parse } from 'yaml';
-import { FRONT_MATTER_KEY } from '../dialect/front-matter/front-matter';
-import { isFrontMatterFence } from '../dialect/front-matter/front-matter-yaml';
+import { LazyImport } from '../core/lazy-import';
+import { FRONT_MATTER_KEY, isFrontMatterFence } from '../dialect/front-matter/front-matter-keys';
 import type { ParserStore } from '../markdown/parser-store';
 import { DialogForm, type DialogField, type DialogValues } from '../workbench/dialog-form';
 import type { DialogData, DialogProps } from '../workbench/dialog-renderer';
@@ -17,6 +16,9 @@ import type { CommandContext, EditorCommand } from './editor-command';
 import { findFrontmatter, replaceFrontmatter, replaceMainSelection } from './primitives';
 
 const SAMPLE_YAML = 'title: 标题\ndescription: 描述\n';
+
+/** The YAML parser that checks the dialog's text, loaded when the dialog first opens. */
+export const dialogYaml = new LazyImport(() => import('yaml'));
 
 function isMapping(value: unknown): value is Record<string, unknown> {
   return typeof value === 'object' && value !== null && !Array.isArray(value);
@@ -34,9 +36,12 @@ function withoutFences(text: string): string {
 export function validateFrontmatterYaml(text: string): string | null {
   const yaml = withoutFences(text);
   if (yaml === '') return 'YAML 不能为空';
+  // The command loads the parser before it opens the dialog.
+  const parser = dialogYaml.current;
+  if (!parser) throw new Error('the YAML parser is not loaded');
   let value: unknown;
   try {
-    value = parse(yaml);
+    value = parser.parse(yaml);
   } catch (error) {
     const message = error instanceof Error ? error.message : '';
     return '无效的 YAML 格式：' + (message || '语法错误');
@@ -149,7 +154,8 @@ export class FrontmatterCommand implements EditorCommand {
   readonly dialogType = 'frontmatter';
   readonly renderDialog = frontmatterDialog.render.bind(frontmatterDialog);
 
-  execute(view: EditorView, _payload: unknown, ctx: CommandContext): Promise<boolean> {
+  async execute(view: EditorView, _payload: unknown, ctx: CommandContext): Promise<boolean> {
+    if (!dialogYaml.current) await dialogYaml.load();
     const found = findFrontmatter(view.state.doc.toString());
     const props = found ? { yaml: found.yaml } : {};
     return runDialog<DialogData>(view, ctx, this.dialogType, props, (v, answer) => {

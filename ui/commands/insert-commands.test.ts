@@ -348,7 +348,7 @@ describe('dialogs', () => {
     });
 
     it('opens on the first tab, searches codes in order, and returns to a tab', () => {
-      const d = open('emoji');
+      const d = open('emoji', { tables: { emojiTable, emojiCategories } });
       expect(d.container.querySelector('.dreva-emoji-tab.active')!.getAttribute('data-category')).toBe(
         'Smileys & Emotion',
       );

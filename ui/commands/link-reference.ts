@@ -1,6 +1,6 @@
 import type { EditorView } from '@codemirror/view';
-import { REF_PREFIX, type LinkReference } from '../markdown/inline/link-reference';
-import type { ParserStore } from '../markdown/parser-store';
+import type { LinkReference } from '../markdown/inline/link-reference';
+import { REF_PREFIX, type ParserStore } from '../markdown/parser-store';
 import { DialogForm, type DialogField, type DialogValues } from '../workbench/dialog-form';
 import type { DialogData, DialogProps } from '../workbench/dialog-renderer';
 import {

@@ -1,6 +1,6 @@
 import { type ChangeSpec, EditorSelection } from '@codemirror/state';
 import type { EditorView } from '@codemirror/view';
-import { isFrontMatterFence } from '../dialect/front-matter/front-matter-yaml';
+import { isFrontMatterFence } from '../dialect/front-matter/front-matter-keys';
 
 /** The line that holds the main selection's head; `to` excludes the line feed, `number` counts from 1. */
 export interface LineInfo {

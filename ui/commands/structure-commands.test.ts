@@ -1,5 +1,5 @@
 // @vitest-environment happy-dom
-import { afterEach, describe, expect, it, vi } from 'vitest';
+import { afterEach, beforeAll, describe, expect, it, vi } from 'vitest';
 import { EventBus } from '../core/event-bus';
 import type { DialogRequest } from '../core/events';
 import type { ParserStore } from '../markdown/parser-store';
@@ -7,7 +7,12 @@ import { MarkdownTransformer } from '../markdown/transformer';
 import { buildCollapseSample } from './block-commands';
 import { buildCardMarkdown, cardAttr, parseCount } from './card-commands';
 import { stripMermaidFence, validateJsonText } from './diagram-commands';
-import { flattenFrontmatterPaths, listFrontmatterVars, validateFrontmatterYaml } from './front-matter';
+import {
+  dialogYaml,
+  flattenFrontmatterPaths,
+  listFrontmatterVars,
+  validateFrontmatterYaml,
+} from './front-matter';
 import { dialogRenderers, editingRegistry, runEditorCommand } from './testing/run-command';
 import { markedText, markedView } from './testing/marked-doc';
 import { utcDate } from './timeline-commands';
@@ -16,6 +21,10 @@ import { DEFAULT_TABLES } from '../dialect/tables';
 const transformer = new MarkdownTransformer({ tables: DEFAULT_TABLES });
 const render = (text: string) =>
   transformer.render(transformer.parse(text)).replace(/ data-hash="[^"]*"/g, '');
+
+// The front-matter command loads its YAML parser before its dialog opens; the cases here that
+// check the dialog alone need it as well.
+beforeAll(() => dialogYaml.load());
 
 describe('component commands', () => {
   // Each command in three places: an empty line, the end of a text line, a selection ending in a line feed.

@@ -265,12 +265,26 @@ export class BlockParseEngine {
   }
 
   /**
-   * The top-level blocks of the lines with the kinds and lengths `parseBlocks` gives them, but
-   * without inline content, ids or store entries: for a caller that compares only the shape.
+   * The top-level blocks of the lines as `parseBlocks` gives them; those that open before the
+   * line `from` or from the line `to` on (the lines around a slice) are parsed as trials are:
+   * their kinds and lengths only, without inline content or ids, and nothing of theirs reaches
+   * the store. A slice parsed between its neighbours' lines is then parsed once.
    */
-  parseStructure(lines: readonly string[]): AstNode[] {
-    if (this.nestingDepth === 0) this.topLines = lines;
-    return this.parseTrialBlocks(lines);
+  parseBetween(lines: readonly string[], from: number, to: number): AstNode[] {
+    this.topLines = lines;
+    const nodes: AstNode[] = [];
+    this.nestingDepth++;
+    try {
+      const at = { next: 0, count: 0 };
+      while (at.next < lines.length) {
+        this.inTrial = at.next < from || at.next >= to;
+        this.openBlocks(lines, nodes, at, 1);
+      }
+    } finally {
+      this.inTrial = false;
+      this.nestingDepth--;
+    }
+    return nodes;
   }
 
   /** A parse whose nodes are only inspected, never put in the tree. */

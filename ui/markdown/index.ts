@@ -72,11 +72,12 @@ export {
   type EditParsers,
   type SliceEdit,
 } from './incremental/edit-checks';
+export { blockMarks, type InlineParsers } from './incremental/block-marks';
 export type { LineRange } from './incremental/line-arithmetic';
 export type { LineChange, LineView } from './incremental/line-change';
 export { isHiddenNode, listTopBlocks, type TopEntry } from './incremental/top-blocks';
 export { spliceList, TopMarks } from './incremental/top-marks';
 export { REF_PREFIX } from './inline/link-reference';
-export { DOCUMENT_CLASS } from './html/document-css';
+export { DOCUMENT_CLASS } from './html/document-class';
 export { sanitizeHtml, writeStartTag } from './html/sanitize';
 export { tokenizeHtml } from './html/tokenizer';

@@ -4,6 +4,9 @@ import type { BlockParseContext } from './parser';
 /** A function run over the finished tree; it may return a replacement root. */
 export type Finalizer = (root: AstNode, ctx: BlockParseContext) => AstNode | void | undefined;
 
+/** Prefix of the store keys of link reference definitions. */
+export const REF_PREFIX = 'ref_';
+
 /** The per-parse key/value store that parsers fill and renderers read, plus named finalizers. */
 export class ParserStore {
   private readonly entries = new Map<string, unknown>();

@@ -229,6 +229,15 @@ export class InlineParser extends OptionHolder {
   render(_node: AstNode, _ctx: RenderContext, _acc: RenderAccumulator = { html: '' }): string {
     return '';
   }
+
+  /**
+   * What a node's HTML takes from the rest of the document (a number handed out in document
+   * order), as text; null when its own source decides all of it. An element rendered earlier
+   * from the same lines is right only while this stays the same.
+   */
+  documentMark(_node: AstNode): string | null {
+    return null;
+  }
 }
 
 /** Base of every block parser: one construct over a list of lines. */

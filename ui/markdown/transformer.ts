@@ -1,7 +1,12 @@
 import { isInvisible, type AstNode } from './ast';
 import type { SlicePosition } from './block-engine';
 import type { Edit, EditChecks, EditDecision } from './incremental/edit-checks';
-import { IncrementalParser, type HashRange, type IncrementalResult } from './incremental/incremental-parser';
+import {
+  IncrementalParser,
+  type HashRange,
+  type IncrementalResult,
+  type ParsedSlice,
+} from './incremental/incremental-parser';
 import type {
   BlockParser,
   InlineParser,
@@ -78,9 +83,17 @@ export class MarkdownTransformer {
     return root;
   }
 
-  /** Re-parses the lines between two unchanged top-level blocks into the existing root. */
-  parseIncremental(root: AstNode, input: string | readonly string[], range: HashRange): IncrementalResult {
-    return new IncrementalParser(this.registry, this.slugBases).parse(root, input, range);
+  /**
+   * Re-parses the lines between two unchanged top-level blocks into the existing root; `parsed`,
+   * when given, is their parse already made.
+   */
+  parseIncremental(
+    root: AstNode,
+    input: string | readonly string[],
+    range: HashRange,
+    parsed?: ParsedSlice,
+  ): IncrementalResult {
+    return new IncrementalParser(this.registry, this.slugBases).parse(root, input, range, parsed);
   }
 
   /**

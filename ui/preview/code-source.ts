@@ -1,6 +1,5 @@
 import type { AstNode } from '../markdown';
-import { isFoldMarkerLine } from '../dialect/code/code-collapse';
-import { CODE_TYPE, isDiagramLanguage } from '../dialect/code/enhanced-code';
+import type { ShownCode } from './preview-dialect';
 
 // The code element where the renderer writes it: a document's markup nested into the block by
 // the HTML parser (an unclosed formatting element is opened again inside what follows) is not
@@ -17,18 +16,10 @@ function shownLines(block: Element): string[] | null {
   );
 }
 
-// Fenced code shown as code: a diagram's is drawn, and what a drawing holds is no code block.
-function isShownCode(node: AstNode): boolean {
-  return node.type === CODE_TYPE && !isDiagramLanguage(String(node.props?.lang ?? ''));
-}
-
-// Whether a code node's source renders as these lines (a fold marker line shows empty).
-function showsAs(value: string, lines: readonly string[]): boolean {
+// Whether a code node's source renders as these lines.
+function showsAs(code: ShownCode, value: string, lines: readonly string[]): boolean {
   const source = value.split('\n');
-  return (
-    source.length === lines.length &&
-    source.every((line, i) => line === lines[i] || (lines[i] === '' && isFoldMarkerLine(line)))
-  );
+  return source.length === lines.length && source.every((line, i) => code.showsLine(line, lines[i]));
 }
 
 /**
@@ -39,12 +30,14 @@ function showsAs(value: string, lines: readonly string[]): boolean {
  * wrote on it, else (an element kept from an earlier render of the same HTML carries the ids of
  * that render below its top) by showing exactly the lines of one of the tree's code blocks.
  */
-export function codeSourceIn(top: AstNode, block: Element): string | null {
+export function codeSourceIn(top: AstNode, block: Element, code: ShownCode): string | null {
   const id = block.getAttribute('data-hash');
-  const codes: AstNode[] = [];
+  // The sources of the tree's code blocks shown as code, in order.
+  const sources: string[] = [];
   const walk = (node: AstNode): AstNode | undefined => {
     if (id && node.props?.id === id) return node;
-    if (isShownCode(node)) codes.push(node);
+    const source = code.source(node);
+    if (source !== null) sources.push(source);
     for (const child of node.children ?? []) {
       const found = walk(child);
       if (found) return found;
@@ -52,9 +45,8 @@ export function codeSourceIn(top: AstNode, block: Element): string | null {
     return undefined;
   };
   const named = walk(top);
-  if (named) return isShownCode(named) ? (named.value ?? '') : null;
+  if (named) return code.source(named);
   const lines = shownLines(block);
   if (!lines) return null;
-  const shown = codes.find((node) => showsAs(node.value ?? '', lines));
-  return shown ? (shown.value ?? '') : null;
+  return sources.find((source) => showsAs(code, source, lines)) ?? null;
 }

@@ -35,6 +35,8 @@ const renderer = {
   },
 };
 const render = (node: AstNode) => renderer.renderBlock(node);
+// The rows hold no footnote references or headings.
+const noMarks = () => '';
 
 function mountFull(rows: Row[]): { mount: HTMLElement; blocks: MountedBlock[]; els: Element[] } {
   const mount = document.createElement('div');
@@ -50,7 +52,7 @@ function syncRegion(
   els: Element[],
   sources: SourceLines,
 ): RegionResult {
-  const plan = planRegion(mount, fromAst(root), render, blocks, els, sameContent(sources));
+  const plan = planRegion(mount, fromAst(root), render, blocks, els, sameContent(sources, noMarks));
   const change = {
     blocks: blocks.slice(),
     elements: els.slice(),

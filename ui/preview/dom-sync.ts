@@ -1,5 +1,4 @@
 import { escapeHtml, spliceList, type AstNode } from '../markdown';
-import { blockMarks } from './block-marks';
 import {
   fromAst,
   parseSingleRootHtml,
@@ -341,13 +340,14 @@ function reused(entry: ReuseEntry, block: MountedBlock, kind: ReuseKind): Planne
  * The content hash joins lines without a separator, so "ab"+"c" and "abc" collide: only identical
  * source lines make the old element's text right, only the same kind of block makes its element
  * right (the line before decides whether a raw tag line is a block of HTML or a paragraph), and
- * only the same footnote numbers and slugs make the rest of it right.
+ * only the same marks (footnote numbers, slugs: what the rest of the document hands the block)
+ * make the rest of it right.
  */
-export function sameContent(sources: SourceLines): PrefixCheck {
+export function sameContent(sources: SourceLines, marks: (node: AstNode) => string): PrefixCheck {
   return (prev, next) =>
     prev.node.type === next.node.type &&
     sameSourceLines(prev, next, sources) &&
-    blockMarks(prev.node) === blockMarks(next.node);
+    marks(prev.node) === marks(next.node);
 }
 
 function sameSourceLines(prev: MountedBlock, next: MountedBlock, sources: SourceLines): boolean {

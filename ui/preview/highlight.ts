@@ -1,4 +1,5 @@
 import type { HLJSApi } from 'highlight.js';
+import { LazyImport } from '../core/lazy-import';
 import { escapeHtml } from '../markdown';
 
 /** Coloured HTML of code: the named language when known, else automatic detection; "" for no code. */
@@ -17,34 +18,27 @@ const importCommon = async (): Promise<HLJSApi> => (await import('highlight.js/l
  * that the preview renders again once it is there.
  */
 export class LazyHighlighter {
-  private hljs: HLJSApi | null = null;
-  private loading: Promise<void> | null = null;
+  private readonly module: LazyImport<HLJSApi>;
   private missed = false;
 
-  constructor(private readonly importer: () => Promise<HLJSApi> = importCommon) {}
+  constructor(importer: () => Promise<HLJSApi> = importCommon) {
+    this.module = new LazyImport(importer);
+  }
 
   /** Whether the highlighter is loaded. */
   get ready(): boolean {
-    return this.hljs !== null;
+    return this.module.current !== null;
   }
 
   /** Loads the highlighter once; a failed load is tried again at the next call. */
-  load(): Promise<void> {
-    this.loading ??= this.importer().then(
-      (hljs) => {
-        this.hljs = hljs;
-      },
-      (error: unknown) => {
-        this.loading = null;
-        throw error;
-      },
-    );
-    return this.loading;
+  async load(): Promise<void> {
+    await this.module.load();
   }
 
   /** Coloured HTML of code once loaded (`highlightWith`); until then the escaped code. */
   readonly highlight = (code: string, lang: string): string => {
-    if (this.hljs) return highlightWith(this.hljs, code, lang);
+    const hljs = this.module.current;
+    if (hljs) return highlightWith(hljs, code, lang);
     this.missed = true;
     return code === '' ? '' : escapeHtml(code);
   };

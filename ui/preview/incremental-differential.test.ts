@@ -3,6 +3,8 @@ import { EditorState, type Transaction } from '@codemirror/state';
 import { describe, expect, it, vi } from 'vitest';
 import { EventBus } from '../core/event-bus';
 import { Logger } from '../core/logger';
+import { pageRendererCode } from '../dialect/preview-chunk';
+import { PREVIEW_DIALECT } from '../dialect/preview-dialect';
 import { changeDocs, lineChangesOf } from './line-changes';
 import { editorChange } from '../editor/source-editor';
 import { PreviewPane } from './preview-pane';
@@ -81,6 +83,7 @@ function renderer() {
   document.body.appendChild(mount);
   const r = new PreviewRenderer({
     mount,
+    dialect: PREVIEW_DIALECT,
     theme: { getTheme: () => ({ isDark: false }) },
     eventBus: new EventBus(false, '', new Logger()),
     logger: new Logger(),
@@ -258,7 +261,9 @@ describe('edits made while a long document is still being mounted in parts', () 
     const mount = document.querySelector('.dreva-render') as HTMLElement;
     const logger = new Logger();
     const bus = new EventBus(false, '', logger);
-    const preview = new PreviewPane(mount, { getTheme: () => ({ isDark: false }) }, bus, logger);
+    const preview = new PreviewPane(mount, { getTheme: () => ({ isDark: false }) }, bus, logger, {
+      rendererCode: pageRendererCode,
+    });
     const rendered: boolean[] = [];
     bus.on('preview:rendered', (e) => rendered.push(e.partial));
     return { mount, bus, preview, rendered };
@@ -310,6 +315,41 @@ describe('edits made while a long document is still being mounted in parts', () 
     60_000,
   );
 
+  it('settling the pane while it builds shows the whole text with the edits made meanwhile', async () => {
+    const { mount, bus, preview, rendered } = pane();
+    let state = EditorState.create({ doc: longDoc(19) });
+    bus.emit('editor:change', editorChange(state.doc));
+    const parts = (preview as unknown as { renderer: PreviewRenderer }).renderer;
+    await until(() => mount.firstElementChild !== null);
+    expect(parts.isBuilding).toBe(true);
+    const tr = state.update({ changes: { from: 0, insert: 'A [link][r] first.\n\n' } });
+    state = tr.state;
+    bus.emit('editor:change', editorChange(state.doc, [tr]));
+    await preview.settle();
+    expect(parts.isBuilding).toBe(false);
+    expect(rendered).toHaveLength(2);
+    const fresh = renderer();
+    fresh.r.renderFull(state.doc.toString());
+    expect(normalise(mount.innerHTML)).toBe(normalise(fresh.mount.innerHTML));
+    preview.destroy();
+  });
+
+  it('settling the pane before its first render has started shows the whole text', async () => {
+    const { mount, bus, preview, rendered } = pane();
+    const doc = EditorState.create({ doc: longDoc(23) }).doc;
+    // The render waits for the frame after the text and for the code highlighter: nothing is shown.
+    bus.emit('editor:change', editorChange(doc));
+    expect(mount.firstElementChild).toBeNull();
+    await preview.settle();
+    const parts = (preview as unknown as { renderer: PreviewRenderer }).renderer;
+    expect(parts.isBuilding).toBe(false);
+    expect(rendered).toHaveLength(1);
+    const fresh = renderer();
+    fresh.r.renderFull(doc.toString());
+    expect(normalise(mount.innerHTML)).toBe(normalise(fresh.mount.innerHTML));
+    preview.destroy();
+  });
+
   // The long text followed by many notes: the notes list too is mounted in several parts.
   const NOTES = 3000;
   function withNotes(seed: number): string {
@@ -319,43 +359,82 @@ describe('edits made while a long document is still being mounted in parts', () 
   }
   const notesList = (mount: Element) => mount.querySelector('.dreva-footnotes__list');
 
+  // Idle callbacks that run only when the test runs them.
+  function heldIdle() {
+    const idle: ((deadline: IdleDeadline) => void)[] = [];
+    vi.stubGlobal('requestIdleCallback', (run: (deadline: IdleDeadline) => void) => idle.push(run));
+    vi.stubGlobal('cancelIdleCallback', () => {});
+    return () => {
+      const run = idle.shift();
+      run?.({ didTimeout: false, timeRemaining: () => 0 });
+      return run !== undefined;
+    };
+  }
+
   it.each([
     [
+      'only the first lines are shown, from a parse of their own',
+      (mount: Element) => mount.firstElementChild !== null,
+    ],
+    [
       'the blocks after the first part are mounted',
-      (mount: Element, first: number) => notesList(mount) === null && mount.childElementCount > first,
+      (mount: Element, first: number) =>
+        first > 0 && notesList(mount) === null && mount.childElementCount > first,
     ],
     ['the notes list is half mounted', (mount: Element) => (notesList(mount)?.childElementCount ?? 0) > 0],
-  ])(
-    'an edit rendered while %s lands on the whole preview',
-    (_, reached) => {
-      const idle: ((deadline: IdleDeadline) => void)[] = [];
-      vi.stubGlobal('requestIdleCallback', (run: (deadline: IdleDeadline) => void) => idle.push(run));
-      vi.stubGlobal('cancelIdleCallback', () => {});
-      try {
-        const { mount, r } = renderer();
-        let state = EditorState.create({ doc: withNotes(13) });
-        r.renderInParts(state.doc.toString(), (finish) => finish());
-        let first = -1;
-        while (!(r.isBuilding && reached(mount, first))) {
-          const run = idle.shift();
-          expect(run, 'the build ended before the point of the edit').toBeDefined();
-          run!({ didTimeout: false, timeRemaining: () => 0 });
-          if (first < 0 && mount.childElementCount > 0) first = mount.childElementCount;
-        }
-        const note = state.doc.toString().indexOf(`[^n${NOTES >> 1}]: Text`) + 5;
-        const tr = state.update({ changes: { from: note, insert: ' retyped' } });
-        state = tr.state;
-        r.render(state.doc.toString(), lineChangesOf([tr]), changeDocs([tr]));
-        expect(r.isBuilding).toBe(false);
-        const fresh = renderer();
-        fresh.r.renderFull(state.doc.toString());
-        expect(normalise(mount.innerHTML)).toBe(normalise(fresh.mount.innerHTML));
-      } finally {
-        vi.unstubAllGlobals();
+  ])('an edit rendered while %s lands on the whole preview', (_, reached) => {
+    const runIdle = heldIdle();
+    try {
+      const { mount, r } = renderer();
+      let state = EditorState.create({ doc: withNotes(13) });
+      r.renderInParts(state.doc.toString(), (finish) => finish());
+      // The whole parse's first part takes the place of the head's first block, whose note is
+      // defined further down.
+      const headFirst = mount.firstElementChild;
+      let first = -1;
+      while (!(r.isBuilding && reached(mount, first))) {
+        expect(runIdle(), 'the build ended before the point of the edit').toBe(true);
+        if (first < 0 && mount.firstElementChild !== headFirst) first = mount.childElementCount;
       }
-    },
-    60_000,
-  );
+      const note = state.doc.toString().indexOf(`[^n${NOTES >> 1}]: Text`) + 5;
+      const tr = state.update({ changes: { from: note, insert: ' retyped' } });
+      state = tr.state;
+      r.render(state.doc.toString(), lineChangesOf([tr]), changeDocs([tr]));
+      expect(r.isBuilding).toBe(false);
+      const fresh = renderer();
+      fresh.r.renderFull(state.doc.toString());
+      expect(normalise(mount.innerHTML)).toBe(normalise(fresh.mount.innerHTML));
+    } finally {
+      vi.unstubAllGlobals();
+    }
+  });
+
+  it.each([
+    [
+      'a note defined further down',
+      `${Array.from({ length: 40 }, (_, i) => `Note[^n${i}].`).join('\n\n')}\n\n`,
+      '[^n0]: Defined late.',
+    ],
+    ['a link reference defined further down', 'A [link][far] here.\n\n', '[far]: https://example.com/far'],
+    ['a paragraph the head cuts off', `${'a line of one paragraph\n'.repeat(400)}\n`, ''],
+    ['a line longer than the head', `${'word '.repeat(20_000)}\n\n`, ''],
+  ])('the first lines show before the rest is parsed and are put right once it is: %s', (_, top, bottom) => {
+    const runIdle = heldIdle();
+    try {
+      const { mount, r } = renderer();
+      const text = `${top}${longDoc(17)}\n\n${bottom}\n`;
+      r.renderInParts(text, (finish) => finish());
+      expect(mount.firstElementChild).not.toBeNull();
+      expect(r.isBuilding).toBe(true);
+      while (runIdle());
+      expect(r.isBuilding).toBe(false);
+      const fresh = renderer();
+      fresh.r.renderFull(text);
+      expect(normalise(mount.innerHTML)).toBe(normalise(fresh.mount.innerHTML));
+    } finally {
+      vi.unstubAllGlobals();
+    }
+  });
 
   // Notes of each kind after enough text to be rendered in parts; the notes are rendered and read
   // a few at a time, and one that does not read back as written sends the whole list the long way.

@@ -5,6 +5,7 @@ import { EventBus } from '../core/event-bus';
 import type { BusEvents } from '../core/events';
 import { Logger } from '../core/logger';
 import { BlockParser, createNode, type ParseResult } from '../markdown';
+import { LazyImport } from '../core/lazy-import';
 import { editorChange } from '../editor/source-editor';
 import {
   PREVIEW_LIMIT_CHARS,
@@ -13,6 +14,8 @@ import {
   tooLongNotice,
   type PreviewOptions,
 } from './preview-pane';
+import type { RendererCode } from './renderer-code';
+import { pageRendererCode } from '../dialect/preview-chunk';
 
 type Rendered = BusEvents['preview:rendered'];
 
@@ -32,14 +35,14 @@ class BoomParser extends BlockParser {
   }
 }
 
-function setup(options: PreviewOptions = {}, debug = false) {
+function setup(options: Partial<PreviewOptions> = {}, debug = false, rendererCode = pageRendererCode) {
   document.body.innerHTML = '<div class="dreva-preview"><div class="dreva-render"></div></div>';
   const mount = document.querySelector('.dreva-render') as HTMLElement;
   const logger = new Logger(false);
   const bus = new EventBus(debug, '[dreva]', logger);
   let isDark = false;
   const theme = { getTheme: () => ({ isDark }) };
-  const pane = new PreviewPane(mount, theme, bus, logger, options);
+  const pane = new PreviewPane(mount, theme, bus, logger, { ...options, rendererCode });
   const events: Rendered[] = [];
   bus.on('preview:rendered', (p) => events.push(p));
   let state = EditorState.create({ doc: '' });
@@ -204,5 +207,62 @@ describe('PreviewPane', () => {
     vi.advanceTimersByTime(100);
     expect(events.length).toBe(1);
     expect(pane.getStore()).toBeNull();
+  });
+});
+
+describe('PreviewPane before the renderer is loaded', () => {
+  beforeEach(() => vi.useFakeTimers());
+  afterEach(() => vi.useRealTimers());
+
+  // A renderer chunk that arrives when the test says so, and the number of times it was asked for.
+  function heldRenderer() {
+    let arrive!: () => void;
+    let asked = 0;
+    const arrived = new Promise<void>((done) => (arrive = done));
+    const code = new LazyImport<RendererCode>(async () => {
+      asked++;
+      await arrived;
+      return pageRendererCode.load();
+    });
+    return { code, arrive, asked: () => asked };
+  }
+
+  it('asks for it after the first frame, then renders the latest text once', async () => {
+    const held = heldRenderer();
+    const { events, editor, mount, pane } = setup({}, false, held.code);
+    editor.mountedWith('# One');
+    editor.change(0, 5, '# Two\n\ntext');
+    expect(held.asked()).toBe(0);
+    await vi.advanceTimersByTimeAsync(100);
+    expect([held.asked(), events.length, mount.childElementCount, pane.getStore()]).toEqual([1, 0, 0, null]);
+    held.arrive();
+    await vi.advanceTimersByTimeAsync(100);
+    expect(events.map((e) => e.toc.map((t) => t.text))).toEqual([['Two']]);
+    expect(mount.querySelector('p')?.textContent).toBe('text');
+    expect(pane.getStore()).not.toBeNull();
+  });
+
+  it('builds nothing when destroyed before it arrives', async () => {
+    const held = heldRenderer();
+    const { events, editor, mount, pane } = setup({}, false, held.code);
+    editor.mountedWith('# One');
+    await vi.advanceTimersByTimeAsync(100);
+    pane.destroy();
+    held.arrive();
+    await vi.advanceTimersByTimeAsync(100);
+    expect([events.length, mount.childElementCount]).toEqual([0, 0]);
+  });
+
+  it('logs a chunk that fails to load and shows nothing', async () => {
+    const { editor, events, logger, mount } = setup(
+      {},
+      false,
+      new LazyImport<RendererCode>(() => Promise.reject(new Error('offline'))),
+    );
+    const logged = vi.spyOn(logger, 'logE');
+    editor.mountedWith('# One');
+    await vi.advanceTimersByTimeAsync(100);
+    expect(logged).toHaveBeenCalledWith(expect.stringContaining('renderer'), expect.any(Error));
+    expect([events.length, mount.childElementCount]).toEqual([0, 0]);
   });
 });

@@ -5,13 +5,11 @@ import type { BlockParser, InlineParser, SyntaxOptions } from '../markdown';
 import { afterPaint } from './after-paint';
 import { debounce, type Debounced } from './debounce';
 import type { PreviewEngines } from './engines';
+import { pageHighlighter } from './highlight';
 import { changeDocs, lineChangesOf } from './line-changes';
-import {
-  PARTED_RENDER_CHARS,
-  PreviewRenderer,
-  type RenderResult,
-  type ThemeSource,
-} from './preview-renderer';
+import type { PreviewRenderer, RenderResult, ThemeSource } from './preview-renderer';
+import { PARTED_RENDER_CHARS, RENDERER_FAILED, type RendererCode } from './renderer-code';
+import type { LazyImport } from '../core/lazy-import';
 
 /**
  * Quiet time after the last edit before the preview renders: long enough that a burst of typing
@@ -45,6 +43,8 @@ export const RENDER_FAILED = 'preview render failed:';
 
 /** The editor shell's `preview` option. */
 export interface PreviewOptions {
+  /** The renderer's chunk, with the Markdown dialect shown. */
+  rendererCode: LazyImport<RendererCode>;
   maxWidth?: number | string | null;
   engines?: PreviewEngines;
   transformerEngineOptions?: {
@@ -64,7 +64,12 @@ export class PreviewPane {
   private readonly debug: boolean;
   private readonly mount: HTMLElement;
   private readonly scrollEl: HTMLElement;
-  private readonly renderer: PreviewRenderer;
+  // Null until the renderer's chunk is in: the changes wait for it.
+  private renderer: PreviewRenderer | null = null;
+  private readonly rendererReady: Promise<PreviewRenderer | null>;
+  private engines: PreviewEngines | undefined;
+  // Whether a change came before the renderer was there.
+  private changedBeforeRenderer = false;
   // The latest change, its text read only by a render: a burst of keystrokes inside the debounce
   // joins a long document once.
   private lastChange: Change = { markdown: '' };
@@ -73,9 +78,14 @@ export class PreviewPane {
   private readonly offs = new Set<() => void>();
   // A long document's first render waits for the editor's first frame to be painted.
   private cancelFirstRender: (() => void) | null = null;
+  // A first render waiting for the frame after the text: what starts it now instead.
+  private startFirstRender: (() => void) | null = null;
+  // A long first render waiting for the code highlighter: settles once it has started.
+  private highlighterWait: Promise<void> | null = null;
   // Edits that came while the renderer was still mounting a render in parts.
   private renderAfterBuild = false;
   private cancelPreload: (() => void) | null;
+  private cancelLoad: (() => void) | null = null;
   // Whether the mount holds the notice of a document past the limit instead of a preview.
   private tooLong = false;
   private destroyed = false;
@@ -85,7 +95,7 @@ export class PreviewPane {
     theme: ThemeSource,
     eventBus: EventBus,
     logger: Logger,
-    options: PreviewOptions = {},
+    options: PreviewOptions,
   ) {
     const opts: PreviewOptions = { ...options };
     this.eventBus = eventBus;
@@ -95,16 +105,26 @@ export class PreviewPane {
     this.scheduleRender = debounce(() => this.flushRender(), RENDER_DEBOUNCE_MS);
     const parent = mount.parentElement;
     this.scrollEl = parent && parent.classList.contains(PREVIEW_SCROLL_CLASS) ? parent : mount;
-    this.renderer = new PreviewRenderer({
-      mount,
-      theme,
-      eventBus,
-      logger,
-      inlineParsers: opts.transformerEngineOptions?.inlineParsers,
-      blockParsers: opts.transformerEngineOptions?.blockParsers,
-      syntaxOptions: opts.transformerEngineOptions?.syntaxOptions,
-      engines: opts.engines,
-    });
+    this.engines = opts.engines;
+    const create = ({ PreviewRenderer, dialect }: RendererCode): PreviewRenderer | null => {
+      if (this.destroyed) return null;
+      this.renderer = new PreviewRenderer({
+        mount,
+        dialect,
+        theme,
+        eventBus,
+        logger,
+        inlineParsers: opts.transformerEngineOptions?.inlineParsers,
+        blockParsers: opts.transformerEngineOptions?.blockParsers,
+        syntaxOptions: opts.transformerEngineOptions?.syntaxOptions,
+        engines: this.engines,
+      });
+      return this.renderer;
+    };
+    const loaded = opts.rendererCode.current;
+    this.rendererReady = loaded
+      ? Promise.resolve(create(loaded))
+      : this.loadRenderer(opts.rendererCode, create);
     const rerender = () => {
       if (this.lastMarkdown !== '') this.onEditorChange(this.lastMarkdown);
     };
@@ -117,32 +137,78 @@ export class PreviewPane {
       this.scrollEl.classList.add(CONSTRAINED_CLASS);
     }
     this.offs.add(eventBus.on('preview:force-refresh', () => this.forceRefresh()));
-    // The code highlighter is not needed for the first frame: it loads after it.
+    // The code highlighter is not needed for the first frame: it loads after it, beside the renderer.
     this.cancelPreload = afterPaint(() => {
       this.cancelPreload = null;
-      this.renderer.loadHighlighter()?.catch((error: unknown) => this.logger.logE(HIGHLIGHTER_FAILED, error));
+      pageHighlighter.load().catch((error: unknown) => this.logger.logE(HIGHLIGHTER_FAILED, error));
     });
+  }
+
+  // The renderer's chunk is fetched once the first frame is painted; the changes that came
+  // meanwhile render when it is in.
+  private loadRenderer(
+    code: LazyImport<RendererCode>,
+    create: (code: RendererCode) => PreviewRenderer | null,
+  ): Promise<PreviewRenderer | null> {
+    return new Promise<void>((painted) => {
+      this.cancelLoad = afterPaint(painted);
+    })
+      .then(() => {
+        this.cancelLoad = null;
+        return code.load();
+      })
+      .then(create)
+      .then(
+        (renderer) => {
+          if (renderer && this.changedBeforeRenderer) this.onEditorChange(this.lastChange);
+          return renderer;
+        },
+        (error: unknown) => {
+          this.logger.logE(RENDERER_FAILED, error);
+          return null;
+        },
+      );
   }
 
   /** The parser store of the editor's current text (a pending render runs first), or null. */
   getStore(): unknown {
     this.scheduleRender.flush();
-    return this.renderer.getStore();
+    return this.renderer?.getStore() ?? null;
+  }
+
+  /**
+   * Brings the preview to the editor's text at once, for what reads the whole of it (an export):
+   * the edits waiting for the debounce, the rest of a render in parts and the edits made meanwhile.
+   */
+  async settle(): Promise<void> {
+    const renderer = await this.rendererReady;
+    if (!renderer) return;
+    this.startFirstRender?.();
+    await this.highlighterWait;
+    if (this.destroyed) return;
+    this.scheduleRender.flush();
+    renderer.finishBuild();
   }
 
   /** Draws the diagrams and charts of a copy of the preview for an export in the light palette. */
-  drawForExport(copy: HTMLElement): Promise<void> {
-    return this.renderer.drawForExport(copy);
+  async drawForExport(copy: HTMLElement): Promise<void> {
+    await (await this.rendererReady)?.drawForExport(copy);
   }
 
   /** Replaces the on-demand engines. */
   setEngines(engines: PreviewEngines | undefined): void {
-    this.renderer.setEngines(engines);
+    this.engines = engines;
+    this.renderer?.setEngines(engines);
   }
 
   /** Takes a new text and its transactions; renders at once while nothing is shown, else debounced. */
   onEditorChange(markdown: string | Change, transactions?: readonly Transaction[] | null): void {
     this.lastChange = typeof markdown === 'string' ? { markdown } : markdown;
+    if (!this.renderer) {
+      // The first render takes the whole text: there is nothing to apply the edits to.
+      this.changedBeforeRenderer = true;
+      return;
+    }
     if (transactions && transactions.length > 0) this.pendingTransactions.push(...transactions);
     // Not the length of the child list: that counts every block of a long document.
     if (this.mount.firstElementChild === null && !this.renderer.isBuilding) {
@@ -153,10 +219,20 @@ export class PreviewPane {
         return;
       }
       // The text shows in the editor first; the preview follows in parts.
-      this.cancelFirstRender = afterPaint(() => {
+      const start = () => {
         this.cancelFirstRender = null;
+        this.startFirstRender = null;
         this.flushRender();
-      });
+      };
+      const cancel = afterPaint(start);
+      this.cancelFirstRender = () => {
+        cancel();
+        this.startFirstRender = null;
+      };
+      this.startFirstRender = () => {
+        cancel();
+        start();
+      };
       return;
     }
     this.scheduleRender();
@@ -173,57 +249,61 @@ export class PreviewPane {
     this.cancelFirstRender?.();
     this.cancelFirstRender = null;
     this.cancelPreload?.();
+    this.cancelLoad?.();
     for (const off of this.offs) off();
     this.offs.clear();
-    this.renderer.destroy();
+    this.renderer?.destroy();
   }
 
   private flushRender(): void {
+    const renderer = this.renderer;
+    if (!renderer) return;
     // The edits wait for the render in parts, and then apply to the whole of it.
-    if (this.renderer.isBuilding) {
+    if (renderer.isBuilding) {
       this.renderAfterBuild = true;
       return;
     }
     const change = this.lastChange;
     const transactions = this.pendingTransactions;
     this.pendingTransactions = [];
-    if (this.limited(change)) return;
+    if (this.limited(renderer, change)) return;
     if (this.mount.firstElementChild === null) {
       // A long text is not rendered twice: its code waits for the highlighter.
-      const loading = change.markdown.length >= PARTED_RENDER_CHARS ? this.renderer.loadHighlighter() : null;
+      const loading = change.markdown.length >= PARTED_RENDER_CHARS ? renderer.loadHighlighter() : null;
       if (!loading) {
-        this.renderFirst(change);
+        this.renderFirst(renderer, change);
         return;
       }
       // Meanwhile an edit renders nothing: this render takes the latest text.
       this.cancelFirstRender = () => {};
       const go = () => {
         this.cancelFirstRender = null;
+        this.highlighterWait = null;
         this.pendingTransactions = [];
-        if (!this.destroyed) this.renderFirst(this.lastChange);
+        if (!this.destroyed) this.renderFirst(renderer, this.lastChange);
       };
-      loading.then(go, (error: unknown) => {
+      this.highlighterWait = loading.then(go, (error: unknown) => {
         this.logger.logE(HIGHLIGHTER_FAILED, error);
         go();
       });
       return;
     }
-    this.run(false, () =>
-      this.renderer.render(change, lineChangesOf(transactions), changeDocs(transactions)),
+    this.run(renderer, false, () =>
+      renderer.render(change, lineChangesOf(transactions), changeDocs(transactions)),
     );
   }
 
-  private renderFirst(change: Change): void {
+  private renderFirst(renderer: PreviewRenderer, change: Change): void {
     try {
-      this.renderer.renderInParts(change.markdown, (finish) => this.built(change, finish));
+      renderer.renderInParts(change.markdown, (finish) => this.built(renderer, change, finish));
     } catch (error) {
-      this.failed(error);
+      this.failed(renderer, error);
     }
   }
 
   // The end of a render in parts: announced like any render, then the edits made meanwhile.
-  private built(change: Change, finish: () => RenderResult): void {
-    this.run(false, finish, change);
+  private built(renderer: PreviewRenderer, change: Change, finish: () => RenderResult): void {
+    this.run(renderer, false, finish, change);
     if (!this.renderAfterBuild) return;
     this.renderAfterBuild = false;
     this.flushRender();
@@ -231,7 +311,7 @@ export class PreviewPane {
 
   // Shows the notice instead of a text past the limit, and takes it away again for a shorter one;
   // true while it shows.
-  private limited(change: Change): boolean {
+  private limited(renderer: PreviewRenderer, change: Change): boolean {
     // The editor's document tells its length without joining it.
     const length = change.doc?.length ?? change.markdown.length;
     if (length <= PREVIEW_LIMIT_CHARS) {
@@ -239,7 +319,7 @@ export class PreviewPane {
       this.tooLong = false;
       return false;
     }
-    this.renderer.resetSession();
+    renderer.resetSession();
     const notice = this.mount.ownerDocument.createElement('p');
     notice.className = TOO_LONG_CLASS;
     notice.textContent = tooLongNotice(length);
@@ -257,30 +337,37 @@ export class PreviewPane {
     return true;
   }
 
-  private failed(error: unknown): void {
+  private failed(renderer: PreviewRenderer, error: unknown): void {
     // The mount may be half updated: forget the session so the next render rebuilds it.
     this.logger.logE(RENDER_FAILED, error);
-    this.renderer.resetSession();
+    renderer.resetSession();
   }
 
   private forceRefresh(): void {
-    if (this.lastMarkdown === '') return;
+    const renderer = this.renderer;
+    // Without the renderer nothing is shown yet: its first render takes the latest text.
+    if (!renderer || this.lastMarkdown === '') return;
     this.scheduleRender.cancel();
     this.renderAfterBuild = false;
     this.pendingTransactions = [];
-    if (this.limited(this.lastChange)) return;
+    if (this.limited(renderer, this.lastChange)) return;
     const top = this.scrollEl.scrollTop;
-    this.run(true, () => this.renderer.renderFull(this.lastMarkdown));
+    this.run(renderer, true, () => renderer.renderFull(this.lastMarkdown));
     this.scrollEl.scrollTop = top;
   }
 
-  private run(forced: boolean, render: () => RenderResult, change = this.lastChange): void {
+  private run(
+    renderer: PreviewRenderer,
+    forced: boolean,
+    render: () => RenderResult,
+    change = this.lastChange,
+  ): void {
     const start = this.debug ? performance.now() : 0;
     let result: RenderResult;
     try {
       result = render();
     } catch (error) {
-      this.failed(error);
+      this.failed(renderer, error);
       return;
     }
     const elapsed = this.debug ? performance.now() - start : 0;
@@ -295,7 +382,7 @@ export class PreviewPane {
       },
       ast: result.ast,
       blocks: result.blocks,
-      toc: this.renderer.getToc(),
+      toc: renderer.getToc(),
       partial: result.partial,
       changedStartLines: forced ? [] : (result.changedStartLines ?? []),
       ...(this.debug ? { [result.partial ? 'incrementalRenderMs' : 'fullRenderMs']: elapsed } : {}),

@@ -2,6 +2,7 @@
 import { describe, expect, it, vi } from 'vitest';
 import { EventBus } from '../core/event-bus';
 import { Logger } from '../core/logger';
+import { PREVIEW_DIALECT } from '../dialect/preview-dialect';
 import type { PreviewEngines } from './engines';
 import hljs from 'highlight.js/lib/common';
 import { LazyHighlighter } from './highlight';
@@ -16,6 +17,7 @@ function setup(engines?: PreviewEngines) {
   let isDark = false;
   const renderer = new PreviewRenderer({
     mount,
+    dialect: PREVIEW_DIALECT,
     theme: { getTheme: () => ({ isDark }) },
     eventBus: bus,
     logger: new Logger(),
@@ -43,6 +45,7 @@ describe('PreviewRenderer', () => {
     const highlighter = new LazyHighlighter(() => Promise.resolve(hljs));
     const renderer = new PreviewRenderer({
       mount,
+      dialect: PREVIEW_DIALECT,
       theme: { getTheme: () => ({ isDark: false }) },
       eventBus: bus,
       logger: new Logger(),

@@ -19,6 +19,7 @@ import { codeSourceIn } from './code-source';
 import {
   applyPlan,
   planFullSteps,
+  reorderMount,
   syncDomFull,
   type BlockRenderer,
   type PlannedBlock,
@@ -35,13 +36,12 @@ import { spliceChangedLines, type ChangeDocs } from './line-changes';
 import { withRenderedHtml, type MountedBlock } from './mounted-block';
 import { partsBuiltInSteps, type PartsBuilt } from './notes-in-parts';
 import { buildTocTree, tocItemOf, TocPlaces, type TocItem } from './outline';
-import { placeholderCodec, remoteImageBuilders, type PlaceholderParserOptions } from './placeholder-codec';
+import type { PreviewDialect } from './preview-dialect';
 import { rethemeRemoteImages } from './remote-images';
 import { RenderSession } from './render-session';
-import { DEFAULT_TABLES } from '../dialect/tables';
+import { PARTED_RENDER_CHARS } from './renderer-code';
 
-/** A text this long into an empty mount is rendered in parts (`renderInParts`), in UTF-16 units. */
-export const PARTED_RENDER_CHARS = 256 * 1024;
+export { PARTED_RENDER_CHARS };
 /** The source lines whose blocks a render in parts mounts at once: more than a window shows. */
 export const FIRST_PART_LINES = 300;
 /** How many top-level blocks one step of a render in parts parses. */
@@ -50,6 +50,8 @@ const PARSE_STEP = 8;
 const MOUNT_PART_FIRST = 1024;
 /** A part that mounted and laid out in less than this (ms) doubles; one past twice it halves. */
 const MOUNT_PART_MS = 300;
+/** The most UTF-16 units of a long text's first lines that are parsed on their own: a long line is cut. */
+const HEAD_CHARS = 64 * 1024;
 
 /** Diagnostic area of full renders. */
 export const LOG_FULL = 'render:full';
@@ -70,6 +72,8 @@ export interface ThemeSource {
 /** What a renderer is built with. */
 export interface PreviewRendererOptions {
   mount: HTMLElement;
+  /** The Markdown dialect shown. */
+  dialect: PreviewDialect;
   theme: ThemeSource;
   eventBus: EventBus;
   logger: Logger;
@@ -113,6 +117,7 @@ export class PreviewRenderer {
   private readonly eventBus: EventBus;
   private readonly logger: Logger;
   private readonly theme: ThemeSource;
+  private readonly dialect: PreviewDialect;
   private readonly userSyntax: SyntaxOptions;
   private readonly graphs: GraphHydrator;
   private readonly transformer: MarkdownTransformer;
@@ -139,11 +144,12 @@ export class PreviewRenderer {
     this.theme = options.theme;
     this.userSyntax = options.syntaxOptions ?? {};
     this.highlighter = options.highlighter ?? pageHighlighter;
-    this.graphs = new GraphHydrator(this.mount, placeholderCodec);
+    this.dialect = options.dialect;
+    this.graphs = new GraphHydrator(this.mount, this.dialect.placeholders);
     // The hydrator knows the engines before the options are built: they decide the remote hosts.
     this.graphs.setEngines(options.engines);
     this.transformer = new MarkdownTransformer({
-      tables: DEFAULT_TABLES,
+      tables: this.dialect.tables,
       inlineParsers: options.inlineParsers,
       blockParsers: options.blockParsers,
       syntaxOptions: this.buildSyntaxOptions(),
@@ -239,8 +245,9 @@ export class PreviewRenderer {
   }
 
   /**
-   * Renders a long text into an empty mount in parts, the blocks of its first lines at once and
-   * the rest in idle slices, so the top of the preview shows while the rest is built. `done`
+   * Renders a long text into an empty mount in parts, the blocks of its first lines at once (from
+   * a parse of those lines, put right once the whole is parsed) and the rest in idle slices, so
+   * the top of the preview shows while the rest is built. `done`
    * gets, once every block is planned, what mounts the last ones and answers the result (or
    * throws what the build threw). The mount ends as `renderFull` leaves it. Anything else is
    * rendered at once, within `done`.
@@ -265,7 +272,8 @@ export class PreviewRenderer {
         this.draining = false;
       }
     };
-    this.building.start(steps);
+    // The first step shows the first lines at once; the rest follows in idle slices.
+    if (!steps.next().done) this.building.start(steps);
   }
 
   /** Whether a render in parts is still parsing or mounting blocks. */
@@ -278,13 +286,17 @@ export class PreviewRenderer {
     this.finishBuilding?.();
   }
 
-  // The steps of a render in parts: the parse, a few top-level blocks a step; the first lines'
-  // blocks mounted in one step; the rest planned a block a step and mounted at the end, within
-  // `done`. The steps run nothing else in between: edits wait for `done`.
+  // The steps of a render in parts: the first lines' blocks from a parse of those lines alone,
+  // mounted in the first step; the parse, a few top-level blocks a step; the first lines' blocks
+  // of the whole parse put in place of those that differ, in one step; the rest planned a block a
+  // step and mounted at the end, within `done`. The steps run nothing else in between: edits wait
+  // for `done`.
   private *partSteps(markdown: string, done: (finish: () => RenderResult) => void): Generator<void> {
     let finish: () => RenderResult;
     try {
       this.beforeFullParse(markdown);
+      const head = this.mountHead(markdown);
+      yield;
       const lines = splitLines(markdown);
       const parsing = this.transformer.parseSteps(markdown, PARSE_STEP);
       let parsed = parsing.next();
@@ -293,19 +305,25 @@ export class PreviewRenderer {
       const renderBlock = this.afterFullParse(tree);
       // A long notes list is rendered and read a few notes a step; its block is planned empty.
       const notes = yield* this.lastBlockInParts(tree);
+      // The head's elements whose HTML the whole parse gives again stay.
       const steps = planFullSteps(
         this.mount,
         tree,
         notes ? (node) => (node === notes.node ? notes.shell : renderBlock(node)) : renderBlock,
-        [],
+        head.blocks,
+        head.elements,
       );
       const plan: PlannedBlock[] = [];
       // Not a for-of: leaving one would close the steps.
       for (let next = steps.next(); !next.done; next = steps.next()) {
         plan.push(next.value);
-        this.mount.append(next.value.element);
         if (next.value.block.endLine >= FIRST_PART_LINES) break;
       }
+      reorderMount(
+        this.mount,
+        plan.map((p) => p.element),
+        head.elements,
+      );
       const shown = plan.length;
       yield;
       for (let next = steps.next(); !next.done; next = steps.next()) {
@@ -391,6 +409,25 @@ export class PreviewRenderer {
     }
   }
 
+  // The blocks of the first lines, rendered from a parse of those lines alone and mounted. What
+  // lies further down (reference and note definitions, the end of a block cut off) can change
+  // them: the whole parse replaces those that differ. The head's own notes section is left out.
+  private mountHead(markdown: string): { blocks: MountedBlock[]; elements: Element[] } {
+    const tree = this.transformer.parse(markdown.slice(0, headEnd(markdown, FIRST_PART_LINES, HEAD_CHARS)));
+    const render = this.blockRenderer(tree);
+    const blocks: MountedBlock[] = [];
+    const elements: Element[] = [];
+    const part = this.mount.ownerDocument.createDocumentFragment();
+    for (const planned of planFullSteps(this.mount, tree, render, [])) {
+      if (planned.block.node.props?.synthesized === true) continue;
+      blocks.push(planned.block);
+      elements.push(planned.element);
+      part.appendChild(planned.element);
+    }
+    this.mount.append(part);
+    return { blocks, elements };
+  }
+
   private cancelBuild(): void {
     this.building.cancel();
     this.finishBuilding = null;
@@ -417,6 +454,10 @@ export class PreviewRenderer {
     this.lastAst = tree;
     this.forgetToc();
     this.headingTexts = new WeakMap();
+    return this.blockRenderer(tree);
+  }
+
+  private blockRenderer(tree: AstNode): BlockRenderer {
     const store = storeOf(tree);
     const ctx = store ? this.transformer.createRenderContext(store as never) : null;
     return (node: AstNode) => (ctx ? this.transformer.renderBlockWithContext(node, ctx) : '');
@@ -532,7 +573,7 @@ export class PreviewRenderer {
     let top: Element | null = block;
     while (top && top.parentElement !== this.mount) top = top.parentElement;
     const node = top ? this.session.blocks[this.session.elements.indexOf(top)]?.node : undefined;
-    return node ? codeSourceIn(node, block) : null;
+    return node ? codeSourceIn(node, block, this.dialect.code) : null;
   }
 
   /** The mount element. */
@@ -614,24 +655,12 @@ export class PreviewRenderer {
   private onThemeChange(): void {
     this.syncDarkFromTheme();
     const isDark = this.transformer.isDark;
-    rethemeRemoteImages(
-      this.mount,
-      isDark,
-      remoteImageBuilders(() => this.parserOptions()),
-    );
+    rethemeRemoteImages(this.mount, isDark, this.dialect.remoteImages(this.transformer.registry));
     this.graphs.retheme(isDark);
   }
 
   private syncDarkFromTheme(): void {
     this.transformer.isDark = this.theme.getTheme().isDark;
-  }
-
-  private parserOptions(): PlaceholderParserOptions {
-    const registry = this.transformer.registry;
-    return {
-      math: (registry.getBlockParser('math_block')?.getOptions() ?? {}) as PlaceholderParserOptions['math'],
-      code: (registry.getBlockParser('code')?.getOptions() ?? {}) as PlaceholderParserOptions['code'],
-    };
   }
 
   private hosts(): EngineHosts {
@@ -685,4 +714,16 @@ export function appendLines(oldLines: readonly string[], oldText: string, piece:
   if (oldText.endsWith('\n')) return [...oldLines, ...splitLines(piece)];
   const last = oldLines[oldLines.length - 1] ?? '';
   return [...oldLines.slice(0, -1), ...splitLines(last + piece)];
+}
+
+// Where the first LINES lines of a text end, their last line break included, and at most MOST
+// units in.
+function headEnd(text: string, lines: number, most: number): number {
+  let at = 0;
+  for (let n = 0; n < lines && at < text.length; n++) {
+    const next = text.indexOf('\n', at);
+    if (next < 0 || next >= most) return Math.min(text.length, most);
+    at = next + 1;
+  }
+  return at;
 }

@@ -77,6 +77,19 @@ describe('RenderSession worked example', () => {
   });
 });
 
+describe('RenderSession keeps an element of unchanged lines', () => {
+  it('only while the numbers the document hands it stay the same', () => {
+    // A note referred to first above "b[^y]" moves its reference to number 2.
+    const text = 'a\n\nb[^y]\n\nc\n\nd\n\ne\n\n[^x]: X\n\n[^y]: Y';
+    const { transformer, mount, session } = setup(text);
+    const lines = splitLines(text);
+    lines[0] = 'a[^x]';
+    const result = session.tryUpdate(mount, lines.slice(), transformer, logger, [retype(1)]);
+    expect(result.ok).toBe(true);
+    expect(stripHashes(mount.innerHTML)).toBe(stripHashes(setup(lines.join('\n')).mount.innerHTML));
+  });
+});
+
 describe('RenderSession refusals', () => {
   const para = 'one\n\ntwo\n\nthree';
   const cases: Array<{

@@ -1,4 +1,5 @@
 import {
+  blockMarks,
   EDIT_REFUSED,
   EditChecks,
   headingNodeTypes,
@@ -11,6 +12,7 @@ import {
   type Edit,
   type EditDecision,
   type EditParsers,
+  type InlineParsers,
   type LineChange,
   type LineRange,
   type LineView,
@@ -61,6 +63,7 @@ export interface UpdateResult {
 
 /** The transformer operations an incremental update uses. */
 export interface SessionTransformer extends EditParsers {
+  registry: EditParsers['registry'] & InlineParsers;
   renderBlock(node: AstNode, root: AstNode): string;
   /** Steps that build ahead what the first re-parse of a root would build. */
   prepareIncremental?(root: AstNode, step: number): Iterator<void, void, void> & Iterable<void>;
@@ -282,7 +285,10 @@ export class RenderSession {
         render,
         this.blocks.slice(lo, hi),
         oldElements.slice(lo, hi),
-        this.unlessRelinked(sameContent({ oldLines, newLines }), relinked),
+        this.unlessRelinked(
+          sameContent({ oldLines, newLines }, (node) => blockMarks(transformer.registry, node)),
+          relinked,
+        ),
       );
     } catch (error) {
       return fail(error instanceof Error && error.message ? error.message : FAIL.domSyncFailed);

@@ -4,6 +4,7 @@ import '../../../ui/styles/index.css';
 import { EventBus } from '../../../ui/core/event-bus';
 import type { BusEvents } from '../../../ui/core/events';
 import { Logger } from '../../../ui/core/logger';
+import { pageRendererCode } from '../../../ui/dialect/preview-chunk';
 import { exportHtml } from '../../../ui/export/export-html';
 import { exportPdf } from '../../../ui/export/export-pdf';
 import { copyToWechat } from '../../../ui/export/wechat-copy';
@@ -22,7 +23,10 @@ const theme = { getTheme: () => ({ isDark: dark }) };
 const rendered: BusEvents['preview:rendered'][] = [];
 bus.on('preview:rendered', (p) => rendered.push(p));
 const mount = document.querySelector<HTMLElement>('.dreva-render')!;
-const pane = new PreviewPane(mount, theme, bus, new Logger(), { engines: defaultPreviewEngines() });
+const pane = new PreviewPane(mount, theme, bus, new Logger(), {
+  rendererCode: pageRendererCode,
+  engines: defaultPreviewEngines(),
+});
 
 const page = window as unknown as { t: unknown; __testReady: boolean };
 page.t = {

@@ -4,6 +4,7 @@ import '../../../ui/styles/index.css';
 import { EventBus } from '../../../ui/core/event-bus';
 import type { BusEvents } from '../../../ui/core/events';
 import { Logger } from '../../../ui/core/logger';
+import { pageRendererCode } from '../../../ui/dialect/preview-chunk';
 import { interceptLinkClicks } from '../../../ui/preview/link-clicks';
 import { SourceEditor } from '../../../ui/editor/source-editor';
 import { defaultPreviewEngines } from '../../../ui/preview/engine-loaders';
@@ -46,7 +47,10 @@ const theme = { getTheme: () => ({ isDark: dark }) };
 const mount = document.querySelector<HTMLElement>('.dreva-render')!;
 const rendered: BusEvents['preview:rendered'][] = [];
 bus.on('preview:rendered', (p) => rendered.push(p));
-const pane = new PreviewPane(mount, theme, bus, new Logger(), { engines: defaultPreviewEngines() });
+const pane = new PreviewPane(mount, theme, bus, new Logger(), {
+  rendererCode: pageRendererCode,
+  engines: defaultPreviewEngines(),
+});
 const editorMount = document.createElement('div');
 editorMount.style.height = '100%';
 document.querySelector('.dreva-editor')!.append(editorMount);
@@ -79,5 +83,5 @@ page.t = {
   },
 };
 
-// The editor announces its first text in a microtask; the pane renders it at once.
-queueMicrotask(() => (page.__testReady = true));
+// The editor announces its first text in a microtask; the pane renders it once its renderer is in.
+bus.once('preview:rendered', () => (page.__testReady = true));

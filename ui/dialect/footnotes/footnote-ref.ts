@@ -38,4 +38,9 @@ export class FootnoteRefParser extends InlineParser {
     const refIndex = typeof props.refIndex === 'number' ? props.refIndex : 1;
     return `<sup class="dreva-footnote-ref"><a href="#footnote-${num}" id="${footnoteRefAnchorId(num, refIndex)}">${num}</a></sup>`;
   }
+
+  // Its number and place among the references to its note.
+  override documentMark(node: AstNode): string {
+    return `${String(node.props?.num ?? '')}.${String(node.props?.refIndex ?? '')}`;
+  }
 }

@@ -1,11 +1,9 @@
 import { createNode, type AstNode } from '../../markdown/ast';
 import { BlockParser, type BlockParseContext, type ParseResult } from '../../markdown/parser';
-import { isFrontMatterFence, parseFrontMatterYaml } from './front-matter-yaml';
+import { FRONT_MATTER_KEY, FRONT_MATTER_TYPE, isFrontMatterFence } from './front-matter-keys';
+import { parseFrontMatterYaml } from './front-matter-yaml';
 
-/** Store key of the front matter mapping. */
-export const FRONT_MATTER_KEY = 'frontMatter';
-/** Node type of the front matter block. */
-export const FRONT_MATTER_TYPE = 'frontmatter';
+export { FRONT_MATTER_KEY, FRONT_MATTER_TYPE };
 
 /** The YAML block between two "---" lines at the document's start; renders nothing. */
 export class FrontmatterParser extends BlockParser {

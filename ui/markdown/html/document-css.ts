@@ -1,9 +1,9 @@
 // A document's CSS as it may enter the page: its style sheets apply inside the document's own
 // container alone, and no url() of it loads anything an image could not.
 import { isSafeUrl } from '../common/url';
+import { DOCUMENT_CLASS } from './document-class';
 
-/** Class of every element that holds rendered document content; document style sheets apply inside it alone. */
-export const DOCUMENT_CLASS = 'dreva-document';
+export { DOCUMENT_CLASS };
 
 // What an unsafe image reference becomes: a value every image property takes.
 const DROPPED_URL = 'none';

@@ -93,6 +93,21 @@ describe('deciding whether an edit is parsed again as a slice', () => {
     ['an opener that runs past the slice', 'p\n\nq\n\nr\n\ns\n\n%%\n\nt', 5, ['%% a'], 'slice-overrun'],
     ['a closing line typed below an anchored opening', '+++\n\np\n\nq\n\nr\n\ns', 7, ['+++'], 'front-matter'],
     ['the same closing line where no opening stands first', 'o\n\np\n\nq\n\nr\n\ns', 7, ['+++'], 'slice'],
+    // A neighbour defines the label again: its definition must not win over the first.
+    [
+      'a paragraph retyped above a later definition of a label',
+      '[a]\n\n[a]: /x\n\nm\n\np\n\nn\n\n[a]: /y\n\nq\n\nr',
+      7,
+      ['p2'],
+      'slice',
+    ],
+    [
+      'a paragraph retyped below a later definition of a label',
+      '[a]\n\n[a]: /x\n\n[a]: /y\nm\n\np\n\nn\n\nq',
+      8,
+      ['p2'],
+      'slice',
+    ],
   ])('%s: %s', (_name, before, line, lines, expected) => {
     expect(reason(decide(before, line, lines).decision)).toBe(expected);
   });

@@ -6,7 +6,7 @@ import type { ParserStore } from '../parser-store';
 import { BlockParser, type PartedRendering, type StoreReader } from '../parser';
 import { headingNodeTypes } from '../slugs';
 import { REF_PREFIX } from '../inline/link-reference';
-import type { HashRange, IncrementalResult } from './incremental-parser';
+import type { HashRange, IncrementalResult, ParsedSlice } from './incremental-parser';
 import type { LineChange, LineView } from './line-change';
 import {
   dirtyRange,
@@ -30,7 +30,12 @@ export interface SliceParsers {
 
 /** What deciding an edit asks of the transformer: the checks' needs and the slice's parse. */
 export interface EditParsers extends SliceParsers {
-  parseIncremental(root: AstNode, input: string | readonly string[], range: HashRange): IncrementalResult;
+  parseIncremental(
+    root: AstNode,
+    input: string | readonly string[],
+    range: HashRange,
+    parsed?: ParsedSlice,
+  ): IncrementalResult;
 }
 
 /** An edit of a parsed document: the tree, the lines before and after, the changed ranges. */
@@ -424,7 +429,12 @@ export class EditChecks {
     if (this.mayTouchAnchored(parsers, newLines, oldLines, slice, neighbours))
       return refuse(EDIT_REFUSED.frontMatter);
     if (range.prevHash && from > 0) range.previousLine = newLines[from - 1];
-    const inContext = parseInContext(parsers, newLines, from, to, neighbours, range);
+    let inContext: SliceContext | null;
+    try {
+      inContext = parseInContext(parsers, newLines, from, to, neighbours, range);
+    } catch (error) {
+      return refuse(failure(error));
+    }
     if (!inContext) return refuse(EDIT_REFUSED.sliceOverrun);
     if (
       neighbours.prev &&
@@ -457,10 +467,9 @@ export class EditChecks {
     for (const key of vanishing) rootStore.delete(key);
     let parsed: IncrementalResult;
     try {
-      parsed = parsers.parseIncremental(root, slice.length === 0 ? '' : slice, range);
+      parsed = parsers.parseIncremental(root, slice.length === 0 ? '' : slice, range, inContext);
     } catch (error) {
-      const message = error instanceof Error && error.message ? error.message : EDIT_REFUSED.parseFailed;
-      return refuse(message);
+      return refuse(failure(error));
     }
     // The definitions the slice holds now, each label once; a label that only looked defined
     // in the slice must have been let go before the parse.
@@ -489,8 +498,6 @@ export class EditChecks {
     for (const [key, before] of linkValues) {
       if (!sameReference(before, rootStore.get(key))) relinked.add(key.slice(REF_PREFIX.length));
     }
-    if (parsed.type !== 'delete' && !sameShape(parsed.nodes, inContext.blocks))
-      return refuse(EDIT_REFUSED.sliceOverrun);
     const at = parsed.at;
     const removed = parsed.removed;
     if (at === undefined || !removed) return refuse(EDIT_REFUSED.domSyncFailed);
@@ -567,13 +574,14 @@ function storeOf(root: AstNode): StoreReader | undefined {
 }
 
 /**
- * The slice is parsed on its own, but its neighbours in the real document can change it: an
- * unclosed fence, container or HTML block would run on into the next block (and a setext
- * underline or lazy line there would join it), an opener that found no closer inside the slice,
- * such as "$$", may find one further down, and a list or quote before it may take its lines in.
- * So the slice is parsed again between the two neighbours' lines: both must come out as they
- * were, no top-level paragraph line may be an opener that declined for want of its closer, and the
- * slice parsed alone must give the same blocks (see `sameShape`).
+ * The slice goes into the tree between its neighbours, and they can change it: an unclosed fence,
+ * container or HTML block would run on into the next block (and a setext underline or lazy line
+ * there would join it), an opener that found no closer inside the slice, such as "$$", may find
+ * one further down, and a list or quote before it may take its lines in. So the slice is parsed
+ * between the two neighbours' lines, once: both must come out as they were, and no top-level
+ * paragraph line may be an opener that declined for want of its closer. The neighbours are parsed
+ * for their shape alone: what they define stays theirs (a later definition of a note's label
+ * would take the note over), and their inline content is not parsed.
  * Gives the slice's blocks as parsed between the neighbours, or null when the slice does not
  * stand alone.
  */
@@ -594,8 +602,7 @@ export function parseInContext(
   const position = { startsDocument: start === 0, previousLine: start > 0 ? newLines[start - 1] : undefined };
   const set = parsers.createParseSet(position);
   const { blockParser } = set;
-  // Only the kinds and lengths are compared: the inline content is not parsed.
-  const blocks = blockParser.parseStructure(lines);
+  const blocks = blockParser.parseBetween(lines, prevLen, prevLen + (to - from));
   const first = prev ? blocks.shift() : undefined;
   const last = next ? blocks.pop() : undefined;
   if (prev && (!first || first.type !== prev.node.type || first.length !== prevLen)) return null;
@@ -637,11 +644,6 @@ export function headingPairs(
   return pairs;
 }
 
-/** Whether two runs of blocks have the same kinds and lengths. */
-export function sameShape(a: readonly AstNode[], b: readonly AstNode[]): boolean {
-  return a.length === b.length && a.every((n, i) => n.type === b[i].type && n.length === b[i].length);
-}
-
 /**
  * Whether lines outside the changed ranges are the same lines: comparing the ranges tells an
  * edit undone within one burst.
@@ -671,6 +673,11 @@ export function sectionParts(parsers: SliceParsers): PartedRendering | null {
 /** The parser that renders a block part by part, when its type has one. */
 export function partedRenderingOf(parsers: SliceParsers, node: AstNode | undefined): PartedRendering | null {
   return node ? (parsers.registry.getBlockParser(node.type)?.renderedInParts() ?? null) : null;
+}
+
+// The reason a parse that threw gives.
+function failure(error: unknown): string {
+  return error instanceof Error && error.message ? error.message : EDIT_REFUSED.parseFailed;
 }
 
 function isLinkKey(key: string): boolean {

@@ -1,5 +1,5 @@
 import type { AstNode } from '../ast';
-import { assignSlugsFor, createParseSet, slugsOn } from '../parse-set';
+import { assignSlugsFor, createParseSet, slugsOn, type ParseSet } from '../parse-set';
 import { ParserStore } from '../parser-store';
 import type { ParserRegistry } from '../registry';
 import { headingsOf, parentBase, reassignSlugFamilies, type SlugBaseCache } from '../slugs';
@@ -18,6 +18,12 @@ export interface HashRange {
   /** Where the caller last saw the two blocks among the root's children; checked, then used. */
   prevIndex?: number;
   nextIndex?: number;
+}
+
+/** A slice's top-level blocks as parsed, with the parse set that parsed them. */
+export interface ParsedSlice {
+  blocks: AstNode[];
+  set: ParseSet;
 }
 
 /** Kind of change an incremental parse made. */
@@ -133,9 +139,17 @@ export class IncrementalParser {
     private readonly bases?: SlugBaseCache,
   ) {}
 
-  /** Replaces the blocks between the two unchanged ones by the parse of input; root changes in place. */
-  parse(root: AstNode, input: string | readonly string[], range: HashRange): IncrementalResult {
-    const lines = typeof input === 'string' ? splitLines(input) : input;
+  /**
+   * Replaces the blocks between the two unchanged ones by the parse of input; root changes in
+   * place. `parsed`, when given, is that parse already made (input's blocks and their parse set),
+   * taken instead of a parse of its own.
+   */
+  parse(
+    root: AstNode,
+    input: string | readonly string[],
+    range: HashRange,
+    parsed?: ParsedSlice,
+  ): IncrementalResult {
     const inputEmpty = typeof input === 'string' ? input === '' : input.length === 0;
     const children = root.children ?? [];
     const wholeDocument = !range.prevHash && !range.nextHash;
@@ -143,11 +157,14 @@ export class IncrementalParser {
     const middle = children.slice(at, end);
     const op = detectOp(inputEmpty, middle.length);
     const startsDocument = !range.prevHash;
-    const { store, blockParser } = createParseSet(this.registry, {
-      startsDocument,
-      previousLine: startsDocument ? undefined : range.previousLine,
-    });
-    const fresh = op === 'delete' ? [] : blockParser.parseBlocks(lines);
+    const { store, blockParser } =
+      parsed?.set ??
+      createParseSet(this.registry, {
+        startsDocument,
+        previousLine: startsDocument ? undefined : range.previousLine,
+      });
+    const lines = () => (typeof input === 'string' ? splitLines(input) : input);
+    const fresh = op === 'delete' ? [] : (parsed?.blocks ?? blockParser.parseBlocks(lines()));
     const oldStore = root.props?.store;
     if (wholeDocument || !(oldStore instanceof ParserStore)) {
       const merged = [...children.slice(0, at), ...fresh, ...children.slice(end)];

@@ -2,7 +2,7 @@ import type { AstNode } from '../ast';
 import { escapeHtml, normalizeLabel } from '../common/text';
 import { renderLinkHtml, unescapeBackslashes } from '../common/url';
 import type { InlineParseContext, RenderContext } from '../parser';
-import type { ParserStore } from '../parser-store';
+import { REF_PREFIX, type ParserStore } from '../parser-store';
 import { findLinkTextEnd, scanLabelEnd, type BracketCache } from './link-brackets';
 
 /** A link reference definition as the store keeps it. */
@@ -20,8 +20,7 @@ export interface ReferenceCandidate {
   children: AstNode[];
 }
 
-/** Prefix of the store keys of link reference definitions. */
-export const REF_PREFIX = 'ref_';
+export { REF_PREFIX };
 
 /** The definition stored for a normalised label, if any. */
 export function lookupReference(store: ParserStore, refKey: string): LinkReference | undefined {

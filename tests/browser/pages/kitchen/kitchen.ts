@@ -7,6 +7,7 @@ import { Decoration, type DecorationSet, EditorView, WidgetType } from '@codemir
 import { EventBus } from '../../../../ui/core/event-bus';
 import type { BusEvents } from '../../../../ui/core/events';
 import { Logger } from '../../../../ui/core/logger';
+import { pageRendererCode } from '../../../../ui/dialect/preview-chunk';
 import { SourceEditor } from '../../../../ui/editor/source-editor';
 import { defaultPreviewEngines } from '../../../../ui/preview/engine-loaders';
 import { PreviewPane } from '../../../../ui/preview/preview-pane';
@@ -92,7 +93,10 @@ export function createKitchen(root: HTMLElement, images: KitchenImages): Kitchen
   theme.setTheme('default');
   const rendered: BusEvents['preview:rendered'][] = [];
   bus.on('preview:rendered', (p) => rendered.push(p));
-  new PreviewPane(chrome.render, theme, bus, logger, { engines: defaultPreviewEngines() });
+  new PreviewPane(chrome.render, theme, bus, logger, {
+    rendererCode: pageRendererCode,
+    engines: defaultPreviewEngines(),
+  });
   const text = MARKDOWN.replaceAll('KITCHEN-IMG-WIDE', images.wide)
     .replaceAll('KITCHEN-IMG-ICON', images.icon)
     .replaceAll('KITCHEN-IMG-CARD', images.card);
