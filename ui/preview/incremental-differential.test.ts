@@ -1,6 +1,6 @@
 // @vitest-environment happy-dom
 import { EditorState, type Transaction } from '@codemirror/state';
-import { describe, expect, it, vi } from 'vitest';
+import { afterEach, describe, expect, it, vi } from 'vitest';
 import { EventBus } from '../core/event-bus';
 import { Logger } from '../core/logger';
 import { pageRendererCode } from '../dialect/preview-chunk';
@@ -77,6 +77,12 @@ const DEFINITION = /^\[\^?[a-z]+\]:/;
 const normalise = (html: string) =>
   html.replace(/\s+data-hash="[^"]*"/g, '').replace(/dreva-(tabs|collapse)-\d+/g, 'dreva-$1-N');
 
+// Renderers listen on the document: the ones a test made are destroyed after it, so their mounts go.
+const made: PreviewRenderer[] = [];
+afterEach(() => {
+  for (const r of made.splice(0)) r.destroy();
+});
+
 function renderer() {
   document.body.innerHTML = '';
   const mount = document.createElement('div');
@@ -88,6 +94,7 @@ function renderer() {
     eventBus: new EventBus(false, '', new Logger()),
     logger: new Logger(),
   });
+  made.push(r);
   return { mount, r };
 }
 
