@@ -395,4 +395,66 @@ export default [
       assert.equal(await page.evaluate(() => document.querySelectorAll('.dreva-graph-fallback').length), 0);
     },
   },
+  {
+    name: 'text nested to the cap in quotes or lists keeps a width to wrap in; shallow nests stay inside the pane',
+    page: PAGE,
+    async run({ page }) {
+      const words = 'word '.repeat(400);
+      // [document, the innermost element's selector, whether it may stand past the pane's edge]
+      const cases = [
+        ['>'.repeat(40) + ' ' + words, 'blockquote p', true],
+        ['- '.repeat(40) + words, 'li', true],
+        ['> > > ' + words, 'blockquote p', false],
+        ['- - - ' + words, 'li', false],
+      ];
+      for (const [text, selector, deep] of cases) {
+        await page.evaluate((t) => window.t.setText(t), text);
+        const box = await page.evaluate((sel) => {
+          const all = document.querySelectorAll(`.dreva-render ${sel}`);
+          const inner = all[all.length - 1].getBoundingClientRect();
+          const pane = document.querySelector('.dreva-render').getBoundingClientRect();
+          return { width: inner.width, right: inner.right, paneRight: pane.right, depth: all.length };
+        }, selector);
+        const label = `${text.slice(0, 12)}…: ${JSON.stringify(box)}`;
+        if (deep) assert.ok(box.width >= 300, label);
+        else assert.ok(box.right <= box.paneRight + 0.5, label);
+      }
+    },
+  },
+  {
+    name: 'a long notes list mounted in parts shows what a reading of its whole HTML shows',
+    page: PAGE,
+    async run({ page }) {
+      // An unclosed tag in one note: a reading of the whole list carries it into the notes after it.
+      const cases = [
+        ['plain notes', (i) => `Text ${i}.`],
+        ['a note with an unclosed tag', (i) => (i === 700 ? 'Text <b>bold' : `Text ${i}.`)],
+      ];
+      for (const [label, note] of cases) {
+        const count = 3000;
+        const refs = Array.from({ length: count }, (_, i) => `Note[^n${i}].`).join('\n\n');
+        const defs = Array.from({ length: count }, (_, i) => `[^n${i}]: ${note(i)}`).join('\n\n');
+        const filler = Array(300).fill('Filler text of a paragraph. '.repeat(40)).join('\n\n');
+        // From an empty preview: a long text is rendered in parts only into an empty mount.
+        await page.evaluate(async () => {
+          await window.t.setText('x');
+          await window.t.setText('');
+        });
+        await page.evaluate((t) => window.t.setText(t), `${refs}\n\n${filler}\n\n${defs}\n`);
+        const seen = await page.evaluate(() => {
+          const strip = (html) => html.replace(/\s+data-hash="[^"]*"/g, '');
+          const blocks = window.t.pane.renderer.getMountedBlocks();
+          const template = document.createElement('template');
+          template.innerHTML = blocks[blocks.length - 1].renderedHtml;
+          const section = document.querySelector('.dreva-render').lastElementChild;
+          return {
+            shown: strip(section.outerHTML),
+            read: strip(template.content.firstElementChild.outerHTML),
+          };
+        });
+        assert.ok(seen.shown.includes('footnote-3000'), label);
+        assert.equal(seen.shown, seen.read, label);
+      }
+    },
+  },
 ];

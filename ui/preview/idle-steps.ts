@@ -21,8 +21,10 @@ const pageClock: IdleClock = {
   later(run) {
     // An idle callback waits for the frame to be done; a timer is the fallback where there is none.
     if (typeof requestIdleCallback === 'function') {
+      // The cancel that goes with this request, whatever the page's globals are by then.
+      const cancel = cancelIdleCallback;
       const id = requestIdleCallback((deadline) => run(deadline.timeRemaining()));
-      return () => cancelIdleCallback(id);
+      return () => cancel(id);
     }
     const id = setTimeout(run, 0);
     return () => clearTimeout(id);

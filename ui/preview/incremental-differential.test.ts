@@ -1,6 +1,6 @@
 // @vitest-environment happy-dom
 import { EditorState, type Transaction } from '@codemirror/state';
-import { describe, expect, it, vi } from 'vitest';
+import { afterEach, describe, expect, it, vi } from 'vitest';
 import { EventBus } from '../core/event-bus';
 import { Logger } from '../core/logger';
 import { pageRendererCode } from '../dialect/preview-chunk';
@@ -77,6 +77,12 @@ const DEFINITION = /^\[\^?[a-z]+\]:/;
 const normalise = (html: string) =>
   html.replace(/\s+data-hash="[^"]*"/g, '').replace(/dreva-(tabs|collapse)-\d+/g, 'dreva-$1-N');
 
+// Renderers listen on the document: the ones a test made are destroyed after it, so their mounts go.
+const made: PreviewRenderer[] = [];
+afterEach(() => {
+  for (const r of made.splice(0)) r.destroy();
+});
+
 function renderer() {
   document.body.innerHTML = '';
   const mount = document.createElement('div');
@@ -88,6 +94,7 @@ function renderer() {
     eventBus: new EventBus(false, '', new Logger()),
     logger: new Logger(),
   });
+  made.push(r);
   return { mount, r };
 }
 
@@ -435,6 +442,33 @@ describe('edits made while a long document is still being mounted in parts', () 
       vi.unstubAllGlobals();
     }
   });
+
+  // Notes of each kind after enough text to be rendered in parts; the notes are rendered and read
+  // a few at a time, and one that does not read back as written sends the whole list the long way.
+  it.each([
+    ['plain notes', (i: number) => `Text ${i}.`],
+    ['notes with quotes and ampersands', (i: number) => `"Text" & ${i}.`],
+    ['a note with an unclosed tag', (i: number) => (i === 700 ? 'Text <b>bold' : `Text ${i}.`)],
+    ['notes with a list and code', (i: number) => `Text ${i}.\n\n    - a\n    - \`b\``],
+  ])(
+    'a long document with %s renders in parts as it renders at once',
+    (_, note) => {
+      const refs = Array.from({ length: NOTES }, (_, i) => `Note[^n${i}].`).join('\n\n');
+      const defs = Array.from({ length: NOTES }, (_, i) => `[^n${i}]: ${note(i)}`).join('\n\n');
+      const filler = 'Filler text of a paragraph. '.repeat(40);
+      const text = `${refs}\n\n${Array(300).fill(filler).join('\n\n')}\n\n${defs}\n`;
+      expect(text.length).toBeGreaterThan(PARTED_RENDER_CHARS);
+      const { mount, r } = renderer();
+      r.renderInParts(text, (finish) => finish());
+      r.finishBuild();
+      const fresh = renderer();
+      fresh.r.renderFull(text);
+      expect(normalise(mount.innerHTML)).toBe(normalise(fresh.mount.innerHTML));
+      const records = (x: PreviewRenderer) => x.getMountedBlocks().map((b) => b.renderedHtml);
+      expect(records(r)).toEqual(records(fresh.r));
+    },
+    60_000,
+  );
 
   it('a render asked for directly mounts the rest first and then applies the edit', () => {
     const { mount, r } = renderer();

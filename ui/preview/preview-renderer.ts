@@ -9,6 +9,7 @@ import {
   type LineChange,
   type LineView,
   type ParserOptions,
+  type ParserStore,
   type SyntaxOptions,
 } from '../markdown';
 import type { EventBus } from '../core/event-bus';
@@ -32,7 +33,8 @@ import { GraphHydrator } from './graph-hydrator';
 import { pageHighlighter, type LazyHighlighter } from './highlight';
 import { ImagePreviewListener } from './image-preview-listener';
 import { spliceChangedLines, type ChangeDocs } from './line-changes';
-import type { MountedBlock } from './mounted-block';
+import { withRenderedHtml, type MountedBlock } from './mounted-block';
+import { partsBuiltInSteps, type PartsBuilt } from './notes-in-parts';
 import { buildTocTree, tocItemOf, TocPlaces, type TocItem } from './outline';
 import type { PreviewDialect } from './preview-dialect';
 import { rethemeRemoteImages } from './remote-images';
@@ -301,8 +303,16 @@ export class PreviewRenderer {
       for (; !parsed.done; parsed = parsing.next()) yield;
       const tree = parsed.value;
       const renderBlock = this.afterFullParse(tree);
+      // A long notes list is rendered and read a few notes a step; its block is planned empty.
+      const notes = yield* this.lastBlockInParts(tree);
       // The head's elements whose HTML the whole parse gives again stay.
-      const steps = planFullSteps(this.mount, tree, renderBlock, head.blocks, head.elements);
+      const steps = planFullSteps(
+        this.mount,
+        tree,
+        notes ? (node) => (node === notes.node ? notes.shell : renderBlock(node)) : renderBlock,
+        head.blocks,
+        head.elements,
+      );
       const plan: PlannedBlock[] = [];
       // Not a for-of: leaving one would close the steps.
       for (let next = steps.next(); !next.done; next = steps.next()) {
@@ -324,7 +334,8 @@ export class PreviewRenderer {
       // A long notes list is one block: its items wait outside it and follow in parts too.
       const last = rest[rest.length - 1];
       const list = last && partedRenderingOf(this.transformer, last.block.node)?.listOf(last.element);
-      const items = list ? Array.from(list.childNodes) : [];
+      const built = notes && this.takeBuiltParts(plan, notes, last);
+      const items = built ?? (list ? Array.from(list.childNodes) : []);
       list?.replaceChildren();
       yield* this.mountInParts(
         this.mount,
@@ -343,6 +354,36 @@ export class PreviewRenderer {
     }
     this.finishBuilding = null;
     done(finish);
+  }
+
+  // The parts of the tree's last block rendered and read a few a step, when it is rendered in parts.
+  private *lastBlockInParts(tree: AstNode): Generator<void, PartsBuilt | null, void> {
+    const node = tree.children?.[tree.children.length - 1];
+    const parts = partedRenderingOf(this.transformer, node);
+    const store = storeOf(tree) as ParserStore | undefined;
+    const items = store && parts?.parts(store);
+    if (!node || !parts || !items) return null;
+    const ctx = this.transformer.createRenderContext(store!);
+    return yield* partsBuiltInSteps(this.mount.ownerDocument, node, parts, items, ctx);
+  }
+
+  // The planned block of the parts built ahead takes the whole block's HTML as its record. Its
+  // list's nodes: what is left to mount when the block is LAST; put in at once when it was
+  // mounted with the first lines.
+  private takeBuiltParts(
+    plan: PlannedBlock[],
+    notes: PartsBuilt,
+    last: PlannedBlock | undefined,
+  ): Node[] | null {
+    const at = plan.findIndex((p) => p.block.node === notes.node);
+    if (at < 0) return null;
+    plan[at] = { ...plan[at], block: withRenderedHtml(plan[at].block, notes.stripped) };
+    if (plan[at].element === last?.element) return notes.nodes;
+    const list = partedRenderingOf(this.transformer, notes.node)?.listOf(plan[at].element);
+    const fragment = this.mount.ownerDocument.createDocumentFragment();
+    for (const child of notes.nodes) fragment.appendChild(child);
+    list?.replaceChildren(fragment);
+    return null;
   }
 
   // Appends NODES to PARENT a part a step. Laid out at once, a long mount held the page for

@@ -1,0 +1,78 @@
+import type { AstNode, PartedRendering, RenderContext } from '../markdown';
+import { parseSingleRootHtml, stripDataHash } from './mounted-block';
+
+/** How many notes one step renders and reads into elements. */
+const NOTES_STEP = 256;
+/** An empty part, two of which show what a join puts before, between and after its parts. */
+const PROBE_PART = '<li></li>';
+
+/** A block rendered in parts, its parts already read into nodes. */
+export interface PartsBuilt {
+  node: AstNode;
+  /** The block's HTML with no part in it, of which its element is made. */
+  shell: string;
+  /** The whole block's HTML without data-hash attributes, as a full render records it. */
+  stripped: string;
+  /** The children of the block's list, as the whole block's HTML reads: parts and the text between. */
+  nodes: Node[];
+}
+
+/**
+ * Renders the parts of NODE and reads them into nodes, NOTES_STEP parts a step: at once, the
+ * HTML of fifty thousand notes and its reading held the page for seconds. Null when a part does
+ * not read back as it was written (markup the parser mends may take in what follows it), or
+ * when the join puts more than white space around its parts: then only a reading of the whole
+ * shows the block as a full render does.
+ */
+export function* partsBuiltInSteps(
+  doc: Document,
+  node: AstNode,
+  parts: PartedRendering,
+  items: readonly unknown[],
+  ctx: RenderContext,
+  step = NOTES_STEP,
+): Generator<void, PartsBuilt | null, void> {
+  const gaps = joinGaps(doc, parts);
+  if (!gaps || items.length === 0) return null;
+  const html: string[] = [];
+  const stripped: string[] = [];
+  const nodes: Node[] = [];
+  for (let from = 0; from < items.length; from += step) {
+    const to = Math.min(items.length, from + step);
+    for (let i = from; i < to; i++) {
+      html.push(parts.renderPart(ctx, items[i]));
+      stripped.push(stripDataHash(html[i]));
+    }
+    const chunk = html.slice(from, to).join(gaps.between);
+    const list = parseSingleRootHtml(doc, `<${gaps.tag}>${chunk}</${gaps.tag}>`);
+    if (!list || list.innerHTML !== chunk) return null;
+    const gap = from === 0 ? gaps.before : gaps.between;
+    if (gap !== '') nodes.push(doc.createTextNode(gap));
+    for (const child of Array.from(list.childNodes)) nodes.push(child);
+    yield;
+  }
+  if (gaps.after !== '') nodes.push(doc.createTextNode(gaps.after));
+  return { node, shell: parts.join([]), stripped: parts.join(stripped), nodes };
+}
+
+// The list's tag and the white space a join puts before, between and after its parts.
+function joinGaps(
+  doc: Document,
+  parts: PartedRendering,
+): { tag: string; before: string; between: string; after: string } | null {
+  const probe = parseSingleRootHtml(doc, parts.join([PROBE_PART, PROBE_PART]));
+  const list = probe && parts.listOf(probe);
+  if (!list) return null;
+  const gaps: string[] = [''];
+  let elements = 0;
+  for (const child of Array.from(list.childNodes)) {
+    if (child.nodeType === child.ELEMENT_NODE) {
+      elements++;
+      gaps.push('');
+    } else if (child.nodeType === child.TEXT_NODE && /^\s*$/.test(child.textContent ?? '')) {
+      gaps[gaps.length - 1] += child.textContent;
+    } else return null;
+  }
+  if (elements !== 2) return null;
+  return { tag: list.localName, before: gaps[0], between: gaps[1], after: gaps[2] };
+}
