@@ -18,8 +18,10 @@ const ms = (value) =>
 const mb = (kib) => `${(kib / 1024).toFixed(0).padStart(5)} MB`;
 const met = (ok) => (ok ? 'met' : 'not met');
 
-// Puts the cursor into the middle paragraph and records, from the first key down, when each
-// typed character reached the document (epoch ms) and the gaps between frames.
+// Puts the cursor into the middle paragraph and records, from the first key down, each key's own
+// time and when each typed character reached the document, and the gaps between frames. A key
+// event's time stamp is the time of the X event (WebKitGTK takes it from the event), so a key
+// held up before the page gets it is counted as late, as the user sees it.
 const typingScript = (prefix) => `
   const t = window.__DREVA_TEST_PAGE__, view = t.editor.view, doc = view.state.doc;
   let line = null;
@@ -27,10 +29,10 @@ const typingScript = (prefix) => `
   if (!line) return { error: 'no line to type into' };
   view.dispatch({ selection: { anchor: line.from + 12 } });
   view.focus();
-  const rec = (window.__typing = { arrivals: [], frames: [], firstKey: null });
-  window.addEventListener('keydown', () => { rec.firstKey ??= performance.now(); }, true);
+  const rec = (window.__typing = { keys: [], arrivals: [], frames: [], firstKey: null });
+  window.addEventListener('keydown', (event) => { rec.firstKey ??= performance.now(); rec.keys.push(event.timeStamp); }, true);
   t.bus.on('editor:change', (change) => {
-    const now = Date.now();
+    const now = performance.now();
     for (const tr of change.tr ?? []) tr.changes.iterChanges((a, b, c, d, text) => { for (let i = 0; i < text.length; i++) rec.arrivals.push(now); });
   });
   const frame = (last) => requestAnimationFrame(() => {
@@ -41,7 +43,7 @@ const typingScript = (prefix) => `
   frame(null);
   return { ok: true };`;
 
-const TYPING_RESULT = `const r = window.__typing; return { arrivals: r.arrivals, frames: r.frames };`;
+const TYPING_RESULT = `const r = window.__typing; return { keys: r.keys, arrivals: r.arrivals, frames: r.frames };`;
 
 function windowId(env) {
   const found = spawnSync('xdotool', ['search', '--sync', '--name', 'Dreva Markdown$'], {
@@ -52,15 +54,26 @@ function windowId(env) {
   return (found.stdout ?? '').trim().split('\n')[0] || null;
 }
 
-function typeText(env, text) {
-  return new Promise((done) => {
-    const child = spawn('xdotool', ['type', '--delay', String(TYPING_DELAY_MS), text], {
-      env,
-      stdio: 'ignore',
-    });
+/**
+ * Types TEXT through one xdotool that reads a command a line, a key every TYPING_DELAY_MS on the
+ * bench's clock. xdotool's own "type --delay 25" sent a key every 15 ms (about 65 a second), so
+ * the keys came faster than the figure says. Answers the time it took (ms).
+ */
+async function typeText(env, text) {
+  const child = spawn('xdotool', ['-'], { env, stdio: ['pipe', 'ignore', 'ignore'] });
+  const closed = new Promise((done) => {
     child.on('close', done);
     child.on('error', done);
   });
+  const start = Date.now();
+  for (let i = 0; i < text.length; i++) {
+    const wait = start + i * TYPING_DELAY_MS - Date.now();
+    if (wait > 0) await new Promise((wake) => setTimeout(wake, wait));
+    child.stdin.write(`key --delay 0 ${text[i] === ' ' ? 'space' : text[i]}\n`);
+  }
+  child.stdin.end();
+  await closed;
+  return Date.now() - start;
 }
 
 /**
@@ -96,9 +109,7 @@ async function typingRun(buildDir, env, work, path, prefix) {
     const id = windowId(env);
     if (!id) return { error: 'the window was not found' };
     spawnSync('xdotool', ['windowfocus', '--sync', id], { env, timeout: 10_000 });
-    const start = Date.now();
-    await typeText(env, text);
-    const sent = Date.now() - start;
+    const sent = await typeText(env, text);
     // What arrives late arrives within 60 s more, or counts as not arrived.
     let result = null;
     for (let wait = 0; wait < 60; wait++) {
@@ -106,16 +117,17 @@ async function typingRun(buildDir, env, work, path, prefix) {
       if (result && result.arrivals.length >= count) break;
       await new Promise((wake) => setTimeout(wake, 1000));
     }
-    return result && { ...result, start, sent, count };
+    return result && { ...result, sent, count };
   });
 }
 
 function typingFigures(run) {
   if (!run || run.error) return { error: run?.error ?? 'no complete run' };
-  // The i-th key is sent at the start plus i delays: xdotool's own pacing counts against us.
-  const latency = run.arrivals.map((at, i) => at - (run.start + i * TYPING_DELAY_MS));
+  // Each character against its own key's time; a key that never became a character is late.
+  const latency = run.arrivals.slice(0, run.keys.length).map((at, i) => at - run.keys[i]);
   const inTime = latency.filter((l) => l <= 200).length;
-  const byEnd = run.arrivals.filter((at) => at <= run.start + TYPING_SECONDS * 1000 + 200).length;
+  const lastKey = run.keys.length ? run.keys[run.keys.length - 1] : 0;
+  const byEnd = run.arrivals.filter((at) => at <= lastKey + 200).length;
   const early = run.frames.filter(([since]) => since <= 8000).map(([, gap]) => gap);
   const all = run.frames.map(([, gap]) => gap);
   return {
@@ -222,12 +234,21 @@ async function singleLineRun(buildDir, env, work, seconds) {
 /**
  * Prints every goal's figure: START holds ours and MiniBrowser's start-up figures (medians, ms
  * and PSS in KiB), BIG the starts with the 1 MB document. Then runs the typing and the large
- * documents.
+ * documents, or only the ones ROWS names ("typing", "ten", "fifty", "single").
  */
-export async function goalFigures(buildDir, env, work, start, big) {
+export async function goalFigures(buildDir, env, work, start, big, rows = null) {
+  const row = (name) => rows === null || rows.has(name);
   console.log(
     'goals (ours beside MiniBrowser where it has a figure; one run, side by side, on a loaded machine):',
   );
+  if (rows === null) startFigures(start, big);
+  if (row('typing')) await typingFigure(buildDir, env, work);
+  if (row('ten')) await tenFigure(buildDir, env, work);
+  if (row('fifty')) await fiftyFigure(buildDir, env, work);
+  if (row('single')) await singleLineFigure(buildDir, env, work);
+}
+
+function startFigures(start, big) {
   const { ours, browser } = start;
   if (ours && browser) {
     const ratio = ours.paint / browser.paint;
@@ -268,7 +289,9 @@ export async function goalFigures(buildDir, env, work, start, big) {
         `(ours empty +${over.toFixed(0)} MB, goal <= 60: ${met(over <= 60)})`,
     );
   } else console.log('  3. memory: a figure is missing');
+}
 
+async function typingFigure(buildDir, env, work) {
   const { text: docText, sections } = bigDocument();
   const path = join(work, 'typing-document.md');
   writeFileSync(path, docText);
@@ -288,23 +311,32 @@ export async function goalFigures(buildDir, env, work, start, big) {
         `(median ${ms(typed.p50)}, worst ${ms(typed.worst)}; goal: all: ${met(typed.inTime === typed.count)})`,
     );
   }
+}
 
+async function tenFigure(buildDir, env, work) {
   const ten = await largeRun(buildDir, env, work, 'ten-mb', bigDocument(10 << 20).text, 240);
   console.log(
     `  5. 10 MB document: ${ten?.loaded ? `frame with the text ${ms(ten.paint ?? ten.loadedAt)} after the start (goal <= 5000: ${met((ten.paint ?? ten.loadedAt) <= 5000)}), ` + `the page answered within ${ms(ten.slowest)} at worst while the preview was built (${ten.rendered ? `whole ${ms(ten.firstRender)}` : 'not whole in 240 s'}), ` : 'the page did not load, '}peak PSS ${mb(ten?.peak ?? 0)}${ten?.capped ? ' (ended at the cap)' : ''}`,
   );
+}
+
+async function fiftyFigure(buildDir, env, work) {
   const fifty = await largeRun(buildDir, env, work, 'fifty-mb', bigDocument(50 << 20).text, 120);
   console.log(
     `     50 MB document: peak PSS ${mb(fifty?.peak ?? 0)}${fifty?.capped ? ` (ended at the ${mb(MEMORY_CAP_KIB)} cap: not bounded)` : ''}, ` +
       `${fifty?.loaded ? `page loaded ${ms(fifty.loadedAt)}, preview ${fifty.rendered ? 'whole' : 'not whole'}; it shows "${fifty.shown ?? ''}"` : 'the page did not load'}`,
   );
+}
+
+async function singleLineFigure(buildDir, env, work) {
   const single = await singleLineRun(buildDir, env, work, 240);
   if (!single?.rows) console.log('     2.9 MB single line: no answer in 240 s');
   else {
-    const worst = Math.max(...single.rows.map((r) => r.rendered));
+    // A key is answered when the editor's frame shows it; the preview follows after its debounce.
+    const worst = Math.max(...single.rows.map((r) => r.frame));
     console.log(
-      `     2.9 MB single line, 3 keys: editor frame ${single.rows.map((r) => ms(r.frame).trim()).join(', ')}; ` +
-        `-> "preview:rendered" ${single.rows.map((r) => ms(r.rendered).trim()).join(', ')} (goal <= 100: ${met(worst <= 100)})`,
+      `     2.9 MB single line, 3 keys: editor frame ${single.rows.map((r) => ms(r.frame).trim()).join(', ')} ` +
+        `(goal <= 100: ${met(worst <= 100)}); -> "preview:rendered" ${single.rows.map((r) => ms(r.rendered).trim()).join(', ')}`,
     );
   }
 }

@@ -27,6 +27,8 @@ const buildDir = resolve(process.env.BUILD_DIR ?? 'build');
 const RUNS = Number(process.env.STARTUP_RUNS ?? 7);
 // GOALS_ONLY=1: the start-up, 1 MB document and goal figures alone, without run_command and the freeze table.
 const GOALS_ONLY = process.env.GOALS_ONLY === '1';
+// GOAL_ROWS=typing,ten,fifty,single: only those goal rows, without the start-up and 1 MB runs.
+const GOAL_ROWS = process.env.GOAL_ROWS ? new Set(process.env.GOAL_ROWS.split(',')) : null;
 
 function runCommandFigures() {
   const exe = join(buildDir, 'bench/host/dreva-run-command-bench');
@@ -153,6 +155,10 @@ async function startupFigures() {
   const beacons = await beaconServer();
   try {
     const env = environment(work, display);
+    if (GOAL_ROWS) {
+      await goalFigures(buildDir, env, work, {}, [], GOAL_ROWS);
+      return;
+    }
     const page = browser ? miniBrowserPage(work, beacons.port) : null;
     // One start of each first: caches (fonts, the web process's) are warm for every counted run.
     await ours(env, work, 'warm');

@@ -7,8 +7,14 @@ export interface Debounced<A extends unknown[]> {
   flush(): void;
 }
 
-/** Calls `fn` with the latest arguments once `ms` milliseconds passed without a further call. */
-export function debounce<A extends unknown[]>(fn: (...args: A) => void, ms: number): Debounced<A> {
+/**
+ * Calls `fn` with the latest arguments once `ms` milliseconds passed without a further call; a
+ * function for `ms` is asked at each call.
+ */
+export function debounce<A extends unknown[]>(
+  fn: (...args: A) => void,
+  ms: number | (() => number),
+): Debounced<A> {
   let timer: ReturnType<typeof setTimeout> | undefined;
   let pending: A | undefined;
   const run = () => {
@@ -21,7 +27,7 @@ export function debounce<A extends unknown[]>(fn: (...args: A) => void, ms: numb
   const debounced = ((...args: A) => {
     if (timer !== undefined) clearTimeout(timer);
     pending = args;
-    timer = setTimeout(run, ms);
+    timer = setTimeout(run, typeof ms === 'number' ? ms : ms());
   }) as Debounced<A>;
   debounced.cancel = () => {
     if (timer !== undefined) clearTimeout(timer);

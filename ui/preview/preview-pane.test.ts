@@ -8,8 +8,11 @@ import { BlockParser, createNode, type ParseResult } from '../markdown';
 import { LazyImport } from '../core/lazy-import';
 import { editorChange } from '../editor/source-editor';
 import {
+  LONG_LINE_CHARS,
+  LONG_LINE_DEBOUNCE_MS,
   PREVIEW_LIMIT_CHARS,
   PreviewPane,
+  RENDER_DEBOUNCE_MS,
   TOO_LONG_CLASS,
   tooLongNotice,
   type PreviewOptions,
@@ -100,6 +103,29 @@ describe('PreviewPane', () => {
         .join('\n') + '\n',
     );
     expect(events[1].blocks.length).toBe(mount.children.length);
+  });
+
+  it('waits longer before rendering an edit in a very long line, and not for edits elsewhere', () => {
+    const { events, editor, mount } = setup();
+    const long = 'word '.repeat(LONG_LINE_CHARS / 4);
+    editor.mountedWith(`short\n\n${long}\n\nend`);
+    // Each row: where the edit goes, and how long the preview stays as it was.
+    const rows: [string, (text: string) => number, number][] = [
+      ['in the long line', (text) => text.indexOf('word') + 2, LONG_LINE_DEBOUNCE_MS],
+      ['in a short line', () => 2, RENDER_DEBOUNCE_MS],
+      ['at the end of the long line', (text) => text.indexOf('\n\nend'), LONG_LINE_DEBOUNCE_MS],
+    ];
+    for (const [, where, quiet] of rows) {
+      const before = events.length;
+      const at = where(editor.text());
+      editor.change(at, at, 'x');
+      vi.advanceTimersByTime(quiet - 1);
+      expect(events.length).toBe(before);
+      vi.advanceTimersByTime(1);
+      expect(events.length).toBe(before + 1);
+    }
+    expect(mount.children[0].textContent).toBe('shxort');
+    expect(mount.children[1].textContent).toMatch(/^woxrd word .* word x$/);
   });
 
   it('renders at every keystroke while the preview is empty', () => {

@@ -16,6 +16,25 @@ import type { LazyImport } from '../core/lazy-import';
  * renders once, short enough that the preview still seems to follow the keys.
  */
 export const RENDER_DEBOUNCE_MS = 50;
+/**
+ * An edit in a line longer than this (UTF-16 units) waits longer for the preview: rendering the
+ * line's block again costs more than the editor's own frame, which would otherwise come after it.
+ */
+export const LONG_LINE_CHARS = 1 << 16;
+/** Quiet time before the preview renders an edit in such a line. */
+export const LONG_LINE_DEBOUNCE_MS = 1000;
+
+/** Whether a change of TRANSACTIONS falls in a line longer than LONG_LINE_CHARS. */
+function inLongLine(transactions: readonly Transaction[]): boolean {
+  return transactions.some((tr) => {
+    let long = false;
+    tr.changes.iterChangedRanges((_fromA, _toA, fromB, toB) => {
+      const { doc } = tr.state;
+      long ||= doc.lineAt(fromB).length > LONG_LINE_CHARS || doc.lineAt(toB).length > LONG_LINE_CHARS;
+    });
+    return long;
+  });
+}
 /** Class of the preview scroller that the pane's content sits in. */
 export const PREVIEW_SCROLL_CLASS = 'dreva-preview';
 /** Class the scroller gets while a maximum width applies. */
@@ -102,7 +121,10 @@ export class PreviewPane {
     this.logger = logger;
     this.debug = eventBus.isDebug();
     this.mount = mount;
-    this.scheduleRender = debounce(() => this.flushRender(), RENDER_DEBOUNCE_MS);
+    this.scheduleRender = debounce(
+      () => this.flushRender(),
+      () => (inLongLine(this.pendingTransactions) ? LONG_LINE_DEBOUNCE_MS : RENDER_DEBOUNCE_MS),
+    );
     const parent = mount.parentElement;
     this.scrollEl = parent && parent.classList.contains(PREVIEW_SCROLL_CLASS) ? parent : mount;
     this.engines = opts.engines;

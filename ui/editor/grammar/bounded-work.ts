@@ -32,27 +32,86 @@ function cappedContainers(parser: MarkdownParser): MarkdownConfig {
   };
 }
 
-/** Where a piece starting at FROM ends: after a line break or a space in its second half, else at its full length. */
+/** A number for the words after the space at AT: a piece ends at the space with the smallest. */
+function cutRank(text: string, at: number): number {
+  return (text.charCodeAt(at + 1) * 961 + text.charCodeAt(at + 2) * 31 + text.charCodeAt(at + 3)) | 0;
+}
+
+/**
+ * Where a piece starting at FROM ends, in its second half: after the first line break, else after
+ * the space that the words following it rank first, else at its full length. Cuts picked by the
+ * text, not by their distance from FROM, fall on the same words again soon after an edit has
+ * moved the text, so the pieces after it are found again.
+ */
 function pieceEnd(text: string, from: number): number {
   const to = from + INLINE_PIECE;
   if (to >= text.length) return text.length;
-  for (const stop of [10 /* \n */, 32 /* space */]) {
-    for (let at = to - 1; at > from + INLINE_PIECE / 2; at--) if (text.charCodeAt(at) === stop) return at + 1;
+  const half = from + INLINE_PIECE / 2;
+  const line = text.indexOf('\n', half);
+  if (line >= 0 && line < to) return line + 1;
+  let best = -1;
+  let rank = 0;
+  for (let at = text.indexOf(' ', half); at >= 0 && at < to; at = text.indexOf(' ', at + 1)) {
+    const r = cutRank(text, at);
+    if (best < 0 || r < rank) [best, rank] = [at, r];
   }
-  return to;
+  return best >= 0 ? best + 1 : to;
+}
+
+/** The pieces of one long inline text as last parsed: where each starts and ends, and its elements. */
+interface ParsedPieces {
+  text: string;
+  /** Piece start (in the text) -> [end, elements]. */
+  pieces: Map<number, [number, readonly Element[]]>;
+}
+
+// An edit makes the parser read its whole leaf again, and a long paragraph's inline parse is
+// nearly all of a keystroke's cost there. A piece's elements depend only on its text, so a piece
+// found again with the same text, before the edit or shifted after it, keeps its elements.
+// Texts are told apart by where they start: an edit inside a leaf leaves its start in place.
+const KEPT_TEXTS = 8;
+
+/** ELEMENT moved by DELTA; the same object when DELTA is 0. */
+function shifted(element: Element, delta: number): Element {
+  if (delta === 0) return element;
+  const make = element.constructor as new (...args: unknown[]) => Element;
+  // A node the parser took whole from an inner tree keeps its tree; any other keeps its kind.
+  if ('tree' in element) return new make(element.tree, element.from + delta);
+  const children = (element as unknown as { children: Element[] }).children.map((child) =>
+    shifted(child, delta),
+  );
+  return new make(element.type, element.from + delta, element.to + delta, children);
 }
 
 /** Makes PARSER's inline parse take long text in pieces (marks do not pair across pieces). */
 function piecewiseInline(parser: MarkdownParser): MarkdownParser {
   const whole = parser.parseInline.bind(parser);
+  const kept = new Map<number, ParsedPieces>();
   parser.parseInline = (text: string, offset: number): Element[] => {
     if (text.length <= 2 * INLINE_PIECE) return whole(text, offset);
+    const before = kept.get(offset);
+    const delta = before ? text.length - before.text.length : 0;
+    const now: ParsedPieces = { text, pieces: new Map() };
     const out: Element[] = [];
     for (let from = 0; from < text.length;) {
       const to = pieceEnd(text, from);
-      for (const element of whole(text.slice(from, to), offset + from)) out.push(element);
+      let elements: readonly Element[] | null = null;
+      // The same piece in place (before the edit) or moved by the edit's length (after it).
+      for (const start of before ? (delta === 0 ? [from] : [from, from - delta]) : []) {
+        const old = before!.pieces.get(start);
+        if (old && old[0] - start === to - from && text.startsWith(before!.text.slice(start, old[0]), from)) {
+          elements = old[1].map((e) => shifted(e, from - start));
+          break;
+        }
+      }
+      elements ??= whole(text.slice(from, to), offset + from);
+      now.pieces.set(from, [to, elements]);
+      for (const element of elements) out.push(element);
       from = to;
     }
+    kept.delete(offset);
+    kept.set(offset, now);
+    if (kept.size > KEPT_TEXTS) kept.delete(kept.keys().next().value!);
     return out;
   };
   return parser;

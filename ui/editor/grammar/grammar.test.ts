@@ -6,7 +6,8 @@ import { describe, expect, it } from 'vitest';
 import { FREEZE_DOCUMENTS } from '../../../tests/fixtures/freeze-documents.mjs';
 import { MAX_BLOCK_NESTING } from '../../markdown/limits';
 import { seededRandom } from '../../markdown/testing/random';
-import { INLINE_PIECE } from './bounded-work';
+import { parser as baseMarkdown } from '@lezer/markdown';
+import { boundedParser, INLINE_PIECE } from './bounded-work';
 import { editorMarkdown } from './editor-markdown';
 import { editorHighlightStyle } from './highlight-style';
 import type { SteppedReuseParser } from './stepped-reuse';
@@ -317,5 +318,53 @@ describe('editor grammar and documents that froze the window', () => {
     parser.parse(text).iterate({ enter: (n) => void names.set(n.name, (names.get(n.name) ?? 0) + 1) });
     expect(names.get('Emphasis')).toBe(3 * INLINE_PIECE);
     expect(names.get('Link')).toBe(3 * INLINE_PIECE);
+  });
+
+  describe('an edit in a long paragraph', () => {
+    const words = 'lantern *orchard* granite `meadow` harbour [thistle](x) copper willow ember ';
+    const long = words.repeat(Math.ceil((12 * INLINE_PIECE) / words.length));
+    // Each row: where the edit goes, what it takes out and what it puts in.
+    const edits: [string, (text: string) => number, number, string][] = [
+      ['a word near the start', () => 40, 0, 'x'],
+      ['a mark in the middle that pairs with the next one', (t) => t.length >> 1, 0, '*'],
+      ['a deletion of several pieces', (t) => t.length >> 2, 3 * INLINE_PIECE, ''],
+      ['a paragraph break in the middle', (t) => t.length >> 1, 0, '\n\n'],
+      ['the last character', (t) => t.length - 1, 1, ''],
+    ];
+
+    it.each(edits)('%s gives the tree a fresh parse gives', (_, where, taken, put) => {
+      const editing = editorMarkdown().language.parser;
+      const fresh = editorMarkdown().language.parser;
+      let text = `# Title\n\n${long}\n\nafter\n`;
+      let tree = editing.parse(text);
+      // Twice: the second edit finds the pieces the first one left.
+      for (let round = 0; round < 2; round++) {
+        const at = where(text);
+        const next = text.slice(0, at) + put + text.slice(at + taken);
+        const fragments = TreeFragment.applyChanges(TreeFragment.addTree(tree), [
+          { fromA: at, toA: at + taken, fromB: at, toB: at + put.length },
+        ]);
+        tree = editing.parse(next, fragments);
+        expect(tree.toString()).toBe(fresh.parse(next).toString());
+        text = next;
+      }
+    });
+
+    it('reads again only the pieces around the edit', () => {
+      let read = 0;
+      // Asked at every character the inline parse reads.
+      const counting = boundedParser(
+        baseMarkdown.configure({ parseInline: [{ name: 'Reads', parse: () => (read++, -1) }] }),
+      );
+      const text = long.replace(/[*`[\]()]/g, 'z');
+      const tree = counting.parse(text);
+      read = 0;
+      const at = text.length >> 1;
+      const fragments = TreeFragment.applyChanges(TreeFragment.addTree(tree), [
+        { fromA: at, toA: at, fromB: at, toB: at + 1 },
+      ]);
+      counting.parse(text.slice(0, at) + 'x' + text.slice(at), fragments);
+      expect(read).toBeLessThan(3 * INLINE_PIECE);
+    });
   });
 });
