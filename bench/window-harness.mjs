@@ -195,11 +195,8 @@ function kib(file, field) {
   }
 }
 
-/**
- * The resident memory of the process running EXE below ROOT and of everything it started (the
- * web and network processes), in KiB: {pid, host, helpers, rss, pss}; null when EXE is not running.
- */
-export function treeMemory(root, exe) {
+/** The process running EXE below ROOT and, after it, everything it started ({pid, ppid, comm}); empty when EXE is not running. */
+export function processTree(root, exe) {
   const all = processes();
   const below = (pid) => all.filter((p) => p.ppid === pid).flatMap((p) => [p, ...below(p.pid)]);
   const host = below(root).find((p) => {
@@ -209,8 +206,17 @@ export function treeMemory(root, exe) {
       return false;
     }
   });
-  if (!host) return null;
-  const tree = [host, ...below(host.pid)];
+  return host ? [host, ...below(host.pid)] : [];
+}
+
+/**
+ * The resident memory of the process running EXE below ROOT and of everything it started (the
+ * web and network processes), in KiB: {pid, host, helpers, rss, pss}; null when EXE is not running.
+ */
+export function treeMemory(root, exe) {
+  const tree = processTree(root, exe);
+  if (tree.length === 0) return null;
+  const host = tree[0];
   const rss = (p) => kib(`/proc/${p.pid}/status`, 'VmRSS');
   return {
     pid: host.pid,

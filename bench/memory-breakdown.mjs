@@ -1,0 +1,126 @@
+// Where the memory of the real program goes: its processes' PSS by kind of mapping (shared
+// libraries, fonts, the brk heap, anonymous mappings by size, shared memory, other files), once
+// idle with an empty document and with the 1 MB document (bench/big-document.mjs), and for the
+// 1 MB document again with the preview taken out of the layout (what its render tree costs) and
+// with the document emptied (what stays after it). The JS heap is the size after the web
+// process's last collection, as JSC's own GC log prints it. Prints figures; never fails.
+// Run: node bench/memory-breakdown.mjs (BUILD_DIR as bench/host.mjs).
+import { mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import { join, resolve } from 'node:path';
+import { bigDocument, FIRST_RENDER_SCRIPT, QUIET_SCRIPT } from './big-document.mjs';
+import { environment, processTree, startDisplay, startOnDocument } from './window-harness.mjs';
+
+const buildDir = resolve(process.env.BUILD_DIR ?? 'build');
+const exe = join(buildDir, 'dreva-markdown-test');
+
+// The kind of one mapping of /proc/PID/smaps from its path and size (KiB).
+function kindOf(path, size) {
+  if (!path) return size >= 65536 ? 'anon >=64M' : size >= 1024 ? 'anon 1-64M' : 'anon <1M';
+  if (path === '[heap]') return 'brk heap';
+  if (path.startsWith('[')) return path;
+  if (path.startsWith('/memfd:') || path.startsWith('/dev/shm') || path.startsWith('/SYSV')) return 'shm';
+  if (/\.(ttf|otf|ttc|pfb)\b/.test(path)) return 'fonts';
+  if (/\.so(\.|$)/.test(path)) return 'libs';
+  return 'other files';
+}
+
+// PSS (KiB) of one process by kind of mapping.
+function pssByKind(pid) {
+  const kinds = {};
+  let current = null;
+  let text;
+  try {
+    text = readFileSync(`/proc/${pid}/smaps`, 'utf8');
+  } catch {
+    return kinds;
+  }
+  for (const line of text.split('\n')) {
+    const head = /^([0-9a-f]+)-([0-9a-f]+) \S+ \S+ \S+ \S+\s*(.*)$/.exec(line);
+    if (head) {
+      const size = (parseInt(head[2], 16) - parseInt(head[1], 16)) / 1024;
+      current = kindOf(head[3], size);
+      kinds[current] ??= 0;
+    } else if (current && line.startsWith('Pss:')) kinds[current] += Number(line.split(/\s+/)[1]);
+  }
+  return kinds;
+}
+
+const mb = (kib) => `${(kib / 1024).toFixed(1)} MB`;
+
+function printTree(label, root, lines) {
+  const heaps = lines.map((line) => /=> (\d+)kb/.exec(line)?.[1]).filter(Boolean);
+  const rows = processTree(root, exe).map((p) => ({ comm: p.comm, kinds: pssByKind(p.pid) }));
+  const sum = (kinds) => Object.values(kinds).reduce((a, b) => a + b, 0);
+  const total = rows.reduce((a, row) => a + sum(row.kinds), 0);
+  const heap = heaps.length ? `${(Number(heaps.at(-1)) / 1024).toFixed(1)} MB` : 'no collection yet';
+  console.log(`  ${label}: PSS of all processes ${mb(total)}; JS heap after the last collection ${heap}`);
+  for (const { comm, kinds } of rows) {
+    const parts = Object.entries(kinds)
+      .filter(([, kib]) => kib >= 512)
+      .sort((a, b) => b[1] - a[1])
+      .map(([kind, kib]) => `${kind} ${mb(kib)}`);
+    console.log(`    ${comm.padEnd(16)} ${mb(sum(kinds)).padStart(9)}   ${parts.join(', ')}`);
+  }
+}
+
+const HIDE_PREVIEW = `
+  document.querySelector('.dreva-render').style.display = 'none';
+  await new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(r)));
+  return {};`;
+
+const EMPTY_DOCUMENT = `
+  const t = window.__DREVA_TEST_PAGE__, view = t.editor.view;
+  document.querySelector('.dreva-render').style.display = '';
+  const done = new Promise((r) => { const off = t.bus.on('preview:rendered', () => { off(); r(); }); });
+  view.dispatch({ changes: { from: 0, to: view.state.doc.length, insert: '' } });
+  await done;
+  return {};`;
+
+// Once idle, and a few seconds for the allocators to hand back what they free late.
+async function settle(control) {
+  await control.ask(QUIET_SCRIPT);
+  await new Promise((wake) => setTimeout(wake, 3000));
+}
+
+const work = mkdtempSync(join(tmpdir(), 'dreva-memory-'));
+const { xvfb, display } = await startDisplay();
+try {
+  const env = { ...environment(work, display), JSC_logGC: '1' };
+  const empty = join(work, 'empty.md');
+  writeFileSync(empty, '');
+  const big = join(work, 'big-document.md');
+  writeFileSync(big, bigDocument().text);
+  console.log('memory by process and kind of mapping (PSS once idle):');
+  for (const [name, path] of [
+    ['empty document', empty],
+    ['1 MB document', big],
+  ]) {
+    await startOnDocument(
+      buildDir,
+      env,
+      work,
+      path,
+      `memory-${path === big ? 'big' : 'empty'}`,
+      async (control, run, lines) => {
+        await control.ask(FIRST_RENDER_SCRIPT, 300);
+        await settle(control);
+        printTree(name, run.pid, lines);
+        if (path !== big) return {};
+        await control.ask(HIDE_PREVIEW);
+        await settle(control);
+        printTree(`${name}, the preview out of the layout`, run.pid, lines);
+        await control.ask(EMPTY_DOCUMENT, 120);
+        await settle(control);
+        printTree(`${name}, then emptied`, run.pid, lines);
+        return {};
+      },
+      400,
+    );
+  }
+} catch (error) {
+  console.log(`memory breakdown: stopped: ${error.stack ?? error}`);
+} finally {
+  xvfb.kill();
+  rmSync(work, { recursive: true, force: true });
+}
