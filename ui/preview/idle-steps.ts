@@ -9,6 +9,13 @@ export const IDLE_SLICE_MS = 4;
  */
 export const IDLE_SLICE_MAX_MS = 50;
 
+/**
+ * The slice, in ms, where the page has no idle callbacks and a timer stands in (WebKitGTK): a
+ * timer's hop costs several ms there, so slices of the shortest budget left a long build waiting
+ * most of the time, while a key pressed meanwhile still waits less than a frame.
+ */
+export const TIMER_SLICE_MS = 12;
+
 /** What runs idle work: the page's timers by default. */
 export interface IdleClock {
   now(): number;
@@ -26,7 +33,7 @@ const pageClock: IdleClock = {
       const id = requestIdleCallback((deadline) => run(deadline.timeRemaining()));
       return () => cancel(id);
     }
-    const id = setTimeout(run, 0);
+    const id = setTimeout(() => run(TIMER_SLICE_MS), 0);
     return () => clearTimeout(id);
   },
 };
