@@ -8,7 +8,8 @@ import { PREVIEW_DIALECT } from '../dialect/preview-dialect';
 import { changeDocs, lineChangesOf } from './line-changes';
 import { editorChange } from '../editor/source-editor';
 import { PreviewPane } from './preview-pane';
-import { PARTED_RENDER_CHARS, PreviewRenderer } from './preview-renderer';
+import { PreviewRenderer } from './preview-renderer';
+import { PARTED_RENDER_CHARS } from './renderer-code';
 import { seededRandom } from '../markdown/testing/random';
 
 // Random documents and random edit bursts: after every accepted incremental update the mounted

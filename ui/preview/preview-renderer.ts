@@ -41,7 +41,6 @@ import { rethemeRemoteImages } from './remote-images';
 import { RenderSession } from './render-session';
 import { PARTED_RENDER_CHARS } from './renderer-code';
 
-export { PARTED_RENDER_CHARS };
 /** The source lines whose blocks a render in parts mounts at once: more than a window shows. */
 export const FIRST_PART_LINES = 300;
 /** How many top-level blocks one step of a render in parts parses. */
@@ -380,9 +379,7 @@ export class PreviewRenderer {
     plan[at] = { ...plan[at], block: withRenderedHtml(plan[at].block, notes.stripped) };
     if (plan[at].element === last?.element) return notes.nodes;
     const list = partedRenderingOf(this.transformer, notes.node)?.listOf(plan[at].element);
-    const fragment = this.mount.ownerDocument.createDocumentFragment();
-    for (const child of notes.nodes) fragment.appendChild(child);
-    list?.replaceChildren(fragment);
+    list?.replaceChildren(fragmentOf(this.mount.ownerDocument, notes.nodes));
     return null;
   }
 
@@ -392,10 +389,9 @@ export class PreviewRenderer {
     const doc = parent.ownerDocument;
     let size = MOUNT_PART_FIRST;
     for (let at = 0; at < nodes.length;) {
-      const part = doc.createDocumentFragment();
-      // One node a call: a part grows past what a spread call may pass as arguments.
       const end = Math.min(nodes.length, at + size);
-      for (; at < end; at++) part.appendChild(nodes[at]);
+      const part = fragmentOf(doc, nodes, at, end);
+      at = end;
       const start = performance.now();
       parent.append(part);
       // Finishing at once (an edit came) lays out once at the end.
@@ -417,14 +413,12 @@ export class PreviewRenderer {
     const render = this.blockRenderer(tree);
     const blocks: MountedBlock[] = [];
     const elements: Element[] = [];
-    const part = this.mount.ownerDocument.createDocumentFragment();
     for (const planned of planFullSteps(this.mount, tree, render, [])) {
       if (planned.block.node.props?.synthesized === true) continue;
       blocks.push(planned.block);
       elements.push(planned.element);
-      part.appendChild(planned.element);
     }
-    this.mount.append(part);
+    this.mount.append(fragmentOf(this.mount.ownerDocument, elements));
     return { blocks, elements };
   }
 
@@ -714,6 +708,14 @@ export function appendLines(oldLines: readonly string[], oldText: string, piece:
   if (oldText.endsWith('\n')) return [...oldLines, ...splitLines(piece)];
   const last = oldLines[oldLines.length - 1] ?? '';
   return [...oldLines.slice(0, -1), ...splitLines(last + piece)];
+}
+
+// NODES from FROM up to TO in one fragment, a node a call: a long list is more than a spread call
+// may pass as arguments.
+function fragmentOf(doc: Document, nodes: readonly Node[], from = 0, to = nodes.length): DocumentFragment {
+  const part = doc.createDocumentFragment();
+  for (let at = from; at < to; at++) part.appendChild(nodes[at]);
+  return part;
 }
 
 // Where the first LINES lines of a text end, their last line break included, and at most MOST
