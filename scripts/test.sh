@@ -55,6 +55,11 @@ run_e2e_suites() {
   done
   while ((${#suite_of[@]} > 0)); do finish_one; done
   if ((${#failed[@]})); then
+    # Each failed suite's last lines again, so that the end of the run says why.
+    for suite in "${failed[@]}"; do
+      echo "== end of the failed suite $suite"
+      tail -n 15 "$logs/$suite.log"
+    done
     echo "end-to-end suites failed: ${failed[*]}" >&2
     return 1
   fi
