@@ -47,13 +47,16 @@ function pieceEnd(text: string, from: number): number {
   const to = from + INLINE_PIECE;
   if (to >= text.length) return text.length;
   const half = from + INLINE_PIECE / 2;
-  const line = text.indexOf('\n', half);
-  if (line >= 0 && line < to) return line + 1;
+  // Searched in the half alone: in text without line breaks, a search from HALF ran to its end
+  // for every piece.
+  const span = text.slice(half, to);
+  const line = span.indexOf('\n');
+  if (line >= 0) return half + line + 1;
   let best = -1;
   let rank = 0;
-  for (let at = text.indexOf(' ', half); at >= 0 && at < to; at = text.indexOf(' ', at + 1)) {
-    const r = cutRank(text, at);
-    if (best < 0 || r < rank) [best, rank] = [at, r];
+  for (let at = span.indexOf(' '); at >= 0; at = span.indexOf(' ', at + 1)) {
+    const r = cutRank(text, half + at);
+    if (best < 0 || r < rank) [best, rank] = [half + at, r];
   }
   return best >= 0 ? best + 1 : to;
 }
