@@ -1,4 +1,12 @@
-import type { BlockContext, Element, Line, MarkdownConfig, MarkdownParser } from '@lezer/markdown';
+import type {
+  BlockContext,
+  Element,
+  LeafBlock,
+  LeafBlockParser,
+  Line,
+  MarkdownConfig,
+  MarkdownParser,
+} from '@lezer/markdown';
 import { MAX_BLOCK_NESTING } from '../../markdown/limits';
 
 // Lezer's Markdown parser has no bound on hostile shapes: "- " or ">" a hundred thousand times
@@ -10,9 +18,12 @@ import { MAX_BLOCK_NESTING } from '../../markdown/limits';
 
 type BlockParse = (cx: BlockContext, line: Line) => boolean | null;
 
+type LeafStart = (cx: BlockContext, leaf: LeafBlock) => LeafBlockParser | null;
+
 /** The parser's block tables; Lezer keeps them on the parser but leaves them out of its typings. */
 interface BlockTables {
   blockParsers: readonly (BlockParse | undefined)[];
+  leafBlockParsers: readonly (LeafStart | undefined)[];
   blockNames: readonly string[];
 }
 
@@ -29,6 +40,21 @@ function cappedContainers(parser: MarkdownParser): MarkdownConfig {
       const open = blockParsers[blockNames.indexOf(name)]!;
       return { name, parse: (cx, line) => (cx.depth > MAX_BLOCK_NESTING ? false : open(cx, line)) };
     }),
+  };
+}
+
+/**
+ * The table check of a new leaf with a native search for "|" first: Lezer's own walks the leaf a
+ * character at a time, and a keystroke in a long paragraph makes it walk the whole paragraph.
+ */
+function quickTableStart(parser: MarkdownParser): MarkdownConfig {
+  const { leafBlockParsers, blockNames } = parser as unknown as BlockTables;
+  const table = leafBlockParsers[blockNames.indexOf('Table')];
+  if (!table) return {};
+  return {
+    parseBlock: [
+      { name: 'Table', leaf: (cx, leaf) => (leaf.content.includes('|') ? table(cx, leaf) : null) },
+    ],
   };
 }
 
@@ -122,5 +148,5 @@ function piecewiseInline(parser: MarkdownParser): MarkdownParser {
 
 /** PARSER configured so that no document's work grows faster than its length or nests past the cap. */
 export function boundedParser(parser: MarkdownParser): MarkdownParser {
-  return piecewiseInline(parser.configure(cappedContainers(parser)));
+  return piecewiseInline(parser.configure([cappedContainers(parser), quickTableStart(parser)]));
 }
