@@ -5,8 +5,8 @@ import { type EditorView, ViewPlugin, type ViewUpdate } from '@codemirror/view';
 // The language package parses ahead of the view in idle callbacks. Where the page has none
 // (WebKitGTK) it stands in a timer that runs a 100 ms slice every half second: the long frames
 // after a long document opened, and keys waiting behind them. This parses the same range, the
-// part in view first, in slices of a few ms with a yield between them, so a key or a frame waits
-// one slice at most, and the package's timer finds its work done.
+// part in view first, in slices of a few ms after frames, so a key or a frame waits one slice at
+// most, and the package's timer finds its work done.
 
 /** How far past the viewport the language package parses by itself. */
 export const PARSE_AHEAD = 100_000;
@@ -17,8 +17,11 @@ export const PARSE_SLICE_MS = 4;
 /** Runs RUN once the page has had its turn (input, a frame); answers a cancel. */
 export type YieldTo = (run: () => void) => () => void;
 
-/** A posted message: unlike a chain of timers, no clamp holds it up. */
-export function messageYield(): YieldTo {
+/**
+ * The next frame, then a posted message: the slice runs after that frame is drawn, one a frame,
+ * so a frame waits for one slice at most (slices back to back stretched frames past 20 ms).
+ */
+export function afterNextFrame(): YieldTo {
   const channel = new MessageChannel();
   let next: (() => void) | null = null;
   channel.port1.onmessage = () => {
@@ -28,8 +31,9 @@ export function messageYield(): YieldTo {
   };
   return (run) => {
     next = run;
-    channel.port2.postMessage(null);
+    const frame = requestAnimationFrame(() => channel.port2.postMessage(null));
     return () => {
+      cancelAnimationFrame(frame);
       if (next === run) next = null;
     };
   };
@@ -82,6 +86,6 @@ export class ParseAhead {
 }
 
 /** The background parse of the editor's language, a few ms at a time. */
-export function parseAhead(yieldTo: () => YieldTo = messageYield) {
+export function parseAhead(yieldTo: () => YieldTo = afterNextFrame) {
   return ViewPlugin.define((view) => new ParseAhead(view, yieldTo()));
 }
