@@ -23,6 +23,7 @@ import type { EditorOptions } from './editor-options';
 import { codeInfoHighlighter } from './grammar/code-info-highlighter';
 import { editorMarkdown } from './grammar/editor-markdown';
 import { editorHighlighting } from './grammar/highlight-style';
+import { parseAhead } from './grammar/parse-ahead';
 import { pasteChoiceField } from './paste/paste-choice';
 import { pasteSwitcher } from './paste/paste-switcher';
 import { richPaste } from './paste/rich-paste';
@@ -70,6 +71,7 @@ export class SourceEditor {
       EditorView.lineWrapping,
       keymap.of([...markdownKeymap, ...defaultKeymap, ...historyKeymap, ...searchKeymap, indentWithTab]),
       editorMarkdown(),
+      parseAhead(),
       editorHighlighting(),
       codeInfoHighlighter,
       // One event per update, however many transactions it carries. Joining a long document costs

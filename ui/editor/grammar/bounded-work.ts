@@ -1,4 +1,12 @@
-import type { BlockContext, Element, Line, MarkdownConfig, MarkdownParser } from '@lezer/markdown';
+import type {
+  BlockContext,
+  Element,
+  LeafBlock,
+  LeafBlockParser,
+  Line,
+  MarkdownConfig,
+  MarkdownParser,
+} from '@lezer/markdown';
 import { MAX_BLOCK_NESTING } from '../../markdown/limits';
 
 // Lezer's Markdown parser has no bound on hostile shapes: "- " or ">" a hundred thousand times
@@ -10,9 +18,12 @@ import { MAX_BLOCK_NESTING } from '../../markdown/limits';
 
 type BlockParse = (cx: BlockContext, line: Line) => boolean | null;
 
+type LeafStart = (cx: BlockContext, leaf: LeafBlock) => LeafBlockParser | null;
+
 /** The parser's block tables; Lezer keeps them on the parser but leaves them out of its typings. */
 interface BlockTables {
   blockParsers: readonly (BlockParse | undefined)[];
+  leafBlockParsers: readonly (LeafStart | undefined)[];
   blockNames: readonly string[];
 }
 
@@ -32,6 +43,21 @@ function cappedContainers(parser: MarkdownParser): MarkdownConfig {
   };
 }
 
+/**
+ * The table check of a new leaf with a native search for "|" first: Lezer's own walks the leaf a
+ * character at a time, and a keystroke in a long paragraph makes it walk the whole paragraph.
+ */
+function quickTableStart(parser: MarkdownParser): MarkdownConfig {
+  const { leafBlockParsers, blockNames } = parser as unknown as BlockTables;
+  const table = leafBlockParsers[blockNames.indexOf('Table')];
+  if (!table) return {};
+  return {
+    parseBlock: [
+      { name: 'Table', leaf: (cx, leaf) => (leaf.content.includes('|') ? table(cx, leaf) : null) },
+    ],
+  };
+}
+
 /** A number for the words after the space at AT: a piece ends at the space with the smallest. */
 function cutRank(text: string, at: number): number {
   return (text.charCodeAt(at + 1) * 961 + text.charCodeAt(at + 2) * 31 + text.charCodeAt(at + 3)) | 0;
@@ -47,13 +73,16 @@ function pieceEnd(text: string, from: number): number {
   const to = from + INLINE_PIECE;
   if (to >= text.length) return text.length;
   const half = from + INLINE_PIECE / 2;
-  const line = text.indexOf('\n', half);
-  if (line >= 0 && line < to) return line + 1;
+  // Searched in the half alone: in text without line breaks, a search from HALF ran to its end
+  // for every piece.
+  const span = text.slice(half, to);
+  const line = span.indexOf('\n');
+  if (line >= 0) return half + line + 1;
   let best = -1;
   let rank = 0;
-  for (let at = text.indexOf(' ', half); at >= 0 && at < to; at = text.indexOf(' ', at + 1)) {
-    const r = cutRank(text, at);
-    if (best < 0 || r < rank) [best, rank] = [at, r];
+  for (let at = span.indexOf(' '); at >= 0; at = span.indexOf(' ', at + 1)) {
+    const r = cutRank(text, half + at);
+    if (best < 0 || r < rank) [best, rank] = [half + at, r];
   }
   return best >= 0 ? best + 1 : to;
 }
@@ -119,5 +148,5 @@ function piecewiseInline(parser: MarkdownParser): MarkdownParser {
 
 /** PARSER configured so that no document's work grows faster than its length or nests past the cap. */
 export function boundedParser(parser: MarkdownParser): MarkdownParser {
-  return piecewiseInline(parser.configure(cappedContainers(parser)));
+  return piecewiseInline(parser.configure([cappedContainers(parser), quickTableStart(parser)]));
 }

@@ -24,6 +24,9 @@ const EMBEDS: readonly (readonly [string, string])[] = [
 
 const SPACE = 32;
 const NEWLINE = 10;
+// The characters the dialect's inline marks start with. The parser asks at every character of
+// inline text, so the others are turned away before anything is sliced.
+const MARK_STARTS = new Set([...'=[!%$@:{'].map((c) => c.charCodeAt(0)));
 
 function lineEnd(cx: InlineContext, pos: number): number {
   const i = cx.text.indexOf('\n', pos - cx.offset);
@@ -73,6 +76,7 @@ function inlineContainer(cx: InlineContext, pos: number): number {
 
 // The dialect's inline marks, tested in a fixed order at each position; the first that applies wins.
 function parseDrevaInline(cx: InlineContext, next: number, pos: number): number {
+  if (!MARK_STARTS.has(next)) return -1;
   const two = cx.slice(pos, pos + 2);
   if (two === '==') return cx.addDelimiter(HIGHLIGHT, pos, pos + 2, true, true);
   if (two === '[[') {

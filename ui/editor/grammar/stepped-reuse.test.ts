@@ -1,9 +1,10 @@
-import { ensureSyntaxTree } from '@codemirror/language';
+import { ensureSyntaxTree, syntaxTree, syntaxTreeAvailable } from '@codemirror/language';
 import { EditorState } from '@codemirror/state';
 import type { Tree } from '@lezer/common';
 import { highlightTree } from '@lezer/highlight';
-import { describe, expect, it } from 'vitest';
+import { afterEach, describe, expect, it, vi } from 'vitest';
 import { seededRandom } from '../../markdown/testing/random';
+import { INLINE_PIECE } from './bounded-work';
 import { editorMarkdown } from './editor-markdown';
 import { editorHighlightStyle } from './highlight-style';
 import type { SteppedReuseParser } from './stepped-reuse';
@@ -20,16 +21,30 @@ function rendering(tree: Tree, doc: string): string {
   return spans.join('\n') + `\n${doc.length}`;
 }
 
+/** Makes the state update's time budget run out after one step of the parse, until the test ends. */
+function expiredClock(): void {
+  let clock = 0;
+  vi.spyOn(Date, 'now').mockImplementation(() => (clock += 1000));
+}
+
 describe('stepped reuse of old trees', () => {
+  afterEach(() => {
+    vi.restoreAllMocks();
+  });
+
   // The editor's own path: each edit parses as far as the state update does, sometimes further,
-  // and the whole tree must then match a parse of the text from scratch.
-  it.each([1, 2, 3, 4, 5, 6, 7, 8])('random edits keep the tree of a fresh parse (seed %i)', (seed) => {
+  // and the whole tree must then match a parse of the text from scratch. With the clock past
+  // every budget, each update's parse is cut off after one step and taken as it stands.
+  it.each(
+    [1, 2, 3, 4, 5, 6, 7, 8].flatMap((seed) => [[seed, 'on time'] as const, [seed, 'out of time'] as const]),
+  )('random edits keep the tree of a fresh parse (seed %i, %s)', (seed, clock) => {
     const next = seededRandom(seed);
     let state = EditorState.create({
       doc: randomMarkdown(next, 200 + Math.floor(next() * 300)),
       extensions: language,
     });
     ensureSyntaxTree(state, state.doc.length, 1e9);
+    if (clock === 'out of time') expiredClock();
     for (let round = 0; round < 25; round++) {
       const length = state.doc.length;
       const at = Math.floor(next() * length);
@@ -46,5 +61,22 @@ describe('stepped reuse of old trees', () => {
         expect(rendering(tree, doc), `seed ${seed}, round ${round}`).toBe(rendering(plain.parse(doc), doc));
       }
     }
+  });
+
+  // A long paragraph that is the whole document: one parse step, in which the update's budget
+  // runs out. Its inline HTML is parsed by a nested language.
+  const long = 'lantern *orchard* granite <b>meadow</b> harbour '.repeat((4 * INLINE_PIECE) / 16);
+
+  it.each([
+    ['on a single line', long],
+    ['ending in a line break', `${long}\n`],
+  ])('an update out of time in a long paragraph %s leaves nothing to parse again', (_, doc) => {
+    let state = EditorState.create({ doc, extensions: language });
+    ensureSyntaxTree(state, state.doc.length, 1e9);
+    expiredClock();
+    state = state.update({ changes: { from: 40, insert: 'x' } }).state;
+    const text = state.doc.toString();
+    expect(syntaxTreeAvailable(state)).toBe(true);
+    expect(rendering(syntaxTree(state), text)).toBe(rendering(plain.parse(text), text));
   });
 });

@@ -1,5 +1,6 @@
 import { Language } from '@codemirror/language';
 import { type Input, Parser, type PartialParse, type Tree, TreeFragment } from '@lezer/common';
+import { BaseReadParse } from './base-read';
 
 // Lezer's Markdown parser takes unchanged text back from the old tree in whole subtrees no longer
 // than a quarter of the text parsed before them. From the document start that is nothing, so the
@@ -41,7 +42,7 @@ export function steppedFragments(fragments: readonly TreeFragment[]): readonly T
   return out;
 }
 
-/** A parser that hands another one the old trees in stepped pieces. */
+/** A parser that hands another one the old trees in stepped pieces (and tells how far it has read). */
 export class SteppedReuseParser extends Parser {
   constructor(readonly inner: Parser) {
     super();
@@ -52,7 +53,7 @@ export class SteppedReuseParser extends Parser {
     fragments: readonly TreeFragment[],
     ranges: readonly { from: number; to: number }[],
   ): PartialParse {
-    return this.inner.startParse(input, steppedFragments(fragments), ranges);
+    return new BaseReadParse(this.inner.startParse(input, steppedFragments(fragments), ranges));
   }
 }
 

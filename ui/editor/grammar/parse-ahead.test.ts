@@ -1,0 +1,104 @@
+import { syntaxTree, syntaxTreeAvailable } from '@codemirror/language';
+import { EditorState, type TransactionSpec } from '@codemirror/state';
+import type { EditorView, ViewUpdate } from '@codemirror/view';
+import { afterEach, describe, expect, it, vi } from 'vitest';
+import { seededRandom } from '../../markdown/testing/random';
+import { editorMarkdown } from './editor-markdown';
+import { PARSE_AHEAD, PARSE_SLICE_MS, ParseAhead, type YieldTo } from './parse-ahead';
+import { randomMarkdown } from './testing/random-markdown';
+
+/** The parts of a view the background parse uses, with the slices it asks for held in a queue. */
+class TestView {
+  state: EditorState;
+  viewport = { from: 0, to: 0 };
+  plugin: ParseAhead | null = null;
+  /** The tree's length at each update the parse dispatched. */
+  readonly handedOver: number[] = [];
+  readonly queue: (() => void)[] = [];
+  readonly yieldTo: YieldTo = (run) => {
+    this.queue.push(run);
+    return () => this.queue.splice(this.queue.indexOf(run) >>> 0, 1);
+  };
+
+  constructor(doc: string) {
+    this.state = EditorState.create({ doc, extensions: editorMarkdown() });
+  }
+
+  dispatch(spec: TransactionSpec): void {
+    this.state = this.state.update(spec).state;
+    if (!spec.changes) this.handedOver.push(syntaxTree(this.state).length);
+    this.plugin?.update({} as ViewUpdate);
+  }
+
+  /** Runs the waiting slices one at a time until none is left; answers how many ran. */
+  drain(): number {
+    let slices = 0;
+    for (let run; (run = this.queue.shift()); slices++) {
+      run();
+      expect(this.queue.length).toBeLessThanOrEqual(1);
+    }
+    return slices;
+  }
+}
+
+function start(doc: string, from: number): TestView {
+  const view = new TestView(doc);
+  view.viewport = { from, to: from + 2000 };
+  view.plugin = new ParseAhead(view as unknown as EditorView, view.yieldTo);
+  return view;
+}
+
+const next = seededRandom(7);
+// Long enough that the look-ahead past a viewport in the middle stops short of the end.
+const doc = randomMarkdown(next, 4000);
+
+describe('the background parse in slices', () => {
+  afterEach(() => {
+    vi.restoreAllMocks();
+  });
+
+  it('parses the part in view first, then as far ahead as the language would, and then stops', () => {
+    const middle = doc.length >> 2;
+    expect(doc.length).toBeGreaterThan(middle + 2000 + PARSE_AHEAD);
+    const view = start(doc, middle);
+    // Nothing beyond what the state parsed by itself runs before the page has had its turn.
+    expect(view.queue).toHaveLength(1);
+    expect(syntaxTreeAvailable(view.state, middle)).toBe(false);
+    view.drain();
+    expect(view.handedOver).toHaveLength(2);
+    expect(view.handedOver[0]).toBeGreaterThanOrEqual(view.viewport.to);
+    expect(view.handedOver[0]).toBeLessThan(view.viewport.to + PARSE_AHEAD);
+    expect(syntaxTreeAvailable(view.state, view.viewport.to + PARSE_AHEAD)).toBe(true);
+    expect(syntaxTreeAvailable(view.state)).toBe(false);
+  });
+
+  it('hands the thread back at the end of each slice', () => {
+    // Each step of the parse takes a millisecond on this clock.
+    let clock = 0;
+    vi.spyOn(Date, 'now').mockImplementation(() => ++clock);
+    const view = start(doc, doc.length >> 2);
+    let longest = 0;
+    while (view.queue.length) {
+      const before = clock;
+      view.queue.shift()!();
+      longest = Math.max(longest, clock - before);
+    }
+    // The slice's budget, its last step, and the update that hands a finished part over.
+    expect(longest).toBeLessThanOrEqual(PARSE_SLICE_MS + 3);
+    expect(syntaxTreeAvailable(view.state, view.viewport.to + PARSE_AHEAD)).toBe(true);
+  });
+
+  it('starts again after an edit or a scroll, and a destroyed view asks for nothing more', () => {
+    const view = start(doc, 0);
+    view.drain();
+    expect(view.queue).toHaveLength(0);
+    view.dispatch({ changes: { from: 10, insert: '\n\n```\n' } });
+    view.drain();
+    expect(syntaxTreeAvailable(view.state, view.viewport.to + PARSE_AHEAD)).toBe(true);
+    view.viewport = { from: doc.length - 3000, to: doc.length - 1000 };
+    view.plugin!.update({} as ViewUpdate);
+    expect(view.queue).toHaveLength(1);
+    view.plugin!.destroy();
+    expect(view.queue).toHaveLength(0);
+  });
+});
