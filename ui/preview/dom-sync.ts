@@ -7,9 +7,10 @@ import {
   type MountedBlock,
 } from './mounted-block';
 import { ReuseIndex, type ReuseEntry } from './reuse-index';
+import { applyChildUpdate, planChildUpdate, type ChildUpdate } from './child-update';
 
-/** How a planned block got its element. */
-export type ReuseKind = 'prefix' | 'html' | 'new';
+/** How a planned block got its element; `children`: an old one that takes the new content. */
+export type ReuseKind = 'prefix' | 'html' | 'children' | 'new';
 
 /** One block of a synchronisation plan with the element it will be shown by. */
 export interface PlannedBlock {
@@ -18,6 +19,8 @@ export interface PlannedBlock {
   kind: ReuseKind;
   /** The previous block whose element is reused; absent for a new element. */
   prev?: MountedBlock;
+  /** For `children`: how the old element takes the new content. */
+  update?: ChildUpdate;
 }
 
 /** What a synchronisation did. */
@@ -50,32 +53,45 @@ export function planFull(
   previous: readonly MountedBlock[],
   previousElements?: readonly Element[],
 ): PlannedBlock[] {
-  return Array.from(planFullSteps(mount, root, renderBlock, previous, previousElements));
+  return Array.from(planFullSteps(mount, root, renderBlock, previous, previousElements, true));
 }
 
-/** `planFull` one block at a time, so that a long document's blocks can be planned in parts. */
+/**
+ * `planFull` one block at a time, so that a long document's blocks can be planned in parts.
+ * `updateChildren`: whether an old element may take a new block's content (a plan mounted as it
+ * goes shows its elements before it is applied, so there it may not).
+ */
 export function* planFullSteps(
   mount: Element,
   root: AstNode,
   renderBlock: BlockRenderer,
   previous: readonly MountedBlock[],
   previousElements?: readonly Element[],
+  updateChildren = false,
 ): Generator<PlannedBlock, void, void> {
   const index = new ReuseIndex(mount, previous, previousElements);
   for (const block of fromAst(root)) {
-    const planned = planRendered(mount, block, renderBlock(block.node), index);
+    const planned = planRendered(mount, block, renderBlock(block.node), index, updateChildren);
     if (planned) yield planned;
   }
 }
 
-// Writes the new ids on reused elements (no DOM read needed) and notes the start lines of blocks
-// that are new or moved; gives the number of new elements, which it also adds to `added`.
-function settlePlan(plan: readonly PlannedBlock[], changedStartLines: number[], added?: Element[]): number {
+// Writes the new ids on reused elements (no DOM read needed), brings the elements that take new
+// content to it, and notes the start lines of blocks that are new, changed or moved; gives the
+// number of new or changed elements. The elements put in go to `added`, those taken out of a
+// changed one to `removed`.
+function settlePlan(
+  plan: readonly PlannedBlock[],
+  changedStartLines: number[],
+  added: Element[] = [],
+  removed: Element[] = [],
+): number {
   let replacedCount = 0;
   for (const p of plan) {
-    if (p.kind === 'new') {
+    if (p.kind === 'new' || p.kind === 'children') {
       replacedCount += 1;
-      added?.push(p.element);
+      if (p.update) applyChildUpdate(p.element, p.update, added, removed);
+      else added.push(p.element);
       changedStartLines.push(p.block.startLine);
       continue;
     }
@@ -123,7 +139,7 @@ export function planRegion(
         continue;
       }
     }
-    const planned = planRendered(mount, block, renderBlock(block.node), index);
+    const planned = planRendered(mount, block, renderBlock(block.node), index, true);
     if (planned) plan.push(planned);
   }
   return plan;
@@ -175,7 +191,7 @@ export function applyRegion(mount: Element, change: RegionChange): RegionResult 
   if (cursor !== after) return null;
   const changedStartLines: number[] = [];
   const added: Element[] = [];
-  const replacedCount = settlePlan(plan, changedStartLines, added);
+  const replacedCount = settlePlan(plan, changedStartLines, added, removed);
   spliceList(
     blocks,
     lo,
@@ -316,11 +332,14 @@ function reorderRange(mount: Element, elements: readonly Element[], current: rea
   }
 }
 
+// A block whose HTML no old element shows gets a new element, or with `updateChildren` the next
+// old element in order when that shares most of the new one's children.
 function planRendered(
   mount: Element,
   block: MountedBlock,
   html: string,
   index: ReuseIndex,
+  updateChildren: boolean,
 ): PlannedBlock | null {
   const stripped = stripDataHash(html);
   if (!stripped) return null;
@@ -329,7 +348,21 @@ function planRendered(
   const element = parseSingleRootHtml(mount.ownerDocument, html);
   if (!element) return null;
   if (block.hash) element.setAttribute('data-hash', block.hash);
-  return { block: withRenderedHtml(block, stripped), element, kind: 'new' };
+  const rendered = withRenderedHtml(block, stripped);
+  const next = updateChildren ? index.nextFree() : undefined;
+  // The footnotes section is updated item by item elsewhere, and its session keeps its items.
+  if (next && !isSynthesized(next.prev) && !isSynthesized(block)) {
+    const update = planChildUpdate(next.element, element);
+    if (update) {
+      index.take(next);
+      return { ...reused(next, rendered, 'children'), update };
+    }
+  }
+  return { block: rendered, element, kind: 'new' };
+}
+
+function isSynthesized(block: MountedBlock): boolean {
+  return block.node.props?.synthesized === true;
 }
 
 function reused(entry: ReuseEntry, block: MountedBlock, kind: ReuseKind): PlannedBlock {

@@ -44,7 +44,7 @@ export interface PlaceholderCodec {
 const mermaidIds = { next: 0 };
 
 /** The cache key of a formula's placeholder or typeset element: its mode and TeX. */
-function mathKey(el: Element): string {
+export function mathKey(el: Element): string {
   return `math|${el.getAttribute('data-inline') === 'true'}|${el.getAttribute('data-latex') ?? ''}`;
 }
 

@@ -179,6 +179,68 @@ describe('incremental preview against a full render', () => {
   }, 600_000);
 });
 
+describe('an edit in a paragraph of many typeset formulas', () => {
+  // A stand-in engine that answers at once and counts its work.
+  function withMath() {
+    document.body.innerHTML = '';
+    const mount = document.createElement('div');
+    document.body.appendChild(mount);
+    const typeset = vi.fn((tex: string) => `<span class="katex">${tex.replace(/[<&]/g, '')}</span>`);
+    const logger = new Logger();
+    const r = new PreviewRenderer({
+      mount,
+      dialect: PREVIEW_DIALECT,
+      theme: { getTheme: () => ({ isDark: false }) },
+      eventBus: new EventBus(false, '', logger),
+      logger,
+      engines: { math: { renderToString: typeset } },
+    });
+    made.push(r);
+    return { mount, r, typeset };
+  }
+  // What the paragraphs hold: formulas (each in its wrapper) and the text between them.
+  const shown = (mount: Element) =>
+    Array.from(mount.querySelectorAll('p')).flatMap((p) => Array.from(p.childNodes));
+  const typesetAll = (mount: Element) =>
+    vi.waitFor(() => expect(mount.querySelectorAll('img.dreva-math-latex')).toHaveLength(0));
+
+  const many = Array.from({ length: 60 }, (_, i) => `$x_{${i}}^2$`).join(' and ');
+  // [name, text before, what is replaced (its first place), by what, nodes new in the paragraph,
+  // formulas typeset anew]
+  it.each([
+    ['one formula retyped, the paragraph alone', many, 'x_{30}', 'y_{30}', 1, 1],
+    ['one formula retyped, between other blocks', `# Top\n\n${many}\n\nBelow.`, 'x_{30}', 'y_{30}', 1, 1],
+    ['text between two formulas', many, ' and $x_{31}', ' or $x_{31}', 1, 0],
+    ['a formula added', many, '$x_{40}^2$', '$x_{40}^2$ and $z$', 2, 1],
+    ['a formula taken out', many, ' and $x_{40}^2$', '', 0, 0],
+    ['a formula at the start retyped', `${many}\n\nBelow.`, 'x_{0}', 'x_{00}', 1, 1],
+    // The formula moves into a new element: its typeset form moves with it.
+    ['a formula made emphasis', many, ' and $x_{20}^2$ and', ' and *$x_{20}^2$* and', 1, 0],
+  ])(
+    '%s keeps the other nodes and shows what a fresh render shows',
+    async (_, before, find, put, added, typeset) => {
+      const live = withMath();
+      live.r.render(before);
+      await typesetAll(live.mount);
+      const old = new Set(shown(live.mount));
+      const at = before.indexOf(find);
+      const tr = EditorState.create({ doc: before }).update({
+        changes: { from: at, to: at + find.length, insert: put },
+      });
+      const text = tr.state.doc.toString();
+      live.typeset.mockClear();
+      live.r.render(text, lineChangesOf([tr]), changeDocs([tr]));
+      await typesetAll(live.mount);
+      expect(shown(live.mount).filter((node) => !old.has(node))).toHaveLength(added);
+      expect(live.typeset).toHaveBeenCalledTimes(typeset);
+      const fresh = withMath();
+      fresh.r.renderFull(text);
+      await typesetAll(fresh.mount);
+      expect(normalise(live.mount.innerHTML)).toBe(normalise(fresh.mount.innerHTML));
+    },
+  );
+});
+
 describe('an unchanged line whose block changes kind', () => {
   // The line before decides whether a lone tag line is a block of HTML or a paragraph: the old
   // element shows the same source lines but is the wrong element.

@@ -33,6 +33,7 @@ import {
 } from './dom-sync';
 import { mountedBlockOf, parseSingleRootHtml, stripDataHash, type MountedBlock } from './mounted-block';
 import { WatchedChildren } from './watched-children';
+import { sameAttributeNames, takeAttributes } from './child-update';
 
 /** Diagnostic areas of the preview's debug lines. */
 export const LOG_INCREMENTAL = 'render:incremental';
@@ -525,16 +526,13 @@ function sameItems(
 // content, when both have the same attributes in the same order (then their HTML is the same).
 // Gives the element that shows the item now.
 function replaceItem(before: Element, after: Element, synced: RegionResult): Element {
-  const names = (el: Element) => Array.from(el.attributes, (a) => a.name).join(' ');
-  if (names(before) !== names(after)) {
+  if (!sameAttributeNames(before, after)) {
     before.replaceWith(after);
     synced.removed.push(before);
     synced.added.push(after);
     return after;
   }
-  for (const { name, value } of Array.from(after.attributes)) {
-    if (before.getAttribute(name) !== value) before.setAttribute(name, value);
-  }
+  takeAttributes(before, after);
   synced.removed.push(...Array.from(before.children));
   synced.added.push(...Array.from(after.children));
   before.replaceChildren(...Array.from(after.childNodes));

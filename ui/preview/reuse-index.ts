@@ -5,11 +5,15 @@ export interface ReuseEntry {
   element: Element;
   prev: MountedBlock;
   used: boolean;
+  /** Its place among the old elements. */
+  at: number;
 }
 
 /** Old elements of the mount, findable by content hash and rendered HTML. */
 export class ReuseIndex {
   private readonly entries: ReuseEntry[] = [];
+  // Where the entry after the last one handed out stands, in old DOM order.
+  private cursor = 0;
   // Built on first use: a small edit's region looks few blocks up.
   private prefixes: Map<string, ReuseEntry[]> | null = null;
   private htmls: Map<string, ReuseEntry[]> | null = null;
@@ -24,7 +28,7 @@ export class ReuseIndex {
     if (count !== previous.length) return;
     const elements = known && known.length === count ? known : Array.from(mount!.children);
     previous.forEach((prev, i) => {
-      this.entries.push({ element: elements[i], prev, used: false });
+      this.entries.push({ element: elements[i], prev, used: false, at: i });
     });
   }
 
@@ -51,7 +55,7 @@ export class ReuseIndex {
     dropUsed(list);
     // A refused candidate stays free: another table may still hand it out.
     const entry = list.find((e) => !e.used && accept(e));
-    if (entry) entry.used = true;
+    if (entry) this.take(entry);
     return entry;
   }
 
@@ -61,8 +65,20 @@ export class ReuseIndex {
     if (!list) return undefined;
     dropUsed(list);
     const entry = list.shift();
-    if (entry) entry.used = true;
+    if (entry) this.take(entry);
     return entry;
+  }
+
+  /** The first free entry after the last one handed out, in old DOM order; not handed out yet. */
+  nextFree(): ReuseEntry | undefined {
+    while (this.cursor < this.entries.length && this.entries[this.cursor].used) this.cursor++;
+    return this.entries[this.cursor];
+  }
+
+  /** Hands out an entry. */
+  take(entry: ReuseEntry): void {
+    entry.used = true;
+    this.cursor = entry.at + 1;
   }
 }
 

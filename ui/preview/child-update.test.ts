@@ -1,0 +1,67 @@
+// @vitest-environment happy-dom
+import { describe, expect, it } from 'vitest';
+import { applyChildUpdate, planChildUpdate } from './child-update';
+import { HYDRATED_ATTR } from './graph-hydrator';
+
+function element(html: string): Element {
+  const template = document.createElement('template');
+  template.innerHTML = html;
+  return template.content.firstElementChild!;
+}
+
+const typeset = (tex: string) =>
+  `<span class="dreva-math-latex" data-latex="${tex}" data-inline="true" ${HYDRATED_ATTR}="math"><b>${tex}</b></span>`;
+const placeholder = (tex: string) =>
+  `<img class="dreva-math-latex" data-latex="${tex}" data-inline="true" alt="${tex}" loading="lazy">`;
+
+describe('an old element taking a fresh one’s content', () => {
+  // [name, old, fresh, old children kept (null: not updated in place), the old element after]
+  it.each([
+    ['a child replaced in the middle', '<p>a<i>1</i>b</p>', '<p>a<i>2</i>b</p>', 2, '<p>a<i>2</i>b</p>'],
+    ['a child put between equal ones', '<p>a<i>1</i>a</p>', '<p>a<i>1</i><i>1</i>a</p>', 3, null],
+    ['one of two equal children taken out', '<p><i>1</i><i>1</i>x</p>', '<p><i>1</i>x</p>', 2, null],
+    ['one equal child added after another', '<p><i>1</i>x</p>', '<p><i>1</i><i>1</i>x</p>', 2, null],
+    ['children added at the end', '<p>a<i>1</i></p>', '<p>a<i>1</i>b</p>', 2, null],
+    ['the root takes new attribute values', '<p id="a">x<i>1</i>y</p>', '<p id="b">x<i>1</i>z</p>', 2, null],
+    [
+      'a child whose attributes come in another order',
+      '<p><a x="1" y="2">k</a>t<i>1</i></p>',
+      '<p><a y="2" x="1">k</a>t<i>1</i></p>',
+      2,
+      null,
+    ],
+    [
+      'a typeset formula standing for its placeholder',
+      `<p>${typeset('a')} and ${typeset('b')}</p>`,
+      `<p>${placeholder('a')} and ${placeholder('c')}</p>`,
+      2,
+      `<p>${typeset('a')} and ${placeholder('c')}</p>`,
+    ],
+    ['another root tag', '<p>a<i>1</i>b</p>', '<div>a<i>1</i>b</div>', null, null],
+    ['other root attribute names', '<p>a<i>1</i>b</p>', '<p id="x">a<i>1</i>b</p>', null, null],
+    [
+      'no more than half the children shared',
+      '<p>a<i>1</i>b<i>2</i></p>',
+      '<p>a<i>3</i>c<i>4</i></p>',
+      null,
+      null,
+    ],
+  ])('%s', (_, oldHtml, freshHtml, kept, after) => {
+    const old = element(oldHtml);
+    const fresh = element(freshHtml);
+    const before = Array.from(old.childNodes);
+    const update = planChildUpdate(old, fresh);
+    if (kept === null) {
+      expect(update).toBeNull();
+      return;
+    }
+    expect(update).not.toBeNull();
+    const added: Element[] = [];
+    const removed: Element[] = [];
+    applyChildUpdate(old, update!, added, removed);
+    expect(old.outerHTML).toBe(after ?? element(freshHtml).outerHTML);
+    expect(Array.from(old.childNodes).filter((n) => before.includes(n))).toHaveLength(kept);
+    expect(removed.every((el) => !el.isConnected && before.includes(el))).toBe(true);
+    expect(added.every((el) => el.parentNode === old)).toBe(true);
+  });
+});
