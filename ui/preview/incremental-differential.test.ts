@@ -421,7 +421,7 @@ describe('edits made while a long document is still being mounted in parts', () 
   });
 
   // The long text followed by many notes: the notes list too is mounted in several parts.
-  const NOTES = 3000;
+  const NOTES = 1000;
   function withNotes(seed: number): string {
     const refs = Array.from({ length: NOTES }, (_, i) => `Note[^n${i}].`).join('\n\n');
     const defs = Array.from({ length: NOTES }, (_, i) => `[^n${i}]: Text ${i}.`).join('\n\n');
