@@ -1,17 +1,26 @@
 import { BLANK_LINE, ROOT, createNode, type AstNode } from './ast';
 import { hashCode, hashCodeOfText } from './block-id';
 import { MAX_BLOCK_NESTING } from './limits';
-import type { BlockParseContext, BlockParser } from './parser';
+import type { BlockParseContext, BlockParser, ParseResult } from './parser';
 import { ParserStore } from './parser-store';
 import type { ParserRegistry } from './registry';
 import { isIndentedLine } from './columns';
 import { setextUnderlineLevel } from './block/setext-heading';
+import { ParagraphParser } from './block/paragraph';
 import { isBlankLine } from './common/text';
 
 /** The id of nodes made by trial parses, which never reach the tree. */
 const TRIAL_ID = 'trial';
 /** Type of the node the capped nested parse makes from its lines. */
 const PARAGRAPH = 'paragraph';
+/**
+ * The characters of a top-level paragraph's text that one step of a parse in steps takes: a
+ * paragraph much longer (thousands of lines) has its inline content parsed over several steps.
+ */
+const INLINE_STEP_CHARS = 16 * 1024;
+
+/** The inline parse of one text in steps (`InlineParseEngine.parseSteps`). */
+export type InlineSteps = (text: string, step: number) => Generator<void, AstNode[], void>;
 
 const SPACE = 0x20;
 const TAB = 0x09;
@@ -152,6 +161,11 @@ export class BlockParseEngine {
   private openedUpTo = 0;
   // Per nesting depth, the list a block loop at that depth gathers its nodes in.
   private readonly gathered: AstNode[][] = [];
+  // In a parse in steps: a top-level paragraph is being parsed, and a long text it hands for
+  // inline parsing is parsed later, in steps of its own, into the list it was given.
+  private steppedInline = false;
+  private deferInline = false;
+  private deferred: { text: string; nodes: AstNode[] } | null = null;
 
   /** One engine serves one parse. */
   constructor(
@@ -159,6 +173,7 @@ export class BlockParseEngine {
     readonly store: ParserStore,
     private readonly inlineParse: (text: string) => AstNode[],
     private readonly position: SlicePosition = { startsDocument: true },
+    private readonly inlineSteps?: InlineSteps,
   ) {
     this.parsers = registry.getBlockParsers();
     const parsers = this.parsers;
@@ -186,7 +201,8 @@ export class BlockParseEngine {
       parseBlocks: (lines) => this.parseBlocks(lines),
       parseTrialBlocks: (lines) => this.parseTrialBlocks(lines),
       // A trial only looks at block structure, which inline content never changes.
-      parseInline: (text) => (this.inTrial ? [] : this.inlineParse(text)),
+      parseInline: (text) =>
+        this.inTrial ? [] : this.deferInline ? this.deferInlineParse(text) : this.inlineParse(text),
       joinLines: (lines, from, to) => this.joinLines(lines, from, to),
       canStrongBreak: (lines, index, strongBreak = true, except) =>
         this.canStrongBreak(lines, index, strongBreak, except),
@@ -243,7 +259,15 @@ export class BlockParseEngine {
     for (let k = 0; k < list.length; k++) {
       const parser = list[k];
       if (!parser.canOpenAt(lines, index, this.ctx)) continue;
-      const result = parser.parse(lines, index, this.ctx);
+      // The core paragraph hands its text to the inline parse once, straight into its node.
+      const outer = this.deferInline;
+      this.deferInline = this.steppedInline && this.nestingDepth === 1 && parser instanceof ParagraphParser;
+      let result: ParseResult | null;
+      try {
+        result = parser.parse(lines, index, this.ctx);
+      } finally {
+        this.deferInline = outer;
+      }
       if (!result) continue;
       // A parser that stays on its line would hang the pass: treat it as taking one line.
       const nextIndex = result.nextIndex > index ? result.nextIndex : index + 1;
@@ -257,6 +281,14 @@ export class BlockParseEngine {
     }
     this.openedUpTo = index + 1;
     return undefined;
+  }
+
+  // The paragraph's inline nodes: now for a short text, an empty list filled later for a long one.
+  private deferInlineParse(text: string): AstNode[] {
+    this.deferInline = false;
+    if (text.length <= INLINE_STEP_CHARS) return this.inlineParse(text);
+    this.deferred = { text, nodes: [] };
+    return this.deferred.nodes;
   }
 
   private trialStore(): ParserStore {
@@ -508,11 +540,25 @@ export class BlockParseEngine {
     this.lineStarts = null;
     this.topLines = lines;
     const nodes: AstNode[] = [];
+    this.steppedInline = step !== Infinity && this.inlineSteps !== undefined;
     this.nestingDepth++;
     try {
       const at = { next: 0, count: 0 };
-      while (this.openBlocks(lines, nodes, at, step).next < lines.length) yield;
+      while (this.openBlocks(lines, nodes, at, step).next < lines.length || this.deferred) {
+        // A long paragraph's inline content, before any block after it is parsed (a parser may
+        // write to the store as it parses).
+        const deferred = this.deferred;
+        this.deferred = null;
+        if (deferred) {
+          const inline = this.inlineSteps!(deferred.text, INLINE_STEP_CHARS);
+          let parsed = inline.next();
+          for (; !parsed.done; parsed = inline.next()) yield;
+          for (const node of parsed.value) deferred.nodes.push(node);
+        }
+        if (at.next < lines.length) yield;
+      }
     } finally {
+      this.steppedInline = false;
       this.nestingDepth--;
     }
     const root = createNode(ROOT, lines.length, undefined, nodes, { store: undefined });
@@ -550,6 +596,7 @@ export class BlockParseEngine {
       if (this.globalEffects !== effectsBefore) block.props.globalEffect = true;
       nodes[count++] = block;
       i = nextIndex;
+      if (this.deferred) break;
     }
     at.next = i;
     at.count = count;

@@ -112,6 +112,8 @@ export class InlineParseEngine {
   private readonly gathered: AstNode[][] = [];
   // The deepest level any parse reached since the current one began.
   private deepest = 0;
+  // Where the last parseRun stopped.
+  private parsedUpTo = 0;
 
   /** One engine serves one parse and shares its store with the block engine. */
   constructor(
@@ -204,14 +206,7 @@ export class InlineParseEngine {
   /** The inline nodes of a text. */
   parse(text: string): AstNode[] {
     if (this.depth === 0) {
-      // Clearing builds a new table even for an empty map: most texts leave both empty.
-      if (this.textCaches.size > 0) this.textCaches.clear();
-      if (this.firstTexts.length > 0) {
-        this.firstTexts = [];
-        this.firstCaches = [];
-      }
-      if (this.results.size > 0) this.results.clear();
-      this.deepest = 0;
+      this.startOutermost();
       return this.parseUncached(text);
     }
     if (this.depth >= MAX_INLINE_NESTING) {
@@ -243,34 +238,75 @@ export class InlineParseEngine {
     return [...nodes];
   }
 
+  /**
+   * `parse` of an outermost text in steps: a step ends once the parse has moved past about STEP
+   * more characters. The steps' value is the nodes; nothing else may use the engine meanwhile.
+   */
+  *parseSteps(text: string, step: number): Generator<void, AstNode[], void> {
+    this.startOutermost();
+    const nodes: AstNode[] = [];
+    let count = 0;
+    let index = 0;
+    for (;;) {
+      this.depth++;
+      try {
+        count = this.parseRun(text, index, index + step, nodes, count);
+      } finally {
+        this.depth--;
+      }
+      index = this.parsedUpTo;
+      if (index >= text.length) break;
+      yield;
+    }
+    return count === nodes.length ? nodes : nodes.slice(0, count);
+  }
+
+  // An outermost parse begins: what the last one remembered of its texts goes.
+  private startOutermost(): void {
+    // Clearing builds a new table even for an empty map: most texts leave both empty.
+    if (this.textCaches.size > 0) this.textCaches.clear();
+    if (this.firstTexts.length > 0) {
+      this.firstTexts = [];
+      this.firstCaches = [];
+    }
+    if (this.results.size > 0) this.results.clear();
+    this.deepest = 0;
+  }
+
   private parseUncached(text: string): AstNode[] {
     this.depth++;
     try {
       // Gathered in a list kept for this depth and copied out at their count: a list pushed
       // from empty keeps room for seventeen, and the tree holds it for as long as it lives.
       const nodes = (this.gathered[this.depth] ??= []);
-      let count = 0;
-      let index = 0;
-      const plainText = this.plainText;
-      while (index < text.length) {
-        const opened = this.parseInlineAt(text, index);
-        if (!opened && plainText) {
-          // A text node is never empty here: it spans at least the character at index.
-          const node = plainText.parseNode(text, index, this.ctx);
-          if (!node) break;
-          nodes[count++] = node;
-          index += node.length;
-          continue;
-        }
-        const result = opened ?? this.textParser?.parse(text, index, this.ctx);
-        if (!result || !result.node) break;
-        nodes[count++] = result.node;
-        index = result.nextIndex > index ? result.nextIndex : index + 1;
-      }
-      return nodes.slice(0, count);
+      return nodes.slice(0, this.parseRun(text, 0, text.length, nodes, 0));
     } finally {
       this.depth--;
     }
+  }
+
+  // Puts the nodes of TEXT from INDEX on into NODES from COUNT until the text ends or a node
+  // ends at or past UNTIL; gives the new count and leaves where it stopped in parsedUpTo (the
+  // text's length when no parser took the text further).
+  private parseRun(text: string, index: number, until: number, nodes: AstNode[], count: number): number {
+    const plainText = this.plainText;
+    while (index < text.length && index < until) {
+      const opened = this.parseInlineAt(text, index);
+      if (!opened && plainText) {
+        // A text node is never empty here: it spans at least the character at index.
+        const node = plainText.parseNode(text, index, this.ctx);
+        if (!node) break;
+        nodes[count++] = node;
+        index += node.length;
+        continue;
+      }
+      const result = opened ?? this.textParser?.parse(text, index, this.ctx);
+      if (!result || !result.node) break;
+      nodes[count++] = result.node;
+      index = result.nextIndex > index ? result.nextIndex : index + 1;
+    }
+    this.parsedUpTo = index < until ? text.length : index;
+    return count;
   }
 
   /** The emphasis lex parts of a text, computed once per text. */

@@ -17,7 +17,13 @@ export interface ParseSet {
 export function createParseSet(registry: ParserRegistry, position?: SlicePosition): ParseSet {
   const store = new ParserStore();
   const inlineParser = new InlineParseEngine(registry, store);
-  const blockParser = new BlockParseEngine(registry, store, (text) => inlineParser.parse(text), position);
+  const blockParser = new BlockParseEngine(
+    registry,
+    store,
+    (text) => inlineParser.parse(text),
+    position,
+    (text, step) => inlineParser.parseSteps(text, step),
+  );
   return { store, inlineParser, blockParser };
 }
 

@@ -73,3 +73,44 @@ describe('MarkdownTransformer', () => {
     );
   });
 });
+
+describe('a parse in steps', () => {
+  const transformer = new MarkdownTransformer();
+  const lines = (count: number, line: (i: number) => string) =>
+    Array.from({ length: count }, (_, i) => line(i)).join('\n');
+  // Far past one step of inline content, with constructs that run across where steps end.
+  const CASES: [string, string][] = [
+    [
+      'reference links defined after the paragraph',
+      `${lines(3000, (i) => `See [l][r${i}] and [r${i}].`)}\n\n${lines(3000, (i) => `[r${i}]: /u${i}`)}`,
+    ],
+    ['emphasis over the whole paragraph', `*${lines(3000, (i) => `word ${i} [x](/y)`)}*\n\nafter`],
+    [
+      'a code span and a link text over many lines',
+      `a \`${lines(3000, String)}\` b [${lines(3000, String)}](/z)`,
+    ],
+    [
+      'a long paragraph inside a quote, then one at the top',
+      `> ${lines(3000, (i) => `q${i} *e*`)}\n\n${lines(3000, (i) => `p${i} **s**`)}`,
+    ],
+  ];
+  // Each parse gives its blocks ids of its own.
+  const html = (root: AstNode) => transformer.render(root).replace(/ data-hash="[^"]*"/g, '');
+
+  it.each(CASES)('gives the HTML of one parse: %s', (_, text) => {
+    const steps = transformer.parseSteps(text, 8);
+    let step = steps.next();
+    while (!step.done) step = steps.next();
+    expect(html(step.value)).toBe(html(transformer.parse(text)));
+  });
+
+  it('parses a long paragraph over several steps', () => {
+    const steps = transformer.parseSteps(
+      lines(5000, (i) => `See [l][r${i}].`),
+      8,
+    );
+    let count = 0;
+    while (!steps.next().done) count++;
+    expect(count).toBeGreaterThan(1);
+  });
+});

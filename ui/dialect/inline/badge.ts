@@ -1,6 +1,7 @@
 import { createNode, type AstNode } from '../../markdown/ast';
 import { escapeHtml } from '../../markdown/common/text';
 import { InlineParser, type InlineParseContext, type ParseResult } from '../../markdown/parser';
+import type { ParserStore } from '../../markdown/parser-store';
 
 const LABEL_STOP = /[\]\n]/g;
 const STOP_KEY = 'badge:stop';
@@ -31,6 +32,9 @@ export class BadgeParser extends InlineParser {
   // The first "]{" at or after closeFrom in closeText, or -1: without one there is no badge, and
   // most texts with brackets have none, so they skip the label scan and its text cache.
   private closeText = '';
+  // The store of the parse closeText was asked in: a text of another parse with the same length
+  // was compared with it character by character at every "[" (the same paragraph parsed again).
+  private closeStore: ParserStore | null = null;
   private closeFrom = 0;
   private closeAt = -1;
 
@@ -38,8 +42,14 @@ export class BadgeParser extends InlineParser {
     super('badge');
   }
 
-  private nextClose(text: string, from: number): number {
-    if (text !== this.closeText || from < this.closeFrom || (this.closeAt >= 0 && from > this.closeAt)) {
+  private nextClose(text: string, from: number, ctx: InlineParseContext): number {
+    if (
+      ctx.store !== this.closeStore ||
+      text !== this.closeText ||
+      from < this.closeFrom ||
+      (this.closeAt >= 0 && from > this.closeAt)
+    ) {
+      this.closeStore = ctx.store;
       this.closeText = text;
       this.closeFrom = from;
       this.closeAt = text.indexOf(']{', from);
@@ -57,7 +67,7 @@ export class BadgeParser extends InlineParser {
   }
 
   override parse(text: string, index: number, ctx: InlineParseContext): ParseResult | null {
-    if (text[index] !== '[' || this.nextClose(text, index + 1) < 0) return null;
+    if (text[index] !== '[' || this.nextClose(text, index + 1, ctx) < 0) return null;
     const close = labelStop(text, index, ctx.getTextCache(text));
     if (close <= index + 1 || text[close] !== ']') return null;
     const label = text.slice(index + 1, close);

@@ -135,4 +135,19 @@ describe('the same document parsed a top-level block a step', () => {
     const html = (root: AstNode) => t.render(root).replace(/ data-hash="[^"]*"/g, '');
     expect(html(step.value)).toBe(html(t.parse(SAMPLE)));
   });
+
+  it('gives the HTML of one parse for a paragraph parsed over several steps', () => {
+    const t = new MarkdownTransformer({ tables: DEFAULT_TABLES });
+    const lines = (count: number, line: (i: number) => string) =>
+      Array.from({ length: count }, (_, i) => line(i)).join('\n');
+    // Notes are numbered in the order their references are parsed.
+    const text =
+      `${lines(3000, (i) => `See [^n${3000 - i}] and [b]{.c} ==m${i}==.`)}\n\n` +
+      lines(3000, (i) => `[^n${i}]: note ${i}`);
+    const steps = t.parseSteps(text, 8);
+    let step = steps.next();
+    while (!step.done) step = steps.next();
+    const html = (root: AstNode) => t.render(root).replace(/ data-hash="[^"]*"/g, '');
+    expect(html(step.value)).toBe(html(t.parse(text)));
+  });
 });

@@ -106,8 +106,25 @@ export function parseLinkReferenceDefinition(text: string): LinkReference | null
 
 /** Link reference definitions: stored for the whole parse, rendered as nothing. */
 export class LinkReferenceDefParser extends BlockParser {
+  // The engine asks canOpenAt and then parse at one line: the scan of the line asked last is
+  // kept, by list, length (a container may push lines onto a list it handed in) and index.
+  private scanLines: readonly string[] | null = null;
+  private scanLength = 0;
+  private scanIndex = -1;
+  private scanned: ScannedDefinition | null = null;
+
   constructor() {
     super('linkReferenceDef', false);
+  }
+
+  private scanAt(lines: readonly string[], index: number): ScannedDefinition | null {
+    if (lines !== this.scanLines || lines.length !== this.scanLength || index !== this.scanIndex) {
+      this.scanLines = lines;
+      this.scanLength = lines.length;
+      this.scanIndex = index;
+      this.scanned = scanDefinitionLines(lines, index);
+    }
+    return this.scanned;
   }
 
   override openingChars(): string {
@@ -118,13 +135,13 @@ export class LinkReferenceDefParser extends BlockParser {
     return (
       LABEL_START.test(lines[index]) &&
       canDefinitionStart(lines, index, ctx) &&
-      scanDefinitionLines(lines, index) !== null
+      this.scanAt(lines, index) !== null
     );
   }
 
   override parse(lines: readonly string[], index: number, ctx: BlockParseContext): ParseResult | null {
     if (!LABEL_START.test(lines[index]) || !canDefinitionStart(lines, index, ctx)) return null;
-    const found = scanDefinitionLines(lines, index);
+    const found = this.scanAt(lines, index);
     if (!found) return null;
     const key = REF_PREFIX + found.reference.id;
     // The first definition of a label wins.

@@ -48,7 +48,9 @@ export function referenceWindowEnd(text: string, i: number, cache?: BracketCache
 /** Every text-and-label pair in a window, with the inline nodes of its text. */
 export function referenceCandidates(window: string, ctx: InlineParseContext): ReferenceCandidate[] {
   const candidates: ReferenceCandidate[] = [];
-  const cache = ctx.getTextCache(window);
+  // A scratch map of its own, dropped with the window: one kept per window for the whole parse
+  // made a paragraph of many references hold a map for each until its parse ended.
+  const cache: BracketCache = new Map();
   for (let p = window.indexOf('['); p >= 0; p = window.indexOf('[', p + 1)) {
     const e = findLinkTextEnd(window, p + 1, cache);
     if (e < 0 || window[e + 1] !== '[') continue;
