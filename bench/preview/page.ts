@@ -15,6 +15,7 @@ import { PREVIEW_DIALECT } from '../../ui/dialect/preview-dialect';
 import { Logger } from '../../ui/core/logger';
 import { MemoryStorage } from '../../ui/core/memory-storage';
 import { editorMarkdown } from '../../ui/editor/grammar/editor-markdown';
+import { markdownHtml } from '../../ui/editor/grammar/markdown-html';
 import { SourceEditor } from '../../ui/editor/source-editor';
 import { PreviewRenderer } from '../../ui/preview/preview-renderer';
 import { COUNT_DELAY_MS } from '../../ui/workbench/statusbar';
@@ -248,7 +249,7 @@ async function editors(text: string, rounds: number) {
     grammarWrapping: await editorAlone(
       text,
       rounds,
-      codeMirror(text, [editorMarkdown(), EditorView.lineWrapping]),
+      codeMirror(text, [editorMarkdown(markdownHtml), EditorView.lineWrapping]),
     ),
   };
 }

@@ -269,4 +269,22 @@ export default [
       assert.deepEqual(await page.evaluate(() => window.t.highlightMismatches()), []);
     },
   },
+  {
+    name: 'HTML in the text, with its scripts and styles, is highlighted once its support is in',
+    page: PAGE,
+    async run({ page }) {
+      const value = [
+        '<div class="box" hidden>hi</div>',
+        '<script>\nlet a = "text"; // note\n</script>',
+        '<style>\np { color: red }\n</style>',
+        'An <span title="tip">inline</span> tag.',
+      ].join('\n\n');
+      await build(page, { value });
+      const drawn = (selector) => page.locator(selector).allTextContents();
+      await page.waitForFunction(() => document.querySelector('.cm-atom')?.textContent === 'red');
+      assert.deepEqual(await drawn('.cm-str'), ['"box"', '"text"', '"tip"']);
+      assert.deepEqual(await drawn('.cm-comment'), ['// note']);
+      assert.deepEqual(await page.evaluate(() => window.t.highlightMismatches()), []);
+    },
+  },
 ];

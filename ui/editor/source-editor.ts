@@ -18,10 +18,12 @@ import {
   lineNumbers,
 } from '@codemirror/view';
 import type { EventBus } from '../core/event-bus';
+import { afterPaint } from '../preview/after-paint';
 import type { BusEvents } from '../core/events';
 import type { EditorOptions } from './editor-options';
 import { codeInfoHighlighter } from './grammar/code-info-highlighter';
 import { editorMarkdown } from './grammar/editor-markdown';
+import { markdownHtmlChunk } from './grammar/html-chunk';
 import { editorHighlighting } from './grammar/highlight-style';
 import { parseAhead } from './grammar/parse-ahead';
 import { pasteChoiceField } from './paste/paste-choice';
@@ -51,6 +53,8 @@ export class SourceEditor {
   readonly view: EditorView;
   private disposed = false;
   private readonly readOnly = new Compartment();
+  private readonly language = new Compartment();
+  private cancelHtml: (() => void) | null = null;
 
   constructor(mount: HTMLElement, bus: EventBus, options: EditorOptions = {}) {
     mount.classList.add(EDITOR_MOUNT_CLASS);
@@ -61,6 +65,18 @@ export class SourceEditor {
     queueMicrotask(() => {
       if (!this.disposed) bus.emit('editor:change', editorChange(this.view.state.doc));
     });
+    if (!markdownHtmlChunk.current) this.cancelHtml = afterPaint(() => this.loadHtml());
+  }
+
+  // HTML's support is not needed for the first frame: once it is in, the language takes it.
+  private loadHtml(): void {
+    this.cancelHtml = null;
+    markdownHtmlChunk.load().then(
+      (html) => {
+        if (!this.disposed) this.view.dispatch({ effects: this.language.reconfigure(editorMarkdown(html)) });
+      },
+      (error: unknown) => console.error('[dreva] the editor could not load HTML highlighting', error),
+    );
   }
 
   // The order matters: DOM handlers and keymaps of equal precedence run in this order.
@@ -70,7 +86,7 @@ export class SourceEditor {
       history(),
       EditorView.lineWrapping,
       keymap.of([...markdownKeymap, ...defaultKeymap, ...historyKeymap, ...searchKeymap, indentWithTab]),
-      editorMarkdown(),
+      this.language.of(editorMarkdown(markdownHtmlChunk.current ?? undefined)),
       parseAhead(),
       editorHighlighting(),
       codeInfoHighlighter,
@@ -134,6 +150,7 @@ export class SourceEditor {
   /** Drops a still-queued first event and destroys the view with its plugins. */
   destroy(): void {
     this.disposed = true;
+    this.cancelHtml?.();
     this.view.destroy();
   }
 }

@@ -1,9 +1,9 @@
 // Test page of the source editor: builds one editor at a time on a fresh bus and records its events.
 import '../../../ui/styles/index.css';
+import { language } from '@codemirror/language';
 import { highlightTree } from '@lezer/highlight';
 import { EventBus } from '../../../ui/core/event-bus';
 import type { EditorOptions } from '../../../ui/editor/editor-options';
-import { editorMarkdown } from '../../../ui/editor/grammar/editor-markdown';
 import { editorHighlightStyle } from '../../../ui/editor/grammar/highlight-style';
 import { SourceEditor } from '../../../ui/editor/source-editor';
 import { featureExtensions } from '../../../ui/app/features';
@@ -71,7 +71,8 @@ window.t = {
     const text = view.state.doc.toString();
     const expected = new Map<number, string>();
     const known = new Set<string>();
-    const tree = editorMarkdown().language.parser.parse(text);
+    // The editor's language as it stands: HTML's support joins it after the first frame.
+    const tree = view.state.facet(language)!.parser.parse(text);
     for (const { from, to } of view.visibleRanges) {
       highlightTree(
         tree,

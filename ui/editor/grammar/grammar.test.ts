@@ -9,10 +9,11 @@ import { seededRandom } from '../../markdown/testing/random';
 import { parser as baseMarkdown } from '@lezer/markdown';
 import { boundedParser, INLINE_PIECE } from './bounded-work';
 import { editorMarkdown } from './editor-markdown';
+import { markdownHtml } from './markdown-html';
 import { editorHighlightStyle } from './highlight-style';
 import type { SteppedReuseParser } from './stepped-reuse';
 
-const parser = editorMarkdown().language.parser;
+const parser = editorMarkdown(markdownHtml).language.parser;
 
 /** Every highlighted span as «text=classes», in document order. */
 function spans(doc: string): string[] {
@@ -209,7 +210,7 @@ const WHITE_SPACE = [
 
 /** Builds the editor state of a document and types text into it, checking the tree each time. */
 function typeEverywhere(doc: string, text: string): void {
-  const extensions = editorMarkdown();
+  const extensions = editorMarkdown(markdownHtml);
   const built = EditorState.create({ doc, extensions });
   ensureSyntaxTree(built, built.doc.length, 5000);
   // Character by character from the empty document, as a user types it.
@@ -333,8 +334,8 @@ describe('editor grammar and documents that froze the window', () => {
     ];
 
     it.each(edits)('%s gives the tree a fresh parse gives', (_, where, taken, put) => {
-      const editing = editorMarkdown().language.parser;
-      const fresh = editorMarkdown().language.parser;
+      const editing = editorMarkdown(markdownHtml).language.parser;
+      const fresh = editorMarkdown(markdownHtml).language.parser;
       let text = `# Title\n\n${long}\n\nafter\n`;
       let tree = editing.parse(text);
       // Twice: the second edit finds the pieces the first one left.

@@ -6,11 +6,12 @@ import { afterEach, describe, expect, it, vi } from 'vitest';
 import { seededRandom } from '../../markdown/testing/random';
 import { INLINE_PIECE } from './bounded-work';
 import { editorMarkdown } from './editor-markdown';
+import { markdownHtml } from './markdown-html';
 import { editorHighlightStyle } from './highlight-style';
 import type { SteppedReuseParser } from './stepped-reuse';
 import { randomMarkdown, TYPED } from './testing/random-markdown';
 
-const language = editorMarkdown();
+const language = editorMarkdown(markdownHtml);
 // The plain parser, without the stepped reuse, gives the reference trees.
 const plain = (language.language.parser as SteppedReuseParser).inner;
 

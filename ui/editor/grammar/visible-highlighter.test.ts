@@ -5,11 +5,12 @@ import { highlightTree } from '@lezer/highlight';
 import { describe, expect, it } from 'vitest';
 import { seededRandom } from '../../markdown/testing/random';
 import { editorMarkdown } from './editor-markdown';
+import { markdownHtml } from './markdown-html';
 import { editorHighlightStyle } from './highlight-style';
 import { randomMarkdown, TYPED } from './testing/random-markdown';
 import { treeWindow } from './visible-highlighter';
 
-const language = editorMarkdown();
+const language = editorMarkdown(markdownHtml);
 
 function spans(tree: Tree, from: number, to: number): string[] {
   const out: string[] = [];
