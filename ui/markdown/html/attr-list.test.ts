@@ -16,6 +16,11 @@ describe('parseAttrList', () => {
     ['title="open', null],
     ['title=', null],
     ['9x', null],
+    // Any white space separates items, the space outside ASCII too; a name takes _ : - and digits.
+    ['.a\t#x\u000b.b\f.c\n.d\r.e\u00a0.f\u3000w=1', 'id="x" w="1" class="a b c d e f"'],
+    ['data-x_1:y=2 _z .c-1', 'data-x_1:y="2" _z class="c-1"'],
+    ['a=x\u00a0b', 'a="x" b'],
+    ['.a\u200b', null],
   ])('%j -> %j', (text, expected) => {
     expect(parseAttrList(text)).toBe(expected);
   });

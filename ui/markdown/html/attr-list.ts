@@ -9,9 +9,18 @@ export interface AttrListAt {
   attr: string | null;
 }
 
-const isNameStart = (ch: string | undefined): boolean => ch !== undefined && /[A-Za-z_:]/.test(ch);
-const isNameChar = (ch: string | undefined): boolean => ch !== undefined && /[A-Za-z0-9_:-]/.test(ch);
-const isSpace = (ch: string | undefined): boolean => ch !== undefined && /\s/.test(ch);
+// By character code: a regular expression tested per character was the dearest part of the
+// tries at each "{" of a paragraph of script.
+const isLetter = (code: number): boolean => (code >= 0x61 && code <= 0x7a) || (code >= 0x41 && code <= 0x5a);
+const isNameStart = (code: number): boolean => isLetter(code) || code === 0x5f || code === 0x3a;
+const isNameChar = (code: number): boolean =>
+  isNameStart(code) || (code >= 0x30 && code <= 0x39) || code === 0x2d;
+// What "\s" matches: outside ASCII, rare here, the expression decides.
+const isSpace = (text: string, i: number): boolean => {
+  const code = text.charCodeAt(i);
+  if (code < 0x80) return code === 0x20 || (code >= 0x09 && code <= 0x0d);
+  return i < text.length && /\s/.test(text[i]);
+};
 
 /** The index of the next "}" after i, a backslash passing the character after it; −1 when none. */
 export function findClosingBrace(text: string, i: number): number {
@@ -60,7 +69,7 @@ export function findClosingBraceCached(text: string, i: number, cache?: Map<stri
  */
 export function readAttrListAt(text: string, i: number, cache?: Map<string, unknown>): AttrListAt {
   let j = i;
-  while (isSpace(text[j])) j++;
+  while (isSpace(text, j)) j++;
   if (text[j] !== '{') return { next: i, attr: null };
   const close = findClosingBraceCached(text, j, cache);
   if (close < 0) return { next: i, attr: null };
@@ -84,7 +93,7 @@ function readQuoted(text: string, i: number): { value: string; next: number } | 
 function readValue(text: string, i: number): { value: string; next: number } | null {
   if (text[i] === '"' || text[i] === "'") return readQuoted(text, i);
   let j = i;
-  while (j < text.length && !isSpace(text[j])) j++;
+  while (j < text.length && !isSpace(text, j)) j++;
   return { value: text.slice(i, j), next: j };
 }
 
@@ -94,12 +103,12 @@ export function parseAttrList(text: string): string | null {
   const attrs: string[] = [];
   let i = 0;
   for (;;) {
-    while (isSpace(text[i])) i++;
+    while (isSpace(text, i)) i++;
     if (i >= text.length) break;
     const ch = text[i];
     if (ch === '.' || ch === '#') {
       let j = i + 1;
-      while (isNameChar(text[j])) j++;
+      while (isNameChar(text.charCodeAt(j))) j++;
       if (j === i + 1) return null;
       const name = text.slice(i + 1, j);
       if (ch === '.') classes.push(name);
@@ -107,18 +116,18 @@ export function parseAttrList(text: string): string | null {
       i = j;
       continue;
     }
-    if (!isNameStart(ch)) return null;
+    if (!isNameStart(text.charCodeAt(i))) return null;
     let j = i + 1;
-    while (isNameChar(text[j])) j++;
+    while (isNameChar(text.charCodeAt(j))) j++;
     const name = text.slice(i, j);
     i = j;
-    while (isSpace(text[i])) i++;
+    while (isSpace(text, i)) i++;
     if (text[i] !== '=') {
       if (!name.toLowerCase().startsWith('on')) attrs.push(name);
       continue;
     }
     i++;
-    while (isSpace(text[i])) i++;
+    while (isSpace(text, i)) i++;
     if (i >= text.length) return null;
     const value = readValue(text, i);
     if (!value) return null;
