@@ -6,6 +6,7 @@ import { failureText } from '../core/failure-text';
 import { isExternalAddress, openExternal } from '../host/external-links';
 import { invoke } from '../host/invoke';
 import { DOCUMENT_CLASS } from '../markdown';
+import { offscreenBlocksOf } from './offscreen-blocks';
 
 const PREVIEW = '.dreva-preview';
 const SCROLL_CONTAINERS = `${PREVIEW}, .dreva-ai-mask-global`;
@@ -37,6 +38,20 @@ export function scrollToAnchor(container: Element, encodedId: string): void {
   // Compared as text, never as a selector: ids of documents hold any characters.
   for (const el of Array.from(container.querySelectorAll('[id]'))) {
     if (el.id !== id) continue;
+    const offscreen = offscreenBlocksOf(container);
+    if (offscreen?.isActive && container instanceof HTMLElement && el instanceof HTMLElement) {
+      // A block out of the layout has no box to scroll into view: its last measured place
+      // stands for it, and the place is put right once it is laid out there.
+      const top = offscreen.topOf(el);
+      if (Math.abs(container.scrollTop - top) > 1) {
+        const arrive = () => {
+          if (Math.abs(container.scrollTop - top) <= 1) el.scrollIntoView({ block: 'start' });
+        };
+        container.addEventListener('scrollend', arrive, { once: true });
+        container.scrollTo({ top, behavior: 'smooth' });
+        return;
+      }
+    }
     el.scrollIntoView({ behavior: 'smooth', block: 'start' });
     return;
   }
