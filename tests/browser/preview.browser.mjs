@@ -286,12 +286,17 @@ export default [
     name: 'a long preview leaves far blocks out of the layout, keeps its height, and every reader still reaches them',
     page: PAGE,
     async run({ page }) {
-      // 500 sections of a heading and a paragraph; the first paragraph links to the last heading.
+      // 500 sections of a heading and a paragraph of one to seven short lines (the editor's
+      // height estimates of lines not yet drawn stay exact); the first paragraph links to the
+      // last heading.
       const text = [
         '[to the end](#Part-499)',
-        ...Array.from(
-          { length: 500 },
-          (_, i) => `## Part ${i}\n\nText of part ${i}, long enough to wrap ${'word '.repeat((i % 7) * 8)}.`,
+        ...Array.from({ length: 500 }, (_, i) =>
+          [
+            `## Part ${i}`,
+            '',
+            ...Array.from({ length: 1 + (i % 7) }, (_, k) => `Line ${k} of part ${i}.`),
+          ].join('\n'),
         ),
       ].join('\n\n');
       await page.evaluate((t) => window.t.setText(t), text);
@@ -324,14 +329,22 @@ export default [
       assert.ok(state.out > 900, `${state.out} blocks out of the layout`);
       assert.ok(Math.abs(state.height - state.full) <= 2, `${state.height} against ${state.full}`);
       assert.equal(state.html, false);
-      // The editor at part 300's paragraph takes the preview to that block's true place.
-      const para = 3 + 300 * 4 + 2;
-      await editorScroll(page, await lineTop(page, para));
-      await steady(page);
+      // The preview scrolled far down lays out the blocks there at their true places, and the
+      // block at its top is the one scroll sync reads there.
       const block = 2 + 300 * 2;
-      near((await tops(page)).preview, state.tops[block]);
+      await previewScroll(page, state.tops[block] + 8);
+      await steady(page);
       near(await blockTop(page, block), state.tops[block]);
-      // The outline's jump to a heading out of the layout ends with it at the top.
+      const line = await page.evaluate(() => window.t.sync.getLineForPreviewScroll());
+      assert.equal(line, await page.evaluate((b) => window.t.rendered.at(-1).blocks[b].startLine, block));
+      // The outline's jump to a heading out of the layout ends with it at the top, also after the
+      // pane narrowed and the blocks out of the layout wrap otherwise than they were measured.
+      await page.evaluate(() => {
+        const pv = document.querySelector('.dreva-preview');
+        pv.style.setProperty('flex', '0 0 300px', 'important');
+        pv.style.setProperty('width', '300px', 'important');
+      });
+      await steady(page);
       await page.evaluate(() => window.t.bus.emit('sidebar:toc-click', { id: 'Part-20' }));
       await page.waitForFunction(
         () => {
@@ -342,7 +355,6 @@ export default [
         null,
         { timeout: 5000 },
       );
-      near(await page.evaluate(() => document.getElementById('Part-20').offsetTop), state.tops[1 + 20 * 2]);
       // A link to a place out of the layout scrolls there.
       await previewScroll(page, 0);
       await steady(page);

@@ -40,17 +40,10 @@ export function scrollToAnchor(container: Element, encodedId: string): void {
     if (el.id !== id) continue;
     const offscreen = offscreenBlocksOf(container);
     if (offscreen?.isActive && container instanceof HTMLElement && el instanceof HTMLElement) {
-      // A block out of the layout has no box to scroll into view: its last measured place
-      // stands for it, and the place is put right once it is laid out there.
-      const top = offscreen.topOf(el);
-      if (Math.abs(container.scrollTop - top) > 1) {
-        const arrive = () => {
-          if (Math.abs(container.scrollTop - top) <= 1) el.scrollIntoView({ block: 'start' });
-        };
-        container.addEventListener('scrollend', arrive, { once: true });
-        container.scrollTo({ top, behavior: 'smooth' });
-        return;
-      }
+      // A block out of the layout has no box to scroll into view. The jump is at once: the
+      // blocks laid out on the way would end a smooth scroll.
+      offscreen.reveal(el);
+      return;
     }
     el.scrollIntoView({ behavior: 'smooth', block: 'start' });
     return;

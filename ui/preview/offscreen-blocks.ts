@@ -89,6 +89,13 @@ export class OffscreenBlocks {
     return at === undefined ? element.offsetTop : this.tops[at];
   }
 
+  /** Scrolls ELEMENT to the top of the view at once, the blocks around it laid out first. */
+  reveal(element: HTMLElement): void {
+    this.scroller.scrollTop = this.topOf(element);
+    this.sync(false);
+    element.scrollIntoView({ block: 'start' });
+  }
+
   /** The offset top of the content's child AT, measured or last measured; null when there is none. */
   topAt(at: number): number | null {
     if (!this.active) {
@@ -126,7 +133,8 @@ export class OffscreenBlocks {
     if (changed) this.readChildren();
     const n = this.elements.length;
     if (n < OFFSCREEN_MIN_BLOCKS || !this.content.isConnected) {
-      this.showAll();
+      // Between renders nothing comes in marked: a build in parts marks the blocks it mounts.
+      if (changed || this.active) this.showAll();
       return;
     }
     this.measure();
@@ -310,7 +318,7 @@ export class OffscreenBlocks {
   }
 
   private showAll(): void {
-    if (!this.active) return;
+    // Blocks may come in marked (a long first build) while the preview is not yet active.
     for (const el of Array.from(this.content.querySelectorAll(`:scope > [${OFFSCREEN_ATTR}]`)))
       el.removeAttribute(OFFSCREEN_ATTR);
     this.scroller.classList.remove(OFFSCREEN_CLASS);
@@ -326,6 +334,11 @@ export class OffscreenBlocks {
 /** The part of the preview that keeps far blocks out of the layout, of its scroller or content. */
 export function offscreenBlocksOf(element: Element | null): OffscreenBlocks | null {
   return element ? (registry.get(element) ?? null) : null;
+}
+
+/** Marks blocks about to be mounted as out of the layout. */
+export function markOffscreen(elements: readonly Element[]): void {
+  for (const el of elements) el.setAttribute(OFFSCREEN_ATTR, '');
 }
 
 /** A copy of a preview's content without the marks of blocks left out of the layout. */

@@ -264,6 +264,11 @@ export class ScrollSync {
     this.follower = 'editor';
     // Already there: no scroll event would end the wait.
     if (Math.abs(pv.scrollTop - top) <= 1) return;
+    // Blocks laid out on the way to a heading out of the layout would end a smooth scroll.
+    if (this.offscreen?.isActive) {
+      this.offscreen.reveal(target);
+      return;
+    }
     this.outlineTarget = target;
     pv.scrollTo({ top, behavior: 'smooth' });
   }
