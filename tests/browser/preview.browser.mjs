@@ -283,6 +283,95 @@ export default [
   },
 
   {
+    name: 'a long preview leaves far blocks out of the layout, keeps its height, and every reader still reaches them',
+    page: PAGE,
+    async run({ page }) {
+      // 500 sections of a heading and a paragraph of one to seven short lines (the editor's
+      // height estimates of lines not yet drawn stay exact); the first paragraph links to the
+      // last heading.
+      const text = [
+        '[to the end](#Part-499)',
+        ...Array.from({ length: 500 }, (_, i) =>
+          [
+            `## Part ${i}`,
+            '',
+            ...Array.from({ length: 1 + (i % 7) }, (_, k) => `Line ${k} of part ${i}.`),
+          ].join('\n'),
+        ),
+      ].join('\n\n');
+      await page.evaluate((t) => window.t.setText(t), text);
+      await settle(page);
+      const state = await page.evaluate(() => {
+        const render = document.querySelector('.dreva-render');
+        const pv = document.querySelector('.dreva-preview');
+        // The same blocks, all laid out, at the same width: the height the spacers must keep.
+        const copy = render.cloneNode(true);
+        for (const el of copy.querySelectorAll('[data-dreva-offscreen]'))
+          el.removeAttribute('data-dreva-offscreen');
+        const box = document.createElement('div');
+        box.style.cssText = `position:absolute;visibility:hidden;width:${render.clientWidth}px`;
+        copy.style.cssText = 'box-sizing:border-box;padding:14px';
+        box.append(copy);
+        pv.parentElement.append(box);
+        const full = copy.getBoundingClientRect().height;
+        const tops = Array.from(copy.children, (el) => el.offsetTop);
+        box.remove();
+        return {
+          blocks: render.children.length,
+          out: render.querySelectorAll(':scope > [data-dreva-offscreen]').length,
+          height: render.getBoundingClientRect().height,
+          full,
+          tops,
+          html: window.t.rendered.at(-1).html.includes('data-dreva-offscreen'),
+        };
+      });
+      assert.equal(state.blocks, 1001);
+      assert.ok(state.out > 900, `${state.out} blocks out of the layout`);
+      assert.ok(Math.abs(state.height - state.full) <= 2, `${state.height} against ${state.full}`);
+      assert.equal(state.html, false);
+      // The preview scrolled far down lays out the blocks there at their true places, and the
+      // block at its top is the one scroll sync reads there.
+      const block = 2 + 300 * 2;
+      await previewScroll(page, state.tops[block] + 8);
+      await steady(page);
+      near(await blockTop(page, block), state.tops[block]);
+      const line = await page.evaluate(() => window.t.sync.getLineForPreviewScroll());
+      assert.equal(line, await page.evaluate((b) => window.t.rendered.at(-1).blocks[b].startLine, block));
+      // The outline's jump to a heading out of the layout ends with it at the top, also after the
+      // pane narrowed and the blocks out of the layout wrap otherwise than they were measured.
+      await page.evaluate(() => {
+        const pv = document.querySelector('.dreva-preview');
+        pv.style.setProperty('flex', '0 0 300px', 'important');
+        pv.style.setProperty('width', '300px', 'important');
+      });
+      await steady(page);
+      await page.evaluate(() => window.t.bus.emit('sidebar:toc-click', { id: 'Part-20' }));
+      await page.waitForFunction(
+        () => {
+          const h = document.getElementById('Part-20');
+          const pv = document.querySelector('.dreva-preview');
+          return !h.hasAttribute('data-dreva-offscreen') && Math.abs(pv.scrollTop - h.offsetTop) <= 1;
+        },
+        null,
+        { timeout: 5000 },
+      );
+      // A link to a place out of the layout scrolls there.
+      await previewScroll(page, 0);
+      await steady(page);
+      await page.click('.dreva-render a[href="#Part-499"]');
+      await page.waitForFunction(
+        () => {
+          const h = document.getElementById('Part-499');
+          const pv = document.querySelector('.dreva-preview');
+          const last = Math.min(h.offsetTop, pv.scrollHeight - pv.clientHeight);
+          return !h.hasAttribute('data-dreva-offscreen') && Math.abs(pv.scrollTop - last) <= 1;
+        },
+        null,
+        { timeout: 5000 },
+      );
+    },
+  },
+  {
     name: 'math, diagrams and charts hydrate with the real engines under the page policy',
     page: PAGE,
     run: ({ page }) => hydrationRun(page, false),
@@ -442,7 +531,8 @@ export default [
         });
         await page.evaluate((t) => window.t.setText(t), `${refs}\n\n${filler}\n\n${defs}\n`);
         const seen = await page.evaluate(() => {
-          const strip = (html) => html.replace(/\s+data-hash="[^"]*"/g, '');
+          // Neither the hash nor the mark of a block out of the layout is what the block shows.
+          const strip = (html) => html.replace(/\s+data-(hash|dreva-offscreen)="[^"]*"/g, '');
           const blocks = window.t.pane.renderer.getMountedBlocks();
           const template = document.createElement('template');
           template.innerHTML = blocks[blocks.length - 1].renderedHtml;

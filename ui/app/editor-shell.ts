@@ -11,6 +11,7 @@ import { SourceEditor } from '../editor/source-editor';
 import type { ParserStore } from '../markdown/parser-store';
 import type { PreviewEngines } from '../preview/engines';
 import { PreviewPane, type PreviewOptions } from '../preview/preview-pane';
+import { OffscreenBlocks } from '../preview/offscreen-blocks';
 import { ScrollSync } from '../preview/scroll-sync';
 import { ThemeManager } from '../styles/theme-manager';
 import { builtinThemes } from '../styles/themes';
@@ -77,6 +78,7 @@ export class EditorShell {
   readonly sidebar: Sidebar;
   readonly sidebarResizer: SidebarResizer;
   readonly scrollSync: ScrollSync;
+  readonly offscreen: OffscreenBlocks;
   readonly dialogHost: DialogHost;
   readonly commandBridge: CommandBridge;
 
@@ -148,7 +150,8 @@ export class EditorShell {
       this.storage,
       sidebarOptions.maxWidth,
     );
-    this.scrollSync = new ScrollSync(this.editor, this.previewEl, this.eventBus);
+    this.offscreen = new OffscreenBlocks(this.previewEl, renderEl, this.eventBus);
+    this.scrollSync = new ScrollSync(this.editor, this.previewEl, this.eventBus, this.offscreen);
     this.dialogHost = new DialogHost(this.drevaEl, this.eventBus, commandTable.dialogRenderers, this.log);
     this.commandBridge = new CommandBridge(
       commandTable,
@@ -246,6 +249,7 @@ export class EditorShell {
     this.sidebarResizer.destroy();
     this.divider.destroy();
     this.scrollSync.destroy();
+    this.offscreen.destroy();
     this.editor.destroy();
     this.preview.destroy();
     this.statusbar?.destroy();

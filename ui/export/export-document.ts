@@ -1,6 +1,7 @@
 // The standalone copy of the preview: the article cloned from the rendered preview, the style rules
 // that frame it on screen and in print, and the HTML file that carries the page's whole stylesheet.
 import { basename } from '../core/paths';
+import { withoutOffscreenMarks } from '../preview/offscreen-blocks';
 import { DARK_CLASS } from '../styles/themes';
 
 /** Id of the article that holds the exported copy of the preview. */
@@ -42,13 +43,18 @@ export interface ExportDrawings {
   drawForExport(copy: HTMLElement): Promise<void>;
 }
 
+/** A deep copy of the preview's render element, every block in it shown. */
+export function copyOfRender(render: HTMLElement): HTMLElement {
+  return withoutOffscreenMarks(render.cloneNode(true) as HTMLElement);
+}
+
 /** A detached article holding a deep copy of the preview's render element, in the light palette. */
 export function buildExportArticle(doc: Document = document): HTMLElement {
   const { appRoot, render } = findPreviewRender(doc);
   const article = doc.createElement('article');
   article.id = EXPORT_ID;
   article.className = lightClassName(appRoot);
-  article.append(render.cloneNode(true));
+  article.append(copyOfRender(render));
   return article;
 }
 

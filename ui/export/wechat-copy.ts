@@ -1,6 +1,6 @@
 // The preview as one section of inline-styled elements for the WeChat article editor, laid out off
 // screen at the article column's width in the light palette, and put on the clipboard.
-import { findPreviewRender, lightClassName } from './export-document';
+import { copyOfRender, findPreviewRender, lightClassName } from './export-document';
 import { blendOverWhite, inlineComputedStyles, isDefaultValue, isLocalImageSrc } from './wechat-styles';
 
 /** The width of the WeChat article column in CSS pixels. */
@@ -315,7 +315,7 @@ export async function copyToWechat(write: ClipboardWrite = writeClipboardItem): 
   const container = doc.createElement('div');
   container.className = lightClassName(appRoot);
   container.setAttribute('style', CONTAINER_STYLE);
-  const copy = render.cloneNode(true) as HTMLElement;
+  const copy = copyOfRender(render);
   container.append(copy);
   doc.body.append(container);
   try {

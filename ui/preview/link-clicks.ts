@@ -6,6 +6,7 @@ import { failureText } from '../core/failure-text';
 import { isExternalAddress, openExternal } from '../host/external-links';
 import { invoke } from '../host/invoke';
 import { DOCUMENT_CLASS } from '../markdown';
+import { offscreenBlocksOf } from './offscreen-blocks';
 
 const PREVIEW = '.dreva-preview';
 const SCROLL_CONTAINERS = `${PREVIEW}, .dreva-ai-mask-global`;
@@ -37,6 +38,13 @@ export function scrollToAnchor(container: Element, encodedId: string): void {
   // Compared as text, never as a selector: ids of documents hold any characters.
   for (const el of Array.from(container.querySelectorAll('[id]'))) {
     if (el.id !== id) continue;
+    const offscreen = offscreenBlocksOf(container);
+    if (offscreen?.isActive && container instanceof HTMLElement && el instanceof HTMLElement) {
+      // A block out of the layout has no box to scroll into view. The jump is at once: the
+      // blocks laid out on the way would end a smooth scroll.
+      offscreen.reveal(el);
+      return;
+    }
     el.scrollIntoView({ behavior: 'smooth', block: 'start' });
     return;
   }

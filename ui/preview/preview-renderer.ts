@@ -35,6 +35,7 @@ import { ImagePreviewListener } from './image-preview-listener';
 import { spliceChangedLines, type ChangeDocs } from './line-changes';
 import { withRenderedHtml, type MountedBlock } from './mounted-block';
 import { partsBuiltInSteps, type PartsBuilt } from './notes-in-parts';
+import { markOffscreen, offscreenBlocksOf } from './offscreen-blocks';
 import { buildTocTree, tocItemOf, TocPlaces, type TocItem } from './outline';
 import type { PreviewDialect } from './preview-dialect';
 import { rethemeRemoteImages } from './remote-images';
@@ -336,10 +337,11 @@ export class PreviewRenderer {
       const built = notes && this.takeBuiltParts(plan, notes, last);
       const items = built ?? (list ? Array.from(list.childNodes) : []);
       list?.replaceChildren();
-      yield* this.mountInParts(
-        this.mount,
-        rest.map((p) => p.element),
-      );
+      const restElements = rest.map((p) => p.element);
+      // Where the preview keeps far blocks out of the layout, the rest is never laid out while it
+      // is built: it is laid out where the view comes to it.
+      if (offscreenBlocksOf(this.mount)) markOffscreen(restElements);
+      yield* this.mountInParts(this.mount, restElements);
       if (list) yield* this.mountInParts(list, items);
       finish = () => {
         const elements = plan.map((p) => p.element);

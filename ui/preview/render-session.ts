@@ -32,6 +32,7 @@ import {
   type RegionResult,
 } from './dom-sync';
 import { mountedBlockOf, parseSingleRootHtml, stripDataHash, type MountedBlock } from './mounted-block';
+import { outerHtmlOf } from './offscreen-blocks';
 import { WatchedChildren } from './watched-children';
 import { sameAttributeNames, takeAttributes } from './child-update';
 
@@ -214,7 +215,7 @@ export class RenderSession {
 
   /** The mounted preview as HTML: each element child's outer HTML on its own line. */
   composeHtml(mount: Element): string {
-    const parts = Array.from(mount.children).map((el) => el.outerHTML);
+    const parts = Array.from(mount.children).map(outerHtmlOf);
     return parts.length === 0 ? '' : `${parts.join('\n')}\n`;
   }
 

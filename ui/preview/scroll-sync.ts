@@ -3,6 +3,7 @@ import type { EventBus } from '../core/event-bus';
 import { debounce } from './debounce';
 import { addDomListener, releaseAll } from './dom-listener';
 import type { MountedBlock } from './mounted-block';
+import type { OffscreenBlocks } from './offscreen-blocks';
 
 /** A pane this close to its top or bottom counts as being there. */
 export const EDGE_PX = 5;
@@ -57,6 +58,8 @@ export class ScrollSync {
     editor: ScrollSource | null | undefined,
     previewScroll: HTMLElement | null | undefined,
     bus: EventBus,
+    // What keeps a long preview's far blocks out of the layout: it tells their places.
+    private readonly offscreen: OffscreenBlocks | null = null,
   ) {
     const view = editor?.getView() ?? null;
     const editorScroll = view?.scrollDOM ?? null;
@@ -110,8 +113,7 @@ export class ScrollSync {
         lo = mid + 1;
       } else hi = mid - 1;
     }
-    const el = this.previewContent.children[found] as HTMLElement | undefined;
-    return el ? el.offsetTop : 0;
+    return this.topAt(found) ?? 0;
   }
 
   /** The 0-based start line of the block at the preview's scroll top. */
@@ -125,12 +127,19 @@ export class ScrollSync {
     let found = 0;
     while (lo <= hi) {
       const mid = (lo + hi) >> 1;
-      if ((content.children[mid] as HTMLElement).offsetTop <= target) {
+      if ((this.topAt(mid) ?? 0) <= target) {
         found = mid;
         lo = mid + 1;
       } else hi = mid - 1;
     }
     return this.currentBlocks[found]?.startLine ?? 0;
+  }
+
+  // The offset top of the content's child AT, also while it is out of the layout.
+  private topAt(at: number): number | null {
+    if (this.offscreen) return this.offscreen.topAt(at);
+    const el = this.previewContent?.children[at] as HTMLElement | undefined;
+    return el ? el.offsetTop : null;
   }
 
   /** Cancels the pending frames and timers and removes the listeners; only once. */
@@ -225,7 +234,8 @@ export class ScrollSync {
   // The preview's scroll top that puts an element at its top edge, as far as the preview scrolls.
   private topOf(target: HTMLElement): number {
     const pv = this.previewScroll!;
-    return Math.max(0, Math.min(target.offsetTop, pv.scrollHeight - pv.clientHeight));
+    const top = this.offscreen ? this.offscreen.topOf(target) : target.offsetTop;
+    return Math.max(0, Math.min(top, pv.scrollHeight - pv.clientHeight));
   }
 
   // Drawings above the heading may have changed height while the preview scrolled: the scroll
@@ -254,6 +264,11 @@ export class ScrollSync {
     this.follower = 'editor';
     // Already there: no scroll event would end the wait.
     if (Math.abs(pv.scrollTop - top) <= 1) return;
+    // Blocks laid out on the way to a heading out of the layout would end a smooth scroll.
+    if (this.offscreen?.isActive) {
+      this.offscreen.reveal(target);
+      return;
+    }
     this.outlineTarget = target;
     pv.scrollTo({ top, behavior: 'smooth' });
   }

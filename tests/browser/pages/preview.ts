@@ -9,6 +9,7 @@ import { interceptLinkClicks } from '../../../ui/preview/link-clicks';
 import { SourceEditor } from '../../../ui/editor/source-editor';
 import { defaultPreviewEngines } from '../../../ui/preview/engine-loaders';
 import { PreviewPane } from '../../../ui/preview/preview-pane';
+import { OffscreenBlocks } from '../../../ui/preview/offscreen-blocks';
 import { ScrollSync } from '../../../ui/preview/scroll-sync';
 
 interface PreviewHarness {
@@ -55,7 +56,9 @@ const editorMount = document.createElement('div');
 editorMount.style.height = '100%';
 document.querySelector('.dreva-editor')!.append(editorMount);
 const editor = new SourceEditor(editorMount, bus, { value: '' });
-const sync = new ScrollSync(editor, document.querySelector<HTMLElement>('.dreva-preview'), bus);
+const scroller = document.querySelector<HTMLElement>('.dreva-preview')!;
+const offscreen = new OffscreenBlocks(scroller, mount, bus);
+const sync = new ScrollSync(editor, scroller, bus, offscreen);
 
 page.t = {
   bus,

@@ -1,0 +1,358 @@
+import type { EventBus } from '../core/event-bus';
+import { addDomListener, releaseAll } from './dom-listener';
+
+/** Attribute of a top-level block of the preview kept out of the layout, far from the view. */
+export const OFFSCREEN_ATTR = 'data-dreva-offscreen';
+/** Class of the preview scroller while some of its blocks are out of the layout. */
+export const OFFSCREEN_CLASS = 'dreva-preview--offscreen';
+/** Custom properties of the scroller: the height of the blocks left out above and below. */
+const ABOVE = '--dreva-offscreen-above';
+const BELOW = '--dreva-offscreen-below';
+/** A preview with fewer top-level blocks keeps them all laid out. */
+export const OFFSCREEN_MIN_BLOCKS = 600;
+/** Screens laid out above and below the view after it moved. */
+const KEEP_SCREENS = 3;
+/** How close (in screens) the view may come to the edge of what is laid out before it moves. */
+const EDGE_SCREENS = 1;
+/** Height and gap of a block that was never laid out, while none was measured. */
+const GUESS_HEIGHT = 24;
+
+// A block's border-box height and the space between the block before it (or the content's top)
+// and its own top, as last laid out.
+interface Size {
+  gap: number;
+  height: number;
+}
+
+const registry = new WeakMap<Element, OffscreenBlocks>();
+
+/**
+ * Keeps the top-level blocks of a long preview that lie far from the view out of the layout:
+ * laid out, a long document's blocks held most of the page's memory. They stay in the DOM (look-ups
+ * by id, copies and exports read them); two spacers keep the scroll height, and positions of the
+ * blocks left out come from their last measured sizes.
+ */
+export class OffscreenBlocks {
+  private readonly offs: Array<() => void> = [];
+  private readonly sizes = new WeakMap<Element, Size>();
+  private elements: Element[] = [];
+  private index = new Map<Element, number>();
+  private tops = new Float64Array(0);
+  private heights = new Float64Array(0);
+  // The space after the last block, and where the content ends.
+  private endGap = 0;
+  private endY = 0;
+  // The blocks laid out, from FROM up to TO; all of them while inactive.
+  private from = 0;
+  private to = 0;
+  private active = false;
+  private above = 0;
+  private below = 0;
+  private frame: number | null = null;
+  private readonly resizes: ResizeObserver | null = null;
+
+  constructor(
+    private readonly scroller: HTMLElement,
+    private readonly content: HTMLElement,
+    bus: EventBus,
+  ) {
+    registry.set(scroller, this);
+    registry.set(content, this);
+    this.offs.push(
+      // Synchronously after the mount changed: the blocks are placed before the frame is laid out.
+      bus.on('preview:rendered', () => this.sync(true)),
+      addDomListener(scroller, 'scroll', () => this.schedule(), { passive: true }),
+    );
+    const Observer = scroller.ownerDocument.defaultView?.ResizeObserver;
+    if (Observer) {
+      // A new width changes every height; an image or a drawing in view changes its block's.
+      this.resizes = new Observer(() => this.schedule());
+      this.resizes.observe(scroller);
+      this.resizes.observe(content);
+      this.offs.push(() => this.resizes?.disconnect());
+    }
+  }
+
+  /** Whether some blocks are out of the layout. */
+  get isActive(): boolean {
+    return this.active;
+  }
+
+  /**
+   * The scroller's scroll top that puts ELEMENT (a block of the preview or inside one) at its top
+   * edge: its block's last measured place while the block is out of the layout, else its own.
+   */
+  topOf(element: HTMLElement): number {
+    let block: Element | null = element;
+    while (block && block.parentElement !== this.content) block = block.parentElement;
+    const at = block && this.active && block.hasAttribute(OFFSCREEN_ATTR) ? this.index.get(block) : undefined;
+    return at === undefined ? element.offsetTop : this.tops[at];
+  }
+
+  /** Scrolls ELEMENT to the top of the view at once, the blocks around it laid out first. */
+  reveal(element: HTMLElement): void {
+    this.scroller.scrollTop = this.topOf(element);
+    this.sync(false);
+    element.scrollIntoView({ block: 'start' });
+  }
+
+  /** The offset top of the content's child AT, measured or last measured; null when there is none. */
+  topAt(at: number): number | null {
+    if (!this.active) {
+      const el = this.content.children[at] as HTMLElement | undefined;
+      return el ? el.offsetTop : null;
+    }
+    const el = this.elements[at] as HTMLElement | undefined;
+    if (!el) return null;
+    return el.hasAttribute(OFFSCREEN_ATTR) ? this.tops[at] : el.offsetTop;
+  }
+
+  /** Puts every block back into the layout and stops. */
+  destroy(): void {
+    if (this.frame !== null) cancelAnimationFrame(this.frame);
+    this.frame = null;
+    releaseAll(this.offs);
+    this.showAll();
+    registry.delete(this.scroller);
+    registry.delete(this.content);
+  }
+
+  private schedule(): void {
+    if (this.frame !== null) return;
+    const view = this.scroller.ownerDocument.defaultView;
+    if (!view) return;
+    this.frame = view.requestAnimationFrame(() => {
+      this.frame = null;
+      this.sync(false);
+    });
+  }
+
+  // After a render (CHANGED) the children are read again; otherwise the view moved or a size
+  // changed, and the laid-out range moves only once the view comes near its edge.
+  private sync(changed: boolean): void {
+    if (changed) this.readChildren();
+    const n = this.elements.length;
+    if (n < OFFSCREEN_MIN_BLOCKS || !this.content.isConnected) {
+      // Between renders nothing comes in marked: a build in parts marks the blocks it mounts.
+      if (changed || this.active) this.showAll();
+      return;
+    }
+    this.measure();
+    const top = this.scroller.scrollTop;
+    const screen = Math.max(1, this.scroller.clientHeight);
+    if (
+      !changed &&
+      this.active &&
+      this.covers(top - EDGE_SCREENS * screen, top + (1 + EDGE_SCREENS) * screen)
+    ) {
+      this.placeSpacers();
+      return;
+    }
+    const anchor = this.firstBelow(top);
+    const anchorBefore = this.liveTop(anchor);
+    const from = Math.max(0, this.firstBelow(top - KEEP_SCREENS * screen));
+    let to = this.firstBelow(top + (1 + KEEP_SCREENS) * screen);
+    while (to < n && this.tops[to] <= top + (1 + KEEP_SCREENS) * screen) to++;
+    this.show(from, Math.max(to, from + 1));
+    this.measure();
+    this.placeSpacers();
+    // What was at the top of the view stays there, whatever the guessed heights above it were.
+    const shift = this.liveTop(anchor) - anchorBefore;
+    if (Math.abs(shift) >= 1) this.scroller.scrollTop = top + shift;
+  }
+
+  private readChildren(): void {
+    this.elements = Array.from(this.content.children);
+    this.index = new Map(this.elements.map((el, i) => [el, i]));
+    this.tops = new Float64Array(this.elements.length);
+    this.heights = new Float64Array(this.elements.length);
+    // A new block comes in laid out, wherever it is: the range is what the mount holds laid out.
+    this.from = 0;
+    this.to = this.elements.length;
+  }
+
+  // Reads the sizes of the blocks laid out, then places every block from the sizes.
+  private measure(): void {
+    const els = this.elements;
+    const n = els.length;
+    const box = this.scroller.getBoundingClientRect();
+    const base = box.top + this.scroller.clientTop - this.scroller.scrollTop;
+    const origin = this.contentTop(base);
+    let prevBottom: number | null = this.active && this.above > 0 ? null : origin;
+    for (let i = 0; i < n; i++) {
+      const el = els[i];
+      if (el.hasAttribute(OFFSCREEN_ATTR)) {
+        prevBottom = null;
+        continue;
+      }
+      const rect = el.getBoundingClientRect();
+      const top = rect.top - base;
+      const old = this.sizes.get(el);
+      const gap = prevBottom === null ? (old?.gap ?? null) : top - prevBottom;
+      this.sizes.set(el, { gap: gap ?? 0, height: rect.height });
+      prevBottom = top + rect.height;
+      if (i === n - 1) this.endGap = this.contentBottom(base) - prevBottom;
+    }
+    this.place(origin);
+  }
+
+  // Every block's place from the sizes; a block never laid out takes the mean size.
+  private place(origin: number): void {
+    const els = this.elements;
+    let sumH = 0;
+    let sumG = 0;
+    let known = 0;
+    for (const el of els) {
+      const size = this.sizes.get(el);
+      if (!size) continue;
+      sumH += size.height;
+      sumG += size.gap;
+      known++;
+    }
+    const guess = known > 0 ? { height: sumH / known, gap: sumG / known } : { height: GUESS_HEIGHT, gap: 0 };
+    let y = origin;
+    for (let i = 0; i < els.length; i++) {
+      const size = this.sizes.get(els[i]) ?? guess;
+      y += size.gap;
+      this.tops[i] = y;
+      this.heights[i] = size.height;
+      y += size.height;
+    }
+    this.endY = y + this.endGap;
+  }
+
+  // The content box's top in the scroller's coordinates, before the spacer above.
+  private contentTop(base: number): number {
+    const style = getComputedStyle(this.content);
+    return (
+      this.content.getBoundingClientRect().top -
+      base +
+      parseFloat(style.borderTopWidth) +
+      parseFloat(style.paddingTop)
+    );
+  }
+
+  // The content box's bottom, after the last block and before the spacer below.
+  private contentBottom(base: number): number {
+    const style = getComputedStyle(this.content);
+    const below = this.active ? this.below : 0;
+    return (
+      this.content.getBoundingClientRect().bottom -
+      base -
+      parseFloat(style.borderBottomWidth) -
+      parseFloat(style.paddingBottom) -
+      below
+    );
+  }
+
+  // Whether the laid-out range holds everything between TOP and BOTTOM.
+  private covers(top: number, bottom: number): boolean {
+    const n = this.elements.length;
+    const fromOk = this.from === 0 || this.tops[this.from] <= Math.max(0, top);
+    const toOk = this.to >= n || this.tops[this.to - 1] + this.heights[this.to - 1] >= bottom;
+    return fromOk && toOk;
+  }
+
+  // The first block whose bottom is below Y.
+  private firstBelow(y: number): number {
+    let lo = 0;
+    let hi = this.elements.length;
+    while (lo < hi) {
+      const mid = (lo + hi) >> 1;
+      if (this.tops[mid] + this.heights[mid] <= y) lo = mid + 1;
+      else hi = mid;
+    }
+    return Math.min(lo, this.elements.length - 1);
+  }
+
+  // A block's top where it is now drawn.
+  private liveTop(at: number): number {
+    const el = this.elements[at];
+    if (!el || el.hasAttribute(OFFSCREEN_ATTR)) return this.tops[at] ?? 0;
+    const box = this.scroller.getBoundingClientRect();
+    return el.getBoundingClientRect().top - box.top - this.scroller.clientTop + this.scroller.scrollTop;
+  }
+
+  // Lays out the blocks from FROM up to TO and leaves the others out.
+  private show(from: number, to: number): void {
+    const els = this.elements;
+    for (let i = 0; i < els.length; i++) {
+      const out = i < from || i >= to;
+      if (out !== els[i].hasAttribute(OFFSCREEN_ATTR)) els[i].toggleAttribute(OFFSCREEN_ATTR, out);
+    }
+    this.from = from;
+    this.to = to;
+    if (!this.active) this.scroller.classList.add(OFFSCREEN_CLASS);
+    this.active = true;
+  }
+
+  // Sizes the spacers to the blocks left out: the first block laid out stands where its place
+  // says, and the scroll height stays.
+  private placeSpacers(): void {
+    if (!this.active) return;
+    const first = this.elements[this.from];
+    const last = this.elements[this.to - 1];
+    const box = this.scroller.getBoundingClientRect();
+    const origin = this.contentTop(box.top + this.scroller.clientTop - this.scroller.scrollTop);
+    const above =
+      this.from === 0
+        ? 0
+        : Math.max(0, this.tops[this.from] - origin - parseFloat(getComputedStyle(first).marginTop));
+    const below =
+      this.to >= this.elements.length
+        ? 0
+        : Math.max(
+            0,
+            this.endY -
+              (this.tops[this.to - 1] + this.heights[this.to - 1]) -
+              parseFloat(getComputedStyle(last).marginBottom),
+          );
+    if (Math.abs(above - this.above) >= 0.5) {
+      this.above = above;
+      this.scroller.style.setProperty(ABOVE, `${above}px`);
+    }
+    if (Math.abs(below - this.below) >= 0.5) {
+      this.below = below;
+      this.scroller.style.setProperty(BELOW, `${below}px`);
+    }
+  }
+
+  private showAll(): void {
+    // Blocks may come in marked (a long first build) while the preview is not yet active.
+    for (const el of Array.from(this.content.querySelectorAll(`:scope > [${OFFSCREEN_ATTR}]`)))
+      el.removeAttribute(OFFSCREEN_ATTR);
+    this.scroller.classList.remove(OFFSCREEN_CLASS);
+    this.scroller.style.removeProperty(ABOVE);
+    this.scroller.style.removeProperty(BELOW);
+    this.above = this.below = 0;
+    this.active = false;
+    this.from = 0;
+    this.to = this.elements.length;
+  }
+}
+
+/** The part of the preview that keeps far blocks out of the layout, of its scroller or content. */
+export function offscreenBlocksOf(element: Element | null): OffscreenBlocks | null {
+  return element ? (registry.get(element) ?? null) : null;
+}
+
+/** Marks blocks about to be mounted as out of the layout. */
+export function markOffscreen(elements: readonly Element[]): void {
+  for (const el of elements) el.setAttribute(OFFSCREEN_ATTR, '');
+}
+
+/** A copy of a preview's content without the marks of blocks left out of the layout. */
+export function withoutOffscreenMarks<T extends Element>(copy: T): T {
+  for (const el of Array.from(copy.querySelectorAll(`[${OFFSCREEN_ATTR}]`)))
+    el.removeAttribute(OFFSCREEN_ATTR);
+  return copy;
+}
+
+const MARK_TEXT = ` ${OFFSCREEN_ATTR}=""`;
+
+/** The outer HTML of a block of the preview without the mark of a block left out of the layout. */
+export function outerHtmlOf(element: Element): string {
+  const html = element.outerHTML;
+  // The mark stands in the start tag, before any content; a quoted value cannot hold `=""`.
+  return element.hasAttribute(OFFSCREEN_ATTR) ? html.replace(MARK_TEXT, '') : html;
+}
