@@ -263,7 +263,17 @@ void GtkShellWindow::on_web_process_terminated() {
   if (!loaded_since_crash_ || entry_uri_.empty() || !view_) return;
   loaded_since_crash_ = false;
   main_loads_allowed_ = 1;
-  webkit_web_view_load_uri(view_, entry_uri_.c_str());
+  // After the turn that saw the crash: a close in that turn ends the window before a web process
+  // is started for a page nobody will see.
+  if (reload_source_ != 0) return;
+  reload_source_ = g_idle_add(
+      +[](gpointer data) -> gboolean {
+        auto* self = static_cast<GtkShellWindow*>(data);
+        self->reload_source_ = 0;
+        if (self->view_) webkit_web_view_load_uri(self->view_, self->entry_uri_.c_str());
+        return G_SOURCE_REMOVE;
+      },
+      this);
 }
 
 gboolean GtkShellWindow::on_print(WebKitPrintOperation* operation) {
@@ -279,6 +289,7 @@ gboolean GtkShellWindow::on_print(WebKitPrintOperation* operation) {
 }
 
 GtkShellWindow::~GtkShellWindow() {
+  if (reload_source_ != 0) g_source_remove(reload_source_);
   // Its signal handlers and menu go before the widgets do; the menu before its bar.
   menu_.reset();
   menu_bar_.reset();

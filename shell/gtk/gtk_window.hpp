@@ -108,6 +108,8 @@ class GtkShellWindow final : public Window, public PageSink {
   // A reload after a crash waits until the page it brought back has loaded: a page that dies
   // while loading is not reloaded in a loop.
   bool loaded_since_crash_ = true;
+  // The reload after a crash, waiting for the end of the main loop's turn.
+  guint reload_source_ = 0;
   bool devtools_open_ = false;
   std::optional<std::string> print_file_;
   std::unique_ptr<GtkWindowServices> services_;
