@@ -84,7 +84,14 @@ ended=$(drop_on_editor "$named")
 opened=$(page_until 't.editor.getMarkdown() === "# 中文笔记\n"' 't.editor.getMarkdown()')
 json_check "$opened" 'v === "# 中文笔记\n"' "the dropped file's text"
 [[ "$(title)" == "笔记 #1 100%.md — Dreva Markdown" ]] || fail "the title after the drop: $(title)"
-pass "a file whose name holds a space, \"#\", \"%\" and CJK opens when dropped from another program"
+# The document just opened has the keyboard.
+xdotool windowfocus --sync "$(xdotool search --sync --name 'Dreva Markdown$' | head -n1)"
+xdotool type --delay 40 '!'
+json_check "$(page_until 't.editor.getMarkdown() !== "# 中文笔记\n"' 't.editor.getMarkdown()')" 'v === "!# 中文笔记\n"' \
+  "a key typed after the drop"
+page_async "const v = window.__DREVA_TEST_PAGE__.editor.view;
+  v.dispatch({ changes: { from: 0, to: 1 } }); return true;" >/dev/null
+pass "a file whose name holds a space, \"#\", \"%\" and CJK opens when dropped from another program, with the keyboard"
 
 echo "== a drag that passes over the window without a drop"
 grab "$docs/first.md"
