@@ -102,7 +102,7 @@ export default [
     },
   },
   {
-    name: 'paste HTML as Markdown, switch to the plain text and back; typing hides the switch',
+    name: 'paste HTML as Markdown, switch to the plain text and back; the caret follows; typing hides the switch',
     page: PAGE,
     async run({ page }) {
       await build(page, { value: 'start ' });
@@ -120,10 +120,14 @@ export default [
       await page.getByRole('button', { name: 'Markdown' }).click();
       assert.equal(await doc(page), 'start Hi **bold** [link](https://e.x/)');
       assert.ok(await switcherShown(page));
-      // The paste names no selection, so the cursor keeps its place in front of the pasted text.
+      // The caret is after the pasted text, as after a plain paste, and after the swapped one.
       await page.keyboard.type('!');
       assert.equal(await switcherShown(page), false);
-      assert.equal(await doc(page), 'start !Hi **bold** [link](https://e.x/)');
+      assert.equal(await doc(page), 'start Hi **bold** [link](https://e.x/)!');
+      await pasteHtml(page, '<i>two</i>', 'two');
+      await page.getByRole('button', { name: '保留原文' }).click();
+      await page.keyboard.type('?');
+      assert.equal(await doc(page), 'start Hi **bold** [link](https://e.x/)!two?');
     },
   },
   {
