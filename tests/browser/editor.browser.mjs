@@ -179,6 +179,26 @@ export default [
     },
   },
   {
+    name: 'search panel and the keyboard: Ctrl+G finds on, Escape closes it and the editor types again',
+    page: PAGE,
+    async run({ page }) {
+      await build(page, { value: 'a b a b' });
+      await page.click('.cm-content');
+      await page.keyboard.press('Control+Home');
+      await page.keyboard.press('Control+f');
+      const input = page.locator('.dreva-search-panel input[name=search]');
+      await input.waitFor();
+      await page.keyboard.type('b');
+      await page.keyboard.press('Enter');
+      await page.keyboard.press('Control+g');
+      assert.equal(await page.locator('.dreva-search-count').textContent(), '2/2');
+      await page.keyboard.press('Escape');
+      assert.equal(await page.locator('.dreva-search-panel').count(), 0);
+      await page.keyboard.type('!');
+      assert.equal(await doc(page), 'a b a !');
+    },
+  },
+  {
     name: 'opening the panel over a selected word searches for it, selected and focused',
     page: PAGE,
     async run({ page }) {

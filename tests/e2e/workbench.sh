@@ -122,6 +122,15 @@ after=$(focus_until 't.editor.getMarkdown().endsWith("ef")')
 # The link is written at the caret, which stays in front of it.
 json_check "$after" 'v.doc === "abcdef[T](https://e.example/)" && !v.open' "typing after the inserted link"
 pass "after the dialog closes, by Escape or by Enter, the keys go on into the document ($after)"
+xdotool key --clearmodifiers ctrl+f
+focus_until 'a.getAttribute("name") === "search"' >/dev/null
+xdotool type --delay 40 'zz'
+xdotool key --clearmodifiers Escape
+focus_until '!document.querySelector(".dreva-search-panel")' >/dev/null
+xdotool type --delay 40 'g'
+searched=$(focus_until 't.editor.getMarkdown().includes("g")')
+json_check "$searched" 'v.doc === "abcdefg[T](https://e.example/)"' "typing after the search panel"
+pass "Escape in the search panel closes it and the keys go on into the document ($searched)"
 # Back to the saved (empty) text, so that closing asks nothing.
 page_async "const t = window.__DREVA_TEST_PAGE__, v = t.editor.view;
   v.dispatch({ changes: { from: 0, to: v.state.doc.length, insert: '' } });
