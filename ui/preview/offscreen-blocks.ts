@@ -3,8 +3,8 @@ import { addDomListener, releaseAll } from './dom-listener';
 
 /** Attribute of a top-level block of the preview kept out of the layout, far from the view. */
 export const OFFSCREEN_ATTR = 'data-dreva-offscreen';
-/** Class of the preview scroller while some of its blocks are out of the layout. */
-export const OFFSCREEN_CLASS = 'dreva-preview--offscreen';
+/** Class of a scroller while some of its blocks are out of the layout. */
+export const OFFSCREEN_CLASS = 'dreva-offscreen-scroller';
 /** Custom properties of the scroller: the height of the blocks left out above and below. */
 const ABOVE = '--dreva-offscreen-above';
 const BELOW = '--dreva-offscreen-below';
@@ -27,10 +27,11 @@ interface Size {
 const registry = new WeakMap<Element, OffscreenBlocks>();
 
 /**
- * Keeps the top-level blocks of a long preview that lie far from the view out of the layout:
- * laid out, a long document's blocks held most of the page's memory. They stay in the DOM (look-ups
- * by id, copies and exports read them); two spacers keep the scroll height, and positions of the
- * blocks left out come from their last measured sizes.
+ * Keeps the children of a long list (the top-level blocks of the preview, the outline's entries)
+ * that lie far from the view out of the layout: laid out, a long document's blocks held most of
+ * the page's memory. They stay in the DOM (look-ups by id, copies and exports read them); two
+ * spacers keep the scroll height, and positions of the blocks left out come from their last
+ * measured sizes.
  */
 export class OffscreenBlocks {
   private readonly offs: Array<() => void> = [];
@@ -51,18 +52,17 @@ export class OffscreenBlocks {
   private frame: number | null = null;
   private readonly resizes: ResizeObserver | null = null;
 
+  /** Without a bus, the owner of CONTENT calls `refresh` after it changed the children. */
   constructor(
     private readonly scroller: HTMLElement,
     private readonly content: HTMLElement,
-    bus: EventBus,
+    bus: EventBus | null,
   ) {
     registry.set(scroller, this);
     registry.set(content, this);
-    this.offs.push(
-      // Synchronously after the mount changed: the blocks are placed before the frame is laid out.
-      bus.on('preview:rendered', () => this.sync(true)),
-      addDomListener(scroller, 'scroll', () => this.schedule(), { passive: true }),
-    );
+    // Synchronously after the mount changed: the blocks are placed before the frame is laid out.
+    if (bus) this.offs.push(bus.on('preview:rendered', () => this.refresh()));
+    this.offs.push(addDomListener(scroller, 'scroll', () => this.schedule(), { passive: true }));
     const Observer = scroller.ownerDocument.defaultView?.ResizeObserver;
     if (Observer) {
       // A new width changes every height; an image or a drawing in view changes its block's.
@@ -105,6 +105,11 @@ export class OffscreenBlocks {
     const el = this.elements[at] as HTMLElement | undefined;
     if (!el) return null;
     return el.hasAttribute(OFFSCREEN_ATTR) ? this.tops[at] : el.offsetTop;
+  }
+
+  /** Places the children again after they changed; those that came in are laid out until then. */
+  refresh(): void {
+    this.sync(true);
   }
 
   /** Puts every block back into the layout and stops. */
