@@ -37,7 +37,6 @@ export class OffscreenBlocks {
   private readonly offs: Array<() => void> = [];
   private readonly sizes = new WeakMap<Element, Size>();
   private elements: Element[] = [];
-  private index = new Map<Element, number>();
   private tops = new Float64Array(0);
   private heights = new Float64Array(0);
   // The space after the last block, and where the content ends.
@@ -85,8 +84,10 @@ export class OffscreenBlocks {
   topOf(element: HTMLElement): number {
     let block: Element | null = element;
     while (block && block.parentElement !== this.content) block = block.parentElement;
-    const at = block && this.active && block.hasAttribute(OFFSCREEN_ATTR) ? this.index.get(block) : undefined;
-    return at === undefined ? element.offsetTop : this.tops[at];
+    // A search, not a map: a map of a long list's children, made again at every render, held a
+    // megabyte, and only a jump or an outline click asks.
+    const at = block && this.active && block.hasAttribute(OFFSCREEN_ATTR) ? this.elements.indexOf(block) : -1;
+    return at < 0 ? element.offsetTop : this.tops[at];
   }
 
   /** Scrolls ELEMENT to the top of the view at once, the blocks around it laid out first. */
@@ -168,7 +169,6 @@ export class OffscreenBlocks {
 
   private readChildren(): void {
     this.elements = Array.from(this.content.children);
-    this.index = new Map(this.elements.map((el, i) => [el, i]));
     this.tops = new Float64Array(this.elements.length);
     this.heights = new Float64Array(this.elements.length);
     // A new block comes in laid out, wherever it is: the range is what the mount holds laid out.
