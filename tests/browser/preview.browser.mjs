@@ -372,6 +372,79 @@ export default [
     },
   },
   {
+    name: 'a long outline leaves far entries out of the layout, keeps its height, and lays out what comes into view',
+    page: PAGE,
+    async run({ page }) {
+      await page.evaluate(() => window.t.addSidebar());
+      const text = Array.from(
+        { length: 700 },
+        (_, i) => `${i % 5 === 0 ? '##' : '###'} Heading ${i}\n\nText ${i}.`,
+      ).join('\n\n');
+      await page.evaluate((t) => window.t.setText(t), text);
+      await settle(page);
+      // The same entries, all laid out, in a panel of the same size: where a full layout puts them.
+      const full = () =>
+        page.evaluate(() => {
+          const panel = document.querySelector('.dreva-sidebar-toc');
+          const list = panel.querySelector('.dreva-toc-list');
+          const box = document.createElement('div');
+          box.className = 'dreva-sidebar-panel dreva-sidebar-toc';
+          box.style.visibility = 'hidden';
+          const copy = list.cloneNode(true);
+          for (const el of copy.querySelectorAll('[data-dreva-offscreen]'))
+            el.removeAttribute('data-dreva-offscreen');
+          box.append(copy);
+          panel.parentElement.append(box);
+          const measured = {
+            height: box.scrollHeight,
+            tops: Array.from(copy.children, (el) => el.offsetTop),
+          };
+          box.remove();
+          return {
+            ...measured,
+            entries: list.children.length,
+            out: list.querySelectorAll(':scope > [data-dreva-offscreen]').length,
+            height: panel.scrollHeight,
+            fullHeight: measured.height,
+          };
+        });
+      const state = await full();
+      assert.equal(state.entries, 700);
+      assert.ok(state.out > 500, `${state.out} entries out of the layout`);
+      assert.ok(
+        Math.abs(state.height - state.fullHeight) <= 2,
+        `${state.height} against ${state.fullHeight}`,
+      );
+      // Scrolled to its end, the outline lays out its last entries where a full layout has them.
+      await page.evaluate(() => {
+        const panel = document.querySelector('.dreva-sidebar-toc');
+        panel.scrollTop = panel.scrollHeight;
+      });
+      await page.waitForFunction(
+        () =>
+          !document.querySelector('.dreva-toc-list').lastElementChild.hasAttribute('data-dreva-offscreen'),
+        null,
+        { timeout: 5000 },
+      );
+      const last = await page.evaluate(
+        () => document.querySelector('.dreva-toc-list').lastElementChild.offsetTop,
+      );
+      near(last, state.tops.at(-1));
+      // Its entry still takes the preview to its heading.
+      await page.click('.dreva-toc-list > :last-child');
+      await page.waitForFunction(
+        () => {
+          const h = document.getElementById('Heading-699');
+          const pv = document.querySelector('.dreva-preview');
+          const end = Math.min(h.offsetTop, pv.scrollHeight - pv.clientHeight);
+          return !h.hasAttribute('data-dreva-offscreen') && Math.abs(pv.scrollTop - end) <= 1;
+        },
+        null,
+        { timeout: 5000 },
+      );
+    },
+  },
+  {
     name: 'math, diagrams and charts hydrate with the real engines under the page policy',
     page: PAGE,
     run: ({ page }) => hydrationRun(page, false),

@@ -3,8 +3,8 @@ import { addDomListener, releaseAll } from './dom-listener';
 
 /** Attribute of a top-level block of the preview kept out of the layout, far from the view. */
 export const OFFSCREEN_ATTR = 'data-dreva-offscreen';
-/** Class of the preview scroller while some of its blocks are out of the layout. */
-export const OFFSCREEN_CLASS = 'dreva-preview--offscreen';
+/** Class of a scroller while some of its blocks are out of the layout. */
+export const OFFSCREEN_CLASS = 'dreva-offscreen-scroller';
 /** Custom properties of the scroller: the height of the blocks left out above and below. */
 const ABOVE = '--dreva-offscreen-above';
 const BELOW = '--dreva-offscreen-below';
@@ -27,16 +27,16 @@ interface Size {
 const registry = new WeakMap<Element, OffscreenBlocks>();
 
 /**
- * Keeps the top-level blocks of a long preview that lie far from the view out of the layout:
- * laid out, a long document's blocks held most of the page's memory. They stay in the DOM (look-ups
- * by id, copies and exports read them); two spacers keep the scroll height, and positions of the
- * blocks left out come from their last measured sizes.
+ * Keeps the children of a long list (the top-level blocks of the preview, the outline's entries)
+ * that lie far from the view out of the layout: laid out, a long document's blocks held most of
+ * the page's memory. They stay in the DOM (look-ups by id, copies and exports read them); two
+ * spacers keep the scroll height, and positions of the blocks left out come from their last
+ * measured sizes.
  */
 export class OffscreenBlocks {
   private readonly offs: Array<() => void> = [];
   private readonly sizes = new WeakMap<Element, Size>();
   private elements: Element[] = [];
-  private index = new Map<Element, number>();
   private tops = new Float64Array(0);
   private heights = new Float64Array(0);
   // The space after the last block, and where the content ends.
@@ -51,18 +51,17 @@ export class OffscreenBlocks {
   private frame: number | null = null;
   private readonly resizes: ResizeObserver | null = null;
 
+  /** Without a bus, the owner of CONTENT calls `refresh` after it changed the children. */
   constructor(
     private readonly scroller: HTMLElement,
     private readonly content: HTMLElement,
-    bus: EventBus,
+    bus: EventBus | null,
   ) {
     registry.set(scroller, this);
     registry.set(content, this);
-    this.offs.push(
-      // Synchronously after the mount changed: the blocks are placed before the frame is laid out.
-      bus.on('preview:rendered', () => this.sync(true)),
-      addDomListener(scroller, 'scroll', () => this.schedule(), { passive: true }),
-    );
+    // Synchronously after the mount changed: the blocks are placed before the frame is laid out.
+    if (bus) this.offs.push(bus.on('preview:rendered', () => this.refresh()));
+    this.offs.push(addDomListener(scroller, 'scroll', () => this.schedule(), { passive: true }));
     const Observer = scroller.ownerDocument.defaultView?.ResizeObserver;
     if (Observer) {
       // A new width changes every height; an image or a drawing in view changes its block's.
@@ -85,8 +84,10 @@ export class OffscreenBlocks {
   topOf(element: HTMLElement): number {
     let block: Element | null = element;
     while (block && block.parentElement !== this.content) block = block.parentElement;
-    const at = block && this.active && block.hasAttribute(OFFSCREEN_ATTR) ? this.index.get(block) : undefined;
-    return at === undefined ? element.offsetTop : this.tops[at];
+    // A search, not a map: a map of a long list's children, made again at every render, held a
+    // megabyte, and only a jump or an outline click asks.
+    const at = block && this.active && block.hasAttribute(OFFSCREEN_ATTR) ? this.elements.indexOf(block) : -1;
+    return at < 0 ? element.offsetTop : this.tops[at];
   }
 
   /** Scrolls ELEMENT to the top of the view at once, the blocks around it laid out first. */
@@ -105,6 +106,11 @@ export class OffscreenBlocks {
     const el = this.elements[at] as HTMLElement | undefined;
     if (!el) return null;
     return el.hasAttribute(OFFSCREEN_ATTR) ? this.tops[at] : el.offsetTop;
+  }
+
+  /** Places the children again after they changed; those that came in are laid out until then. */
+  refresh(): void {
+    this.sync(true);
   }
 
   /** Puts every block back into the layout and stops. */
@@ -163,7 +169,6 @@ export class OffscreenBlocks {
 
   private readChildren(): void {
     this.elements = Array.from(this.content.children);
-    this.index = new Map(this.elements.map((el, i) => [el, i]));
     this.tops = new Float64Array(this.elements.length);
     this.heights = new Float64Array(this.elements.length);
     // A new block comes in laid out, wherever it is: the range is what the mount holds laid out.

@@ -2,6 +2,7 @@ import { createEl, createTextEl } from '../core/create-el';
 import type { EventBus } from '../core/event-bus';
 import type { TocItem } from '../core/events';
 import { showDirectionalControls } from '../core/shown-text';
+import { markOffscreen, OFFSCREEN_MIN_BLOCKS, OffscreenBlocks } from '../preview/offscreen-blocks';
 
 /** One Markdown file of the open folder as the sidebar lists it. */
 export interface FileItem {
@@ -75,6 +76,10 @@ export class Sidebar {
   private readonly tabButtons: Record<SidebarTab, HTMLButtonElement>;
   private readonly filePanel: HTMLElement;
   private readonly tocPanel: HTMLElement;
+  // The outline's entries, inside the scrolling panel.
+  private readonly tocList: HTMLElement;
+  // Laid out, the entries of a long outline took more memory than the preview's blocks in view.
+  private readonly tocOffscreen: OffscreenBlocks;
   private readonly offs: (() => void)[] = [];
   private activeFileId: string | undefined;
   // The path of each listed file by its entry's position. An entry's attribute holds only the
@@ -109,8 +114,12 @@ export class Sidebar {
     const panels = createEl('div', 'dreva-sidebar-panels');
     this.filePanel = createEl('div', 'dreva-sidebar-panel dreva-sidebar-file');
     this.tocPanel = createEl('div', 'dreva-sidebar-panel dreva-sidebar-toc');
+    this.tocList = createEl('div', 'dreva-toc-list');
+    this.tocPanel.append(this.tocList);
+    this.tocOffscreen = new OffscreenBlocks(this.tocPanel, this.tocList, null);
     panels.append(this.filePanel, this.tocPanel);
     this.filePanel.addEventListener('click', this.onFilePanelClick);
+    this.tocList.addEventListener('click', this.onTocClick);
 
     mount.replaceChildren();
     if (options.fetchFiles) {
@@ -205,7 +214,8 @@ export class Sidebar {
     this.shownToc = items;
     if (items.length === 0) {
       this.tocEntries = [];
-      this.tocPanel.replaceChildren(createTextEl('div', 'dreva-sidebar-empty', EMPTY_TOC_TEXT));
+      this.tocList.replaceChildren(createTextEl('div', 'dreva-sidebar-empty', EMPTY_TOC_TEXT));
+      this.tocOffscreen.refresh();
       return;
     }
     const next: TocItem[] = [];
@@ -216,7 +226,7 @@ export class Sidebar {
       }
     };
     walk(items);
-    if (this.tocEntries.length === 0) this.tocPanel.replaceChildren();
+    if (this.tocEntries.length === 0) this.tocList.replaceChildren();
     // Every render brings a new outline, but a keystroke changes one entry at most: the entries of the
     // unchanged head and tail stay in place, so a long outline costs no restyle and no layout.
     const old = this.tocEntries;
@@ -240,19 +250,30 @@ export class Sidebar {
     for (const entry of old.slice(head, old.length - tail)) entry.el.remove();
     const fragment = document.createDocumentFragment();
     fragment.append(...middle.map((entry) => entry.el));
-    this.tocPanel.insertBefore(fragment, before);
+    // Laid out even once, every entry of a long outline would keep its share of the memory: the
+    // new ones come in out of the layout, and those in view are laid out below.
+    if (next.length >= OFFSCREEN_MIN_BLOCKS) markOffscreen(middle.map((entry) => entry.el));
+    this.tocList.insertBefore(fragment, before);
     this.tocEntries = [...old.slice(0, head), ...middle, ...old.slice(old.length - tail)];
     // An entry kept in place may stand for a heading whose id changed (a repeated heading's number).
     next.forEach((item, i) => (this.tocEntries[i]!.id = item.id));
+    this.tocOffscreen.refresh();
   }
 
   private tocEntry(item: TocItem): TocEntry {
     const el = createTextEl('div', 'dreva-toc-item', showDirectionalControls(item.text));
-    el.style.paddingLeft = `${tocIndent(item.level)}px`;
-    const entry: TocEntry = { el, text: item.text, level: item.level, id: item.id };
-    el.addEventListener('click', () => this.eventBus.emit('sidebar:toc-click', { id: entry.id }));
-    return entry;
+    // The attribute, not the element's style object: thousands of those, one per entry, held
+    // more memory than the entries themselves.
+    el.setAttribute('style', `padding-left: ${tocIndent(item.level)}px;`);
+    return { el, text: item.text, level: item.level, id: item.id };
   }
+
+  // One listener for all entries: a listener of each entry of a long outline cost memory too.
+  private readonly onTocClick = (event: MouseEvent): void => {
+    const el = (event.target as Element | null)?.closest('.dreva-toc-item');
+    const entry = el ? this.tocEntries.find((e) => e.el === el) : undefined;
+    if (entry) this.eventBus.emit('sidebar:toc-click', { id: entry.id });
+  };
 
   /** Marks the file of an id as the active one (also before the list has arrived). */
   setActiveFile(id: string | undefined): void {
@@ -270,6 +291,7 @@ export class Sidebar {
   destroy(): void {
     this.destroyed = true;
     for (const off of this.offs.splice(0)) off();
+    this.tocOffscreen.destroy();
   }
 
   private markActive(): void {
