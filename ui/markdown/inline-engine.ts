@@ -5,6 +5,7 @@ import type { InlineParseContext, InlineParser, LexPart, ParseResult } from './p
 import type { ParserStore } from './parser-store';
 import type { ParserRegistry } from './registry';
 import { TextParser } from './inline/text';
+import { InlineReuse, UNKNOWN_REACH, type ReuseEngine } from './inline-reuse';
 
 const TEXT = 'text';
 const LEX_KEY = 'emphasis:lex';
@@ -80,8 +81,11 @@ const INLINE_TABLE_FIELDS: readonly ((p: InlineParser) => unknown)[] = [
   (p) => p.openingChars(),
 ];
 
+// What decides whether a kept node is what a parse takes again: the parsers and their options.
+const REUSE_FIELDS: readonly ((p: InlineParser) => unknown)[] = [(p) => p, (p) => p.getOptions()];
+
 /** Turns one text into inline nodes by asking the registry's inline parsers at each position. */
-export class InlineParseEngine {
+export class InlineParseEngine implements ReuseEngine {
   readonly ctx: InlineParseContext;
   private readonly parsers: InlineParser[];
   private readonly textParser: InlineParser | undefined;
@@ -114,6 +118,8 @@ export class InlineParseEngine {
   private deepest = 0;
   // Where the last parseRun stopped.
   private parsedUpTo = 0;
+  // The long texts the registry's engines parsed last, kept while its parsers stay the same.
+  private readonly reuse: InlineReuse;
 
   /** One engine serves one parse and shares its store with the block engine. */
   constructor(
@@ -133,6 +139,7 @@ export class InlineParseEngine {
     this.weakByChar = tables.weakByChar;
     this.candidateMask = tables.candidateMask;
     this.openAnywhere = tables.openAnywhere;
+    this.reuse = registry.derived('inline-reuse', parsers, REUSE_FIELDS, () => new InlineReuse());
     const ctx: Omit<InlineParseContext, 'depth'> = {
       store,
       parseInline: (text) => this.parse(text),
@@ -207,7 +214,18 @@ export class InlineParseEngine {
   parse(text: string): AstNode[] {
     if (this.depth === 0) {
       this.startOutermost();
-      return this.parseUncached(text);
+      // Only the core text parser's runs are known to the reuse's reach.
+      this.depth++;
+      let reused: AstNode[] | null;
+      try {
+        reused = this.plainText ? this.reuse.parse(text, this) : null;
+      } finally {
+        this.depth--;
+      }
+      if (reused) return reused;
+      const nodes = this.parseUncached(text);
+      this.reuse.keep(text, nodes);
+      return nodes;
     }
     if (this.depth >= MAX_INLINE_NESTING) {
       this.deepest = this.depth;
@@ -258,7 +276,44 @@ export class InlineParseEngine {
       if (index >= text.length) break;
       yield;
     }
-    return count === nodes.length ? nodes : nodes.slice(0, count);
+    const parsed = count === nodes.length ? nodes : nodes.slice(0, count);
+    this.reuse.keep(text, parsed);
+    return parsed;
+  }
+
+  /** `ReuseEngine`: the node the outermost parse of TEXT takes at INDEX, inside that parse. */
+  nodeAt(text: string, index: number): AstNode | null {
+    const scratch = (this.gathered[this.depth] ??= []);
+    return this.parseRun(text, index, index + 1, scratch, 0) > 0 ? scratch[0] : null;
+  }
+
+  /**
+   * `ReuseEngine`: where the reads of the outermost parse's NODE at INDEX end: those of the
+   * parsers asked at INDEX and, for a text run, at each candidate inside it and where it stops.
+   */
+  reachOf(text: string, index: number, node: AstNode): number {
+    let reach = this.reachAt(text, index, index + 1);
+    if (node.type !== TEXT || reach === UNKNOWN_REACH) return reach;
+    // A run's escapes and the stop at a backslash are left to a parse.
+    const end = index + node.length;
+    for (let k = index; k <= end; k++) if (text.charCodeAt(k) === BACKSLASH) return UNKNOWN_REACH;
+    reach = Math.max(reach, end + 1);
+    for (let k = this.nextInlineCandidate(text, index + 1); k <= end && k < text.length;) {
+      reach = this.reachAt(text, k, reach);
+      if (reach === UNKNOWN_REACH) return reach;
+      k = this.nextInlineCandidate(text, k + 1);
+    }
+    return reach;
+  }
+
+  // REACH raised to the reach of every parser the engine asks at INDEX.
+  private reachAt(text: string, index: number, reach: number): number {
+    for (const parser of this.openersByChar.at(text, index)) {
+      const r = parser.reach(text, index);
+      if (r === undefined) return UNKNOWN_REACH;
+      if (r > reach) reach = r;
+    }
+    return reach;
   }
 
   // An outermost parse begins: what the last one remembered of its texts goes.

@@ -238,6 +238,17 @@ export class InlineParser extends OptionHolder {
   documentMark(_node: AstNode): string | null {
     return null;
   }
+
+  /**
+   * An index past everything `canOpenAt` and `parse` read at INDEX, for a parser whose answer
+   * there follows from the text alone: nothing at or past it, and before INDEX nothing but the
+   * backslashes `isEscaped` counts. Undefined (the default) when that is not known: the answer
+   * may read all of the text, the store or the nesting depth. A long text parsed again after an
+   * edit keeps the nodes whose reads the edit left alone.
+   */
+  reach(_text: string, _index: number): number | undefined {
+    return undefined;
+  }
 }
 
 /** Base of every block parser: one construct over a list of lines. */

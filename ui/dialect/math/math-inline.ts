@@ -36,6 +36,16 @@ export class MathInlineParser extends InlineParser {
     return null;
   }
 
+  // The parse reads up to the closing dollar and the character after it (a "$$" is no close).
+  override reach(text: string, index: number): number {
+    if (!this.canOpenAt(text, index)) return index + 1;
+    for (let i = index + 1; i < text.length; i++) {
+      if (text[i] === '\\') i++;
+      else if (text[i] === '$') return i + 2;
+    }
+    return text.length + 1;
+  }
+
   override render(node: AstNode, ctx: RenderContext): string {
     const tex = trimWhitespace(node.value ?? '');
     if (tex === '') return '';
