@@ -29,6 +29,12 @@ export function mountedBlockOf(e: TopEntry): MountedBlock {
   };
 }
 
+/**
+ * The HTML of a block whose element was brought to it part by part, not from its whole HTML:
+ * it starts as no element's HTML does, so no rendering compares equal to it.
+ */
+export const PIECEWISE_HTML = '\u0000rendered part by part';
+
 /** A copy of the block with the given rendered HTML. */
 export function withRenderedHtml(block: MountedBlock, html: string): MountedBlock {
   return { ...block, renderedHtml: html };

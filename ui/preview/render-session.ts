@@ -34,7 +34,7 @@ import {
 import { mountedBlockOf, parseSingleRootHtml, stripDataHash, type MountedBlock } from './mounted-block';
 import { outerHtmlOf } from './offscreen-blocks';
 import { WatchedChildren } from './watched-children';
-import { sameAttributeNames, takeAttributes } from './child-update';
+import { inlineRenderingOf, sameAttributeNames, takeAttributes } from './child-update';
 
 /** Diagnostic areas of the preview's debug lines. */
 export const LOG_INCREMENTAL = 'render:incremental';
@@ -291,6 +291,7 @@ export class RenderSession {
           sameContent({ oldLines, newLines }, (node) => blockMarks(transformer.registry, node)),
           relinked,
         ),
+        inlineRenderingOf(transformer.registry, transformer.createRenderContext(rootStore)),
       );
     } catch (error) {
       return fail(error instanceof Error && error.message ? error.message : FAIL.domSyncFailed);

@@ -1,6 +1,6 @@
 import { createNode, type AstNode } from '../../markdown/ast';
 import { isEscaped, trimWhitespace } from '../../markdown/common/text';
-import { InlineParser, type ParseResult, type RenderContext } from '../../markdown/parser';
+import { InlineParser, type InlineShape, type ParseResult, type RenderContext } from '../../markdown/parser';
 import { buildMathImageSrc } from './math-image-src';
 import { MathBlockParser } from './math-block';
 import { mathColor, renderMathPlaceholder } from './math-placeholder';
@@ -44,6 +44,10 @@ export class MathInlineParser extends InlineParser {
       else if (text[i] === '$') return i + 2;
     }
     return text.length + 1;
+  }
+
+  override shape(node: AstNode): InlineShape | null {
+    return trimWhitespace(node.value ?? '') === '' ? null : 'element';
   }
 
   override render(node: AstNode, ctx: RenderContext): string {
