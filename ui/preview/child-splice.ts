@@ -1,3 +1,4 @@
+import { commonPrefixLength, commonSuffixLength } from '../markdown';
 import type { ChildUpdate } from './child-update';
 
 // A paragraph of a hundred thousand links is 4 MB of HTML: reading all of the new HTML in and
@@ -105,31 +106,6 @@ function topNodes(html: string, from: number, to: number): TopNodes | null {
   return open.length === 0 ? { starts, text } : null;
 }
 
-function commonPrefix(a: string, b: string, from: number, limit: number): number {
-  let n = 0;
-  // Long equal stretches are compared natively, a block at a time.
-  for (
-    let step = 4096;
-    n + step <= limit && a.slice(from + n, from + n + step) === b.slice(from + n, from + n + step);
-  ) {
-    n += step;
-  }
-  while (n < limit && a.charCodeAt(from + n) === b.charCodeAt(from + n)) n++;
-  return n;
-}
-
-function commonSuffix(a: string, aEnd: number, b: string, bEnd: number, limit: number): number {
-  let n = 0;
-  for (
-    let step = 4096;
-    n + step <= limit && a.slice(aEnd - n - step, aEnd - n) === b.slice(bEnd - n - step, bEnd - n);
-  ) {
-    n += step;
-  }
-  while (n < limit && a.charCodeAt(aEnd - n - 1) === b.charCodeAt(bEnd - n - 1)) n++;
-  return n;
-}
-
 // Where a paragraph's opening tag ends, when its HTML is one paragraph of nothing but its content.
 function contentStart(html: string): number {
   if (!html.startsWith(`<${ROOT}`) || !html.endsWith(ROOT_CLOSE)) return -1;
@@ -169,8 +145,8 @@ export function planChildSplice(
   const count = starts.length;
   const boundary = (k: number) => (k < count ? starts[k]! : oe);
   const shortest = Math.min(oldLength, newLength);
-  const prefix = commonPrefix(oldHtml, newHtml, ot, shortest);
-  const suffix = commonSuffix(oldHtml, oe, newHtml, ne, shortest);
+  const prefix = commonPrefixLength(oldHtml, newHtml, ot, shortest);
+  const suffix = commonSuffixLength(oldHtml, oe, newHtml, ne, shortest);
   // Old children [0, lo) lie in the common start, [hi, count) in the common end.
   let lo = 0;
   while (lo < count && boundary(lo + 1) - ot <= prefix) lo++;
