@@ -269,14 +269,20 @@ describe('keystrokes in a long paragraph of reference links', () => {
     '  \n',
     'r8',
   ];
-  const LINES = 400;
 
-  it.each([1, 2, 3, 4])(
-    'each shows what a fresh render shows, most keeping the paragraph (seed %i)',
-    (seed) => {
+  // The longest paragraph is long enough for its inline parse to keep the nodes around a key.
+  it.each([
+    [1, 400],
+    [2, 400],
+    [3, 400],
+    [4, 400],
+    [5, 1200],
+  ])(
+    'each shows what a fresh render shows, most keeping the paragraph (seed %i, %i lines)',
+    (seed, lines) => {
       const next = seededRandom(seed);
-      const refs = Array.from({ length: LINES }, (_, i) => `See [l][r${i}].`).join('\n');
-      const defs = Array.from({ length: LINES }, (_, i) => `[r${i}]: https://e.com/${i}`).join('\n');
+      const refs = Array.from({ length: lines }, (_, i) => `See [l][r${i}].`).join('\n');
+      const defs = Array.from({ length: lines }, (_, i) => `[r${i}]: https://e.com/${i}`).join('\n');
       let state = EditorState.create({ doc: `# Links\n\n${refs}\n\n${defs}\n` });
       const live = renderer();
       live.r.render(state.doc.toString());
