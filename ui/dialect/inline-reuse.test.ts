@@ -1,7 +1,7 @@
 import { describe, expect, it } from 'vitest';
 import type { AstNode } from '../markdown/ast';
 import { InlineParseEngine } from '../markdown/inline-engine';
-import { readStart, REUSE_CHARS } from '../markdown/inline-reuse';
+import { readStart, REUSE_MIN_CHARS } from '../markdown/inline-reuse';
 import type { InlineParser } from '../markdown/parser';
 import { ParserStore } from '../markdown/parser-store';
 import { ParserRegistry } from '../markdown/registry';
@@ -33,7 +33,7 @@ function pick<T>(list: readonly T[], next: () => number): T {
 // A paragraph past the length whose parse is kept.
 function longText(next: () => number): string {
   const parts: string[] = [];
-  for (let size = 0, i = 0; size < REUSE_CHARS + 2000; i++) {
+  for (let size = 0, i = 0; size < REUSE_MIN_CHARS + 2000; i++) {
     const part = `$x_{${i}}^2$${next() < 0.85 ? ' and ' : pick(BETWEEN, next)}`;
     parts.push(part);
     size += part.length;

@@ -5,12 +5,22 @@ import type { InlineParseContext, InlineParser, LexPart, ParseResult } from './p
 import type { ParserStore } from './parser-store';
 import type { ParserRegistry } from './registry';
 import { TextParser } from './inline/text';
-import { InlineReuse, UNKNOWN_REACH, type ReuseEngine } from './inline-reuse';
+import {
+  InlineReuse,
+  LongTextMemo,
+  OldStarts,
+  planReuse,
+  REUSE_MIN_CHARS,
+  safeCodes,
+  UNKNOWN_REACH,
+  type ReuseEngine,
+} from './inline-reuse';
 
 const TEXT = 'text';
 const LEX_KEY = 'emphasis:lex';
 const NODES_KEY = 'inline:nodes';
 const BACKSLASH = 0x5c;
+const LF = 0x0a;
 // Bits of the candidate mask: the groups the engine looks parsers up in.
 const ANY = 1;
 const STRONG = 2;
@@ -70,7 +80,19 @@ function inlineTables(parsers: readonly InlineParser[]) {
     for (let code = 0; code < 128; code++) if (table.has(code)) candidateMask[code] |= bit;
   }
   candidateMask[BACKSLASH] |= ANY | STRONG | WEAK;
-  return { openersByChar, strongByChar, weakByChar, candidateMask, openAnywhere };
+  // Parsers asked everywhere may read anything: no text of theirs is parsed again in part.
+  const safe = openAnywhere[ANY]
+    ? new Uint8Array(128)
+    : safeCodes((code) => openersByChar.at(String.fromCharCode(code), 0));
+  return {
+    openersByChar,
+    strongByChar,
+    weakByChar,
+    candidateMask,
+    openAnywhere,
+    safe,
+    memo: new LongTextMemo(),
+  };
 }
 
 // What the dispatch tables read of each parser.
@@ -79,6 +101,8 @@ const INLINE_TABLE_FIELDS: readonly ((p: InlineParser) => unknown)[] = [
   (p) => p.type,
   (p) => p.strongBreak,
   (p) => p.openingChars(),
+  // New options may parse otherwise: the remembered text of the old ones goes.
+  (p) => p.getOptions(),
 ];
 
 // What decides whether a kept node is what a parse takes again: the parsers and their options.
@@ -99,6 +123,9 @@ export class InlineParseEngine implements ReuseEngine {
   private readonly candidateMask: Uint8Array;
   // Per group bit, a parser of that group may open at any character (none declared its own).
   private readonly openAnywhere: Uint8Array;
+  // Per ASCII code, whether a text of such characters may be parsed again in part (safeCodes).
+  private readonly safe: Uint8Array;
+  private readonly memo: LongTextMemo;
   private depth = 0;
   // Per-text results, one map per nesting depth: past the cap a nested parse gives other nodes,
   // so a text lexed at two depths must not share its entry. Emptied by every outermost parse.
@@ -140,6 +167,8 @@ export class InlineParseEngine implements ReuseEngine {
     this.candidateMask = tables.candidateMask;
     this.openAnywhere = tables.openAnywhere;
     this.reuse = registry.derived('inline-reuse', parsers, REUSE_FIELDS, () => new InlineReuse());
+    this.safe = tables.safe;
+    this.memo = tables.memo;
     const ctx: Omit<InlineParseContext, 'depth'> = {
       store,
       parseInline: (text) => this.parse(text),
@@ -214,6 +243,7 @@ export class InlineParseEngine implements ReuseEngine {
   parse(text: string): AstNode[] {
     if (this.depth === 0) {
       this.startOutermost();
+      if (text.length < REUSE_MIN_CHARS) return this.parseUncached(text);
       // Only the core text parser's runs are known to the reuse's reach.
       this.depth++;
       let reused: AstNode[] | null;
@@ -222,9 +252,9 @@ export class InlineParseEngine implements ReuseEngine {
       } finally {
         this.depth--;
       }
-      if (reused) return reused;
-      const nodes = this.parseUncached(text);
-      this.reuse.keep(text, nodes);
+      const nodes = reused ?? this.parseReusing(text) ?? this.parseUncached(text);
+      if (!reused) this.reuse.keep(text, nodes);
+      this.memo.remember(text, nodes);
       return nodes;
     }
     if (this.depth >= MAX_INLINE_NESTING) {
@@ -258,11 +288,11 @@ export class InlineParseEngine implements ReuseEngine {
 
   /**
    * `parse` of an outermost text in steps: a step ends once the parse has moved past about STEP
-   * more characters. The steps' value is the nodes; nothing else may use the engine meanwhile.
+   * more characters. The steps' value is the nodes, put into NODES; nothing else may use the
+   * engine meanwhile.
    */
-  *parseSteps(text: string, step: number): Generator<void, AstNode[], void> {
+  *parseSteps(text: string, step: number, nodes: AstNode[] = []): Generator<void, AstNode[], void> {
     this.startOutermost();
-    const nodes: AstNode[] = [];
     let count = 0;
     let index = 0;
     for (;;) {
@@ -276,9 +306,10 @@ export class InlineParseEngine implements ReuseEngine {
       if (index >= text.length) break;
       yield;
     }
-    const parsed = count === nodes.length ? nodes : nodes.slice(0, count);
-    this.reuse.keep(text, parsed);
-    return parsed;
+    nodes.length = count;
+    this.reuse.keep(text, nodes);
+    if (text.length >= REUSE_MIN_CHARS) this.memo.remember(text, nodes);
+    return nodes;
   }
 
   /** `ReuseEngine`: the node the outermost parse of TEXT takes at INDEX, inside that parse. */
@@ -314,6 +345,45 @@ export class InlineParseEngine implements ReuseEngine {
       if (r > reach) reach = r;
     }
     return reach;
+  }
+
+  // The nodes of an outermost text parsed again around what changed since the remembered one;
+  // null when there is none or the text is not the kind that may be.
+  private parseReusing(text: string): AstNode[] | null {
+    const known = this.memo.recall();
+    if (!known || !this.plainText) return null;
+    const safe = this.safe;
+    const other = this.openersByChar;
+    const plan = planReuse(known.text, known.nodes, text, (code) =>
+      code < 128 ? safe[code] === 1 : !other.has(code),
+    );
+    const old = known.nodes;
+    // The nodes parsed again, between the old ones kept: three copies made natively.
+    const fresh: AstNode[] = [];
+    const starts = new OldStarts(old, plan.head, plan.from);
+    let count = 0;
+    let index = plan.from;
+    let until = plan.tailFrom;
+    let tail = old.length;
+    this.depth++;
+    try {
+      while (index < text.length) {
+        count = this.parseRun(text, index, until, fresh, count);
+        index = this.parsedUpTo;
+        if (index >= text.length) break;
+        // From a line start in the unchanged end on, the old nodes are what a parse would give.
+        const k = text.charCodeAt(index - 1) === LF ? starts.nodeAt(index - plan.delta) : -1;
+        if (k >= 0) {
+          tail = k;
+          break;
+        }
+        until = index + 1;
+      }
+    } finally {
+      this.depth--;
+    }
+    fresh.length = count;
+    return old.slice(0, plan.head).concat(fresh, old.slice(tail));
   }
 
   // An outermost parse begins: what the last one remembered of its texts goes.

@@ -12,9 +12,11 @@ import {
   applyChildUpdate,
   planChildUpdate,
   planInlineUpdate,
+  sameAttributeNames,
   type ChildUpdate,
   type InlineRendering,
 } from './child-update';
+import { planChildSplice } from './child-splice';
 
 /** How a planned block got its element; `children`: an old one that takes the new content. */
 export type ReuseKind = 'prefix' | 'html' | 'children' | 'new';
@@ -390,17 +392,26 @@ function planRendered(
   if (!stripped) return null;
   const entry = index.takeHtml(stripped);
   if (entry) return reused(entry, withRenderedHtml(block, stripped), 'html');
+  const rendered = withRenderedHtml(block, stripped);
+  // The footnotes section is updated item by item elsewhere, and its session keeps its items.
+  const next = updateChildren && !isSynthesized(block) ? index.nextFree() : undefined;
+  const updating = next && !isSynthesized(next.prev) ? next : undefined;
+  const spliced = updating && planChildSplice(updating.element, updating.prev.renderedHtml, stripped, html);
+  if (spliced) {
+    if (block.hash) spliced.fresh.setAttribute('data-hash', block.hash);
+    if (sameAttributeNames(updating.element, spliced.fresh)) {
+      index.take(updating);
+      return { ...reused(updating, rendered, 'children'), update: spliced };
+    }
+  }
   const element = parseSingleRootHtml(mount.ownerDocument, html);
   if (!element) return null;
   if (block.hash) element.setAttribute('data-hash', block.hash);
-  const rendered = withRenderedHtml(block, stripped);
-  const next = updateChildren ? index.nextFree() : undefined;
-  // The footnotes section is updated item by item elsewhere, and its session keeps its items.
-  if (next && !isSynthesized(next.prev) && !isSynthesized(block)) {
-    const update = planChildUpdate(next.element, element);
+  if (updating) {
+    const update = planChildUpdate(updating.element, element);
     if (update) {
-      index.take(next);
-      return { ...reused(next, rendered, 'children'), update };
+      index.take(updating);
+      return { ...reused(updating, rendered, 'children'), update };
     }
   }
   return { block: rendered, element, kind: 'new' };

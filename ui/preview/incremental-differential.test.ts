@@ -300,6 +300,82 @@ describe('an edit in a long paragraph of typeset formulas', () => {
   );
 });
 
+describe('keystrokes in a long paragraph of reference links', () => {
+  // Each child of the paragraphs as its kind and text: two trees that serialise alike can still
+  // differ in how their text is split into nodes.
+  const shape = (node: Node): string =>
+    node.nodeType === Node.TEXT_NODE
+      ? JSON.stringify(node.nodeValue)
+      : `${node.nodeName}(${Array.from(node.childNodes, shape).join(',')})`;
+  const paragraphs = (mount: Element) => Array.from(mount.querySelectorAll('p'), shape).join('\n');
+  // Typed into the paragraph: text, brackets that make or break links, marks, raw HTML, breaks.
+  const TYPED = [
+    'x',
+    ' ',
+    '[',
+    ']',
+    '][r7]',
+    '(',
+    ')',
+    '*',
+    '`',
+    '<b>',
+    '</b>',
+    '<!-- c -->',
+    '\\',
+    '!',
+    '\n',
+    '  \n',
+    'r8',
+  ];
+
+  // The longest paragraph is long enough for its inline parse to keep the nodes around a key.
+  it.each([
+    [1, 400],
+    [2, 400],
+    [3, 400],
+    [4, 400],
+    [5, 1200],
+  ])(
+    'each shows what a fresh render shows, most keeping the paragraph (seed %i, %i lines)',
+    (seed, lines) => {
+      const next = seededRandom(seed);
+      const refs = Array.from({ length: lines }, (_, i) => `See [l][r${i}].`).join('\n');
+      const defs = Array.from({ length: lines }, (_, i) => `[r${i}]: https://e.com/${i}`).join('\n');
+      let state = EditorState.create({ doc: `# Links\n\n${refs}\n\n${defs}\n` });
+      const live = renderer();
+      live.r.render(state.doc.toString());
+      let kept = 0;
+      for (let round = 0; round < 30; round++) {
+        const end = state.doc.toString().indexOf('\n\n[r0]:');
+        const at = 9 + Math.floor(next() * (end - 9));
+        const before = new Set(
+          Array.from(live.mount.querySelectorAll('p')).flatMap((p) => Array.from(p.childNodes)),
+        );
+        const tr =
+          next() < 0.75
+            ? state.update({ changes: { from: at, insert: TYPED[Math.floor(next() * TYPED.length)]! } })
+            : state.update({ changes: { from: at, to: Math.min(end, at + 1 + Math.floor(next() * 8)) } });
+        state = tr.state;
+        const text = state.doc.toString();
+        live.r.render(text, lineChangesOf([tr]), changeDocs([tr]));
+        const fresh = renderer();
+        document.body.appendChild(live.mount);
+        fresh.r.renderFull(text);
+        expect(normalise(live.mount.innerHTML), `seed ${seed}, round ${round}`).toBe(
+          normalise(fresh.mount.innerHTML),
+        );
+        expect(paragraphs(live.mount), `seed ${seed}, round ${round}`).toBe(paragraphs(fresh.mount));
+        const after = Array.from(live.mount.querySelectorAll('p')).flatMap((p) => Array.from(p.childNodes));
+        if (after.filter((node) => before.has(node)).length > 0.9 * after.length) kept++;
+      }
+      // Most keystrokes change a few of the paragraph's children and keep the rest.
+      expect(kept).toBeGreaterThan(20);
+    },
+    60_000,
+  );
+});
+
 describe('an unchanged line whose block changes kind', () => {
   // The line before decides whether a lone tag line is a block of HTML or a paragraph: the old
   // element shows the same source lines but is the wrong element.

@@ -10,6 +10,7 @@ import {
   type MarkdownParser,
 } from '@lezer/markdown';
 import { MAX_BLOCK_NESTING } from '../../markdown/limits';
+import { paragraphCuts } from './paragraph-cuts';
 
 // Lezer's Markdown parser has no bound on hostile shapes: "- " or ">" a hundred thousand times
 // nest as deep, each level rescanning the rest of the line and the tree growing so deep that
@@ -212,5 +213,7 @@ function piecewiseInline(parser: MarkdownParser): MarkdownParser {
 
 /** PARSER configured so that no document's work grows faster than its length or nests past the cap. */
 export function boundedParser(parser: MarkdownParser): MarkdownParser {
-  return piecewiseInline(parser.configure([cappedContainers(parser), quickTableStart(parser)]));
+  return piecewiseInline(
+    parser.configure([cappedContainers(parser), quickTableStart(parser), paragraphCuts(parser)]),
+  );
 }
