@@ -3,6 +3,8 @@
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
 
+#include <unistd.h>
+
 #include <cerrno>
 #include <cstring>
 #include <optional>
@@ -22,6 +24,28 @@ namespace {
 // The web view's data stays private to the user.
 constexpr int kPrivateFolderMode = 0700;
 constexpr std::string_view kMainWindowLabel = "main";
+
+// WebKit's web process sheds memory every 30 s once it holds more than a third of its limit, and
+// past half of it in a way that lays the whole page out again. Its default limit is 3 GB at most:
+// a preview of 20,000 typeset formulas holds about 2 GB and froze for 10-16 s every 30 s. The
+// limit is the machine's memory instead; 0 when unknown (WebKit's own).
+guint web_memory_limit_mb() {
+  const long pages = sysconf(_SC_PHYS_PAGES);
+  const long page_size = sysconf(_SC_PAGESIZE);
+  if (pages <= 0 || page_size <= 0) return 0;
+  return static_cast<guint>(static_cast<unsigned long long>(pages) * page_size / (1024 * 1024));
+}
+
+WebKitWebContext* new_web_context(WebKitWebsiteDataManager* manager) {
+  WebKitMemoryPressureSettings* pressure = webkit_memory_pressure_settings_new();
+  if (guint limit = web_memory_limit_mb(); limit > 0)
+    webkit_memory_pressure_settings_set_memory_limit(pressure, limit);
+  auto* context = WEBKIT_WEB_CONTEXT(g_object_new(WEBKIT_TYPE_WEB_CONTEXT, "website-data-manager",
+                                                  manager, "memory-pressure-settings", pressure,
+                                                  nullptr));
+  webkit_memory_pressure_settings_free(pressure);
+  return context;
+}
 
 Result<Done> make_private_folder(const std::string& path) {
   if (g_mkdir_with_parents(path.c_str(), kPrivateFolderMode) != 0)
@@ -47,7 +71,7 @@ class GtkShellApplication final : public Application {
     auto manager = adopt(webkit_website_data_manager_new(
         "base-data-directory", folders_.webview_data.c_str(), "base-cache-directory",
         folders_.webview_cache.c_str(), nullptr));
-    context_ = adopt(webkit_web_context_new_with_website_data_manager(manager.get()));
+    context_ = adopt(new_web_context(manager.get()));
     register_app_scheme(context_.get(), scheme_source_);
     if (description.automation) connect_automation();
     if (description.security.local_files.enabled && local_file_source_.check)

@@ -19,8 +19,8 @@ const PARAGRAPH = 'paragraph';
  */
 const INLINE_STEP_CHARS = 16 * 1024;
 
-/** The inline parse of one text in steps (`InlineParseEngine.parseSteps`). */
-export type InlineSteps = (text: string, step: number) => Generator<void, AstNode[], void>;
+/** The inline parse of one text in steps into a list (`InlineParseEngine.parseSteps`). */
+export type InlineSteps = (text: string, step: number, into: AstNode[]) => Generator<void, AstNode[], void>;
 
 const SPACE = 0x20;
 const TAB = 0x09;
@@ -550,10 +550,8 @@ export class BlockParseEngine {
         const deferred = this.deferred;
         this.deferred = null;
         if (deferred) {
-          const inline = this.inlineSteps!(deferred.text, INLINE_STEP_CHARS);
-          let parsed = inline.next();
-          for (; !parsed.done; parsed = inline.next()) yield;
-          for (const node of parsed.value) deferred.nodes.push(node);
+          const inline = this.inlineSteps!(deferred.text, INLINE_STEP_CHARS, deferred.nodes);
+          while (!inline.next().done) yield;
         }
         if (at.next < lines.length) yield;
       }

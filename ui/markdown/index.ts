@@ -7,6 +7,7 @@ export {
   InlineParser,
   type BlockParseContext,
   type InlineParseContext,
+  type InlineShape,
   type LexPart,
   type ParseResult,
   type ParserOptions,

@@ -5,11 +5,22 @@ import type { InlineParseContext, InlineParser, LexPart, ParseResult } from './p
 import type { ParserStore } from './parser-store';
 import type { ParserRegistry } from './registry';
 import { TextParser } from './inline/text';
+import {
+  InlineReuse,
+  LongTextMemo,
+  OldStarts,
+  planReuse,
+  REUSE_MIN_CHARS,
+  safeCodes,
+  UNKNOWN_REACH,
+  type ReuseEngine,
+} from './inline-reuse';
 
 const TEXT = 'text';
 const LEX_KEY = 'emphasis:lex';
 const NODES_KEY = 'inline:nodes';
 const BACKSLASH = 0x5c;
+const LF = 0x0a;
 // Bits of the candidate mask: the groups the engine looks parsers up in.
 const ANY = 1;
 const STRONG = 2;
@@ -69,7 +80,19 @@ function inlineTables(parsers: readonly InlineParser[]) {
     for (let code = 0; code < 128; code++) if (table.has(code)) candidateMask[code] |= bit;
   }
   candidateMask[BACKSLASH] |= ANY | STRONG | WEAK;
-  return { openersByChar, strongByChar, weakByChar, candidateMask, openAnywhere };
+  // Parsers asked everywhere may read anything: no text of theirs is parsed again in part.
+  const safe = openAnywhere[ANY]
+    ? new Uint8Array(128)
+    : safeCodes((code) => openersByChar.at(String.fromCharCode(code), 0));
+  return {
+    openersByChar,
+    strongByChar,
+    weakByChar,
+    candidateMask,
+    openAnywhere,
+    safe,
+    memo: new LongTextMemo(),
+  };
 }
 
 // What the dispatch tables read of each parser.
@@ -78,10 +101,15 @@ const INLINE_TABLE_FIELDS: readonly ((p: InlineParser) => unknown)[] = [
   (p) => p.type,
   (p) => p.strongBreak,
   (p) => p.openingChars(),
+  // New options may parse otherwise: the remembered text of the old ones goes.
+  (p) => p.getOptions(),
 ];
 
+// What decides whether a kept node is what a parse takes again: the parsers and their options.
+const REUSE_FIELDS: readonly ((p: InlineParser) => unknown)[] = [(p) => p, (p) => p.getOptions()];
+
 /** Turns one text into inline nodes by asking the registry's inline parsers at each position. */
-export class InlineParseEngine {
+export class InlineParseEngine implements ReuseEngine {
   readonly ctx: InlineParseContext;
   private readonly parsers: InlineParser[];
   private readonly textParser: InlineParser | undefined;
@@ -95,6 +123,9 @@ export class InlineParseEngine {
   private readonly candidateMask: Uint8Array;
   // Per group bit, a parser of that group may open at any character (none declared its own).
   private readonly openAnywhere: Uint8Array;
+  // Per ASCII code, whether a text of such characters may be parsed again in part (safeCodes).
+  private readonly safe: Uint8Array;
+  private readonly memo: LongTextMemo;
   private depth = 0;
   // Per-text results, one map per nesting depth: past the cap a nested parse gives other nodes,
   // so a text lexed at two depths must not share its entry. Emptied by every outermost parse.
@@ -114,6 +145,8 @@ export class InlineParseEngine {
   private deepest = 0;
   // Where the last parseRun stopped.
   private parsedUpTo = 0;
+  // The long texts the registry's engines parsed last, kept while its parsers stay the same.
+  private readonly reuse: InlineReuse;
 
   /** One engine serves one parse and shares its store with the block engine. */
   constructor(
@@ -133,6 +166,9 @@ export class InlineParseEngine {
     this.weakByChar = tables.weakByChar;
     this.candidateMask = tables.candidateMask;
     this.openAnywhere = tables.openAnywhere;
+    this.reuse = registry.derived('inline-reuse', parsers, REUSE_FIELDS, () => new InlineReuse());
+    this.safe = tables.safe;
+    this.memo = tables.memo;
     const ctx: Omit<InlineParseContext, 'depth'> = {
       store,
       parseInline: (text) => this.parse(text),
@@ -207,7 +243,19 @@ export class InlineParseEngine {
   parse(text: string): AstNode[] {
     if (this.depth === 0) {
       this.startOutermost();
-      return this.parseUncached(text);
+      if (text.length < REUSE_MIN_CHARS) return this.parseUncached(text);
+      // Only the core text parser's runs are known to the reuse's reach.
+      this.depth++;
+      let reused: AstNode[] | null;
+      try {
+        reused = this.plainText ? this.reuse.parse(text, this) : null;
+      } finally {
+        this.depth--;
+      }
+      const nodes = reused ?? this.parseReusing(text) ?? this.parseUncached(text);
+      if (!reused) this.reuse.keep(text, nodes);
+      this.memo.remember(text, nodes);
+      return nodes;
     }
     if (this.depth >= MAX_INLINE_NESTING) {
       this.deepest = this.depth;
@@ -240,11 +288,11 @@ export class InlineParseEngine {
 
   /**
    * `parse` of an outermost text in steps: a step ends once the parse has moved past about STEP
-   * more characters. The steps' value is the nodes; nothing else may use the engine meanwhile.
+   * more characters. The steps' value is the nodes, put into NODES; nothing else may use the
+   * engine meanwhile.
    */
-  *parseSteps(text: string, step: number): Generator<void, AstNode[], void> {
+  *parseSteps(text: string, step: number, nodes: AstNode[] = []): Generator<void, AstNode[], void> {
     this.startOutermost();
-    const nodes: AstNode[] = [];
     let count = 0;
     let index = 0;
     for (;;) {
@@ -258,7 +306,84 @@ export class InlineParseEngine {
       if (index >= text.length) break;
       yield;
     }
-    return count === nodes.length ? nodes : nodes.slice(0, count);
+    nodes.length = count;
+    this.reuse.keep(text, nodes);
+    if (text.length >= REUSE_MIN_CHARS) this.memo.remember(text, nodes);
+    return nodes;
+  }
+
+  /** `ReuseEngine`: the node the outermost parse of TEXT takes at INDEX, inside that parse. */
+  nodeAt(text: string, index: number): AstNode | null {
+    const scratch = (this.gathered[this.depth] ??= []);
+    return this.parseRun(text, index, index + 1, scratch, 0) > 0 ? scratch[0] : null;
+  }
+
+  /**
+   * `ReuseEngine`: where the reads of the outermost parse's NODE at INDEX end: those of the
+   * parsers asked at INDEX and, for a text run, at each candidate inside it and where it stops.
+   */
+  reachOf(text: string, index: number, node: AstNode): number {
+    let reach = this.reachAt(text, index, index + 1);
+    if (node.type !== TEXT || reach === UNKNOWN_REACH) return reach;
+    // A run's escapes and the stop at a backslash are left to a parse.
+    const end = index + node.length;
+    for (let k = index; k <= end; k++) if (text.charCodeAt(k) === BACKSLASH) return UNKNOWN_REACH;
+    reach = Math.max(reach, end + 1);
+    for (let k = this.nextInlineCandidate(text, index + 1); k <= end && k < text.length;) {
+      reach = this.reachAt(text, k, reach);
+      if (reach === UNKNOWN_REACH) return reach;
+      k = this.nextInlineCandidate(text, k + 1);
+    }
+    return reach;
+  }
+
+  // REACH raised to the reach of every parser the engine asks at INDEX.
+  private reachAt(text: string, index: number, reach: number): number {
+    for (const parser of this.openersByChar.at(text, index)) {
+      const r = parser.reach(text, index);
+      if (r === undefined) return UNKNOWN_REACH;
+      if (r > reach) reach = r;
+    }
+    return reach;
+  }
+
+  // The nodes of an outermost text parsed again around what changed since the remembered one;
+  // null when there is none or the text is not the kind that may be.
+  private parseReusing(text: string): AstNode[] | null {
+    const known = this.memo.recall();
+    if (!known || !this.plainText) return null;
+    const safe = this.safe;
+    const other = this.openersByChar;
+    const plan = planReuse(known.text, known.nodes, text, (code) =>
+      code < 128 ? safe[code] === 1 : !other.has(code),
+    );
+    const old = known.nodes;
+    // The nodes parsed again, between the old ones kept: three copies made natively.
+    const fresh: AstNode[] = [];
+    const starts = new OldStarts(old, plan.head, plan.from);
+    let count = 0;
+    let index = plan.from;
+    let until = plan.tailFrom;
+    let tail = old.length;
+    this.depth++;
+    try {
+      while (index < text.length) {
+        count = this.parseRun(text, index, until, fresh, count);
+        index = this.parsedUpTo;
+        if (index >= text.length) break;
+        // From a line start in the unchanged end on, the old nodes are what a parse would give.
+        const k = text.charCodeAt(index - 1) === LF ? starts.nodeAt(index - plan.delta) : -1;
+        if (k >= 0) {
+          tail = k;
+          break;
+        }
+        until = index + 1;
+      }
+    } finally {
+      this.depth--;
+    }
+    fresh.length = count;
+    return old.slice(0, plan.head).concat(fresh, old.slice(tail));
   }
 
   // An outermost parse begins: what the last one remembered of its texts goes.

@@ -22,7 +22,7 @@ export function createParseSet(registry: ParserRegistry, position?: SlicePositio
     store,
     (text) => inlineParser.parse(text),
     position,
-    (text, step) => inlineParser.parseSteps(text, step),
+    (text, step, into) => inlineParser.parseSteps(text, step, into),
   );
   return { store, inlineParser, blockParser };
 }

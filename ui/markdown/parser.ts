@@ -19,6 +19,12 @@ export interface RenderOptions {
   [key: string]: unknown;
 }
 
+/**
+ * How an inline node's HTML stands among its siblings' when it owes nothing to them: characters
+ * alone (no markup), or exactly one element.
+ */
+export type InlineShape = 'text' | 'element';
+
 /** The HTML of the previous inline sibling; a renderer may rewrite it. */
 export interface RenderAccumulator {
   html: string;
@@ -238,6 +244,26 @@ export class InlineParser extends OptionHolder {
   documentMark(_node: AstNode): string | null {
     return null;
   }
+
+  /**
+   * An index past everything `canOpenAt` and `parse` read at INDEX, for a parser whose answer
+   * there follows from the text alone: nothing at or past it, and before INDEX nothing but the
+   * backslashes `isEscaped` counts. Undefined (the default) when that is not known: the answer
+   * may read all of the text, the store or the nesting depth. A long text parsed again after an
+   * edit keeps the nodes whose reads the edit left alone.
+   */
+  reach(_text: string, _index: number): number | undefined {
+    return undefined;
+  }
+
+  /**
+   * How a node's HTML stands among its siblings', when it follows from the node, the dark flag
+   * and the options alone, reads and rewrites no sibling's HTML; null (the default) otherwise. A
+   * long paragraph's element then keeps the children of the nodes an edit left alone.
+   */
+  shape(_node: AstNode): InlineShape | null {
+    return null;
+  }
 }
 
 /** Base of every block parser: one construct over a list of lines. */
@@ -321,6 +347,14 @@ export class BlockParser extends OptionHolder {
   /** For a construct anchored at the document's start: whether a line can open or close it. */
   isAnchorLine(_line: string): boolean {
     return false;
+  }
+
+  /**
+   * The HTML before and after a block's inline children, when the block's HTML is exactly their
+   * HTML between the two; null (the default) otherwise.
+   */
+  inlineShell(_node: AstNode): readonly [string, string] | null {
+    return null;
   }
 
   /** How the block is rendered part by part, for a block that gathers parts; null for the rest. */

@@ -1,4 +1,6 @@
+import type { AstNode, BlockParser, InlineParser, InlineShape, RenderContext } from '../markdown';
 import { HYDRATED_ATTR, mathKey, PLACEHOLDERS } from './graph-hydrator';
+import { parseSingleRootHtml } from './mounted-block';
 
 /**
  * How an old block element takes a fresh one's content while keeping the children both share:
@@ -22,26 +24,35 @@ export interface ChildUpdate {
 export function planChildUpdate(old: Element, fresh: Element): ChildUpdate | null {
   if (old.localName !== fresh.localName || old.namespaceURI !== fresh.namespaceURI) return null;
   if (!sameAttributeNames(old, fresh)) return null;
+  const update = planChildRange(old.firstChild, null, fresh);
+  return 2 * update.kept <= fresh.childNodes.length ? null : update;
+}
+
+// The old children from FIRST up to AFTER (null: the end) taking the place of FRESH's children,
+// where those at the start and end that show the same stay; `kept` counts them.
+function planChildRange(
+  first: ChildNode | null,
+  after: ChildNode | null,
+  fresh: Element,
+): ChildUpdate & { kept: number } {
   let kept = 0;
-  let oldFirst = old.firstChild;
+  let oldFirst = first;
   let freshFirst = fresh.firstChild;
-  while (oldFirst && freshFirst && sameShown(oldFirst, freshFirst)) {
+  while (oldFirst !== after && oldFirst && freshFirst && sameShown(oldFirst, freshFirst)) {
     oldFirst = oldFirst.nextSibling;
     freshFirst = freshFirst.nextSibling;
     kept++;
   }
   // The end is matched only within what the start left, so that no child is kept twice.
-  let oldAfter: ChildNode | null = null;
+  let oldAfter = after;
   let freshAfter: ChildNode | null = null;
-  let oldLast = old.lastChild;
+  let oldLast = after ? after.previousSibling : (first?.parentNode?.lastChild ?? null);
   let freshLast = fresh.lastChild;
   while (
-    oldFirst &&
-    freshFirst &&
+    oldFirst !== oldAfter &&
+    freshFirst !== freshAfter &&
     oldLast &&
     freshLast &&
-    oldAfter !== oldFirst &&
-    freshAfter !== freshFirst &&
     sameShown(oldLast, freshLast)
   ) {
     oldAfter = oldLast;
@@ -50,8 +61,95 @@ export function planChildUpdate(old: Element, fresh: Element): ChildUpdate | nul
     freshLast = freshLast.previousSibling;
     kept++;
   }
-  if (2 * kept <= fresh.childNodes.length) return null;
-  return { fresh, oldFirst, oldAfter, freshFirst, freshAfter };
+  return { fresh, oldFirst, oldAfter, freshFirst, freshAfter, kept };
+}
+
+/** What renders a block's inline children apart from the rest of it. */
+export interface InlineRendering {
+  /** The HTML around a block's inline children, when the block's HTML is theirs between the two. */
+  shell(node: AstNode): readonly [string, string] | null;
+  /** How an inline node's HTML stands among its siblings', when it owes them nothing. */
+  shape(node: AstNode): InlineShape | null;
+  /** The HTML of inline nodes in a row. */
+  render(nodes: readonly AstNode[]): string;
+}
+
+/** The parsers an inline rendering asks. */
+export interface RenderingParsers {
+  getBlockParser(type: string): BlockParser | undefined;
+  getInlineParser(type: string): InlineParser | undefined;
+}
+
+/** How the parsers render a block's inline children apart, in a render context. */
+export function inlineRenderingOf(parsers: RenderingParsers, ctx: RenderContext): InlineRendering {
+  return {
+    shell: (node) => parsers.getBlockParser(node.type)?.inlineShell(node) ?? null,
+    shape: (node) => parsers.getInlineParser(node.type)?.shape(node) ?? null,
+    render: (nodes) => ctx.renderInline(nodes),
+  };
+}
+
+/** A block of fewer inline children is rendered whole: its update costs little either way. */
+export const INLINE_UPDATE_CHILDREN = 256;
+
+/**
+ * What brings OLD, which shows OLD_NODE, to show NODE when the two share most of their inline
+ * children (the same nodes, which a parse keeps around an edit): the kept nodes' children stay,
+ * and only the nodes between them are rendered and read in. Null when the shares are too few or
+ * the kept nodes' children cannot be told apart (a node that owes its HTML to others, two runs
+ * of text that are one child). Reads OLD, changes nothing.
+ */
+export function planInlineUpdate(
+  old: Element,
+  oldNode: AstNode,
+  node: AstNode,
+  inline: InlineRendering,
+): ChildUpdate | null {
+  const before = oldNode.children;
+  const after = node.children;
+  if (!before || !after || before.length < INLINE_UPDATE_CHILDREN) return null;
+  const shell = inline.shell(node);
+  if (!shell || !inline.shell(oldNode)) return null;
+  const most = Math.min(before.length, after.length);
+  let start = 0;
+  while (start < most && before[start] === after[start]) start++;
+  let end = 0;
+  while (end < most - start && before[before.length - 1 - end] === after[after.length - 1 - end]) end++;
+  if (2 * (start + end) < after.length) return null;
+  // The kept nodes next to the ones rendered again show elements: a run of text would be one
+  // child with the text next to it.
+  while (start > 0 && inline.shape(before[start - 1]) !== 'element') start--;
+  let stop = before.length - end;
+  while (stop < before.length && inline.shape(before[stop]) !== 'element') stop++;
+  const childrenBefore = childCount(before, 0, Math.max(0, start - 1), inline);
+  const childrenAfter = childCount(before, stop, before.length, inline);
+  const children = old.childNodes;
+  const from = start > 0 ? children[childrenBefore] : old.firstChild;
+  const to = stop < before.length ? children[children.length - childrenAfter] : null;
+  if (childrenBefore < 0 || childrenAfter < 0 || from === undefined || to === undefined) return null;
+  if ((start > 0 && from?.nodeType !== Node.ELEMENT_NODE) || (to && to.nodeType !== Node.ELEMENT_NODE)) {
+    return null;
+  }
+  // The node before those rendered again is rendered with them: the first may rewrite its HTML.
+  const nodes = after.slice(Math.max(0, start - 1), after.length - (before.length - stop));
+  const fresh = parseSingleRootHtml(old.ownerDocument, `${shell[0]}${inline.render(nodes)}${shell[1]}`);
+  if (!fresh || !sameAttributeNames(old, fresh)) return null;
+  if (old.localName !== fresh.localName || old.namespaceURI !== fresh.namespaceURI) return null;
+  return planChildRange(from, to, fresh);
+}
+
+// The element children and text runs the nodes from FROM up to TO show; -1 when one of them owes
+// its HTML to others.
+function childCount(nodes: readonly AstNode[], from: number, to: number, inline: InlineRendering): number {
+  let count = 0;
+  let text = false;
+  for (let i = from; i < to; i++) {
+    const shape = inline.shape(nodes[i]);
+    if (shape === null) return -1;
+    if (shape === 'element' || !text) count++;
+    text = shape === 'text';
+  }
+  return count;
 }
 
 /**

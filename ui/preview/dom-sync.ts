@@ -2,12 +2,21 @@ import { escapeHtml, spliceList, type AstNode } from '../markdown';
 import {
   fromAst,
   parseSingleRootHtml,
+  PIECEWISE_HTML,
   stripDataHash,
   withRenderedHtml,
   type MountedBlock,
 } from './mounted-block';
 import { ReuseIndex, type ReuseEntry } from './reuse-index';
-import { applyChildUpdate, planChildUpdate, type ChildUpdate } from './child-update';
+import {
+  applyChildUpdate,
+  planChildUpdate,
+  planInlineUpdate,
+  sameAttributeNames,
+  type ChildUpdate,
+  type InlineRendering,
+} from './child-update';
+import { planChildSplice } from './child-splice';
 
 /** How a planned block got its element; `children`: an old one that takes the new content. */
 export type ReuseKind = 'prefix' | 'html' | 'children' | 'new';
@@ -23,7 +32,7 @@ export interface PlannedBlock {
   update?: ChildUpdate;
 }
 
-/** What a synchronisation did. */
+/** What a synchronisation did; `added` are the elements new in the mount, `removed` those taken out. */
 export interface SyncResult {
   ok: true;
   blocks: MountedBlock[];
@@ -31,6 +40,8 @@ export interface SyncResult {
   replacedCount: number;
   /** The mount's element children now, one per block. */
   elements: Element[];
+  added: Element[];
+  removed: Element[];
 }
 
 /** Source lines before and after an edit, to tell whether two blocks with one content hash agree. */
@@ -45,15 +56,20 @@ export type BlockRenderer = (node: AstNode) => string;
 /** Whether an old block's element may show a new block with the same content hash. */
 export type PrefixCheck = (prev: MountedBlock, next: MountedBlock) => boolean;
 
-/** The blocks of a full parse matched to old elements by identical HTML, without touching the mount. */
+/**
+ * The blocks of a full parse matched to old elements by identical HTML, without touching the
+ * mount. `inline`: how a block's inline children render apart, for an old element that keeps
+ * those of its children an edit left alone.
+ */
 export function planFull(
   mount: Element,
   root: AstNode,
   renderBlock: BlockRenderer,
   previous: readonly MountedBlock[],
   previousElements?: readonly Element[],
+  inline?: InlineRendering,
 ): PlannedBlock[] {
-  return Array.from(planFullSteps(mount, root, renderBlock, previous, previousElements, true));
+  return Array.from(planFullSteps(mount, root, renderBlock, previous, previousElements, true, inline));
 }
 
 /**
@@ -68,10 +84,11 @@ export function* planFullSteps(
   previous: readonly MountedBlock[],
   previousElements?: readonly Element[],
   updateChildren = false,
+  inline?: InlineRendering,
 ): Generator<PlannedBlock, void, void> {
   const index = new ReuseIndex(mount, previous, previousElements);
   for (const block of fromAst(root)) {
-    const planned = planRendered(mount, block, renderBlock(block.node), index, updateChildren);
+    const planned = planBlock(mount, block, renderBlock, index, updateChildren, inline);
     if (planned) yield planned;
   }
 }
@@ -104,17 +121,25 @@ function settlePlan(
   return replacedCount;
 }
 
-/** Puts a plan into the mount: new ids on reused elements, then the mount in the plan's order. */
+/**
+ * Puts a plan into the mount: new ids on reused elements, then the mount in the plan's order.
+ * `removed` counts the elements of `previousElements` the plan leaves out.
+ */
 export function applyPlan(
   mount: Element,
   plan: readonly PlannedBlock[],
   previousElements?: readonly Element[],
 ): SyncResult {
   const changedStartLines: number[] = [];
-  const replacedCount = settlePlan(plan, changedStartLines);
+  const added: Element[] = [];
+  const removed: Element[] = [];
+  const replacedCount = settlePlan(plan, changedStartLines, added, removed);
   const elements = plan.map((p) => p.element);
+  const kept = new Set(elements);
+  for (const el of previousElements ?? []) if (!kept.has(el)) removed.push(el);
   reorderMount(mount, elements, previousElements);
-  return { ok: true, blocks: plan.map((p) => p.block), changedStartLines, replacedCount, elements };
+  const blocks = plan.map((p) => p.block);
+  return { ok: true, blocks, changedStartLines, replacedCount, elements, added, removed };
 }
 
 /**
@@ -128,6 +153,7 @@ export function planRegion(
   previous: readonly MountedBlock[],
   previousElements: readonly Element[],
   acceptPrefix: PrefixCheck,
+  inline?: InlineRendering,
 ): PlannedBlock[] {
   const index = new ReuseIndex(null, previous, previousElements);
   const plan: PlannedBlock[] = [];
@@ -139,7 +165,7 @@ export function planRegion(
         continue;
       }
     }
-    const planned = planRendered(mount, block, renderBlock(block.node), index, true);
+    const planned = planBlock(mount, block, renderBlock, index, true, inline);
     if (planned) plan.push(planned);
   }
   return plan;
@@ -158,10 +184,8 @@ export interface RegionChange {
   lineDelta: number;
 }
 
-/** What replacing a region did; `added` are the elements new in the mount, `removed` those taken out. */
+/** What replacing a region did. */
 export interface RegionResult extends SyncResult {
-  added: Element[];
-  removed: Element[];
   /** The nodes of blocks outside the region that were rendered with another result. */
   refreshed: AstNode[];
 }
@@ -283,8 +307,10 @@ export function syncDomFull(
   renderBlock: BlockRenderer,
   previous: readonly MountedBlock[],
   previousElements?: readonly Element[],
+  inline?: InlineRendering,
 ): SyncResult {
-  return applyPlan(mount, planFull(mount, root, renderBlock, previous, previousElements), previousElements);
+  const plan = planFull(mount, root, renderBlock, previous, previousElements, inline);
+  return applyPlan(mount, plan, previousElements);
 }
 
 /**
@@ -332,6 +358,27 @@ function reorderRange(mount: Element, elements: readonly Element[], current: rea
   }
 }
 
+// The next old element in order takes a block that shares most of its inline children, the kept
+// ones rendered neither again nor read in; any other block is rendered whole.
+function planBlock(
+  mount: Element,
+  block: MountedBlock,
+  renderBlock: BlockRenderer,
+  index: ReuseIndex,
+  updateChildren: boolean,
+  inline: InlineRendering | undefined,
+): PlannedBlock | null {
+  const next = updateChildren && inline ? index.nextFree() : undefined;
+  if (next && next.prev.node.type === block.node.type && !isSynthesized(next.prev)) {
+    const update = planInlineUpdate(next.element, next.prev.node, block.node, inline!);
+    if (update) {
+      index.take(next);
+      return { ...reused(next, withRenderedHtml(block, PIECEWISE_HTML), 'children'), update };
+    }
+  }
+  return planRendered(mount, block, renderBlock(block.node), index, updateChildren);
+}
+
 // A block whose HTML no old element shows gets a new element, or with `updateChildren` the next
 // old element in order when that shares most of the new one's children.
 function planRendered(
@@ -345,17 +392,26 @@ function planRendered(
   if (!stripped) return null;
   const entry = index.takeHtml(stripped);
   if (entry) return reused(entry, withRenderedHtml(block, stripped), 'html');
+  const rendered = withRenderedHtml(block, stripped);
+  // The footnotes section is updated item by item elsewhere, and its session keeps its items.
+  const next = updateChildren && !isSynthesized(block) ? index.nextFree() : undefined;
+  const updating = next && !isSynthesized(next.prev) ? next : undefined;
+  const spliced = updating && planChildSplice(updating.element, updating.prev.renderedHtml, stripped, html);
+  if (spliced) {
+    if (block.hash) spliced.fresh.setAttribute('data-hash', block.hash);
+    if (sameAttributeNames(updating.element, spliced.fresh)) {
+      index.take(updating);
+      return { ...reused(updating, rendered, 'children'), update: spliced };
+    }
+  }
   const element = parseSingleRootHtml(mount.ownerDocument, html);
   if (!element) return null;
   if (block.hash) element.setAttribute('data-hash', block.hash);
-  const rendered = withRenderedHtml(block, stripped);
-  const next = updateChildren ? index.nextFree() : undefined;
-  // The footnotes section is updated item by item elsewhere, and its session keeps its items.
-  if (next && !isSynthesized(next.prev) && !isSynthesized(block)) {
-    const update = planChildUpdate(next.element, element);
+  if (updating) {
+    const update = planChildUpdate(updating.element, element);
     if (update) {
-      index.take(next);
-      return { ...reused(next, rendered, 'children'), update };
+      index.take(updating);
+      return { ...reused(updating, rendered, 'children'), update };
     }
   }
   return { block: rendered, element, kind: 'new' };

@@ -1,7 +1,13 @@
 // @vitest-environment happy-dom
 import { beforeEach, describe, expect, it, vi } from 'vitest';
 import { GRAPH_CACHE_LIMIT } from './graph-cache';
-import { GraphHydrator, MATH_SLICE_MS, type PlaceholderCodec } from './graph-hydrator';
+import {
+  GraphHydrator,
+  MATH_DRAW_AT_ONCE,
+  MATH_FIRST_PART,
+  MATH_SLICE_MS,
+  type PlaceholderCodec,
+} from './graph-hydrator';
 
 const codec: PlaceholderCodec = {
   base64UrlDecode: (t) => Buffer.from(t, 'base64url').toString('utf8'),
@@ -119,6 +125,52 @@ describe('GraphHydrator', () => {
     await settle();
     expect(mount.querySelectorAll('[data-dreva-hydrated="math"]').length).toBe(40);
     vi.restoreAllMocks();
+  });
+
+  it('puts thousands of formulas in in parts, in page order, after the fonts they asked for', async () => {
+    const f = fakeEngines();
+    // Frames run when the test says; every part takes no time, so the next one is twice as large.
+    const frames: FrameRequestCallback[] = [];
+    vi.stubGlobal('requestAnimationFrame', (run: FrameRequestCallback) => frames.push(run));
+    vi.spyOn(performance, 'now').mockReturnValue(0);
+    let fontsLoaded = () => {};
+    const fonts = { status: 'loading', ready: new Promise<void>((r) => (fontsLoaded = r)) };
+    Object.defineProperty(document, 'fonts', { value: fonts, configurable: true });
+    const frame = async () => {
+      for (const run of frames.splice(0)) run(0);
+      await settle();
+    };
+    const total = MATH_DRAW_AT_ONCE + 1;
+    mount.innerHTML = `<p>${Array.from({ length: total }, (_, i) => math(`x_${i}`)).join('')}</p>`;
+    const h = new GraphHydrator(mount, codec);
+    h.setEngines({ math: { renderToString: f.renderToString } });
+    h.hydrate(false);
+    await settle();
+    const drawn = () => Array.from(mount.querySelectorAll('[data-dreva-hydrated="math"]'));
+    expect(f.renderToString).toHaveBeenCalledTimes(total);
+    expect(drawn().map((el) => el.getAttribute('data-latex'))).toEqual(
+      Array.from({ length: MATH_FIRST_PART }, (_, i) => `x_${i}`),
+    );
+    // The fonts the first part asked for come in before the next part.
+    await frame();
+    expect(drawn().length).toBe(MATH_FIRST_PART);
+    fonts.status = 'loaded';
+    fontsLoaded();
+    await settle();
+    await frame();
+    expect(drawn().length).toBe(3 * MATH_FIRST_PART);
+    // A render in between: its hydration draws the rest too, though they lie outside what it put in.
+    h.invalidate();
+    await frame();
+    expect(drawn().length).toBe(3 * MATH_FIRST_PART);
+    mount.insertAdjacentHTML('beforeend', `<p>${math('y')}</p>`);
+    h.hydrate(false, [mount.lastElementChild!]);
+    await settle();
+    expect(drawn().length).toBe(total + 1);
+    expect(mount.querySelectorAll('img').length).toBe(0);
+    vi.unstubAllGlobals();
+    vi.restoreAllMocks();
+    Reflect.deleteProperty(document, 'fonts');
   });
 
   it('loads an engine only once a placeholder of its kind waits, and only once', async () => {

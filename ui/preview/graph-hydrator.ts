@@ -8,6 +8,7 @@ import {
   type MermaidEngine,
   type PreviewEngines,
 } from './engines';
+import { afterPaint } from './after-paint';
 import { safeChartOptions } from './chart-options';
 import { diagramSourceWithoutHandlers, mermaidSettings, safeDiagramSvg } from './diagram-settings';
 import { GraphCache } from './graph-cache';
@@ -22,6 +23,12 @@ export const CHART_HEIGHT = '400px';
 const MERMAID_ID_PREFIX = 'dreva-mmd-';
 /** Longest stretch of typesetting before the page gets a turn: thousands of formulas take seconds. */
 export const MATH_SLICE_MS = 30;
+/** Typeset formulas up to this many go in at once; more go in in parts, each laid out on its own. */
+export const MATH_DRAW_AT_ONCE = 500;
+/** How long a part (its formulas put in and laid out) should take; the next part's size follows. */
+export const MATH_PART_MS = 150;
+/** The number of formulas in the first part, and the fewest in any. */
+export const MATH_FIRST_PART = 100;
 
 /** The placeholder selectors of each kind, and the data attribute holding its source. */
 export const PLACEHOLDERS: Record<EngineKind, { selector: string; attr: string }> = {
@@ -65,6 +72,9 @@ export class GraphHydrator {
   // Diagram and chart elements of each kind in page order, as they stood before the render that
   // the next `hydrate` follows.
   private before: Partial<Record<EngineKind, Element[]>> | null = null;
+  // Whether a math hydration stopped before it drew all of its placeholders: the next one looks
+  // for them in the whole mount, not only in what its render put in.
+  private mathUnfinished = false;
 
   constructor(mount: HTMLElement, codec: PlaceholderCodec) {
     this.mount = mount;
@@ -133,11 +143,12 @@ export class GraphHydrator {
     const oldMath = this.keepOldDrawings(scope);
     this.disposeDetachedCharts();
     for (const kind of KIND_ORDER) {
-      if (!this.has(kind) || this.waiting(kind, scope).length === 0) continue;
+      if (!this.has(kind)) continue;
+      if (this.waiting(kind, scope).length === 0 && !(kind === 'math' && this.mathUnfinished)) continue;
       const generation = this.generation;
       this.engine(kind).then(
         (engine) => {
-          if (generation === this.generation) this.hydrateKind(kind, engine, generation, oldMath);
+          if (generation === this.generation) this.hydrateKind(kind, engine, generation, oldMath, scope);
         },
         () => {
           if (generation === this.generation) this.fallbackAll(kind);
@@ -230,18 +241,25 @@ export class GraphHydrator {
     engine: unknown,
     generation: number,
     oldMath: Map<string, Element[]>,
+    scope?: readonly Element[],
   ): void {
-    if (kind === 'math') this.hydrateMath(engine as MathEngine, generation, oldMath);
+    if (kind === 'math') this.hydrateMath(engine as MathEngine, generation, oldMath, scope);
     else if (kind === 'echarts') this.hydrateCharts(engine as ChartEngine);
     else this.hydrateDiagrams(engine as MermaidEngine, generation);
   }
 
-  // Typesets in slices of MATH_SLICE_MS without touching the page, then puts every formula in
-  // at once: each change to a long paragraph of formulas costs a layout of all of it, so formulas
-  // put in slice by slice took a layout per slice. A slice after a new generation stops; the
-  // placeholders left wait for the hydration that generation runs.
-  private hydrateMath(engine: MathEngine, generation: number, oldMath: Map<string, Element[]>): void {
-    const waiting = this.waiting('math');
+  // Typesets in slices of MATH_SLICE_MS without touching the page, then puts the formulas in:
+  // each change to a long paragraph of formulas costs a layout of all of it after the change, so
+  // formulas put in slice by slice took a layout per slice. A slice after a new generation stops;
+  // the placeholders left wait for the hydration that generation runs.
+  private hydrateMath(
+    engine: MathEngine,
+    generation: number,
+    oldMath: Map<string, Element[]>,
+    scope?: readonly Element[],
+  ): void {
+    const waiting = this.waiting('math', this.mathUnfinished ? undefined : scope);
+    this.mathUnfinished = true;
     const typeset = new Map<string, string | null>();
     let next = 0;
     const slice = () => {
@@ -256,9 +274,45 @@ export class GraphHydrator {
         setTimeout(slice, 0);
         return;
       }
-      for (const el of waiting) if (el.isConnected) this.drawMath(engine, el, oldMath, typeset);
+      this.drawInParts(waiting, generation, (el) => this.drawMath(engine, el, oldMath, typeset));
     };
     slice();
+  }
+
+  // Puts typeset formulas in, at once while they are few. Thousands of them in one paragraph took
+  // a first layout of tens of seconds at once, and one more for each web font they made load:
+  // they go in in page order, in parts laid out one by one with a frame between them, each sized
+  // after the time the one before took, and the next waits for the fonts the ones before asked for.
+  private drawInParts(waiting: readonly Element[], generation: number, draw: (el: Element) => void): void {
+    const put = (from: number, to: number) => {
+      for (let i = from; i < to; i++) if (waiting[i].isConnected) draw(waiting[i]);
+    };
+    if (waiting.length <= MATH_DRAW_AT_ONCE) {
+      put(0, waiting.length);
+      this.mathUnfinished = false;
+      return;
+    }
+    let next = 0;
+    let size = MATH_FIRST_PART;
+    const part = () => {
+      if (generation !== this.generation) return;
+      const start = performance.now();
+      const end = Math.min(waiting.length, next + size);
+      put(next, end);
+      next = end;
+      // Laid out now, in this part's time, so that the next part's size can follow it.
+      void this.mount.offsetHeight;
+      if (next >= waiting.length) {
+        this.mathUnfinished = false;
+        return;
+      }
+      const spent = Math.max(1, performance.now() - start);
+      size = Math.max(MATH_FIRST_PART, Math.min(2 * size, Math.round((size * MATH_PART_MS) / spent)));
+      const fonts = this.mount.ownerDocument.fonts as FontFaceSet | undefined;
+      if (fonts?.status === 'loading') void fonts.ready.then(() => afterPaint(part));
+      else afterPaint(part);
+    };
+    part();
   }
 
   // The formula's markup, from the cache or the engine; null when the engine failed.

@@ -4,6 +4,7 @@ import { afterEach, describe, expect, it, vi } from 'vitest';
 import { EventBus } from '../core/event-bus';
 import { Logger } from '../core/logger';
 import { pageRendererCode } from '../dialect/preview-chunk';
+import { MathInlineParser } from '../dialect/math/math-inline';
 import { PREVIEW_DIALECT } from '../dialect/preview-dialect';
 import { changeDocs, lineChangesOf } from './line-changes';
 import { editorChange } from '../editor/source-editor';
@@ -179,31 +180,34 @@ describe('incremental preview against a full render', () => {
   }, 600_000);
 });
 
-describe('an edit in a paragraph of many typeset formulas', () => {
-  // A stand-in engine that answers at once and counts its work.
-  function withMath() {
-    document.body.innerHTML = '';
-    const mount = document.createElement('div');
-    document.body.appendChild(mount);
-    const typeset = vi.fn((tex: string) => `<span class="katex">${tex.replace(/[<&]/g, '')}</span>`);
-    const logger = new Logger();
-    const r = new PreviewRenderer({
-      mount,
-      dialect: PREVIEW_DIALECT,
-      theme: { getTheme: () => ({ isDark: false }) },
-      eventBus: new EventBus(false, '', logger),
-      logger,
-      engines: { math: { renderToString: typeset } },
-    });
-    made.push(r);
-    return { mount, r, typeset };
-  }
-  // What the paragraphs hold: formulas (each in its wrapper) and the text between them.
-  const shown = (mount: Element) =>
-    Array.from(mount.querySelectorAll('p')).flatMap((p) => Array.from(p.childNodes));
-  const typesetAll = (mount: Element) =>
-    vi.waitFor(() => expect(mount.querySelectorAll('img.dreva-math-latex')).toHaveLength(0));
+// A stand-in engine that answers at once and counts its work.
+function withMath() {
+  document.body.innerHTML = '';
+  const mount = document.createElement('div');
+  document.body.appendChild(mount);
+  const typeset = vi.fn((tex: string) => `<span class="katex">${tex.replace(/[<&]/g, '')}</span>`);
+  const logger = new Logger();
+  const r = new PreviewRenderer({
+    mount,
+    dialect: PREVIEW_DIALECT,
+    theme: { getTheme: () => ({ isDark: false }) },
+    eventBus: new EventBus(false, '', logger),
+    logger,
+    engines: { math: { renderToString: typeset } },
+  });
+  made.push(r);
+  return { mount, r, typeset };
+}
+// What the paragraphs hold: formulas (each in its wrapper) and the text between them.
+const shown = (mount: Element) =>
+  Array.from(mount.querySelectorAll('p')).flatMap((p) => Array.from(p.childNodes));
+// Thousands of formulas go in in parts, a frame after another.
+const typesetAll = (mount: Element) =>
+  vi.waitFor(() => expect(mount.querySelectorAll('img.dreva-math-latex')).toHaveLength(0), {
+    timeout: 30_000,
+  });
 
+describe('an edit in a paragraph of many typeset formulas', () => {
   const many = Array.from({ length: 60 }, (_, i) => `$x_{${i}}^2$`).join(' and ');
   // [name, text before, what is replaced (its first place), by what, nodes new in the paragraph,
   // formulas typeset anew]
@@ -238,6 +242,137 @@ describe('an edit in a paragraph of many typeset formulas', () => {
       await typesetAll(fresh.mount);
       expect(normalise(live.mount.innerHTML)).toBe(normalise(fresh.mount.innerHTML));
     },
+  );
+});
+
+describe('an edit in a long paragraph of typeset formulas', () => {
+  // Past the length whose inline parse is kept and the count of children an update keeps.
+  const long = Array.from({ length: 2000 }, (_, i) => `$x_{${i}}^2$`).join(' and ');
+  const other = Array.from({ length: 2000 }, (_, i) => `$y_{${i}}$`).join(' or ');
+  // [name, text before, where the edit starts, how many characters it takes out, what it puts in,
+  // whether the paragraph keeps its element and all but that many of its children (null: not kept,
+  // and then every formula may be rendered again), formulas typeset anew]
+  it.each([
+    ['inside a formula', long, long.indexOf('x_{1000}') + 2, 0, 'y', 1, 1],
+    ['inside a formula, between other blocks', `# Top\n\n${long}\n\nBelow.`, -1, 0, 'y', 1, 1],
+    ['between two formulas', long, long.indexOf(' and $x_{1001}') + 1, 3, 'or', 1, 0],
+    ['at the start', `${long}\n`, 0, 0, 'A ', 1, 0],
+    ['at the end', long, long.length, 0, ' and $z$', 2, 1],
+    ['a dollar that opens a formula', long, long.indexOf(' and $x_{1002}') + 2, 0, '$', null, null],
+    ['a dollar that closes one', long, long.indexOf('$ and $x_{1003}'), 1, '', null, null],
+    ['a backslash before a dollar', long, long.indexOf('$x_{1004}'), 0, '\\', null, null],
+    ['a line break typed', long, long.indexOf(' and $x_{1005}'), 1, '\n', 1, 0],
+    ['a blank line that splits it', long, long.indexOf(' and $x_{1006}'), 1, '\n\n', null, null],
+    ['the blank line that joins two', `${long}\n\n${other}`, long.length, 2, ' ', null, null],
+  ])(
+    '%s shows what a fresh render shows',
+    async (_, before, from, cut, insert, changedChildren, typeset) => {
+      const live = withMath();
+      live.r.render(before);
+      await typesetAll(live.mount);
+      const paragraph = live.mount.querySelector('p:has(.dreva-math)')!;
+      const children = new Set(paragraph.childNodes);
+      const at = from >= 0 ? from : before.indexOf('x_{1000}') + 2;
+      const tr = EditorState.create({ doc: before }).update({
+        changes: { from: at, to: at + cut, insert },
+      });
+      const text = tr.state.doc.toString();
+      live.typeset.mockClear();
+      const rendered = vi.spyOn(MathInlineParser.prototype, 'render');
+      live.r.render(text, lineChangesOf([tr]), changeDocs([tr]));
+      const renders = rendered.mock.calls.length;
+      rendered.mockRestore();
+      await typesetAll(live.mount);
+      if (changedChildren !== null) {
+        expect(paragraph.isConnected).toBe(true);
+        const fresh = Array.from(paragraph.childNodes).filter((node) => !children.has(node));
+        expect(fresh).toHaveLength(changedChildren);
+        // The formulas the edit left alone are neither rendered nor typeset again.
+        expect(renders).toBeLessThan(4);
+        expect(live.typeset).toHaveBeenCalledTimes(typeset!);
+      }
+      const fresh = withMath();
+      fresh.r.renderFull(text);
+      await typesetAll(fresh.mount);
+      expect(normalise(live.mount.innerHTML)).toBe(normalise(fresh.mount.innerHTML));
+    },
+    60_000,
+  );
+});
+
+describe('keystrokes in a long paragraph of reference links', () => {
+  // Each child of the paragraphs as its kind and text: two trees that serialise alike can still
+  // differ in how their text is split into nodes.
+  const shape = (node: Node): string =>
+    node.nodeType === Node.TEXT_NODE
+      ? JSON.stringify(node.nodeValue)
+      : `${node.nodeName}(${Array.from(node.childNodes, shape).join(',')})`;
+  const paragraphs = (mount: Element) => Array.from(mount.querySelectorAll('p'), shape).join('\n');
+  // Typed into the paragraph: text, brackets that make or break links, marks, raw HTML, breaks.
+  const TYPED = [
+    'x',
+    ' ',
+    '[',
+    ']',
+    '][r7]',
+    '(',
+    ')',
+    '*',
+    '`',
+    '<b>',
+    '</b>',
+    '<!-- c -->',
+    '\\',
+    '!',
+    '\n',
+    '  \n',
+    'r8',
+  ];
+
+  // The longest paragraph is long enough for its inline parse to keep the nodes around a key.
+  it.each([
+    [1, 400],
+    [2, 400],
+    [3, 400],
+    [4, 400],
+    [5, 1200],
+  ])(
+    'each shows what a fresh render shows, most keeping the paragraph (seed %i, %i lines)',
+    (seed, lines) => {
+      const next = seededRandom(seed);
+      const refs = Array.from({ length: lines }, (_, i) => `See [l][r${i}].`).join('\n');
+      const defs = Array.from({ length: lines }, (_, i) => `[r${i}]: https://e.com/${i}`).join('\n');
+      let state = EditorState.create({ doc: `# Links\n\n${refs}\n\n${defs}\n` });
+      const live = renderer();
+      live.r.render(state.doc.toString());
+      let kept = 0;
+      for (let round = 0; round < 30; round++) {
+        const end = state.doc.toString().indexOf('\n\n[r0]:');
+        const at = 9 + Math.floor(next() * (end - 9));
+        const before = new Set(
+          Array.from(live.mount.querySelectorAll('p')).flatMap((p) => Array.from(p.childNodes)),
+        );
+        const tr =
+          next() < 0.75
+            ? state.update({ changes: { from: at, insert: TYPED[Math.floor(next() * TYPED.length)]! } })
+            : state.update({ changes: { from: at, to: Math.min(end, at + 1 + Math.floor(next() * 8)) } });
+        state = tr.state;
+        const text = state.doc.toString();
+        live.r.render(text, lineChangesOf([tr]), changeDocs([tr]));
+        const fresh = renderer();
+        document.body.appendChild(live.mount);
+        fresh.r.renderFull(text);
+        expect(normalise(live.mount.innerHTML), `seed ${seed}, round ${round}`).toBe(
+          normalise(fresh.mount.innerHTML),
+        );
+        expect(paragraphs(live.mount), `seed ${seed}, round ${round}`).toBe(paragraphs(fresh.mount));
+        const after = Array.from(live.mount.querySelectorAll('p')).flatMap((p) => Array.from(p.childNodes));
+        if (after.filter((node) => before.has(node)).length > 0.9 * after.length) kept++;
+      }
+      // Most keystrokes change a few of the paragraph's children and keep the rest.
+      expect(kept).toBeGreaterThan(20);
+    },
+    60_000,
   );
 });
 

@@ -29,6 +29,12 @@ export function mountedBlockOf(e: TopEntry): MountedBlock {
   };
 }
 
+/**
+ * The HTML of a block whose element was brought to it part by part, not from its whole HTML:
+ * it starts as no element's HTML does, so no rendering compares equal to it.
+ */
+export const PIECEWISE_HTML = '\u0000rendered part by part';
+
 /** A copy of the block with the given rendered HTML. */
 export function withRenderedHtml(block: MountedBlock, html: string): MountedBlock {
   return { ...block, renderedHtml: html };
@@ -44,11 +50,32 @@ export function parseSingleRootHtml(doc: Document, html: string): Element | null
   return doc.adoptNode(elements[0]);
 }
 
-const DATA_HASH_ATTR = /\s+data-hash="[^"]*"/g;
+const DATA_HASH = 'data-hash="';
+const SPACE = /\s/;
 
 /** The comparison form of a block's HTML: trimmed, every data-hash attribute removed. */
 export function stripDataHash(html: string): string {
-  return html.trim().replace(DATA_HASH_ATTR, '');
+  const trimmed = html.trim();
+  // Found by a native search, not a regular expression: that walked all of a 4 MB paragraph,
+  // a tenth of a second on each key, for the one attribute on its opening tag.
+  let at = trimmed.indexOf(DATA_HASH);
+  if (at < 0) return trimmed;
+  let out = '';
+  let kept = 0;
+  while (at >= 0) {
+    // The attribute with the white space before it, never reaching into what was taken out.
+    let start = at;
+    while (start > kept && SPACE.test(trimmed[start - 1])) start--;
+    const close = start < at ? trimmed.indexOf('"', at + DATA_HASH.length) : -1;
+    if (close < 0) {
+      at = trimmed.indexOf(DATA_HASH, at + 1);
+      continue;
+    }
+    out += trimmed.slice(kept, start);
+    kept = close + 1;
+    at = trimmed.indexOf(DATA_HASH, kept);
+  }
+  return out + trimmed.slice(kept);
 }
 
 /** The content-hash part of a block id, "_" included; an id without one is its own prefix. */

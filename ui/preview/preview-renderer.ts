@@ -14,6 +14,7 @@ import {
 } from '../markdown';
 import type { EventBus } from '../core/event-bus';
 import type { Logger } from '../core/logger';
+import { inlineRenderingOf } from './child-update';
 import { CodeBlockListener } from './code-block-listener';
 import { codeSourceIn } from './code-source';
 import {
@@ -240,8 +241,15 @@ export class PreviewRenderer {
     // What a render in parts has mounted so far is only reused as any other child would be.
     this.cancelBuild();
     const { lines, tree, renderBlock } = this.parseFull(markdown);
-    const synced = syncDomFull(this.mount, tree, renderBlock, this.session.blocks, this.session.elements);
-    return this.adoptFull(lines, tree, synced);
+    const store = storeOf(tree) as ParserStore | undefined;
+    const inline =
+      store && inlineRenderingOf(this.transformer.registry, this.transformer.createRenderContext(store));
+    const { blocks, elements } = this.session;
+    const synced = syncDomFull(this.mount, tree, renderBlock, blocks, elements, inline);
+    // Only what the render took out and put in can hold drawings and placeholders that changed:
+    // a mount of thousands of typeset formulas took a walk over all of them for each.
+    this.graphs.noteDrawings(synced.removed);
+    return this.adoptFull(lines, tree, synced, synced.added);
   }
 
   /**
@@ -295,6 +303,7 @@ export class PreviewRenderer {
     let finish: () => RenderResult;
     try {
       this.beforeFullParse(markdown);
+      this.graphs.noteDrawings();
       const head = this.mountHead(markdown);
       yield;
       const lines = splitLines(markdown);
@@ -345,7 +354,7 @@ export class PreviewRenderer {
       if (list) yield* this.mountInParts(list, items);
       finish = () => {
         const elements = plan.map((p) => p.element);
-        return this.adoptFull(lines, tree, applyPlan(this.mount, plan, elements), notes);
+        return this.adoptFull(lines, tree, applyPlan(this.mount, plan, elements), undefined, notes);
       };
     } catch (error) {
       // The caller hears of it as of a render that threw.
@@ -441,7 +450,6 @@ export class PreviewRenderer {
     this.preparing.cancel();
     this.lastText = markdown;
     this.lastLength = markdown.length;
-    this.graphs.noteDrawings();
     this.syncDarkFromTheme();
   }
 
@@ -459,13 +467,14 @@ export class PreviewRenderer {
     return (node: AstNode) => (ctx ? this.transformer.renderBlockWithContext(node, ctx) : '');
   }
 
-  // The second half: the session takes the mounted blocks, drawings load, and the first edit's
-  // work is prepared.
+  // The second half: the session takes the mounted blocks, drawings load (in ADDED alone, when
+  // given), and the first edit's work is prepared.
   // NOTES: the parts of the last block, as a render in parts mounted them.
   private adoptFull(
     lines: string[],
     tree: AstNode,
     synced: SyncResult,
+    added?: readonly Element[],
     notes: PartsBuilt | null = null,
   ): RenderResult {
     this.session.adoptFullParse(lines, tree, synced.blocks, synced.elements);
@@ -475,7 +484,7 @@ export class PreviewRenderer {
       blockCount: synced.blocks.length,
       replacedCount: synced.replacedCount,
     });
-    this.graphs.hydrate(this.theme.getTheme().isDark);
+    this.graphs.hydrate(this.theme.getTheme().isDark, added);
     this.preparing.start(this.session.prepare(this.transformer));
     return this.result(false, []);
   }

@@ -35,7 +35,7 @@ import { mountedBlockOf, parseSingleRootHtml, stripDataHash, type MountedBlock }
 import type { PartsBuilt } from './notes-in-parts';
 import { outerHtmlOf } from './offscreen-blocks';
 import { WatchedChildren } from './watched-children';
-import { sameAttributeNames, takeAttributes } from './child-update';
+import { inlineRenderingOf, sameAttributeNames, takeAttributes } from './child-update';
 
 /** Diagnostic areas of the preview's debug lines. */
 export const LOG_INCREMENTAL = 'render:incremental';
@@ -312,6 +312,7 @@ export class RenderSession {
           sameContent({ oldLines, newLines }, (node) => blockMarks(transformer.registry, node)),
           relinked,
         ),
+        inlineRenderingOf(transformer.registry, transformer.createRenderContext(rootStore)),
       );
     } catch (error) {
       return fail(error instanceof Error && error.message ? error.message : FAIL.domSyncFailed);

@@ -1,6 +1,6 @@
 import { createNode, type AstNode } from '../../markdown/ast';
 import { isEscaped, trimWhitespace } from '../../markdown/common/text';
-import { InlineParser, type ParseResult, type RenderContext } from '../../markdown/parser';
+import { InlineParser, type InlineShape, type ParseResult, type RenderContext } from '../../markdown/parser';
 import { buildMathImageSrc } from './math-image-src';
 import { MathBlockParser } from './math-block';
 import { mathColor, renderMathPlaceholder } from './math-placeholder';
@@ -34,6 +34,20 @@ export class MathInlineParser extends InlineParser {
       }
     }
     return null;
+  }
+
+  // The parse reads up to the closing dollar and the character after it (a "$$" is no close).
+  override reach(text: string, index: number): number {
+    if (!this.canOpenAt(text, index)) return index + 1;
+    for (let i = index + 1; i < text.length; i++) {
+      if (text[i] === '\\') i++;
+      else if (text[i] === '$') return i + 2;
+    }
+    return text.length + 1;
+  }
+
+  override shape(node: AstNode): InlineShape | null {
+    return trimWhitespace(node.value ?? '') === '' ? null : 'element';
   }
 
   override render(node: AstNode, ctx: RenderContext): string {

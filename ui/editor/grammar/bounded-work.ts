@@ -1,13 +1,16 @@
-import type {
-  BlockContext,
-  Element,
-  LeafBlock,
-  LeafBlockParser,
-  Line,
-  MarkdownConfig,
-  MarkdownParser,
+import type { NodeSet, Tree } from '@lezer/common';
+import {
+  Element as LezerElement,
+  type BlockContext,
+  type Element,
+  type LeafBlock,
+  type LeafBlockParser,
+  type Line,
+  type MarkdownConfig,
+  type MarkdownParser,
 } from '@lezer/markdown';
 import { MAX_BLOCK_NESTING } from '../../markdown/limits';
+import { paragraphCuts } from './paragraph-cuts';
 
 // Lezer's Markdown parser has no bound on hostile shapes: "- " or ">" a hundred thousand times
 // nest as deep, each level rescanning the rest of the line and the tree growing so deep that
@@ -90,8 +93,8 @@ function pieceEnd(text: string, from: number): number {
 /** The pieces of one long inline text as last parsed: where each starts and ends, and its elements. */
 interface ParsedPieces {
   text: string;
-  /** Piece start (in the text) -> [end, elements]. */
-  pieces: Map<number, [number, readonly Element[]]>;
+  /** Piece start (in the text) -> [end, the piece as one element]. */
+  pieces: Map<number, [number, PieceElement]>;
 }
 
 // An edit makes the parser read its whole leaf again, and a long paragraph's inline parse is
@@ -100,9 +103,66 @@ interface ParsedPieces {
 // Texts are told apart by where they start: an edit inside a leaf leaves its start in place.
 const KEPT_TEXTS = 8;
 
+// Lezer's element class with the constructor its typings leave out, and the buffer it writes to.
+type ElementClass = new (type: number, from: number, to: number, children: readonly Element[]) => Element;
+interface NodeBuffer {
+  nodes: Tree[];
+  content: number[];
+}
+// The type of a node no walk stops at, which Lezer's own long child lists are grouped under.
+const ANONYMOUS = 0;
+
+/**
+ * A piece's elements as one anonymous node over the tree built for them once. It goes into the
+ * leaf as that tree, as Lezer writes a node taken whole from an old tree, so a keystroke writes,
+ * builds and walks a few nodes per piece instead of every mark of the leaf; moved, it keeps the
+ * tree. Its children are there for Lezer's own reads (a quote's marks put into a piece).
+ */
+class PieceElement extends (LezerElement as unknown as ElementClass) {
+  constructor(
+    readonly tree: Tree,
+    from: number,
+    // The piece's elements, placed for BASE as their start.
+    private readonly elements: readonly Element[],
+    private readonly base: number,
+  ) {
+    super(ANONYMOUS, from, from + tree.length, []);
+  }
+
+  static of(elements: readonly Element[], from: number, to: number, nodeSet: NodeSet): PieceElement {
+    const tree = (
+      new (LezerElement as unknown as ElementClass)(ANONYMOUS, from, to, elements) as unknown as {
+        toTree(set: NodeSet): Tree;
+      }
+    ).toTree(nodeSet);
+    return new PieceElement(tree, from, elements, from);
+  }
+
+  moved(from: number): PieceElement {
+    return from === this.from ? this : new PieceElement(this.tree, from, this.elements, this.base);
+  }
+
+  get children(): readonly Element[] {
+    return this.elements.map((e) => shifted(e, this.from - this.base));
+  }
+
+  // The base class's constructor sets its children; a piece's are its elements.
+  set children(_: readonly Element[]) {}
+
+  writeTo(buf: NodeBuffer, offset: number): void {
+    buf.nodes.push(this.tree);
+    buf.content.push(buf.nodes.length - 1, this.from + offset, this.to + offset, -1);
+  }
+
+  toTree(): Tree {
+    return this.tree;
+  }
+}
+
 /** ELEMENT moved by DELTA; the same object when DELTA is 0. */
 function shifted(element: Element, delta: number): Element {
   if (delta === 0) return element;
+  if (element instanceof PieceElement) return element.moved(element.from + delta);
   const make = element.constructor as new (...args: unknown[]) => Element;
   // A node the parser took whole from an inner tree keeps its tree; any other keeps its kind.
   if ('tree' in element) return new make(element.tree, element.from + delta);
@@ -124,18 +184,23 @@ function piecewiseInline(parser: MarkdownParser): MarkdownParser {
     const out: Element[] = [];
     for (let from = 0; from < text.length;) {
       const to = pieceEnd(text, from);
-      let elements: readonly Element[] | null = null;
+      let piece: PieceElement | null = null;
       // The same piece in place (before the edit) or moved by the edit's length (after it).
       for (const start of before ? (delta === 0 ? [from] : [from, from - delta]) : []) {
         const old = before!.pieces.get(start);
         if (old && old[0] - start === to - from && text.startsWith(before!.text.slice(start, old[0]), from)) {
-          elements = old[1].map((e) => shifted(e, from - start));
+          piece = old[1].moved(offset + from);
           break;
         }
       }
-      elements ??= whole(text.slice(from, to), offset + from);
-      now.pieces.set(from, [to, elements]);
-      for (const element of elements) out.push(element);
+      piece ??= PieceElement.of(
+        whole(text.slice(from, to), offset + from),
+        offset + from,
+        offset + to,
+        parser.nodeSet,
+      );
+      now.pieces.set(from, [to, piece]);
+      out.push(piece);
       from = to;
     }
     kept.delete(offset);
@@ -148,5 +213,7 @@ function piecewiseInline(parser: MarkdownParser): MarkdownParser {
 
 /** PARSER configured so that no document's work grows faster than its length or nests past the cap. */
 export function boundedParser(parser: MarkdownParser): MarkdownParser {
-  return piecewiseInline(parser.configure([cappedContainers(parser), quickTableStart(parser)]));
+  return piecewiseInline(
+    parser.configure([cappedContainers(parser), quickTableStart(parser), paragraphCuts(parser)]),
+  );
 }

@@ -64,6 +64,25 @@ describe('stepped reuse of old trees', () => {
     }
   });
 
+  // A block is decided by its lines and the line after them: a line typed over right below a
+  // block makes that block something else, wherever the old tree is cut into pieces.
+  it.each([
+    ['a setext underline', '==='],
+    ['a table delimiter row', '|-|-|'],
+    ['a line that continues the paragraph', 'more text'],
+  ])('%s typed over the line below a paragraph parses the paragraph again', (_, line) => {
+    const filler = Array.from({ length: 400 }, (_, i) => `Filler ${i}.`).join('\n\n');
+    // The paragraph spans the cut the pieces make at 2 × 2048.
+    const doc = `${filler.slice(0, filler.indexOf('\n\n', 4040))}\n\nx | y\nlines of a paragraph that run on well past the cut at four thousand and ninety-six characters | z\n# Heading\n\nend\n`;
+    let state = EditorState.create({ doc, extensions: language });
+    ensureSyntaxTree(state, state.doc.length, 1e9);
+    const from = doc.indexOf('# Heading');
+    state = state.update({ changes: { from, to: from + '# Heading'.length, insert: line } }).state;
+    const text = state.doc.toString();
+    const tree = ensureSyntaxTree(state, state.doc.length, 1e9)!;
+    expect(rendering(tree, text)).toBe(rendering(plain.parse(text), text));
+  });
+
   // A long paragraph that is the whole document: one parse step, in which the update's budget
   // runs out. Its inline HTML is parsed by a nested language.
   const long = 'lantern *orchard* granite <b>meadow</b> harbour '.repeat((4 * INLINE_PIECE) / 16);

@@ -22,21 +22,46 @@ function blockEndBefore(tree: Tree, pos: number): number {
   return node ? node.to : -1;
 }
 
-/** The fragments with each long one cut at top-level block ends into pieces that double in length. */
+/**
+ * How far (tree coordinates) the blocks of an old tree stay as they were whatever follows END,
+ * where an edit or the end of a stopped parse lies. A top-level block is decided by its own lines
+ * and the line after them, so only the block at END (or the last one before it) and the one before
+ * that can change. Lezer alone takes nothing back past the last blank line before an open end;
+ * but a piece ending closer to END gave back a block right above an edited line unchanged (a
+ * setext underline typed below a paragraph), and in a long run of blocks without blank lines (the
+ * leaves of a long paragraph, definitions) the last piece held all the run up to END.
+ */
+function unchangedBefore(tree: Tree, end: number): number {
+  const last = tree.topNode.childBefore(end);
+  return last?.prevSibling ? last.prevSibling.from : -1;
+}
+
+/**
+ * The fragments with each long one cut at top-level block ends into pieces that double in length,
+ * and an open-ended one also cut as close to its end as its blocks stay unchanged.
+ */
 export function steppedFragments(fragments: readonly TreeFragment[]): readonly TreeFragment[] {
   const out: TreeFragment[] = [];
   for (const f of fragments) {
+    // No piece but the last may end past the blocks an edit at the open end can change.
+    const safe = f.openEnd
+      ? blockEndBefore(f.tree, unchangedBefore(f.tree, f.to + f.offset)) - f.offset
+      : f.to;
     let from = f.from;
     let cut = false;
-    for (let at = Math.max(2 * from, from + FIRST_PIECE); at < f.to; at *= 2) {
-      const end = blockEndBefore(f.tree, at + f.offset) - f.offset;
-      if (end <= from || end >= f.to) continue;
+    const piece = (end: number) => {
       // Only the first piece keeps a cut start and only the last a cut end: inside, the old
       // tree is whole.
       out.push(new TreeFragment(from, end, f.tree, f.offset, cut ? false : f.openStart, false));
       cut = true;
       from = end;
+    };
+    for (let at = Math.max(2 * from, from + FIRST_PIECE); at < f.to; at *= 2) {
+      const end = blockEndBefore(f.tree, at + f.offset) - f.offset;
+      if (end > safe) break;
+      if (end > from && end < f.to) piece(end);
     }
+    if (f.openEnd && safe > from && safe < f.to) piece(safe);
     out.push(cut ? new TreeFragment(from, f.to, f.tree, f.offset, false, f.openEnd) : f);
   }
   return out;

@@ -45,7 +45,12 @@ export class ParagraphParser extends BlockParser {
     return { node: createNode('paragraph', i - index, undefined, ctx.parseInline(text)), nextIndex: i };
   }
 
+  override inlineShell(node: AstNode): readonly [string, string] {
+    return [`<p${this.sourceLineAttrs(node)}>`, '</p>'];
+  }
+
   override render(node: AstNode, ctx: RenderContext): string {
-    return `<p${this.sourceLineAttrs(node)}>${ctx.renderInline(node.children)}</p>`;
+    const [open, close] = this.inlineShell(node);
+    return `${open}${ctx.renderInline(node.children)}${close}`;
   }
 }

@@ -170,3 +170,30 @@ export function skipSpaces(text: string, index: number, allowNewline = false, ma
 export function toWellFormed(text: string): string {
   return text.replace(/[\ud800-\udbff](?![\udc00-\udfff])|(?<![\ud800-\udbff])[\udc00-\udfff]/g, '\ufffd');
 }
+
+/** How many characters the two texts have in common from `from` on, `limit` at most. */
+export function commonPrefixLength(a: string, b: string, from: number, limit: number): number {
+  let n = 0;
+  // Long equal stretches are compared natively, a block at a time.
+  for (
+    let step = 4096;
+    n + step <= limit && a.slice(from + n, from + n + step) === b.slice(from + n, from + n + step);
+  ) {
+    n += step;
+  }
+  while (n < limit && a.charCodeAt(from + n) === b.charCodeAt(from + n)) n++;
+  return n;
+}
+
+/** How many characters the two texts have in common right before aEnd and bEnd, `limit` at most. */
+export function commonSuffixLength(a: string, aEnd: number, b: string, bEnd: number, limit: number): number {
+  let n = 0;
+  for (
+    let step = 4096;
+    n + step <= limit && a.slice(aEnd - n - step, aEnd - n) === b.slice(bEnd - n - step, bEnd - n);
+  ) {
+    n += step;
+  }
+  while (n < limit && a.charCodeAt(aEnd - n - 1) === b.charCodeAt(bEnd - n - 1)) n++;
+  return n;
+}

@@ -42,6 +42,21 @@ export class BreakParser extends InlineParser {
     return text[i] === '\n';
   }
 
+  // Both read a run of blanks, the character after it and, past a line feed, the next line's indent.
+  override reach(text: string, index: number): number {
+    let i = index;
+    if (text[i] === '\\') {
+      if (text[i + 1] !== '\n') return i + 2;
+      i += 2;
+    } else {
+      while (isBlank(text[i])) i++;
+      if (text[i] !== '\n') return i + 1;
+      i++;
+    }
+    while (isBlank(text[i])) i++;
+    return i + 1;
+  }
+
   override parse(text: string, index: number): ParseResult | null {
     let i = index;
     let isHard: boolean;

@@ -1,5 +1,5 @@
 import { createNode, type AstNode } from '../ast';
-import { InlineParser, type InlineParseContext, type ParseResult } from '../parser';
+import { InlineParser, type InlineParseContext, type InlineShape, type ParseResult } from '../parser';
 import { escapeHtml, readBackslashEscape } from '../common/text';
 
 /** Plain text with backslash escapes resolved; the fallback where no other parser opens. */
@@ -34,6 +34,12 @@ export class TextParser extends InlineParser {
     }
     value += text.slice(pieceStart, i);
     return createNode('text', i - index, value);
+  }
+
+  // Characters alone; no reach here: where a text run's parse read, the engine tells from the
+  // parsers that could open inside it.
+  override shape(node: AstNode): InlineShape | null {
+    return node.value ? 'text' : null;
   }
 
   override render(node: AstNode): string {
