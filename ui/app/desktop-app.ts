@@ -1,7 +1,8 @@
 import { AiClient, isAbortError } from '../ai/ai-client';
 import { acceptedText } from '../ai/ai-edit-state';
 import { failureText } from '../core/failure-text';
-import { DocumentSession, isMarkdownPath, RESTORED_NOTICE } from '../documents/document-session';
+import { isMarkdownPath } from '../documents/document-file';
+import { DocumentSession, RESTORED_NOTICE } from '../documents/document-session';
 import { DraftKeeper, type KeptDraft } from '../documents/draft-keeper';
 import { ConfigStore } from '../settings/config-store';
 import { SettingsDialog } from '../settings/settings-dialog';
@@ -18,7 +19,7 @@ import type { SidebarOptions } from '../workbench/sidebar';
 import { EditorShell } from './editor-shell';
 import { featureExtensions, type FeatureOptions } from './features';
 import { installMenu } from './app-menu';
-import { startupReads, type StartupReads } from './startup-reads';
+import { type StartupDocument, startupReads, type StartupReads } from './startup-reads';
 import {
   DARK_QUERY,
   frameSettings,
@@ -108,7 +109,7 @@ export class DesktopApp {
     this.drafts.fileSizeLimit = limit;
     const kept = await reads.draft;
     if (kept) await this.restoreDraft(kept);
-    else await this.openIncomingFiles(await reads.files);
+    else await this.openStartupDocument(await reads.document);
     // The native menu is built meanwhile: the first frame does not wait for it.
     if (!this.editor) this.createEditor(this.buildBoot());
     // The user starts typing at once.
@@ -303,11 +304,11 @@ export class DesktopApp {
     );
   }
 
-  async openIncomingFiles(paths: readonly string[]): Promise<void> {
-    const path = paths.find(isMarkdownPath);
-    if (path === undefined) return;
+  private async openStartupDocument(document: StartupDocument | null): Promise<void> {
+    if (!document) return;
+    const { path, read } = document;
     try {
-      if (await this.session.openDocument(path)) this.updateEditorContent();
+      if (await this.session.openDocument(path, read)) this.updateEditorContent();
     } catch (error) {
       console.error('[dreva-desktop] open file failed', path, error);
       await showMessage(`打开文件失败: ${failureText(error)}`, '打开失败', 'error');

@@ -67,6 +67,8 @@ describe('the page start', () => {
     expect(frame.querySelector('.dreva-statusbar')).not.toBeNull();
     expect(frame.querySelector('.cm-editor')).toBeNull();
     await vi.waitFor(() => expect(host.installedMenu).not.toBeNull());
+    // The start-up file is read while the application's code loads.
+    await vi.waitFor(() => expect(host.commandNames()).toContain('fs_read_text_file'));
     page.release();
     await page.started;
     expect(root().dataset.state).toBe('loaded');

@@ -13,7 +13,7 @@ export interface DesktopPage {
 /**
  * The page's start: asks the host for the settings and the rest of the start's reads at once,
  * paints the workbench's frame from the settings and puts the native menu up, then loads the
- * application's code (LOAD) and starts it in that frame.
+ * application's code (LOAD) and starts it in that frame. The start-up file is read meanwhile.
  */
 export async function startPage(root: HTMLElement | null, load: () => Promise<DesktopPage>): Promise<void> {
   if (!root) throw new Error('Missing #dreva-root');

@@ -1,4 +1,5 @@
 import { failureText } from '../core/failure-text';
+import { type DocumentFileRead, isMarkdownPath, readDocumentFile } from '../documents/document-file';
 import { DraftKeeper, type KeptDraft } from '../documents/draft-keeper';
 import { invoke } from '../host/invoke';
 import type { ConfigStore } from '../settings/config-store';
@@ -16,6 +17,29 @@ export interface StartupReads {
   readonly sizeLimit: Promise<number | null>;
   /** What the host kept of a page that was lost, or null. */
   readonly draft: Promise<KeptDraft | null>;
+  /**
+   * The first Markdown file of the command line and its read, asked for as soon as its path is
+   * known (none when a draft is kept: the draft is opened instead).
+   */
+  readonly document: Promise<StartupDocument | null>;
+}
+
+/** A file to open at start and its read, which may have failed. */
+export interface StartupDocument {
+  readonly path: string;
+  readonly read: Promise<DocumentFileRead>;
+}
+
+async function startupDocument(
+  files: Promise<string[]>,
+  draft: Promise<KeptDraft | null>,
+): Promise<StartupDocument | null> {
+  const path = (await files).find(isMarkdownPath);
+  if (path === undefined || (await draft)) return null;
+  const read = readDocumentFile(path);
+  // A failed read is told when the document is opened; until then it is no unhandled rejection.
+  read.catch(() => {});
+  return { path, read };
 }
 
 /** Asks the host for the settings into CONFIG and for the rest of the start's answers. */
@@ -31,5 +55,5 @@ export function startupReads(config: ConfigStore): StartupReads {
   });
   const sizeLimit = invoke('host_file_size_limit', {}).catch(() => null);
   const draft = DraftKeeper.kept();
-  return { settings, files, sizeLimit, draft };
+  return { settings, files, sizeLimit, draft, document: startupDocument(files, draft) };
 }

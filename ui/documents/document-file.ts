@@ -77,8 +77,19 @@ export function fingerprint(path: string): Promise<FileFingerprint> {
   return invoke('fs_fingerprint', { path });
 }
 
+/** Whether a path or name ends in ".md" or ".markdown", in any letter case. */
+export function isMarkdownPath(path: string): boolean {
+  return /\.(md|markdown)$/i.test(path);
+}
+
+/** A file's bytes as read, with what to remember of it. */
+export interface DocumentFileRead {
+  bytes: Uint8Array;
+  seen: SeenFile;
+}
+
 /** Reads a file with what to remember of it. */
-export async function readDocumentFile(path: string): Promise<{ bytes: Uint8Array; seen: SeenFile }> {
+export async function readDocumentFile(path: string): Promise<DocumentFileRead> {
   const bytes = await invoke('fs_read_text_file', { path });
   return { bytes, seen: seenFile(bytes, await fingerprint(path)) };
 }
