@@ -2,6 +2,7 @@ import { createEl, createTextEl } from '../core/create-el';
 import type { EventBus } from '../core/event-bus';
 import type { TocItem } from '../core/events';
 import { showDirectionalControls } from '../core/shown-text';
+import { TocWindow } from './toc-window';
 
 /** One Markdown file of the open folder as the sidebar lists it. */
 export interface FileItem {
@@ -46,9 +47,9 @@ const afterNextFrame = (run: () => void): void => {
   requestAnimationFrame(() => requestAnimationFrame(run));
 };
 
-/** An outline entry on screen and the heading it shows. */
+/** An outline entry and the heading it shows; its element while it is in the panel. */
 interface TocEntry {
-  el: HTMLElement;
+  el: HTMLElement | null;
   text: string;
   level: number;
   id: string;
@@ -81,6 +82,7 @@ export class Sidebar {
   // position: a document's stylesheet can match attribute values, and a path is no business of it.
   private filePaths: string[] = [];
   private tocEntries: TocEntry[] = [];
+  private readonly tocWindow: TocWindow<TocEntry>;
   // The outline shown: the renderer hands the same list again after an edit that changed no
   // heading, and a long outline is not walked for that.
   private shownToc: readonly TocItem[] | null = null;
@@ -111,6 +113,11 @@ export class Sidebar {
     this.tocPanel = createEl('div', 'dreva-sidebar-panel dreva-sidebar-toc');
     panels.append(this.filePanel, this.tocPanel);
     this.filePanel.addEventListener('click', this.onFilePanelClick);
+    this.tocWindow = new TocWindow(
+      this.tocPanel,
+      () => this.tocEntries,
+      (entry) => this.tocElement(entry),
+    );
 
     mount.replaceChildren();
     if (options.fetchFiles) {
@@ -151,6 +158,7 @@ export class Sidebar {
     this.tabButtons.toc.classList.toggle('is-active', tab === 'toc');
     this.filePanel.style.display = tab === 'file' ? '' : 'none';
     this.tocPanel.style.display = tab === 'toc' ? '' : 'none';
+    if (tab === 'toc') this.tocWindow.update();
   }
 
   /** Loads the file list once: a loading line, then the list or "加载失败". */
@@ -206,6 +214,7 @@ export class Sidebar {
     if (items.length === 0) {
       this.tocEntries = [];
       this.tocPanel.replaceChildren(createTextEl('div', 'dreva-sidebar-empty', EMPTY_TOC_TEXT));
+      this.tocWindow.update();
       return;
     }
     const next: TocItem[] = [];
@@ -231,27 +240,29 @@ export class Sidebar {
     ) {
       tail++;
     }
-    const middle = next.slice(head, next.length - tail).map((item) => this.tocEntry(item));
-    const before = old[old.length - tail]?.el ?? null;
+    const middle = next
+      .slice(head, next.length - tail)
+      .map((item): TocEntry => ({ el: null, text: item.text, level: item.level, id: item.id }));
     // The web view lays out one changed subtree on its own, but the whole window when two are
     // pending at the next frame: should the preview have changed again since its frame, the read
     // settles its layout first (it costs nothing when the preview is laid out).
     if (old.length > 0 && (middle.length > 0 || head + tail < old.length)) void this.tocPanel.offsetHeight;
-    for (const entry of old.slice(head, old.length - tail)) entry.el.remove();
-    const fragment = document.createDocumentFragment();
-    fragment.append(...middle.map((entry) => entry.el));
-    this.tocPanel.insertBefore(fragment, before);
+    for (const entry of old.slice(head, old.length - tail)) {
+      entry.el?.remove();
+      entry.el = null;
+    }
     this.tocEntries = [...old.slice(0, head), ...middle, ...old.slice(old.length - tail)];
     // An entry kept in place may stand for a heading whose id changed (a repeated heading's number).
     next.forEach((item, i) => (this.tocEntries[i]!.id = item.id));
+    // The window puts the new entries' elements in the panel, those near its view of a long outline.
+    this.tocWindow.update();
   }
 
-  private tocEntry(item: TocItem): TocEntry {
-    const el = createTextEl('div', 'dreva-toc-item', showDirectionalControls(item.text));
-    el.style.paddingLeft = `${tocIndent(item.level)}px`;
-    const entry: TocEntry = { el, text: item.text, level: item.level, id: item.id };
+  private tocElement(entry: TocEntry): HTMLElement {
+    const el = createTextEl('div', 'dreva-toc-item', showDirectionalControls(entry.text));
+    el.style.paddingLeft = `${tocIndent(entry.level)}px`;
     el.addEventListener('click', () => this.eventBus.emit('sidebar:toc-click', { id: entry.id }));
-    return entry;
+    return el;
   }
 
   /** Marks the file of an id as the active one (also before the list has arrived). */
@@ -270,6 +281,7 @@ export class Sidebar {
   destroy(): void {
     this.destroyed = true;
     for (const off of this.offs.splice(0)) off();
+    this.tocWindow.destroy();
   }
 
   private markActive(): void {
