@@ -88,8 +88,15 @@ export interface DocumentFileRead {
   seen: SeenFile;
 }
 
-/** Reads a file with what to remember of it. */
+/**
+ * Reads a file with what to remember of it. The host's fingerprint is asked beside the read: the
+ * stamp is kept only when it is of the bytes read (`seenFile`), and the bytes of a large file take
+ * the page a while to receive. A failed read is what the answer tells, as if it had been asked alone.
+ */
 export async function readDocumentFile(path: string): Promise<DocumentFileRead> {
-  const bytes = await invoke('fs_read_text_file', { path });
-  return { bytes, seen: seenFile(bytes, await fingerprint(path)) };
+  const reading = invoke('fs_read_text_file', { path });
+  const now = fingerprint(path);
+  now.catch(() => {});
+  const bytes = await reading;
+  return { bytes, seen: seenFile(bytes, await now) };
 }
