@@ -1,38 +1,15 @@
 // @vitest-environment happy-dom
-import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
-import { FakeHost } from '../host/fake-host';
-import { setHostTransport } from '../host/invoke';
+import { beforeEach, describe, expect, it, vi } from 'vitest';
 import { SETTINGS_FILE } from '../settings/settings-file';
-import type { DesktopApp } from './desktop-app';
 import * as desktopPage from './desktop-page';
 import { type DesktopPage, startPage } from './page-start';
+import { useAppPage } from './testing/app-page';
 
-let host: FakeHost;
-let app: DesktopApp | null = null;
-const addListener = window.addEventListener.bind(window);
-const windowListeners: [string, EventListenerOrEventListenerObject][] = [];
-
+const env = useAppPage();
 beforeEach(() => {
-  // The application's window listeners are taken away after each test.
-  window.addEventListener = ((type: string, listener: EventListenerOrEventListenerObject) => {
-    windowListeners.push([type, listener]);
-    addListener(type, listener);
-  }) as typeof window.addEventListener;
-  host = new FakeHost();
-  setHostTransport(host.transport);
-  document.body.innerHTML = '<div id="dreva-root"></div>';
-  vi.spyOn(console, 'log').mockImplementation(() => {});
   vi.spyOn(console, 'info').mockImplementation(() => {});
   // A focused editor in happy-dom hears its own selection change in the middle of an update.
   vi.spyOn(HTMLElement.prototype, 'focus').mockImplementation(() => {});
-});
-afterEach(() => {
-  for (const [type, listener] of windowListeners.splice(0)) window.removeEventListener(type, listener);
-  window.addEventListener = addListener;
-  app?.editor?.destroy();
-  app = null;
-  setHostTransport(null);
-  vi.restoreAllMocks();
 });
 
 const root = () => document.getElementById('dreva-root')!;
@@ -46,7 +23,7 @@ function startHeld() {
     asked = true;
     await held;
     return {
-      createDesktopApp: (...args) => (app = desktopPage.createDesktopApp(...args)),
+      createDesktopApp: (...args) => (env.app = desktopPage.createDesktopApp(...args)),
     };
   };
   const started = startPage(root(), load);
@@ -55,9 +32,13 @@ function startHeld() {
 
 describe('the page start', () => {
   it('paints the frame and puts the menu up before the application is in, which then fills that frame', async () => {
-    host.seedSettings(SETTINGS_FILE, { 'ui.theme': 'github', 'ui.layout': 'preview', 'ui.sidebar': false });
-    host.seedFile('/docs/notes.md', '# Notes\n\ntext');
-    host.startupFiles = ['/docs/notes.md'];
+    env.host.seedSettings(SETTINGS_FILE, {
+      'ui.theme': 'github',
+      'ui.layout': 'preview',
+      'ui.sidebar': false,
+    });
+    env.host.seedFile('/docs/notes.md', '# Notes\n\ntext');
+    env.host.startupFiles = ['/docs/notes.md'];
     const page = startHeld();
     await vi.waitFor(() => expect(page.asked()).toBe(true));
     const frame = root().querySelector('.dreva')!;
@@ -66,32 +47,34 @@ describe('the page start', () => {
     expect(frame.querySelector<HTMLElement>('.dreva-sidebar')!.style.display).toBe('none');
     expect(frame.querySelector('.dreva-statusbar')).not.toBeNull();
     expect(frame.querySelector('.cm-editor')).toBeNull();
-    await vi.waitFor(() => expect(host.installedMenu).not.toBeNull());
+    await vi.waitFor(() => expect(env.host.installedMenu).not.toBeNull());
     // The start-up file is read while the application's code loads.
-    await vi.waitFor(() => expect(host.commandNames()).toContain('fs_read_text_file'));
+    await vi.waitFor(() => expect(env.host.commandNames()).toContain('fs_read_text_file'));
     page.release();
     await page.started;
     expect(root().dataset.state).toBe('loaded');
     expect(root().querySelectorAll(':scope > .dreva')).toHaveLength(1);
-    expect(app!.editor!.drevaEl).toBe(frame);
-    expect(app!.editor!.getMarkdown()).toBe('# Notes\n\ntext');
-    expect(app!.editor!.getLayout()).toBe('preview');
-    expect(app!.editor!.isSidebarVisible()).toBe(false);
+    expect(env.app!.editor!.drevaEl).toBe(frame);
+    expect(env.app!.editor!.getMarkdown()).toBe('# Notes\n\ntext');
+    expect(env.app!.editor!.getLayout()).toBe('preview');
+    expect(env.app!.editor!.isSidebarVisible()).toBe(false);
     const once = ['store_entries', 'get_startup_files', 'fs_read_text_file', 'menu_set_as_app_menu'];
-    expect(once.map((name) => host.commandNames().filter((c) => c === name).length)).toEqual([1, 1, 1, 1]);
+    expect(once.map((name) => env.host.commandNames().filter((c) => c === name).length)).toEqual([
+      1, 1, 1, 1,
+    ]);
   });
 
   it.each([
-    ['文件', '新建', () => expect(app!.editor!.getMarkdown()).toBe('')],
-    ['格式', '加粗', () => expect(app!.editor!.getMarkdown()).toBe('**文本**typed')],
+    ['文件', '新建', () => expect(env.app!.editor!.getMarkdown()).toBe('')],
+    ['格式', '加粗', () => expect(env.app!.editor!.getMarkdown()).toBe('**文本**typed')],
   ])(
     'an entry of the menu activated before the application is in (%s > %s) runs once it is',
     async (menu, entry, ran) => {
-      host.seedFile('/docs/notes.md', 'typed');
-      host.startupFiles = ['/docs/notes.md'];
+      env.host.seedFile('/docs/notes.md', 'typed');
+      env.host.startupFiles = ['/docs/notes.md'];
       const page = startHeld();
-      await vi.waitFor(() => expect(host.installedMenu).not.toBeNull());
-      host.activateMenuItem(menu, entry);
+      await vi.waitFor(() => expect(env.host.installedMenu).not.toBeNull());
+      env.host.activateMenuItem(menu, entry);
       page.release();
       await page.started;
       await vi.waitFor(ran);
