@@ -111,9 +111,8 @@ export class DesktopApp {
     if (kept) await this.restoreDraft(kept);
     else await this.openStartupDocument(await reads.document);
     // The native menu is built meanwhile: the first frame does not wait for it.
+    // Built with the keyboard's focus: the user starts typing at once.
     if (!this.editor) this.createEditor(this.buildBoot());
-    // The user starts typing at once.
-    this.editor?.editor.focus();
     await menu;
     await this.session.refreshTitle();
     // The host's notices were shown by the first page already.
@@ -234,6 +233,8 @@ export class DesktopApp {
     this.onEditorCreated?.(shell);
     const path = this.session.getPath();
     if (path) shell.setSidebarActiveFile(path);
+    // A new shell replaces the one that had the keyboard (a folder opened, the settings saved).
+    shell.editor.focus();
   }
 
   /** Hands the editor's text to the session when it differs. */
@@ -326,6 +327,8 @@ export class DesktopApp {
     const path = this.session.getPath();
     if (path) this.editor.setSidebarActiveFile(path);
     void this.drafts.flush();
+    // The user goes on typing into the document just shown (new, opened, dropped or clicked).
+    this.editor.editor.focus();
   }
 
   async handleNew(): Promise<void> {

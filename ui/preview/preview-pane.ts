@@ -17,11 +17,17 @@ import type { LazyImport } from '../core/lazy-import';
  */
 export const RENDER_DEBOUNCE_MS = 50;
 /**
- * An edit in a line longer than this (UTF-16 units) waits longer for the preview: rendering the
- * line's block again costs more than the editor's own frame, which would otherwise come after it.
+ * An edit in a line longer than this (UTF-16 units) may wait longer for the preview: rendering
+ * the line's block again can cost more than the editor's own frame, and while keys come faster
+ * than it, each would wait for the one before it.
  */
 export const LONG_LINE_CHARS = 1 << 16;
-/** Quiet time before the preview renders an edit in such a line. */
+/**
+ * The longest quiet time before the preview renders an edit in such a line. Within it the wait
+ * is what the last render cost with the frame after it (at least RENDER_DEBOUNCE_MS): a cheap
+ * render follows the key at once, a dear one only a pause in the typing. Until a render has been
+ * measured, this.
+ */
 export const LONG_LINE_DEBOUNCE_MS = 1000;
 
 /** Whether a change of TRANSACTIONS falls in a line longer than LONG_LINE_CHARS. */
@@ -103,6 +109,10 @@ export class PreviewPane {
   private highlighterWait: Promise<void> | null = null;
   // Edits that came while the renderer was still mounting a render in parts.
   private renderAfterBuild = false;
+  // What the last render cost the page, from its start until the frame after it was painted
+  // (the frame lays out what it put in); null while unknown.
+  private renderCost: number | null = null;
+  private cancelCostProbe: (() => void) | null = null;
   private cancelPreload: (() => void) | null;
   private cancelLoad: (() => void) | null = null;
   // Whether the mount holds the notice of a document past the limit instead of a preview.
@@ -123,7 +133,7 @@ export class PreviewPane {
     this.mount = mount;
     this.scheduleRender = debounce(
       () => this.flushRender(),
-      () => (inLongLine(this.pendingTransactions) ? LONG_LINE_DEBOUNCE_MS : RENDER_DEBOUNCE_MS),
+      () => (inLongLine(this.pendingTransactions) ? this.longLineQuiet() : RENDER_DEBOUNCE_MS),
     );
     const parent = mount.parentElement;
     this.scrollEl = parent && parent.classList.contains(PREVIEW_SCROLL_CLASS) ? parent : mount;
@@ -260,6 +270,11 @@ export class PreviewPane {
     this.scheduleRender();
   }
 
+  private longLineQuiet(): number {
+    const cost = this.renderCost ?? LONG_LINE_DEBOUNCE_MS;
+    return Math.min(LONG_LINE_DEBOUNCE_MS, Math.max(RENDER_DEBOUNCE_MS, cost));
+  }
+
   private get lastMarkdown(): string {
     return this.lastChange.markdown;
   }
@@ -272,6 +287,7 @@ export class PreviewPane {
     this.cancelFirstRender = null;
     this.cancelPreload?.();
     this.cancelLoad?.();
+    this.cancelCostProbe?.();
     for (const off of this.offs) off();
     this.offs.clear();
     this.renderer?.destroy();
@@ -316,16 +332,28 @@ export class PreviewPane {
   }
 
   private renderFirst(renderer: PreviewRenderer, change: Change): void {
+    const start = performance.now();
+    // A render in parts ends in a later task, with only its last blocks: it tells nothing of
+    // what rendering a block again costs.
+    let whole = true;
     try {
-      renderer.renderInParts(change.markdown, (finish) => this.built(renderer, change, finish));
+      renderer.renderInParts(change.markdown, (finish) =>
+        this.built(renderer, change, finish, whole ? start : null),
+      );
     } catch (error) {
       this.failed(renderer, error);
     }
+    whole = false;
   }
 
   // The end of a render in parts: announced like any render, then the edits made meanwhile.
-  private built(renderer: PreviewRenderer, change: Change, finish: () => RenderResult): void {
-    this.run(renderer, false, finish, change);
+  private built(
+    renderer: PreviewRenderer,
+    change: Change,
+    finish: () => RenderResult,
+    start: number | null,
+  ): void {
+    this.run(renderer, false, finish, change, start);
     if (!this.renderAfterBuild) return;
     this.renderAfterBuild = false;
     this.flushRender();
@@ -359,6 +387,18 @@ export class PreviewPane {
     return true;
   }
 
+  // The cost of a render that began at START, once the frame after it has been painted.
+  private measureCost(start: number | null): void {
+    this.cancelCostProbe?.();
+    this.cancelCostProbe = null;
+    this.renderCost = null;
+    if (start === null) return;
+    this.cancelCostProbe = afterPaint(() => {
+      this.cancelCostProbe = null;
+      this.renderCost = performance.now() - start;
+    });
+  }
+
   private failed(renderer: PreviewRenderer, error: unknown): void {
     // The mount may be half updated: forget the session so the next render rebuilds it.
     this.logger.logE(RENDER_FAILED, error);
@@ -378,13 +418,15 @@ export class PreviewPane {
     this.scrollEl.scrollTop = top;
   }
 
+  // Renders; START is when the render began, or null when its cost is not that of a render.
   private run(
     renderer: PreviewRenderer,
     forced: boolean,
     render: () => RenderResult,
     change = this.lastChange,
+    start: number | null = performance.now(),
   ): void {
-    const start = this.debug ? performance.now() : 0;
+    const began = start ?? performance.now();
     let result: RenderResult;
     try {
       result = render();
@@ -392,7 +434,8 @@ export class PreviewPane {
       this.failed(renderer, error);
       return;
     }
-    const elapsed = this.debug ? performance.now() - start : 0;
+    const elapsed = this.debug ? performance.now() - began : 0;
+    this.measureCost(start);
     const payload = {
       // Joined only when a listener reads it, like the outer HTML below.
       get markdown() {
