@@ -1,9 +1,9 @@
 import { AiClient, isAbortError } from '../ai/ai-client';
-import { acceptedText } from '../ai/ai-edit-state';
+import { acceptedText, aiEditStateOf } from '../ai/ai-edit-state';
 import { failureText } from '../core/failure-text';
 import { isMarkdownPath } from '../documents/document-file';
 import { DocumentSession, RESTORED_NOTICE } from '../documents/document-session';
-import { DraftKeeper, type KeptDraft } from '../documents/draft-keeper';
+import { DraftKeeper, type DraftText, type KeptDraft } from '../documents/draft-keeper';
 import { ConfigStore } from '../settings/config-store';
 import { SettingsDialog } from '../settings/settings-dialog';
 import type { EditorOptions } from '../editor/editor-options';
@@ -64,7 +64,7 @@ export class DesktopApp {
   readonly session = new DocumentSession();
   readonly settings: SettingsDialog;
   /** The host's copy of the text, which a reload after a crash takes back. */
-  readonly drafts = new DraftKeeper(this.session, () => this.textToKeep());
+  readonly drafts = new DraftKeeper(this.session, () => this.draftText());
   editor: EditorShell | null = null;
   /** Called with every editor shell right after it is built, before its first render. */
   onEditorCreated: ((shell: EditorShell) => void) | null = null;
@@ -134,6 +134,12 @@ export class DesktopApp {
   /** The text a save writes and the host keeps: the editor's, with pending AI proposals rejected. */
   textToKeep(): string {
     return this.editor ? acceptedText(this.editor.editor.getView().state) : this.session.getText();
+  }
+
+  /** The same text for the host's draft; the editor's document is not joined into one string for it. */
+  private draftText(): string | DraftText {
+    const state = this.editor?.editor.getView().state;
+    return state && aiEditStateOf(state).phase !== 'diff' ? state.doc : this.textToKeep();
   }
 
   private setting(key: string): unknown {

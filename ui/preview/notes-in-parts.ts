@@ -13,6 +13,10 @@ export interface PartsBuilt {
   shell: string;
   /** The whole block's HTML without data-hash attributes, as a full render records it. */
   stripped: string;
+  /** The parts, and the HTML of each with and without data-hash attributes. */
+  items: readonly unknown[];
+  partHtml: string[];
+  partStripped: string[];
   /** The children of the block's list, as the whole block's HTML reads: parts and the text between. */
   nodes: Node[];
 }
@@ -52,7 +56,15 @@ export function* partsBuiltInSteps(
     yield;
   }
   if (gaps.after !== '') nodes.push(doc.createTextNode(gaps.after));
-  return { node, shell: parts.join([]), stripped: parts.join(stripped), nodes };
+  return {
+    node,
+    shell: parts.join([]),
+    stripped: parts.join(stripped),
+    items,
+    partHtml: html,
+    partStripped: stripped,
+    nodes,
+  };
 }
 
 // The list's tag and the white space a join puts before, between and after its parts.

@@ -144,6 +144,32 @@ describe('PreviewPane', () => {
       expect(events.length).toBe(3);
       expect(mount.children[where === inShort ? 0 : 1].textContent).toContain('x');
     });
+
+    it('takes a burst of edits as one, long if any edit of it is in the long line', () => {
+      const { events, editor, mount } = setup();
+      editor.mountedWith(`short\n\n${long}\n\nend`);
+      // Each row: where the edits of one burst go, and how long the preview stays as it was.
+      const rows: [string, ((text: string) => number)[], number][] = [
+        ['in the long line', [inLong], LONG_LINE_DEBOUNCE_MS],
+        ['in a short line', [inShort], RENDER_DEBOUNCE_MS],
+        ['at the end of the long line', [(text) => text.indexOf('\n\nend')], LONG_LINE_DEBOUNCE_MS],
+        ['in the long line, then in a short one', [inLong, inShort], LONG_LINE_DEBOUNCE_MS],
+        ['in a short line after that render', [inShort], RENDER_DEBOUNCE_MS],
+      ];
+      for (const [, edits, quiet] of rows) {
+        const before = events.length;
+        for (const where of edits) {
+          const at = where(editor.text());
+          editor.change(at, at, 'x');
+        }
+        vi.advanceTimersByTime(quiet - 1);
+        expect(events.length).toBe(before);
+        vi.advanceTimersByTime(1);
+        expect(events.length).toBe(before + 1);
+      }
+      expect(mount.children[0].textContent).toBe('shxxxort');
+      expect(mount.children[1].textContent).toMatch(/^woxrd woxrd word .* word x$/);
+    });
   });
 
   it('renders at every keystroke while the preview is empty', () => {

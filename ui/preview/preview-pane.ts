@@ -6,7 +6,7 @@ import { afterPaint } from './after-paint';
 import { debounce, type Debounced } from './debounce';
 import type { PreviewEngines } from './engines';
 import { pageHighlighter } from './highlight';
-import { changeDocs, lineChangesOf } from './line-changes';
+import { addToBurst, burstLineChanges, type EditBurst } from './line-changes';
 import type { PreviewRenderer, RenderResult, ThemeSource } from './preview-renderer';
 import { PARTED_RENDER_CHARS, RENDERER_FAILED, type RendererCode } from './renderer-code';
 import type { LazyImport } from '../core/lazy-import';
@@ -98,7 +98,11 @@ export class PreviewPane {
   // The latest change, its text read only by a render: a burst of keystrokes inside the debounce
   // joins a long document once.
   private lastChange: Change = { markdown: '' };
-  private pendingTransactions: Transaction[] = [];
+  // The edits since the last render, and whether one of them falls in a long line: asked of each
+  // key's transactions once, not of every one since the last render at each key (a burst of
+  // typing renders once, at its end).
+  private pending: EditBurst | null = null;
+  private pendingInLongLine = false;
   private readonly scheduleRender: Debounced<[]>;
   private readonly offs = new Set<() => void>();
   // A long document's first render waits for the editor's first frame to be painted.
@@ -133,7 +137,7 @@ export class PreviewPane {
     this.mount = mount;
     this.scheduleRender = debounce(
       () => this.flushRender(),
-      () => (inLongLine(this.pendingTransactions) ? this.longLineQuiet() : RENDER_DEBOUNCE_MS),
+      () => (this.pendingInLongLine ? this.longLineQuiet() : RENDER_DEBOUNCE_MS),
     );
     const parent = mount.parentElement;
     this.scrollEl = parent && parent.classList.contains(PREVIEW_SCROLL_CLASS) ? parent : mount;
@@ -241,7 +245,10 @@ export class PreviewPane {
       this.changedBeforeRenderer = true;
       return;
     }
-    if (transactions && transactions.length > 0) this.pendingTransactions.push(...transactions);
+    if (transactions && transactions.length > 0) {
+      this.pending = addToBurst(this.pending, transactions);
+      this.pendingInLongLine ||= inLongLine(transactions);
+    }
     // Not the length of the child list: that counts every block of a long document.
     if (this.mount.firstElementChild === null && !this.renderer.isBuilding) {
       this.scheduleRender.cancel();
@@ -302,8 +309,7 @@ export class PreviewPane {
       return;
     }
     const change = this.lastChange;
-    const transactions = this.pendingTransactions;
-    this.pendingTransactions = [];
+    const burst = this.takePending();
     if (this.limited(renderer, change)) return;
     if (this.mount.firstElementChild === null) {
       // A long text is not rendered twice: its code waits for the highlighter.
@@ -317,7 +323,7 @@ export class PreviewPane {
       const go = () => {
         this.cancelFirstRender = null;
         this.highlighterWait = null;
-        this.pendingTransactions = [];
+        this.takePending();
         if (!this.destroyed) this.renderFirst(renderer, this.lastChange);
       };
       this.highlighterWait = loading.then(go, (error: unknown) => {
@@ -326,9 +332,15 @@ export class PreviewPane {
       });
       return;
     }
-    this.run(renderer, false, () =>
-      renderer.render(change, lineChangesOf(transactions), changeDocs(transactions)),
-    );
+    this.run(renderer, false, () => renderer.render(change, burstLineChanges(burst), burst));
+  }
+
+  // The edits since the last render, which the next render takes; none are left pending.
+  private takePending(): EditBurst | null {
+    const burst = this.pending;
+    this.pending = null;
+    this.pendingInLongLine = false;
+    return burst;
   }
 
   private renderFirst(renderer: PreviewRenderer, change: Change): void {
@@ -411,7 +423,7 @@ export class PreviewPane {
     if (!renderer || this.lastMarkdown === '') return;
     this.scheduleRender.cancel();
     this.renderAfterBuild = false;
-    this.pendingTransactions = [];
+    this.takePending();
     if (this.limited(renderer, this.lastChange)) return;
     const top = this.scrollEl.scrollTop;
     this.run(renderer, true, () => renderer.renderFull(this.lastMarkdown));

@@ -32,6 +32,7 @@ import {
   type RegionResult,
 } from './dom-sync';
 import { mountedBlockOf, parseSingleRootHtml, stripDataHash, type MountedBlock } from './mounted-block';
+import type { PartsBuilt } from './notes-in-parts';
 import { outerHtmlOf } from './offscreen-blocks';
 import { WatchedChildren } from './watched-children';
 import { sameAttributeNames, takeAttributes } from './child-update';
@@ -202,6 +203,26 @@ export class RenderSession {
     if (parts.join(stripped) === block.renderedHtml) {
       this.notesShown = { element, items, html, stripped, list: notesListOf(parts, element, null) };
     }
+  }
+
+  /**
+   * Takes the parts of the last block as a render in parts rendered and mounted them, which the
+   * first change of a note would otherwise render again.
+   */
+  adoptParts(built: PartsBuilt, parts: PartedRendering): void {
+    const k = this.blocks.length - 1;
+    const block = this.blocks[k];
+    const element = this.elements[k];
+    if (!block || block.node !== built.node || block.renderedHtml !== built.stripped) return;
+    if (!element || this.elements.length !== this.blocks.length) return;
+    this.dropNotesShown();
+    this.notesShown = {
+      element,
+      items: built.items,
+      html: built.partHtml,
+      stripped: built.partStripped,
+      list: notesListOf(parts, element, null),
+    };
   }
 
   /** The headings among the tree's top-level blocks, in document order. */
