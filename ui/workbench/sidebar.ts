@@ -113,6 +113,7 @@ export class Sidebar {
     this.tocPanel = createEl('div', 'dreva-sidebar-panel dreva-sidebar-toc');
     panels.append(this.filePanel, this.tocPanel);
     this.filePanel.addEventListener('click', this.onFilePanelClick);
+    this.tocPanel.addEventListener('click', this.onTocClick);
     this.tocWindow = new TocWindow(
       this.tocPanel,
       () => this.tocEntries,
@@ -260,10 +261,18 @@ export class Sidebar {
 
   private tocElement(entry: TocEntry): HTMLElement {
     const el = createTextEl('div', 'dreva-toc-item', showDirectionalControls(entry.text));
-    el.style.paddingLeft = `${tocIndent(entry.level)}px`;
-    el.addEventListener('click', () => this.eventBus.emit('sidebar:toc-click', { id: entry.id }));
+    // The attribute, not the element's style object: an entry's style object is one more object
+    // for each entry in the panel.
+    el.setAttribute('style', `padding-left: ${tocIndent(entry.level)}px;`);
     return el;
   }
+
+  // One listener on the panel takes the clicks of all entries, which come and go as it scrolls.
+  private readonly onTocClick = (event: MouseEvent): void => {
+    const el = (event.target as Element | null)?.closest('.dreva-toc-item');
+    const entry = el ? this.tocEntries.find((e) => e.el === el) : undefined;
+    if (entry) this.eventBus.emit('sidebar:toc-click', { id: entry.id });
+  };
 
   /** Marks the file of an id as the active one (also before the list has arrived). */
   setActiveFile(id: string | undefined): void {
