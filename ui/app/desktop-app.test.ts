@@ -78,7 +78,7 @@ describe('DesktopApp start', () => {
     const a = await started({ 'ui.theme': 'github', 'ui.layout': 'preview', 'ui.statusbar': false });
     expect(a.editor!.getLayout()).toBe('preview');
     expect(document.getElementById('dreva-root')!.classList.contains('dreva-theme-github')).toBe(true);
-    expect(a.editor!.statusbar).toBeNull();
+    expect(a.editor!.frame.statusbar).toBeNull();
     a.editor!.setMarkdown('typed');
     await settled();
     expect(lastTitle()).toBe('• Untitled.md — Dreva Markdown');

@@ -3,7 +3,6 @@ import type { CommandContext } from '../commands/editor-command';
 import type { EventBus } from '../core/event-bus';
 import type { LayoutMode } from '../core/events';
 import type { Logger } from '../core/logger';
-import type { StorageLike } from '../core/storage';
 import { pageRendererCode } from '../dialect/preview-chunk';
 import type { EditorOptions } from '../editor/editor-options';
 import { SourceEditor } from '../editor/source-editor';
@@ -14,10 +13,7 @@ import { OffscreenBlocks } from '../preview/offscreen-blocks';
 import { ScrollSync } from '../preview/scroll-sync';
 import type { ThemeManager } from '../styles/theme-manager';
 import { DialogHost } from '../workbench/dialog-host';
-import type { Divider } from '../workbench/divider';
 import { Sidebar, type SidebarOptions } from '../workbench/sidebar';
-import type { SidebarResizer } from '../workbench/sidebar-resizer';
-import type { Statusbar } from '../workbench/statusbar';
 import { Toolbar, type ToolbarOptions } from '../workbench/toolbar';
 import { commandTable } from './features';
 import { type FrameOptions, WorkbenchFrame } from './workbench-frame';
@@ -48,30 +44,17 @@ function printBanner(): void {
 
 /** The editor as one object: builds the element tree and every UI part on one bus, and tears them down. */
 export class EditorShell {
-  readonly rootEl: HTMLElement;
-  readonly statusbarEl: HTMLElement | null;
-  readonly statusbar: Statusbar | null;
-  private destroyed = false;
-  private readonly frame: WorkbenchFrame;
+  /** The painted frame the shell fills: its elements, divider, resizer and status bar. */
+  readonly frame: WorkbenchFrame;
   readonly log: Logger;
   readonly eventBus: EventBus;
-  readonly storage: StorageLike;
   readonly drevaEl: HTMLElement;
-  readonly toolbarEl: HTMLElement;
-  readonly bodyEl: HTMLElement;
-  readonly sidebarMaskEl: HTMLElement;
-  readonly sidebarEl: HTMLElement;
-  readonly sidebarResizerEl: HTMLElement;
-  readonly editorEl: HTMLElement;
-  readonly dividerEl: HTMLElement;
-  readonly previewEl: HTMLElement;
   readonly theme: ThemeManager;
+  private destroyed = false;
   readonly preview: PreviewPane;
   readonly editor: SourceEditor;
-  readonly divider: Divider;
   readonly toolbar: Toolbar | null = null;
   readonly sidebar: Sidebar;
-  readonly sidebarResizer: SidebarResizer;
   readonly scrollSync: ScrollSync;
   readonly offscreen: OffscreenBlocks;
   readonly dialogHost: DialogHost;
@@ -90,39 +73,24 @@ export class EditorShell {
         sidebarMaxWidth: sidebarOptions.maxWidth,
       });
     this.frame = frame;
-    this.rootEl = frame.rootEl;
     this.log = frame.log;
     this.eventBus = frame.eventBus;
-    this.storage = frame.storage;
     this.theme = frame.theme;
     this.drevaEl = frame.drevaEl;
-    this.toolbarEl = frame.toolbarEl;
-    this.bodyEl = frame.bodyEl;
-    this.sidebarMaskEl = frame.sidebarMaskEl;
-    this.sidebarEl = frame.sidebarEl;
-    this.sidebarResizerEl = frame.sidebarResizerEl;
-    this.editorEl = frame.editorEl;
-    this.dividerEl = frame.dividerEl;
-    this.previewEl = frame.previewEl;
-    this.statusbarEl = frame.statusbarEl;
-    this.statusbar = frame.statusbar;
-    this.divider = frame.divider;
-    this.sidebarResizer = frame.sidebarResizer;
-    const themes = frame.themes;
 
     this.preview = new PreviewPane(frame.renderEl, this.theme, this.eventBus, this.log, {
       rendererCode: pageRendererCode,
       ...options.preview,
     });
-    this.editor = new SourceEditor(this.editorEl, this.eventBus, options.editor ?? {});
+    this.editor = new SourceEditor(frame.editorEl, this.eventBus, options.editor ?? {});
     if (options.toolbar !== false) {
-      this.toolbar = new Toolbar(this.toolbarEl, this.eventBus, options.toolbar ?? {}, themes, () =>
+      this.toolbar = new Toolbar(frame.toolbarEl, this.eventBus, options.toolbar ?? {}, frame.themes, () =>
         this.editor.focus(),
       );
     }
-    this.sidebar = new Sidebar(this.sidebarEl, this.eventBus, sidebarOptions);
-    this.offscreen = new OffscreenBlocks(this.previewEl, frame.renderEl, this.eventBus);
-    this.scrollSync = new ScrollSync(this.editor, this.previewEl, this.eventBus, this.offscreen);
+    this.sidebar = new Sidebar(frame.sidebarEl, this.eventBus, sidebarOptions);
+    this.offscreen = new OffscreenBlocks(frame.previewEl, frame.renderEl, this.eventBus);
+    this.scrollSync = new ScrollSync(this.editor, frame.previewEl, this.eventBus, this.offscreen);
     this.dialogHost = new DialogHost(this.drevaEl, this.eventBus, commandTable.dialogRenderers, this.log);
     this.commandBridge = new CommandBridge(
       commandTable,
@@ -135,7 +103,7 @@ export class EditorShell {
 
     this.eventBus.on('dreva:layout', ({ mode }) => this.setLayout(mode));
     this.eventBus.on('dreva:sidebar', ({ show }) => this.setSidebarVisible(show));
-    const layout = this.divider.getLayout();
+    const layout = frame.divider.getLayout();
     const showSidebar = frame.isSidebarVisible();
     queueMicrotask(() => {
       if (this.destroyed) return;
@@ -165,11 +133,11 @@ export class EditorShell {
   }
 
   getLayout(): LayoutMode {
-    return this.divider.getLayout();
+    return this.frame.divider.getLayout();
   }
 
   setLayout(mode: LayoutMode): void {
-    this.divider.setLayout(mode);
+    this.frame.divider.setLayout(mode);
   }
 
   isSidebarVisible(): boolean {
