@@ -187,7 +187,7 @@ async function largeRun(buildDir, env, work, name, text, seconds) {
       return {
         loaded: true,
         loadedAt,
-        paint: page?.paint ? page.paint - run.startEpoch : null,
+        text: page?.text ? page.text - run.startEpoch : null,
         firstRender: page ? page.firstRender - run.startEpoch : null,
         slowest,
         rendered,
@@ -249,7 +249,7 @@ export async function goalFigures(buildDir, env, work, start, big, rows = null) 
 }
 
 function startFigures(start, big) {
-  const { ours, browser } = start;
+  const { ours, browser, pairs = [] } = start;
   if (ours && browser) {
     const ratio = ours.paint / browser.paint;
     console.log(
@@ -257,10 +257,15 @@ function startFigures(start, big) {
         `ours / MiniBrowser ${ratio.toFixed(2)} (goal <= 1.20: ${met(ratio <= 1.2)}); navigation -> first paint: ` +
         `ours ${ms(ours.paint - ours.navigation)}, MiniBrowser ${ms(browser.paint - browser.navigation)}`,
     );
+    if (pairs.length > 0)
+      console.log(
+        `     ours / MiniBrowser of each of the ${pairs.length} interleaved pairs: ${pairs.map((r) => r.toFixed(2)).join(', ')} ` +
+          `(median ${median(pairs).toFixed(2)})`,
+      );
     if (ours.bundle !== undefined)
       console.log(
-        `     ours from the navigation: entry page ${ms(ours.html)}, the bundle fetched and run ${ms(ours.bundle)}, ` +
-          `the editor shell built (the host's answers in) ${ms(ours.shell)}, first paint ${ms(ours.paint - ours.navigation)}`,
+        `     ours from the navigation: entry page ${ms(ours.html)}, the first bundle fetched and run ${ms(ours.bundle)}, ` +
+          `first paint (the frame) ${ms(ours.paint - ours.navigation)}, the editor shell built in it (the application's chunk in) ${ms(ours.shell)}`,
       );
   } else console.log('  1. no complete start of ours or of MiniBrowser');
   const cell = (pick) => {
@@ -273,8 +278,8 @@ function startFigures(start, big) {
     const part = cell((r) => r.previewPart);
     const whole = cell((r) => r.firstRender);
     console.log(
-      `  2. 1 MB document (medians of ${big.length}): frame with the editor's text ${ms(paint)} after the start ` +
-        `(the editor's text in a frame ${ms(text)}; ${ms(text - paint)} after the first paint, goal <= 1000: ${met(text - paint <= 1000)}); ` +
+      `  2. 1 MB document (medians of ${big.length}): the frame painted ${ms(paint)} after the start, ` +
+        `the editor's text in a frame ${ms(text)} (${ms(text - paint)} after the frame, goal <= 1000: ${met(text - paint <= 1000)}); ` +
         `the preview's first part ${ms(part)}, the whole preview ${ms(whole)}; longest frame while it was built ${ms(cell((r) => r.longestFrame))}; MiniBrowser: no such figure`,
     );
   }
@@ -316,7 +321,7 @@ async function typingFigure(buildDir, env, work) {
 async function tenFigure(buildDir, env, work) {
   const ten = await largeRun(buildDir, env, work, 'ten-mb', bigDocument(10 << 20).text, 240);
   console.log(
-    `  5. 10 MB document: ${ten?.loaded ? `frame with the text ${ms(ten.paint ?? ten.loadedAt)} after the start (goal <= 5000: ${met((ten.paint ?? ten.loadedAt) <= 5000)}), ` + `the page answered within ${ms(ten.slowest)} at worst while the preview was built (${ten.rendered ? `whole ${ms(ten.firstRender)}` : 'not whole in 240 s'}), ` : 'the page did not load, '}peak PSS ${mb(ten?.peak ?? 0)}${ten?.capped ? ' (ended at the cap)' : ''}`,
+    `  5. 10 MB document: ${ten?.loaded ? `the editor's text in a frame ${ms(ten.text)} after the start (goal <= 5000: ${met(ten.text !== null && ten.text <= 5000)}), ` + `the page answered within ${ms(ten.slowest)} at worst while the preview was built (${ten.rendered ? `whole ${ms(ten.firstRender)}` : 'not whole in 240 s'}), ` : 'the page did not load, '}peak PSS ${mb(ten?.peak ?? 0)}${ten?.capped ? ' (ended at the cap)' : ''}`,
   );
 }
 
@@ -324,7 +329,7 @@ async function fiftyFigure(buildDir, env, work) {
   const fifty = await largeRun(buildDir, env, work, 'fifty-mb', bigDocument(50 << 20).text, 120);
   console.log(
     `     50 MB document: peak PSS ${mb(fifty?.peak ?? 0)}${fifty?.capped ? ` (ended at the ${mb(MEMORY_CAP_KIB)} cap: not bounded)` : ''}, ` +
-      `${fifty?.loaded ? `page loaded ${ms(fifty.loadedAt)}, preview ${fifty.rendered ? 'whole' : 'not whole'}; it shows "${fifty.shown ?? ''}"` : 'the page did not load'}`,
+      `${fifty?.loaded ? `page loaded ${ms(fifty.loadedAt)}, the editor's text in a frame ${ms(fifty.text)}, preview ${fifty.rendered ? 'whole' : 'not whole'}; it shows "${fifty.shown ?? ''}"` : 'the page did not load'}`,
   );
 }
 

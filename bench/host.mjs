@@ -76,8 +76,8 @@ async function ours(env, work, n) {
 }
 
 // Where our navigation -> first paint goes (ms after the navigation): the entry page's bytes, the
-// bundle fetched and run (the module script runs before DOMContentLoaded), the editor shell built
-// once the host's answers are in.
+// first bundle fetched and run (the module script runs before DOMContentLoaded), and the editor
+// shell built in the painted frame once the application's chunk is in.
 const PARTS_SCRIPT = `
   const nav = performance.getEntriesByType('navigation')[0];
   return { html: nav.responseEnd, bundle: nav.domContentLoadedEventStart, shell: window.__DREVA_TEST_PAGE__.startup.created };`;
@@ -192,7 +192,17 @@ async function startupFigures() {
         shell: of('shell'),
       };
     };
-    await goalFigures(buildDir, env, work, { ours: medians(oursRuns), browser: medians(browserRuns) }, big);
+    // Run N of ours and run N of MiniBrowser were started one after the other.
+    const pairs = oursRuns.flatMap((run, n) =>
+      run && browserRuns[n] ? [run.paint / browserRuns[n].paint] : [],
+    );
+    await goalFigures(
+      buildDir,
+      env,
+      work,
+      { ours: medians(oursRuns), browser: medians(browserRuns), pairs },
+      big,
+    );
     if (!GOALS_ONLY) await freezeFigures(buildDir, env, work);
   } finally {
     beacons.server.close();

@@ -30,6 +30,44 @@ const state = (page) =>
 const isOpen = (page, id) =>
   page.evaluate((i) => document.querySelector(`[data-toolbar-id="${i}"]`).classList.contains('is-open'), id);
 
+// The outline as laid out: the entries in the page, the panel's scroll height, the height of TOTAL
+// entries all laid out (fresh ones in an empty copy of the panel at the same width), the top of
+// entry AT in that copy, and the text of the entry at the top of the view.
+const outline = (page, total, at = 0) =>
+  page.evaluate(
+    ([n, i]) => {
+      const panel = document.querySelector('.dreva-sidebar-toc');
+      const copy = panel.cloneNode(false);
+      copy.removeAttribute('style');
+      copy.style.visibility = 'hidden';
+      for (let k = 0; k < n; k++) {
+        const el = document.createElement('div');
+        el.className = 'dreva-toc-item';
+        el.style.paddingLeft = `${k % 2 ? 40 : 28}px`;
+        el.textContent = `Heading ${k}`;
+        copy.append(el);
+      }
+      panel.parentElement.append(copy);
+      const full = copy.scrollHeight;
+      const top = copy.children[i]?.offsetTop ?? 0;
+      copy.remove();
+      const box = panel.getBoundingClientRect();
+      return {
+        count: panel.querySelectorAll('.dreva-toc-item').length,
+        height: panel.scrollHeight,
+        full,
+        top,
+        atTop: document.elementFromPoint(box.left + 100, box.top + 2)?.textContent ?? null,
+      };
+    },
+    [total, at],
+  );
+
+const frames = (page) =>
+  page.evaluate(
+    () => new Promise((r) => window.requestAnimationFrame(() => window.requestAnimationFrame(r))),
+  );
+
 export default [
   {
     name: 'divider drag: sidebar 300 + resizer 6 + divider 6 in a 1212 px row, x = 756 gives one half',
@@ -280,6 +318,50 @@ export default [
         right: 1008,
       });
       assert.equal(await isOpen(page, 'edge'), false);
+    },
+  },
+  {
+    name: 'outline: a long one holds the entries around its view only, keeps the full height, and follows scrolls and edits',
+    page: 'outline.html',
+    async run({ page }) {
+      const texts = Array.from({ length: 5000 }, (_, i) => `Heading ${i}`);
+      await page.evaluate((t) => window.ol.render(t), texts);
+      let o = await outline(page, 5000, 3000);
+      assert.ok(o.count > 0 && o.count < 400, `${o.count} entries in the page`);
+      assert.ok(Math.abs(o.height - o.full) <= 1, `height ${o.height}, all laid out ${o.full}`);
+      assert.equal(o.atTop, 'Heading 0');
+      await page.evaluate((y) => (document.querySelector('.dreva-sidebar-toc').scrollTop = y), o.top);
+      await frames(page);
+      const scrolled = await outline(page, 5000);
+      assert.equal(scrolled.atTop, 'Heading 3000');
+      assert.ok(scrolled.count < 400 && Math.abs(scrolled.height - o.full) <= 1, JSON.stringify(scrolled));
+      const box = await page.locator('.dreva-sidebar-toc').boundingBox();
+      await page.mouse.click(box.x + 100, box.y + 5);
+      assert.deepEqual(await page.evaluate(() => window.ol.clicks), ['h-3000']);
+      // An edit renames the entry under the top one and adds one at the end.
+      const edited = [...texts.slice(0, 3001), 'Renamed', ...texts.slice(3002), 'Heading 5000'];
+      await page.evaluate((t) => window.ol.render(t), edited);
+      o = await outline(page, 5001);
+      assert.equal(o.atTop, 'Heading 3000');
+      assert.ok(o.count < 400 && Math.abs(o.height - o.full) <= 1, JSON.stringify(o));
+      const second = await page.evaluate(() => {
+        const b = document.querySelector('.dreva-sidebar-toc').getBoundingClientRect();
+        const first = document.elementFromPoint(b.left + 100, b.top + 2);
+        return document.elementFromPoint(b.left + 100, b.top + first.offsetHeight + 2)?.textContent;
+      });
+      assert.equal(second, 'Renamed');
+      // Scrolled back to the top, the first entries are in the page again, in order.
+      await page.evaluate(() => (document.querySelector('.dreva-sidebar-toc').scrollTop = 0));
+      await frames(page);
+      const head = await page.evaluate(() =>
+        [...document.querySelectorAll('.dreva-toc-item')].slice(0, 3).map((el) => el.textContent),
+      );
+      assert.deepEqual(head, ['Heading 0', 'Heading 1', 'Heading 2']);
+      // A short outline is laid out whole again.
+      await page.evaluate(() => window.ol.render(['One', 'Two', 'Three']));
+      o = await outline(page, 3);
+      assert.deepEqual([o.count, o.atTop], [3, 'One']);
+      assert.ok(Math.abs(o.height - o.full) <= 1, JSON.stringify(o));
     },
   },
 ];

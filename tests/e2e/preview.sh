@@ -11,7 +11,7 @@ source "$here/lib.sh"
 e2e_begin e2e-preview "${1:-build}"
 use_home preview
 
-SHELL_PARTS="const t = window.__DREVA_TEST_PAGE__, shell = t.app.editor, pv = shell.previewEl,
+SHELL_PARTS="const t = window.__DREVA_TEST_PAGE__, shell = t.app.editor, pv = shell.frame.previewEl,
   ed = shell.editor.getView().scrollDOM;"
 # Polls the page until EXPRESSION (over the parts above) holds; answers VALUE.
 page_until() {

@@ -13,7 +13,7 @@ use_home workbench
 
 # The editor shell's own divider and sidebar resizer, on the page's own storage.
 PARTS="const t = window.__DREVA_TEST_PAGE__, shell = t.app.editor;
-  t.row = shell.bodyEl; t.divider = shell.divider; t.resizer = shell.sidebarResizer;"
+  t.row = shell.frame.bodyEl; t.divider = shell.frame.divider; t.resizer = shell.frame.sidebarResizer;"
 VALUES="return { split: t.divider.getSplit(), width: t.resizer.getWidth(),
   sidebar: t.row.querySelector('.dreva-sidebar').getBoundingClientRect().width };"
 # A press on HANDLE, one move to X and a release, as pointer events of the document.

@@ -1,22 +1,47 @@
-import type { EventBus } from '../core/event-bus';
 import { resolveShortcuts, shortcutToAccelerator } from '../editor/shortcuts/shortcuts';
 import { Channel } from '../host/channel';
 import type { MenuItemSpec } from '../host/commands';
 import { invoke } from '../host/invoke';
 import { toolbarSchema, type ToolbarItem } from '../workbench/toolbar-schema';
 
-/** What the menu needs of the application: its handlers, its settings and the current editor's bus. */
+/** What the menu needs of the application: its settings and its handlers. */
 export interface MenuHost {
   readonly config: { getItem(key: string): unknown };
-  readonly editor: { eventBus: EventBus } | null;
   readonly settings: { open(): void };
+  /** Runs a command of the schema on the editor shell that is current then. */
+  editorCommand(id: string): void;
   handleNew(): Promise<void>;
   handleOpenFolder(): Promise<void>;
   handleOpen(): Promise<void>;
   handleSave(): Promise<void>;
   handleSaveAs(): Promise<void>;
-  /** The export entries of the File menu. */
-  exportItems(action: (run: () => Promise<void>) => Channel<null>): MenuItemSpec[];
+  handleExportHtml(): Promise<void>;
+  handleExportPdf(): Promise<void>;
+  handleCopyToWechat(): Promise<void>;
+}
+
+/**
+ * The host of the menu that goes up with the frame, before the application's code is in: each
+ * entry waits for the application and then does what the application's own entry does.
+ */
+export function laterMenuHost(config: MenuHost['config'], app: Promise<MenuHost>): MenuHost {
+  const later =
+    (run: (host: MenuHost) => Promise<void>): (() => Promise<void>) =>
+    () =>
+      app.then(run);
+  return {
+    config,
+    settings: { open: () => void app.then((host) => host.settings.open()) },
+    editorCommand: (id) => void app.then((host) => host.editorCommand(id)),
+    handleNew: later((host) => host.handleNew()),
+    handleOpenFolder: later((host) => host.handleOpenFolder()),
+    handleOpen: later((host) => host.handleOpen()),
+    handleSave: later((host) => host.handleSave()),
+    handleSaveAs: later((host) => host.handleSaveAs()),
+    handleExportHtml: later((host) => host.handleExportHtml()),
+    handleExportPdf: later((host) => host.handleExportPdf()),
+    handleCopyToWechat: later((host) => host.handleCopyToWechat()),
+  };
 }
 
 /** Turns a menu action into the callback channel the host calls when the entry is activated. */
@@ -65,9 +90,7 @@ export function menuAccelerators(shortcutsOn: boolean): Record<string, string> {
 
 /** The whole menu bar: the application, File, Edit and View menus, then the schema's menus. */
 export function menuBar(host: MenuHost, about: { version: string; icon: number | null }): MenuItemSpec[] {
-  // Activated later, an entry reaches whatever editor shell is current then.
-  const command = (id: string) =>
-    actionOf(() => host.editor?.eventBus.emit('editor:command', { command: id }));
+  const command = (id: string) => actionOf(() => host.editorCommand(id));
   return [
     {
       text: 'Dreva Markdown',
@@ -105,7 +128,9 @@ export function menuBar(host: MenuHost, about: { version: string; icon: number |
         { text: '保存', accelerator: 'CmdOrCtrl+S', action: actionOf(() => host.handleSave()) },
         { text: '另存为…', accelerator: 'CmdOrCtrl+Shift+S', action: actionOf(() => host.handleSaveAs()) },
         { item: 'Separator' },
-        ...host.exportItems(actionOf),
+        { text: '导出 HTML…', action: actionOf(() => host.handleExportHtml()) },
+        { text: '导出 PDF…', action: actionOf(() => host.handleExportPdf()) },
+        { text: '复制到公众号', action: actionOf(() => host.handleCopyToWechat()) },
       ],
     },
     {
@@ -139,7 +164,7 @@ export function menuBar(host: MenuHost, about: { version: string; icon: number |
 }
 
 /** Builds the menu bar and installs it as the application menu, replacing the one before. */
-export async function buildMenu(host: MenuHost): Promise<void> {
+async function buildMenu(host: MenuHost): Promise<void> {
   const [icon, version] = await Promise.all([
     invoke('app_default_window_icon', {}),
     invoke('app_version', {}),
@@ -149,4 +174,9 @@ export async function buildMenu(host: MenuHost): Promise<void> {
     options: { items: menuBar(host, { version, icon }) },
   });
   await invoke('menu_set_as_app_menu', { rid });
+}
+
+/** `buildMenu`, a failure only logged: the window works without its menu. */
+export function installMenu(host: MenuHost): Promise<void> {
+  return buildMenu(host).catch((error: unknown) => console.warn('[dreva-desktop] menu setup failed', error));
 }

@@ -1,54 +1,26 @@
 // @vitest-environment happy-dom
-import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
+import { describe, expect, it, vi } from 'vitest';
 import { aiRunner } from '../ai/ai-edit-state';
 import { SETTINGS_FILE } from '../settings/settings-file';
 import type { MenuItemSpec } from '../host/commands';
-import { FakeHost } from '../host/fake-host';
 import { setHostTransport } from '../host/invoke';
 import { toolbarButtonIds } from '../workbench/toolbar-schema';
 import { mapToolbarToMenuItems, menuAccelerators } from './app-menu';
 import { DesktopApp } from './desktop-app';
+import { useAppPage } from './testing/app-page';
 
-let host: FakeHost;
-let app: DesktopApp | null = null;
-// The page has one application for its life, so nothing removes its window listeners; each test
-// takes its own away again.
-const windowListeners: [string, EventListenerOrEventListenerObject][] = [];
-const addListener = window.addEventListener.bind(window);
-
-beforeEach(() => {
-  window.addEventListener = ((
-    type: string,
-    listener: EventListenerOrEventListenerObject,
-    options?: unknown,
-  ) => {
-    windowListeners.push([type, listener]);
-    addListener(type, listener, options as AddEventListenerOptions);
-  }) as typeof window.addEventListener;
-  host = new FakeHost();
-  setHostTransport(host.transport);
-  document.body.innerHTML = '<div id="dreva-root"></div>';
-  vi.spyOn(console, 'log').mockImplementation(() => {});
-});
-afterEach(() => {
-  for (const [type, listener] of windowListeners.splice(0)) window.removeEventListener(type, listener);
-  window.addEventListener = addListener;
-  app?.editor?.destroy();
-  app = null;
-  setHostTransport(null);
-  vi.restoreAllMocks();
-});
+const env = useAppPage();
 
 async function started(settings: Record<string, unknown> = {}): Promise<DesktopApp> {
-  host.seedSettings(SETTINGS_FILE, settings);
-  app = new DesktopApp();
-  await app.start();
-  return app;
+  env.host.seedSettings(SETTINGS_FILE, settings);
+  env.app = new DesktopApp();
+  await env.app.start();
+  return env.app;
 }
 
 const settled = () => new Promise((r) => setTimeout(r, 0));
 const lastTitle = () =>
-  host.calls
+  env.host.calls
     .filter((c) => c.command === 'window_set_title')
     .map((c) => c.args.value)
     .at(-1);
@@ -65,8 +37,8 @@ function actions(items: readonly MenuItemSpec[], path: string[] = []): string[] 
 
 describe('DesktopApp start', () => {
   it('opens the first Markdown file of the command line in the one editor it builds', async () => {
-    host.seedFile('/docs/notes.md', '# Notes\n\ntext');
-    host.startupFiles = ['/docs/readme.txt', '/docs/notes.md', '/docs/other.md'];
+    env.host.seedFile('/docs/notes.md', '# Notes\n\ntext');
+    env.host.startupFiles = ['/docs/readme.txt', '/docs/notes.md', '/docs/other.md'];
     const a = await started();
     expect(a.editor!.getMarkdown()).toBe('# Notes\n\ntext');
     expect(document.querySelectorAll('#dreva-root > .dreva')).toHaveLength(1);
@@ -74,9 +46,9 @@ describe('DesktopApp start', () => {
   });
 
   it.each([
-    ['no Markdown file', () => (host.startupFiles = ['/a.txt'])],
-    ['a rejected start-up list', () => host.failOn('get_startup_files', 'no')],
-    ['an unreadable start-up file', () => (host.startupFiles = ['/missing.md'])],
+    ['no Markdown file', () => (env.host.startupFiles = ['/a.txt'])],
+    ['a rejected start-up list', () => env.host.failOn('get_startup_files', 'no')],
+    ['an unreadable start-up file', () => (env.host.startupFiles = ['/missing.md'])],
   ])('with %s starts an empty untitled document', async (_name, arrange) => {
     arrange();
     vi.spyOn(console, 'warn').mockImplementation(() => {});
@@ -87,26 +59,26 @@ describe('DesktopApp start', () => {
   });
 
   it('hands the shell it builds to onEditorCreated in time for its first render', async () => {
-    host.seedFile('/docs/notes.md', '# Notes');
-    host.startupFiles = ['/docs/notes.md'];
-    host.seedSettings(SETTINGS_FILE, {});
-    app = new DesktopApp();
+    env.host.seedFile('/docs/notes.md', '# Notes');
+    env.host.startupFiles = ['/docs/notes.md'];
+    env.host.seedSettings(SETTINGS_FILE, {});
+    env.app = new DesktopApp();
     const seen: { shell: unknown; rendered: boolean }[] = [];
-    app.onEditorCreated = (shell) => {
+    env.app.onEditorCreated = (shell) => {
       const entry = { shell, rendered: false };
       seen.push(entry);
       shell.eventBus.once('preview:rendered', () => (entry.rendered = true));
     };
-    await app.start();
+    await env.app.start();
     await vi.waitFor(() => expect(seen[0]?.rendered).toBe(true));
-    expect(seen.map((entry) => entry.shell)).toEqual([app.editor]);
+    expect(seen.map((entry) => entry.shell)).toEqual([env.app.editor]);
   });
 
   it('builds the shell from the settings and marks the title while the text is unsaved', async () => {
     const a = await started({ 'ui.theme': 'github', 'ui.layout': 'preview', 'ui.statusbar': false });
     expect(a.editor!.getLayout()).toBe('preview');
     expect(document.getElementById('dreva-root')!.classList.contains('dreva-theme-github')).toBe(true);
-    expect(a.editor!.statusbar).toBeNull();
+    expect(a.editor!.frame.statusbar).toBeNull();
     a.editor!.setMarkdown('typed');
     await settled();
     expect(lastTitle()).toBe('• Untitled.md — Dreva Markdown');
@@ -123,7 +95,7 @@ describe('the AI key', () => {
     const headers: [string, string][][] = [];
     let answer: (read: () => string | null) => void = () => {};
     const read = new Promise<() => string | null>((resolve) => (answer = resolve));
-    const transport = host.transport;
+    const transport = env.host.transport;
     setHostTransport(async (command, args) => {
       asked.push(command);
       if (command === 'credential_read') return (await read)();
@@ -138,14 +110,14 @@ describe('the AI key', () => {
 
   // The runner the shell's editor hands its AI commands.
   const request = () =>
-    app!.editor!.editor.getView().state.facet(aiRunner)!(
+    env.app!.editor!.editor.getView().state.facet(aiRunner)!(
       'polish',
       'text',
       undefined,
       () => {},
       new AbortController().signal,
     ).catch((error: unknown) => String(error));
-  const messages = () => host.dialogs.flatMap((d) => (d.kind === 'message' ? [d.options.message] : []));
+  const messages = () => env.host.dialogs.flatMap((d) => (d.kind === 'message' ? [d.options.message] : []));
 
   it.each([
     ['the keyring gives it', () => 'sk-vault', {}, ['Authorization', 'Bearer sk-vault']],
@@ -168,7 +140,7 @@ describe('the AI key', () => {
   ])('start-up never reads it; the first request does, when %s', async (_case, read, file, header) => {
     const held = keyring();
     await started({ ...ai, ...file });
-    expect(app!.editor).not.toBeNull();
+    expect(env.app!.editor).not.toBeNull();
     expect(held.asked).not.toContain('credential_read');
     const answered = request();
     await vi.waitFor(() => expect(held.asked).toContain('credential_read'));
@@ -192,23 +164,23 @@ describe('DesktopApp start and the native menu', () => {
     ['an empty document', [], ''],
     ['a file from the command line', ['/docs/notes.md'], '# Notes'],
   ])(
-    'builds the editor on %s while the host still installs the menu, and ends its start once the menu is in',
+    'builds the editor on %s while the env.host still installs the menu, and ends its start once the menu is in',
     async (_case, files, text) => {
-      host.seedFile('/docs/notes.md', '# Notes');
-      host.startupFiles = files;
+      env.host.seedFile('/docs/notes.md', '# Notes');
+      env.host.startupFiles = files;
       let release = () => {};
       const held = new Promise<void>((resolve) => (release = resolve));
-      const answer = host.transport;
+      const answer = env.host.transport;
       setHostTransport(async (command, args) => {
         if (command === 'menu_set_as_app_menu') await held;
         return answer(command, args);
       });
-      app = new DesktopApp();
+      env.app = new DesktopApp();
       let done = false;
-      const starting = app.start().then(() => (done = true));
+      const starting = env.app.start().then(() => (done = true));
       // The menu never comes until released: a start that waited for it would leave no editor.
-      await vi.waitFor(() => expect(app!.editor).not.toBeNull(), { timeout: 10_000 });
-      expect(app.editor!.getMarkdown()).toBe(text);
+      await vi.waitFor(() => expect(env.app!.editor).not.toBeNull(), { timeout: 10_000 });
+      expect(env.app.editor!.getMarkdown()).toBe(text);
       await settled();
       expect(done).toBe(false);
       release();
@@ -220,67 +192,69 @@ describe('DesktopApp start and the native menu', () => {
 describe('DesktopApp window events', () => {
   it('a close request with unsaved text asks; No keeps the window, Yes destroys it', async () => {
     await started();
-    app!.editor!.setMarkdown('unsaved');
+    env.app!.editor!.setMarkdown('unsaved');
     await settled();
-    host.dialogAnswers.push({ kind: 'message', answer: 'No' });
-    host.emit('window-close-requested', null);
-    await vi.waitFor(() => expect(host.dialogs).toHaveLength(1));
+    env.host.dialogAnswers.push({ kind: 'message', answer: 'No' });
+    env.host.emit('window-close-requested', null);
+    await vi.waitFor(() => expect(env.host.dialogs).toHaveLength(1));
     await settled();
-    expect(host.commandNames()).not.toContain('window_destroy');
-    host.dialogAnswers.push({ kind: 'message', answer: 'Yes' });
-    host.emit('window-close-requested', null);
-    await vi.waitFor(() => expect(host.commandNames()).toContain('window_destroy'));
+    expect(env.host.commandNames()).not.toContain('window_destroy');
+    env.host.dialogAnswers.push({ kind: 'message', answer: 'Yes' });
+    env.host.emit('window-close-requested', null);
+    await vi.waitFor(() => expect(env.host.commandNames()).toContain('window_destroy'));
   });
 
   it('Ctrl+S saves once and Ctrl+Shift+S saves under a new name', async () => {
-    host.seedFile('/d/a.md', 'a');
-    host.startupFiles = ['/d/a.md'];
+    env.host.seedFile('/d/a.md', 'a');
+    env.host.startupFiles = ['/d/a.md'];
     await started();
-    app!.editor!.setMarkdown('a!');
+    env.app!.editor!.setMarkdown('a!');
     window.dispatchEvent(new KeyboardEvent('keydown', { key: 's', ctrlKey: true }));
-    await vi.waitFor(() => expect(host.fileText('/d/a.md')).toBe('a!'));
-    host.dialogAnswers.push({ kind: 'save', answer: '/d/b.md' });
+    await vi.waitFor(() => expect(env.host.fileText('/d/a.md')).toBe('a!'));
+    env.host.dialogAnswers.push({ kind: 'save', answer: '/d/b.md' });
     window.dispatchEvent(new KeyboardEvent('keydown', { key: 'S', metaKey: true, shiftKey: true }));
-    await vi.waitFor(() => expect(host.fileText('/d/b.md')).toBe('a!'));
+    await vi.waitFor(() => expect(env.host.fileText('/d/b.md')).toBe('a!'));
     await vi.waitFor(() => expect(lastTitle()).toBe('b.md — Dreva Markdown'));
   });
 
   it('a dropped folder rebuilds the editor with its files; a dropped Markdown file opens', async () => {
-    host.seedFile('/w/one.md', 'one');
-    host.seedFile('/w/sub/two.md', 'two');
+    env.host.seedFile('/w/one.md', 'one');
+    env.host.seedFile('/w/sub/two.md', 'two');
     await started();
-    const first = app!.editor;
-    host.emit('window-drag-drop', { paths: ['/w', '/ignored.md'], position: { x: 1, y: 1 } });
-    await vi.waitFor(() => expect(app!.editor).not.toBe(first));
-    expect(app!.session.getFolderRoot()).toBe('/w');
+    const first = env.app!.editor;
+    env.host.emit('window-drag-drop', { paths: ['/w', '/ignored.md'], position: { x: 1, y: 1 } });
+    await vi.waitFor(() => expect(env.app!.editor).not.toBe(first));
+    expect(env.app!.session.getFolderRoot()).toBe('/w');
     await vi.waitFor(() =>
       expect(document.querySelectorAll('.dreva-sidebar-file-item, [data-file-id]').length).toBeGreaterThan(0),
     );
-    host.emit('window-drag-drop', { paths: ['/w/sub/two.md'], position: { x: 1, y: 1 } });
-    await vi.waitFor(() => expect(app!.editor!.getMarkdown()).toBe('two'));
+    env.host.emit('window-drag-drop', { paths: ['/w/sub/two.md'], position: { x: 1, y: 1 } });
+    await vi.waitFor(() => expect(env.app!.editor!.getMarkdown()).toBe('two'));
   });
 
   it('a dropped image file is ignored, also with uploads on', async () => {
-    host.seedFile('/p/shot.png', 'PNG');
+    env.host.seedFile('/p/shot.png', 'PNG');
     await started({ 'upload.mode': 'local', 'upload.directory': 'assets' });
-    app!.editor!.setMarkdown('text');
-    host.emit('window-drag-drop', { paths: ['/p/shot.png'], position: { x: 1, y: 1 } });
-    await vi.waitFor(() => expect(host.calls.some((c) => c.command === 'fs_stat')).toBe(true));
+    env.app!.editor!.setMarkdown('text');
+    env.host.emit('window-drag-drop', { paths: ['/p/shot.png'], position: { x: 1, y: 1 } });
+    await vi.waitFor(() => expect(env.host.calls.some((c) => c.command === 'fs_stat')).toBe(true));
     await settled();
-    expect(host.calls.filter((c) => c.command.startsWith('fs_')).map((c) => c.command)).toEqual(['fs_stat']);
-    expect(app!.editor!.getMarkdown()).toBe('text');
+    expect(env.host.calls.filter((c) => c.command.startsWith('fs_')).map((c) => c.command)).toEqual([
+      'fs_stat',
+    ]);
+    expect(env.app!.editor!.getMarkdown()).toBe('text');
   });
 });
 
 describe('the keyboard after the document changes', () => {
-  const editorHasFocus = () => document.activeElement === app!.editor!.editor.getView().contentDOM;
+  const editorHasFocus = () => document.activeElement === env.app!.editor!.editor.getView().contentDOM;
   // Each action starts with the focus nowhere, as after a native dialog or a click on the sidebar.
   it.each<[string, (a: DesktopApp) => Promise<unknown>]>([
     ['a new document', (a) => a.handleNew()],
     [
       'a file opened through the open dialog',
       (a) => {
-        host.dialogAnswers.push({ kind: 'open', answer: '/d/b.md' });
+        env.host.dialogAnswers.push({ kind: 'open', answer: '/d/b.md' });
         return a.handleOpen();
       },
     ],
@@ -288,7 +262,7 @@ describe('the keyboard after the document changes', () => {
       'a dropped folder',
       async (a) => {
         const first = a.editor;
-        host.emit('window-drag-drop', { paths: ['/d'], position: { x: 1, y: 1 } });
+        env.host.emit('window-drag-drop', { paths: ['/d'], position: { x: 1, y: 1 } });
         await vi.waitFor(() => expect(a.editor).not.toBe(first));
       },
     ],
@@ -302,9 +276,9 @@ describe('the keyboard after the document changes', () => {
       },
     ],
   ])('the editor has the keyboard after %s', async (_name, act) => {
-    host.seedFile('/d/a.md', 'a');
-    host.seedFile('/d/b.md', 'b');
-    host.startupFiles = ['/d/a.md'];
+    env.host.seedFile('/d/a.md', 'a');
+    env.host.seedFile('/d/b.md', 'b');
+    env.host.startupFiles = ['/d/a.md'];
     const a = await started();
     expect(editorHasFocus()).toBe(true);
     (document.activeElement as HTMLElement).blur();
@@ -325,7 +299,7 @@ describe('the settings dialog', () => {
   it('shows the theme on screen after one was picked from the menu, and takes the keyboard', async () => {
     const a = await started({ 'ui.theme': 'default' });
     a.editor!.editor.getView().focus = () => {};
-    host.activateMenuItem('主题', 'GitHub');
+    env.host.activateMenuItem('主题', 'GitHub');
     await vi.waitFor(() => expect(a.editor!.theme.getTheme().id).toBe('github'));
     a.settings.open();
     const select = document.querySelector<HTMLSelectElement>('[data-key="ui.theme"]')!;
@@ -338,7 +312,7 @@ describe('the settings dialog', () => {
 describe('the native menu', () => {
   it('holds the four fixed menus and every schema command, with the editor keys as accelerators', async () => {
     await started();
-    const items = host.menus.get(host.installedMenu!)!;
+    const items = env.host.menus.get(env.host.installedMenu!)!;
     expect(items.slice(0, 4).map((m) => ('text' in m ? m.text : ''))).toEqual([
       'Dreva Markdown',
       '文件',
@@ -363,10 +337,10 @@ describe('the native menu', () => {
     a.settings.open();
     document.querySelector<HTMLElement>('[data-action="save"]')!.click();
     await vi.waitFor(() =>
-      expect(host.commandNames().filter((c) => c === 'menu_set_as_app_menu')).toHaveLength(2),
+      expect(env.host.commandNames().filter((c) => c === 'menu_set_as_app_menu')).toHaveLength(2),
     );
     a.editor!.editor.getView().focus = () => {};
-    host.activateMenuItem('格式', '加粗');
+    env.host.activateMenuItem('格式', '加粗');
     await vi.waitFor(() => expect(a.editor!.getMarkdown()).toBe('**文本**'));
   });
 

@@ -1,8 +1,8 @@
 import { AiClient, isAbortError } from '../ai/ai-client';
 import { acceptedText, aiEditStateOf } from '../ai/ai-edit-state';
 import { failureText } from '../core/failure-text';
-import type { LayoutMode } from '../core/events';
-import { DocumentSession, isMarkdownPath, RESTORED_NOTICE } from '../documents/document-session';
+import { isMarkdownPath } from '../documents/document-file';
+import { DocumentSession, RESTORED_NOTICE } from '../documents/document-session';
 import { DraftKeeper, type DraftText, type KeptDraft } from '../documents/draft-keeper';
 import { ConfigStore } from '../settings/config-store';
 import { SettingsDialog } from '../settings/settings-dialog';
@@ -12,38 +12,31 @@ import { invoke } from '../host/invoke';
 import { exportHtml } from '../export/export-html';
 import { exportPdf } from '../export/export-pdf';
 import { copyToWechat } from '../export/wechat-copy';
-import type { Channel } from '../host/channel';
-import type { MenuItemSpec } from '../host/commands';
 import { defaultPreviewEngines } from '../preview/engine-loaders';
 import { interceptLinkClicks } from '../preview/link-clicks';
 import { desktopUploader } from '../upload/desktop-uploader';
 import type { SidebarOptions } from '../workbench/sidebar';
 import { EditorShell } from './editor-shell';
 import { featureExtensions, type FeatureOptions } from './features';
-import { buildMenu } from './app-menu';
+import { installMenu } from './app-menu';
+import { type StartupDocument, startupReads, type StartupReads } from './startup-reads';
+import {
+  DARK_QUERY,
+  frameSettings,
+  type FrameSettings,
+  resolveAppearance,
+  type WorkbenchFrame,
+} from './workbench-frame';
 
 /** What an editor shell is built from, taken fresh from the settings each time. */
-export interface BootOptions {
+export interface BootOptions extends FrameSettings {
   text: string;
-  appearance: 'light' | 'dark';
-  layout: LayoutMode;
-  theme: string;
-  statusbar: boolean;
-  sidebar: boolean;
   lineNumbers: boolean;
   shortcuts: boolean;
   previewMaxWidth: number;
   syntaxOptions: Record<string, Record<string, unknown>>;
   uploadEnabled: boolean;
   aiEnabled: boolean;
-}
-
-const DARK_QUERY = '(prefers-color-scheme: dark)';
-
-/** "light" and "dark" as they are; anything else follows the system's preference. */
-export function resolveAppearance(value: unknown): 'light' | 'dark' {
-  if (value === 'light' || value === 'dark') return value;
-  return globalThis.matchMedia?.(DARK_QUERY).matches ? 'dark' : 'light';
 }
 
 /** Shows a native message box and waits until it is closed; a failure to show it is only logged. */
@@ -57,10 +50,17 @@ export async function showMessage(
   );
 }
 
+/** What the page's first bundle hands the application: the settings it read and the frame it painted. */
+export interface EarlyParts {
+  config?: ConfigStore;
+  /** The frame the first editor shell fills; it was built from the same settings. */
+  frame?: WorkbenchFrame;
+}
+
 /** The page's start-up and the glue between the editor shell, the document session and the desktop. */
 export class DesktopApp {
   readonly root: HTMLElement;
-  readonly config = new ConfigStore();
+  readonly config: ConfigStore;
   readonly session = new DocumentSession();
   readonly settings: SettingsDialog;
   /** The host's copy of the text, which a reload after a crash takes back. */
@@ -68,52 +68,48 @@ export class DesktopApp {
   editor: EditorShell | null = null;
   /** Called with every editor shell right after it is built, before its first render. */
   onEditorCreated: ((shell: EditorShell) => void) | null = null;
+  // Until the first shell takes it.
+  private frame: WorkbenchFrame | null;
 
-  constructor(root: HTMLElement | null = document.getElementById('dreva-root')) {
+  constructor(root: HTMLElement | null = document.getElementById('dreva-root'), early: EarlyParts = {}) {
     if (!root) throw new Error('Missing #dreva-root');
     this.root = root;
+    this.config = early.config ?? new ConfigStore();
+    this.frame = early.frame ?? null;
     // A theme picked from the menu is on screen without being stored; the dialog shows it.
     const inUse = () => (this.editor ? { 'ui.theme': this.editor.theme.getTheme().id } : {});
     this.settings = new SettingsDialog(
       this.config,
       () => {
         this.createEditor(this.buildBoot());
-        this.setupMenu().catch((error: unknown) => console.warn('[dreva-desktop] menu setup failed', error));
+        void this.setupMenu();
       },
       inUse,
     );
   }
 
   /**
-   * Loads the settings, builds the menu, binds the window, opens the start-up file and the
-   * editor. The host's answers are awaited together where nothing orders them, and the title
-   * comes after the editor: its first frame does not need it. The AI key is not read here but by
-   * the first AI request and the settings dialog: a locked keyring holds the read until its
-   * unlock prompt is answered.
+   * Takes the settings and the host's other answers (READS), builds the menu unless the first
+   * bundle put one up (MENU), binds the window, opens the start-up file and the editor. The
+   * title comes after the editor: its first frame does not need it. The AI key is not read here
+   * but by the first AI request and the settings dialog: a locked keyring holds the read until
+   * its unlock prompt is answered.
    */
-  async start(): Promise<void> {
+  async start(reads: StartupReads = startupReads(this.config), menu?: Promise<void>): Promise<void> {
     const notices: string[] = [];
-    const files = this.startupFiles();
-    // Neither needs the settings: asked beside them, not after.
-    const sizeLimit = invoke('host_file_size_limit', {}).catch(() => null);
-    const draft = DraftKeeper.kept();
-    // Settings that cannot be had at all leave the defaults: the document still opens.
-    await this.config.loadEntries().catch((error: unknown) => {
-      notices.push(`读取设置失败（${failureText(error)}），本次使用默认设置。`);
-    });
-    const menu = this.setupMenu().catch((error: unknown) =>
-      console.warn('[dreva-desktop] menu setup failed', error),
-    );
+    const settingsFailed = await reads.settings;
+    if (settingsFailed) notices.push(settingsFailed);
+    menu ??= this.setupMenu();
     void this.bindWindowEvents();
     this.bindAppearanceWatcher();
     // At the document's root: the tooltip and the image overlay sit on the body, outside the app root.
     interceptLinkClicks(document);
-    const limit = await sizeLimit;
+    const limit = await reads.sizeLimit;
     this.session.fileSizeLimit = limit;
     this.drafts.fileSizeLimit = limit;
-    const kept = await draft;
+    const kept = await reads.draft;
     if (kept) await this.restoreDraft(kept);
-    else await this.openIncomingFiles(await files);
+    else await this.openStartupDocument(await reads.document);
     // The native menu is built meanwhile: the first frame does not wait for it.
     // Built with the keyboard's focus: the user starts typing at once.
     if (!this.editor) this.createEditor(this.buildBoot());
@@ -165,11 +161,7 @@ export class DesktopApp {
   buildBoot(): BootOptions {
     return {
       text: this.session.getText(),
-      appearance: resolveAppearance(this.setting('ui.appearance')),
-      layout: this.setting('ui.layout') as LayoutMode,
-      theme: String(this.setting('ui.theme')),
-      statusbar: this.setting('ui.statusbar') !== false,
-      sidebar: this.setting('ui.sidebar') !== false,
+      ...frameSettings((key) => this.setting(key)),
       lineNumbers: this.setting('ui.lineNumbers') !== false,
       shortcuts: this.setting('editor.shortcuts') !== false,
       previewMaxWidth: Number(this.setting('ui.previewMaxWidth')),
@@ -221,7 +213,10 @@ export class DesktopApp {
       this.editor = null;
     }
     void this.applyWindowTheme();
+    const frame = this.frame;
+    this.frame = null;
     const shell = new EditorShell(this.root, {
+      ...(frame ? { frame } : {}),
       layout: boot.layout,
       appearance: boot.appearance,
       themeId: boot.theme,
@@ -255,9 +250,14 @@ export class DesktopApp {
     if (text !== this.session.getText()) this.session.setText(text);
   }
 
-  /** Builds and installs the native menu. */
-  async setupMenu(): Promise<void> {
-    await buildMenu(this);
+  /** Builds and installs the native menu; a failure is only logged. */
+  setupMenu(): Promise<void> {
+    return installMenu(this);
+  }
+
+  /** Runs a command of the schema on the current editor shell. */
+  editorCommand(id: string): void {
+    this.editor?.eventBus.emit('editor:command', { command: id });
   }
 
   /** Ctrl/Cmd+S, the close request and dropped paths. */
@@ -311,21 +311,11 @@ export class DesktopApp {
     );
   }
 
-  /** The paths given on the command line; none when the host cannot tell them. */
-  async startupFiles(): Promise<string[]> {
+  private async openStartupDocument(document: StartupDocument | null): Promise<void> {
+    if (!document) return;
+    const { path, read } = document;
     try {
-      return await invoke('get_startup_files', {});
-    } catch (error) {
-      console.warn('[dreva-desktop] get_startup_files failed', error);
-      return [];
-    }
-  }
-
-  async openIncomingFiles(paths: readonly string[]): Promise<void> {
-    const path = paths.find(isMarkdownPath);
-    if (path === undefined) return;
-    try {
-      if (await this.session.openDocument(path)) this.updateEditorContent();
+      if (await this.session.openDocument(path, read)) this.updateEditorContent();
     } catch (error) {
       console.error('[dreva-desktop] open file failed', path, error);
       await showMessage(`打开文件失败: ${failureText(error)}`, '打开失败', 'error');
@@ -442,15 +432,6 @@ export class DesktopApp {
     } catch (error) {
       await showMessage(`复制失败: ${failureText(error)}`, '复制到公众号', 'error');
     }
-  }
-
-  /** The export entries of the File menu. */
-  exportItems(action: (run: () => Promise<void>) => Channel<null>): MenuItemSpec[] {
-    return [
-      { text: '导出 HTML…', action: action(() => this.handleExportHtml()) },
-      { text: '导出 PDF…', action: action(() => this.handleExportPdf()) },
-      { text: '复制到公众号', action: action(() => this.handleCopyToWechat()) },
-    ];
   }
 
   async handleSaveAs(): Promise<void> {

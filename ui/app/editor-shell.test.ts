@@ -36,7 +36,7 @@ describe('EditorShell', () => {
       'dreva-body',
       'dreva-statusbar-wrap',
     ]);
-    expect(classes(shell.bodyEl)).toEqual([
+    expect(classes(shell.frame.bodyEl)).toEqual([
       'dreva-sidebar-mask',
       'dreva-sidebar',
       'dreva-sidebar-resizer',
@@ -44,28 +44,28 @@ describe('EditorShell', () => {
       'dreva-divider',
       'dreva-preview',
     ]);
-    expect(classes(shell.previewEl)).toEqual(['dreva-render']);
+    expect(classes(shell.frame.previewEl)).toEqual(['dreva-render']);
     expect(el.classList.contains('dreva-theme-default')).toBe(true);
     await Promise.resolve();
     expect(events).toEqual(['dreva:layout', 'dreva:sidebar', 'editor:ready']);
     expect(shell.isSidebarVisible()).toBe(true);
-    expect(shell.sidebarMaskEl.classList.contains('is-active')).toBe(true);
+    expect(shell.frame.sidebarMaskEl.classList.contains('is-active')).toBe(true);
   });
 
   it('without status bar and toolbar keeps the toolbar row empty and still follows layout events', async () => {
     const shell = build(mount(), { statusbar: false, toolbar: false, sidebar: false });
-    expect(shell.statusbarEl).toBeNull();
+    expect(shell.frame.statusbarEl).toBeNull();
     expect(shell.drevaEl.querySelector('.dreva-statusbar-wrap')).toBeNull();
-    expect(shell.toolbarEl.children).toHaveLength(0);
+    expect(shell.frame.toolbarEl.children).toHaveLength(0);
     await Promise.resolve();
     expect(shell.isSidebarVisible()).toBe(false);
     shell.eventBus.emit('dreva:layout', { mode: 'preview' });
     expect(shell.getLayout()).toBe('preview');
     shell.eventBus.emit('dreva:sidebar', { show: true });
     expect(shell.isSidebarVisible()).toBe(true);
-    shell.sidebarMaskEl.click();
+    shell.frame.sidebarMaskEl.click();
     expect(shell.isSidebarVisible()).toBe(false);
-    expect(shell.sidebarResizerEl.style.display).toBe('none');
+    expect(shell.frame.sidebarResizerEl.style.display).toBe('none');
   });
 
   it('destroyed in the task that built it emits no ready event, and destroy runs once', async () => {
@@ -114,7 +114,7 @@ describe('dialogs that list the labels of the document', () => {
   ])('%s lists a label typed a moment before it opens', async (command, typed, key, id) => {
     const shell = build(mount());
     shell.setMarkdown('start\n');
-    await vi.waitFor(() => expect(shell.previewEl.textContent).toContain('start'));
+    await vi.waitFor(() => expect(shell.frame.previewEl.textContent).toContain('start'));
     const view = shell.editor.getView();
     view.dispatch({ changes: { from: view.state.doc.length, insert: typed } });
     const requests: Record<string, unknown>[] = [];

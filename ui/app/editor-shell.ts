@@ -1,10 +1,8 @@
 import { CommandBridge } from '../commands/command-bridge';
 import type { CommandContext } from '../commands/editor-command';
-import { createEl } from '../core/create-el';
-import { EventBus } from '../core/event-bus';
+import type { EventBus } from '../core/event-bus';
 import type { LayoutMode } from '../core/events';
-import { Logger } from '../core/logger';
-import { defaultStorage, type StorageLike } from '../core/storage';
+import type { Logger } from '../core/logger';
 import { pageRendererCode } from '../dialect/preview-chunk';
 import type { EditorOptions } from '../editor/editor-options';
 import { SourceEditor } from '../editor/source-editor';
@@ -13,25 +11,17 @@ import type { PreviewEngines } from '../preview/engines';
 import { PreviewPane, type PreviewOptions } from '../preview/preview-pane';
 import { OffscreenBlocks } from '../preview/offscreen-blocks';
 import { ScrollSync } from '../preview/scroll-sync';
-import { ThemeManager } from '../styles/theme-manager';
-import { builtinThemes } from '../styles/themes';
+import type { ThemeManager } from '../styles/theme-manager';
 import { DialogHost } from '../workbench/dialog-host';
-import { Divider } from '../workbench/divider';
 import { Sidebar, type SidebarOptions } from '../workbench/sidebar';
-import { SidebarResizer } from '../workbench/sidebar-resizer';
-import { Statusbar } from '../workbench/statusbar';
 import { Toolbar, type ToolbarOptions } from '../workbench/toolbar';
 import { commandTable } from './features';
+import { type FrameOptions, WorkbenchFrame } from './workbench-frame';
 
 /** What the editor shell is built with; every field may be left out. */
-export interface EditorShellOptions {
-  debug?: boolean;
-  storage?: StorageLike;
-  themeId?: string;
-  appearance?: 'light' | 'dark';
-  themes?: readonly string[];
-  layout?: LayoutMode;
-  statusbar?: boolean;
+export interface EditorShellOptions extends Omit<FrameOptions, 'sidebar' | 'sidebarMaxWidth'> {
+  /** A frame painted already, which the shell fills instead of building its own. */
+  frame?: WorkbenchFrame;
   toolbar?: false | ToolbarOptions;
   sidebar?: SidebarOptions | boolean;
   /** The preview's options; it shows this program's dialect. */
@@ -54,104 +44,53 @@ function printBanner(): void {
 
 /** The editor as one object: builds the element tree and every UI part on one bus, and tears them down. */
 export class EditorShell {
-  readonly rootEl: HTMLElement;
-  readonly statusbarEl: HTMLElement | null = null;
-  readonly statusbar: Statusbar | null = null;
-  private destroyed = false;
+  /** The painted frame the shell fills: its elements, divider, resizer and status bar. */
+  readonly frame: WorkbenchFrame;
   readonly log: Logger;
   readonly eventBus: EventBus;
-  readonly storage: StorageLike;
   readonly drevaEl: HTMLElement;
-  readonly toolbarEl: HTMLElement;
-  readonly bodyEl: HTMLElement;
-  readonly sidebarMaskEl: HTMLElement;
-  readonly sidebarEl: HTMLElement;
-  readonly sidebarResizerEl: HTMLElement;
-  readonly editorEl: HTMLElement;
-  readonly dividerEl: HTMLElement;
-  readonly previewEl: HTMLElement;
   readonly theme: ThemeManager;
+  private destroyed = false;
   readonly preview: PreviewPane;
   readonly editor: SourceEditor;
-  readonly divider: Divider;
   readonly toolbar: Toolbar | null = null;
   readonly sidebar: Sidebar;
-  readonly sidebarResizer: SidebarResizer;
   readonly scrollSync: ScrollSync;
   readonly offscreen: OffscreenBlocks;
   readonly dialogHost: DialogHost;
   readonly commandBridge: CommandBridge;
 
+  /** Builds its own frame in MOUNT, or fills the one given as `options.frame` (built in MOUNT). */
   constructor(mount: HTMLElement, options: EditorShellOptions = {}) {
-    this.rootEl = mount;
     printBanner();
-    const debug = options.debug === true;
-    this.log = new Logger(debug);
-    this.eventBus = new EventBus(debug, '[dreva]', this.log);
-    this.storage = options.storage ?? defaultStorage();
-
-    const themes = options.themes ?? builtinThemes;
-    const layout = options.layout ?? 'split';
-    const statusbarOn = options.statusbar !== false;
     const sidebarOptions =
       typeof options.sidebar === 'object' && options.sidebar !== null ? options.sidebar : {};
+    const frame =
+      options.frame ??
+      new WorkbenchFrame(mount, {
+        ...options,
+        sidebar: options.sidebar !== false,
+        sidebarMaxWidth: sidebarOptions.maxWidth,
+      });
+    this.frame = frame;
+    this.log = frame.log;
+    this.eventBus = frame.eventBus;
+    this.theme = frame.theme;
+    this.drevaEl = frame.drevaEl;
 
-    this.drevaEl = createEl('div', 'dreva');
-    this.toolbarEl = createEl('div', 'dreva-toolbar');
-    this.bodyEl = createEl('div', 'dreva-body');
-    this.sidebarMaskEl = createEl('div', 'dreva-sidebar-mask');
-    this.sidebarEl = createEl('div', 'dreva-sidebar');
-    this.sidebarResizerEl = createEl('div', 'dreva-sidebar-resizer');
-    this.editorEl = createEl('div', 'dreva-editor');
-    this.dividerEl = createEl('div', 'dreva-divider');
-    this.previewEl = createEl('div', 'dreva-preview');
-    const renderEl = createEl('div', 'dreva-render');
-    this.previewEl.append(renderEl);
-
-    this.theme = new ThemeManager(this.eventBus, this.log, mount, themes);
-
-    this.drevaEl.append(this.toolbarEl);
-    this.bodyEl.append(
-      this.sidebarMaskEl,
-      this.sidebarEl,
-      this.sidebarResizerEl,
-      this.editorEl,
-      this.dividerEl,
-      this.previewEl,
-    );
-    this.drevaEl.append(this.bodyEl);
-    this.sidebarMaskEl.addEventListener('click', () => this.eventBus.emit('dreva:sidebar', { show: false }));
-    if (statusbarOn) {
-      this.statusbarEl = createEl('div', 'dreva-statusbar-wrap');
-      this.drevaEl.append(this.statusbarEl);
-    }
-    mount.append(this.drevaEl);
-
-    this.theme.setTheme(options.themeId ?? 'default');
-    this.theme.setLightDark(options.appearance ?? 'light');
-
-    this.preview = new PreviewPane(renderEl, this.theme, this.eventBus, this.log, {
+    this.preview = new PreviewPane(frame.renderEl, this.theme, this.eventBus, this.log, {
       rendererCode: pageRendererCode,
       ...options.preview,
     });
-    this.editor = new SourceEditor(this.editorEl, this.eventBus, options.editor ?? {});
-    if (this.statusbarEl) this.statusbar = new Statusbar(this.statusbarEl, this.eventBus, debug);
-    this.divider = new Divider(this.dividerEl, this.eventBus, this.storage);
-    this.divider.setLayout(layout);
+    this.editor = new SourceEditor(frame.editorEl, this.eventBus, options.editor ?? {});
     if (options.toolbar !== false) {
-      this.toolbar = new Toolbar(this.toolbarEl, this.eventBus, options.toolbar ?? {}, themes, () =>
+      this.toolbar = new Toolbar(frame.toolbarEl, this.eventBus, options.toolbar ?? {}, frame.themes, () =>
         this.editor.focus(),
       );
     }
-    this.sidebar = new Sidebar(this.sidebarEl, this.eventBus, sidebarOptions);
-    this.sidebarResizer = new SidebarResizer(
-      this.sidebarResizerEl,
-      this.sidebarEl,
-      this.storage,
-      sidebarOptions.maxWidth,
-    );
-    this.offscreen = new OffscreenBlocks(this.previewEl, renderEl, this.eventBus);
-    this.scrollSync = new ScrollSync(this.editor, this.previewEl, this.eventBus, this.offscreen);
+    this.sidebar = new Sidebar(frame.sidebarEl, this.eventBus, sidebarOptions);
+    this.offscreen = new OffscreenBlocks(frame.previewEl, frame.renderEl, this.eventBus);
+    this.scrollSync = new ScrollSync(this.editor, frame.previewEl, this.eventBus, this.offscreen);
     this.dialogHost = new DialogHost(this.drevaEl, this.eventBus, commandTable.dialogRenderers, this.log);
     this.commandBridge = new CommandBridge(
       commandTable,
@@ -164,7 +103,8 @@ export class EditorShell {
 
     this.eventBus.on('dreva:layout', ({ mode }) => this.setLayout(mode));
     this.eventBus.on('dreva:sidebar', ({ show }) => this.setSidebarVisible(show));
-    const showSidebar = options.sidebar !== false;
+    const layout = frame.divider.getLayout();
+    const showSidebar = frame.isSidebarVisible();
     queueMicrotask(() => {
       if (this.destroyed) return;
       this.eventBus.emit('dreva:layout', { mode: layout });
@@ -193,24 +133,20 @@ export class EditorShell {
   }
 
   getLayout(): LayoutMode {
-    return this.divider.getLayout();
+    return this.frame.divider.getLayout();
   }
 
   setLayout(mode: LayoutMode): void {
-    this.divider.setLayout(mode);
+    this.frame.divider.setLayout(mode);
   }
 
   isSidebarVisible(): boolean {
-    return this.sidebarEl.style.display !== 'none';
+    return this.frame.isSidebarVisible();
   }
 
   /** Shows or hides the sidebar and its resizer; the split is applied again to the new row. */
   setSidebarVisible(show: boolean): void {
-    const display = show ? '' : 'none';
-    this.sidebarEl.style.display = display;
-    this.sidebarResizerEl.style.display = display;
-    this.sidebarMaskEl.classList.toggle('is-active', show);
-    if (this.divider.getLayout() === 'split') this.divider.setSplit(this.divider.getSplit());
+    this.frame.setSidebarVisible(show);
   }
 
   toggleSidebar(): void {
@@ -246,13 +182,10 @@ export class EditorShell {
     this.dialogHost.destroy();
     this.toolbar?.destroy();
     this.sidebar.destroy();
-    this.sidebarResizer.destroy();
-    this.divider.destroy();
     this.scrollSync.destroy();
     this.offscreen.destroy();
     this.editor.destroy();
     this.preview.destroy();
-    this.statusbar?.destroy();
-    this.drevaEl.remove();
+    this.frame.destroy();
   }
 }

@@ -77,8 +77,26 @@ export function fingerprint(path: string): Promise<FileFingerprint> {
   return invoke('fs_fingerprint', { path });
 }
 
-/** Reads a file with what to remember of it. */
-export async function readDocumentFile(path: string): Promise<{ bytes: Uint8Array; seen: SeenFile }> {
-  const bytes = await invoke('fs_read_text_file', { path });
-  return { bytes, seen: seenFile(bytes, await fingerprint(path)) };
+/** Whether a path or name ends in ".md" or ".markdown", in any letter case. */
+export function isMarkdownPath(path: string): boolean {
+  return /\.(md|markdown)$/i.test(path);
+}
+
+/** A file's bytes as read, with what to remember of it. */
+export interface DocumentFileRead {
+  bytes: Uint8Array;
+  seen: SeenFile;
+}
+
+/**
+ * Reads a file with what to remember of it. The host's fingerprint is asked beside the read: the
+ * stamp is kept only when it is of the bytes read (`seenFile`), and the bytes of a large file take
+ * the page a while to receive. A failed read is what the answer tells, as if it had been asked alone.
+ */
+export async function readDocumentFile(path: string): Promise<DocumentFileRead> {
+  const reading = invoke('fs_read_text_file', { path });
+  const now = fingerprint(path);
+  now.catch(() => {});
+  const bytes = await reading;
+  return { bytes, seen: seenFile(bytes, await now) };
 }

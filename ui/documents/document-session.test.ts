@@ -17,7 +17,8 @@ import { Text } from '@codemirror/state';
 import { afterAll, beforeEach, describe, expect, it, vi } from 'vitest';
 import { setHostTransport } from '../host/invoke';
 import { fnv1a } from '../host/file-hash';
-import { DocumentSession, fileSummary, isMarkdownPath, relativeToRoot } from './document-session';
+import { isMarkdownPath } from './document-file';
+import { DocumentSession, fileSummary, relativeToRoot } from './document-session';
 
 // A host over a real temporary folder: the file calls go to the disk with the host's own rules
 // (listings without following links, whole-file writes), the dialogs answer from a script.

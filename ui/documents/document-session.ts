@@ -7,9 +7,11 @@ import {
   encodeDocument,
   fileChange,
   fingerprint,
+  isMarkdownPath,
   readDocumentFile,
   seenFile,
   type DecodedDocument,
+  type DocumentFileRead,
   type SeenFile,
 } from './document-file';
 
@@ -57,11 +59,6 @@ export interface SessionState {
 }
 
 const MARKDOWN_FILTER = { name: 'Markdown', extensions: ['md', 'markdown'] };
-
-/** Whether a path or name ends in ".md" or ".markdown", in any letter case. */
-export function isMarkdownPath(path: string): boolean {
-  return /\.(md|markdown)$/i.test(path);
-}
 
 /** A path with "/" separators and no trailing "/". */
 export function normalizePath(path: string): string {
@@ -248,8 +245,8 @@ export class DocumentSession {
     return true;
   }
 
-  /** Reads a document, asking for one when no path is given. */
-  async openDocument(path?: string): Promise<boolean> {
+  /** Reads a document, asking for one when no path is given; READ is the given path's read when it was asked for already. */
+  async openDocument(path?: string, read?: Promise<DocumentFileRead>): Promise<boolean> {
     if (!(await this.confirmDiscard())) return false;
     const chosen =
       path ??
@@ -264,12 +261,12 @@ export class DocumentSession {
         }),
       );
     if (chosen === null) return false;
-    await this.load(chosen);
+    await this.load(chosen, read);
     return true;
   }
 
-  private async load(path: string): Promise<void> {
-    const { bytes, seen } = await readDocumentFile(path);
+  private async load(path: string, read = readDocumentFile(path)): Promise<void> {
+    const { bytes, seen } = await read;
     const { text, ...decoded } = decodeDocument(bytes);
     this.path = path;
     this.raw = text;

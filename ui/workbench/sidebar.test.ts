@@ -44,7 +44,7 @@ describe('Sidebar', () => {
     expect(s.shown('.dreva-sidebar-toc')).toBe(true);
     expect(s.shown('.dreva-sidebar-file')).toBe(false);
     expect(s.q('.dreva-sidebar-loading')).toBeNull();
-    expect(s.q('.dreva-toc-list')!.childElementCount).toBe(0);
+    expect(s.q('.dreva-sidebar-toc')!.childElementCount).toBe(0);
   });
 
   it('lists the files as plain text under the file tab, after a loading line', async () => {

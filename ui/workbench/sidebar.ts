@@ -2,7 +2,7 @@ import { createEl, createTextEl } from '../core/create-el';
 import type { EventBus } from '../core/event-bus';
 import type { TocItem } from '../core/events';
 import { showDirectionalControls } from '../core/shown-text';
-import { markOffscreen, OFFSCREEN_MIN_BLOCKS, OffscreenBlocks } from '../preview/offscreen-blocks';
+import { TocWindow } from './toc-window';
 
 /** One Markdown file of the open folder as the sidebar lists it. */
 export interface FileItem {
@@ -47,9 +47,9 @@ const afterNextFrame = (run: () => void): void => {
   requestAnimationFrame(() => requestAnimationFrame(run));
 };
 
-/** An outline entry on screen and the heading it shows. */
+/** An outline entry and the heading it shows; its element while it is in the panel. */
 interface TocEntry {
-  el: HTMLElement;
+  el: HTMLElement | null;
   text: string;
   level: number;
   id: string;
@@ -76,16 +76,13 @@ export class Sidebar {
   private readonly tabButtons: Record<SidebarTab, HTMLButtonElement>;
   private readonly filePanel: HTMLElement;
   private readonly tocPanel: HTMLElement;
-  // The outline's entries, inside the scrolling panel.
-  private readonly tocList: HTMLElement;
-  // Laid out, the entries of a long outline took more memory than the preview's blocks in view.
-  private readonly tocOffscreen: OffscreenBlocks;
   private readonly offs: (() => void)[] = [];
   private activeFileId: string | undefined;
   // The path of each listed file by its entry's position. An entry's attribute holds only the
   // position: a document's stylesheet can match attribute values, and a path is no business of it.
   private filePaths: string[] = [];
   private tocEntries: TocEntry[] = [];
+  private readonly tocWindow: TocWindow<TocEntry>;
   // The outline shown: the renderer hands the same list again after an edit that changed no
   // heading, and a long outline is not walked for that.
   private shownToc: readonly TocItem[] | null = null;
@@ -114,12 +111,14 @@ export class Sidebar {
     const panels = createEl('div', 'dreva-sidebar-panels');
     this.filePanel = createEl('div', 'dreva-sidebar-panel dreva-sidebar-file');
     this.tocPanel = createEl('div', 'dreva-sidebar-panel dreva-sidebar-toc');
-    this.tocList = createEl('div', 'dreva-toc-list');
-    this.tocPanel.append(this.tocList);
-    this.tocOffscreen = new OffscreenBlocks(this.tocPanel, this.tocList, null);
     panels.append(this.filePanel, this.tocPanel);
     this.filePanel.addEventListener('click', this.onFilePanelClick);
-    this.tocList.addEventListener('click', this.onTocClick);
+    this.tocPanel.addEventListener('click', this.onTocClick);
+    this.tocWindow = new TocWindow(
+      this.tocPanel,
+      () => this.tocEntries,
+      (entry) => this.tocElement(entry),
+    );
 
     mount.replaceChildren();
     if (options.fetchFiles) {
@@ -160,6 +159,7 @@ export class Sidebar {
     this.tabButtons.toc.classList.toggle('is-active', tab === 'toc');
     this.filePanel.style.display = tab === 'file' ? '' : 'none';
     this.tocPanel.style.display = tab === 'toc' ? '' : 'none';
+    if (tab === 'toc') this.tocWindow.update();
   }
 
   /** Loads the file list once: a loading line, then the list or "加载失败". */
@@ -214,8 +214,8 @@ export class Sidebar {
     this.shownToc = items;
     if (items.length === 0) {
       this.tocEntries = [];
-      this.tocList.replaceChildren(createTextEl('div', 'dreva-sidebar-empty', EMPTY_TOC_TEXT));
-      this.tocOffscreen.refresh();
+      this.tocPanel.replaceChildren(createTextEl('div', 'dreva-sidebar-empty', EMPTY_TOC_TEXT));
+      this.tocWindow.update();
       return;
     }
     const next: TocItem[] = [];
@@ -226,7 +226,7 @@ export class Sidebar {
       }
     };
     walk(items);
-    if (this.tocEntries.length === 0) this.tocList.replaceChildren();
+    if (this.tocEntries.length === 0) this.tocPanel.replaceChildren();
     // Every render brings a new outline, but a keystroke changes one entry at most: the entries of the
     // unchanged head and tail stay in place, so a long outline costs no restyle and no layout.
     const old = this.tocEntries;
@@ -241,34 +241,33 @@ export class Sidebar {
     ) {
       tail++;
     }
-    const middle = next.slice(head, next.length - tail).map((item) => this.tocEntry(item));
-    const before = old[old.length - tail]?.el ?? null;
+    const middle = next
+      .slice(head, next.length - tail)
+      .map((item): TocEntry => ({ el: null, text: item.text, level: item.level, id: item.id }));
     // The web view lays out one changed subtree on its own, but the whole window when two are
     // pending at the next frame: should the preview have changed again since its frame, the read
     // settles its layout first (it costs nothing when the preview is laid out).
     if (old.length > 0 && (middle.length > 0 || head + tail < old.length)) void this.tocPanel.offsetHeight;
-    for (const entry of old.slice(head, old.length - tail)) entry.el.remove();
-    const fragment = document.createDocumentFragment();
-    fragment.append(...middle.map((entry) => entry.el));
-    // Laid out even once, every entry of a long outline would keep its share of the memory: the
-    // new ones come in out of the layout, and those in view are laid out below.
-    if (next.length >= OFFSCREEN_MIN_BLOCKS) markOffscreen(middle.map((entry) => entry.el));
-    this.tocList.insertBefore(fragment, before);
+    for (const entry of old.slice(head, old.length - tail)) {
+      entry.el?.remove();
+      entry.el = null;
+    }
     this.tocEntries = [...old.slice(0, head), ...middle, ...old.slice(old.length - tail)];
     // An entry kept in place may stand for a heading whose id changed (a repeated heading's number).
     next.forEach((item, i) => (this.tocEntries[i]!.id = item.id));
-    this.tocOffscreen.refresh();
+    // The window puts the new entries' elements in the panel, those near its view of a long outline.
+    this.tocWindow.update();
   }
 
-  private tocEntry(item: TocItem): TocEntry {
-    const el = createTextEl('div', 'dreva-toc-item', showDirectionalControls(item.text));
-    // The attribute, not the element's style object: thousands of those, one per entry, held
-    // more memory than the entries themselves.
-    el.setAttribute('style', `padding-left: ${tocIndent(item.level)}px;`);
-    return { el, text: item.text, level: item.level, id: item.id };
+  private tocElement(entry: TocEntry): HTMLElement {
+    const el = createTextEl('div', 'dreva-toc-item', showDirectionalControls(entry.text));
+    // The attribute, not the element's style object: an entry's style object is one more object
+    // for each entry in the panel.
+    el.setAttribute('style', `padding-left: ${tocIndent(entry.level)}px;`);
+    return el;
   }
 
-  // One listener for all entries: a listener of each entry of a long outline cost memory too.
+  // One listener on the panel takes the clicks of all entries, which come and go as it scrolls.
   private readonly onTocClick = (event: MouseEvent): void => {
     const el = (event.target as Element | null)?.closest('.dreva-toc-item');
     const entry = el ? this.tocEntries.find((e) => e.el === el) : undefined;
@@ -291,7 +290,7 @@ export class Sidebar {
   destroy(): void {
     this.destroyed = true;
     for (const off of this.offs.splice(0)) off();
-    this.tocOffscreen.destroy();
+    this.tocWindow.destroy();
   }
 
   private markActive(): void {

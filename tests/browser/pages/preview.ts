@@ -11,7 +11,6 @@ import { defaultPreviewEngines } from '../../../ui/preview/engine-loaders';
 import { PreviewPane } from '../../../ui/preview/preview-pane';
 import { OffscreenBlocks } from '../../../ui/preview/offscreen-blocks';
 import { ScrollSync } from '../../../ui/preview/scroll-sync';
-import { Sidebar } from '../../../ui/workbench/sidebar';
 
 interface PreviewHarness {
   bus: EventBus;
@@ -26,8 +25,6 @@ interface PreviewHarness {
   setBase(href: string): void;
   setText(text: string): Promise<void>;
   setDark(dark: boolean): void;
-  /** Puts the outline's sidebar left of the editor, as the workbench does. */
-  addSidebar(): Sidebar;
 }
 
 // The editor's test page declares its own window.t; this page keeps its types to itself.
@@ -88,13 +85,6 @@ page.t = {
     dark = d;
     root.classList.toggle('dreva-dark', d);
     bus.emit('theme:ld', { mode: d ? 'dark' : 'light', isDark: d });
-  },
-  addSidebar() {
-    const el = document.createElement('div');
-    el.className = 'dreva-sidebar';
-    el.style.cssText = 'flex: 0 0 240px; height: 600px';
-    document.querySelector('.dreva-body')!.prepend(el);
-    return new Sidebar(el, bus);
   },
 };
 
