@@ -106,7 +106,7 @@ echo "== Ctrl+V with a screenshot, a copied image file and text on the X clipboa
 # WebKitGTK's paste event carries neither a screenshot nor copied files: the page asks the host,
 # which reads the clipboard, and the image goes in as a dropped one does (upload mode local).
 cp "$root/icons/32x32.png" "$work/pictures/my shot.png"
-page_async "const t = window.__DREVA_TEST_PAGE__; await t.app.openIncomingFiles([$note]);
+page_async "const t = window.__DREVA_TEST_PAGE__; await t.app.session.openDocument($note); t.app.updateEditorContent();
   const v = t.editor.view; v.dispatch({ selection: { anchor: v.state.doc.length } }); v.focus();
   return true;" >/dev/null
 window_id=$(xdotool search --sync --name 'Dreva Markdown$' | head -n1)
