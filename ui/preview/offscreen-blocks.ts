@@ -1,14 +1,19 @@
 import type { EventBus } from '../core/event-bus';
 import { addDomListener, releaseAll } from './dom-listener';
 
-/** Attribute of a top-level block of the preview kept out of the layout, far from the view. */
+/** Attribute of a block of the preview (or an item of a long list in one) kept out of the layout, far from the view. */
 export const OFFSCREEN_ATTR = 'data-dreva-offscreen';
+/**
+ * Attribute of what shows a long list's items left out of the layout, in a block of the preview:
+ * "list" marks the list, "holder" its parent, whose padding holds their height, and "first" the
+ * first item laid out after some left out, which takes its number in its style.
+ */
+export const OFFSCREEN_LIST_ATTR = 'data-dreva-offscreen-list';
 /** Class of the preview scroller while some of its blocks are out of the layout. */
 export const OFFSCREEN_CLASS = 'dreva-preview--offscreen';
-/** Custom properties of the scroller: the height of the blocks left out above and below. */
-const ABOVE = '--dreva-offscreen-above';
-const BELOW = '--dreva-offscreen-below';
-/** A preview with fewer top-level blocks keeps them all laid out. */
+/** Class of the two elements beside the content that hold the height of the blocks left out. */
+export const SPACER_CLASS = 'dreva-offscreen-spacer';
+/** A preview with fewer top-level blocks keeps them all laid out; so does a list with fewer items. */
 export const OFFSCREEN_MIN_BLOCKS = 600;
 /** Screens laid out above and below the view after it moved. */
 const KEEP_SCREENS = 3;
@@ -20,34 +25,40 @@ const GUESS_HEIGHT = 24;
 // A block's border-box height and the space between the block before it (or the content's top)
 // and its own top, as last laid out.
 interface Size {
-  gap: number;
+  gap: number | null;
   height: number;
 }
 
 const registry = new WeakMap<Element, OffscreenBlocks>();
 
+/** Where a run of children shows the height of those it leaves out: above and below its parent. */
+interface Spacers {
+  /** Some children are out of the layout from now on. */
+  start(): void;
+  /** The heights left out above and below the children laid out. */
+  place(above: number, below: number): void;
+  /** The first child laid out is FIRST, the one at SKIPPED, after the others were put out or in. */
+  first?(first: Element, skipped: number): void;
+  /** Every child is laid out again. */
+  stop(): void;
+}
+
 /**
  * Keeps the top-level blocks of a long preview that lie far from the view out of the layout:
  * laid out, a long document's blocks held most of the page's memory. They stay in the DOM (look-ups
  * by id, copies and exports read them); two spacers keep the scroll height, and positions of the
- * blocks left out come from their last measured sizes.
+ * blocks left out come from their last measured sizes. A long list in the last block (the notes,
+ * one block however many there are) keeps its far items out the same way: WebKit lays out a
+ * list's items in a time that grows with the square of their number, 40 s for 50,000 notes.
  */
 export class OffscreenBlocks {
   private readonly offs: Array<() => void> = [];
-  private readonly sizes = new WeakMap<Element, Size>();
-  private elements: Element[] = [];
-  private index = new Map<Element, number>();
-  private tops = new Float64Array(0);
-  private heights = new Float64Array(0);
-  // The space after the last block, and where the content ends.
-  private endGap = 0;
-  private endY = 0;
-  // The blocks laid out, from FROM up to TO; all of them while inactive.
-  private from = 0;
-  private to = 0;
-  private active = false;
-  private above = 0;
-  private below = 0;
+  private readonly blocks: OffscreenRun;
+  // The long list the renderer named, and its run once a render showed it.
+  private heldList: Element | null = null;
+  private list: OffscreenRun | null = null;
+  // Whether the list's run read its children since the last render.
+  private listRead = false;
   private frame: number | null = null;
   private readonly resizes: ResizeObserver | null = null;
 
@@ -58,6 +69,32 @@ export class OffscreenBlocks {
   ) {
     registry.set(scroller, this);
     registry.set(content, this);
+    // Elements of their own: a spacer in the content's style (a pseudo-element's height in a
+    // custom property) restyled every block and item on each change, 0.3 s in WebKit.
+    const [above, below] = [0, 1].map(() => {
+      const spacer = scroller.ownerDocument.createElement('div');
+      spacer.className = SPACER_CLASS;
+      spacer.setAttribute('aria-hidden', 'true');
+      return spacer;
+    });
+    this.blocks = new OffscreenRun(scroller, content, {
+      start: () => {
+        scroller.classList.add(OFFSCREEN_CLASS);
+        content.before(above);
+        content.after(below);
+      },
+      place: (top, bottom) => {
+        above.style.height = `${top}px`;
+        below.style.height = `${bottom}px`;
+      },
+      stop: () => {
+        scroller.classList.remove(OFFSCREEN_CLASS);
+        for (const spacer of [above, below]) {
+          spacer.remove();
+          spacer.style.height = '';
+        }
+      },
+    });
     this.offs.push(
       // Synchronously after the mount changed: the blocks are placed before the frame is laid out.
       bus.on('preview:rendered', () => this.sync(true)),
@@ -73,38 +110,46 @@ export class OffscreenBlocks {
     }
   }
 
-  /** Whether some blocks are out of the layout. */
+  /** Whether some blocks or list items are out of the layout. */
   get isActive(): boolean {
-    return this.active;
+    return this.blocks.isActive || (this.list?.isActive ?? false);
+  }
+
+  /**
+   * Names the long list of the preview's last block whose far items stay out of the layout from
+   * the next render on (null: none). Its items may come in marked as out of the layout.
+   */
+  holdList(list: Element | null): void {
+    this.heldList = list;
   }
 
   /**
    * The scroller's scroll top that puts ELEMENT (a block of the preview or inside one) at its top
-   * edge: its block's last measured place while the block is out of the layout, else its own.
+   * edge: its block's (or list item's) last measured place while that is out of the layout, else its own.
    */
   topOf(element: HTMLElement): number {
-    let block: Element | null = element;
-    while (block && block.parentElement !== this.content) block = block.parentElement;
-    const at = block && this.active && block.hasAttribute(OFFSCREEN_ATTR) ? this.index.get(block) : undefined;
-    return at === undefined ? element.offsetTop : this.tops[at];
+    const list = this.list;
+    return (
+      this.blocks.topOf(element) ??
+      (list && this.laidOut(list) ? list.topOf(element) : null) ??
+      element.offsetTop
+    );
   }
 
   /** Scrolls ELEMENT to the top of the view at once, the blocks around it laid out first. */
   reveal(element: HTMLElement): void {
-    this.scroller.scrollTop = this.topOf(element);
-    this.sync(false);
+    // The block of a long list is laid out first, then the list's items around the element.
+    for (let round = 0; round < 2; round++) {
+      this.scroller.scrollTop = this.topOf(element);
+      this.sync(false);
+      if (!element.closest(`[${OFFSCREEN_ATTR}]`)) break;
+    }
     element.scrollIntoView({ block: 'start' });
   }
 
   /** The offset top of the content's child AT, measured or last measured; null when there is none. */
   topAt(at: number): number | null {
-    if (!this.active) {
-      const el = this.content.children[at] as HTMLElement | undefined;
-      return el ? el.offsetTop : null;
-    }
-    const el = this.elements[at] as HTMLElement | undefined;
-    if (!el) return null;
-    return el.hasAttribute(OFFSCREEN_ATTR) ? this.tops[at] : el.offsetTop;
+    return this.blocks.topAt(at);
   }
 
   /** Puts every block back into the layout and stops. */
@@ -112,7 +157,8 @@ export class OffscreenBlocks {
     if (this.frame !== null) cancelAnimationFrame(this.frame);
     this.frame = null;
     releaseAll(this.offs);
-    this.showAll();
+    this.list?.showAll();
+    this.blocks.showAll();
     registry.delete(this.scroller);
     registry.delete(this.content);
   }
@@ -128,12 +174,176 @@ export class OffscreenBlocks {
   }
 
   // After a render (CHANGED) the children are read again; otherwise the view moved or a size
-  // changed, and the laid-out range moves only once the view comes near its edge.
+  // changed. The list's far items go out before anything is measured: a list that came in laid
+  // out whole would be laid out by the first measure.
   private sync(changed: boolean): void {
-    if (changed) this.readChildren();
+    if (changed) this.readList();
+    // Before the blocks are measured, the list's block stands with the height of all its items;
+    // and once more if the blocks' move laid the list's block out.
+    this.syncList(changed);
+    this.blocks.sync(changed, false);
+    this.syncList(false);
+  }
+
+  private syncList(changed: boolean): void {
+    const list = this.list;
+    if (!list || !this.laidOut(list)) return;
+    // The list's children are read the first time its block is laid out after a render.
+    list.sync(changed || !this.listRead, true);
+    this.listRead = true;
+  }
+
+  // The run of the held list, when the mount holds it: a new list keeps the range of items the
+  // one before had laid out.
+  private readList(): void {
+    const held = this.heldList;
+    const list = held && held.isConnected && this.content.contains(held) ? held : null;
+    const before = this.list;
+    if (before?.parent !== list) {
+      this.list = list && holds(list) ? this.listRun(list, before) : null;
+      before?.showAll();
+    }
+    this.list?.leaveOutFar();
+    this.listRead = false;
+    this.blocks.unlike = this.list && this.blockOf(this.list);
+  }
+
+  // The list's parent pads the height of the items left out; the first item laid out after
+  // some left out takes its number. Styles of the list's own elements (the parent's padding, a
+  // list's custom properties) would restyle every item with them, 80 ms in WebKit for 50,000.
+  private listRun(list: Element, before: OffscreenRun | null): OffscreenRun {
+    const holder = list.parentElement as HTMLElement;
+    const start = list.localName === 'ol' ? (list as HTMLOListElement).start : 1;
+    let top = 0;
+    let bottom = 0;
+    let numbered: HTMLElement | null = null;
+    const unnumber = () => {
+      numbered?.removeAttribute('style');
+      numbered?.removeAttribute(OFFSCREEN_LIST_ATTR);
+      numbered = null;
+    };
+    return new OffscreenRun(
+      this.scroller,
+      list,
+      {
+        start: () => {
+          const style = getComputedStyle(holder);
+          top = parseFloat(style.paddingTop);
+          bottom = parseFloat(style.paddingBottom);
+          list.setAttribute(OFFSCREEN_LIST_ATTR, 'list');
+          holder.setAttribute(OFFSCREEN_LIST_ATTR, 'holder');
+        },
+        place: (above, below) => {
+          holder.style.paddingTop = `${top + above}px`;
+          holder.style.paddingBottom = `${bottom + below}px`;
+        },
+        first: (first, skipped) => {
+          if (first === numbered) return;
+          unnumber();
+          if (skipped === 0 || first.hasAttribute('style')) return;
+          numbered = first as HTMLElement;
+          numbered.setAttribute(OFFSCREEN_LIST_ATTR, 'first');
+          numbered.style.setProperty('counter-set', `list-item ${start + skipped}`);
+        },
+        stop: () => {
+          unnumber();
+          list.removeAttribute(OFFSCREEN_LIST_ATTR);
+          holder.removeAttribute(OFFSCREEN_LIST_ATTR);
+          holder.removeAttribute('style');
+        },
+      },
+      before,
+    );
+  }
+
+  // The top-level block that holds RUN's list.
+  private blockOf(run: OffscreenRun): Element | null {
+    let block: Element | null = run.parent;
+    while (block && block.parentElement !== this.content) block = block.parentElement;
+    return block;
+  }
+
+  // Whether the block that holds RUN's list is laid out.
+  private laidOut(run: OffscreenRun): boolean {
+    const block = this.blockOf(run);
+    return block !== null && !block.hasAttribute(OFFSCREEN_ATTR);
+  }
+}
+
+// A list whose far items can be left out: its parent holds it alone, and neither has a style of
+// its own (the run writes theirs).
+function holds(list: Element): boolean {
+  const holder = list.parentElement;
+  return (
+    !!holder && holder.childElementCount === 1 && !holder.hasAttribute('style') && !list.hasAttribute('style')
+  );
+}
+
+/** The children of one element (the preview's blocks, a long list's items), far ones out of the layout. */
+class OffscreenRun {
+  private readonly sizes = new WeakMap<Element, Size>();
+  private elements: Element[] = [];
+  private index = new Map<Element, number>();
+  private tops = new Float64Array(0);
+  private heights = new Float64Array(0);
+  // The space after the last child, and where the content ends.
+  private endGap = 0;
+  private endY = 0;
+  // The children laid out, from FROM up to TO; all of them while inactive.
+  private from = 0;
+  private to = 0;
+  private active = false;
+  private above = 0;
+  private below = 0;
+  /** A child whose size tells nothing of the others' (the block of a long list): the mean leaves it out. */
+  unlike: Element | null = null;
+
+  /** BEFORE: the run of the list this one's parent replaced, whose range of children it keeps. */
+  constructor(
+    private readonly scroller: HTMLElement,
+    readonly parent: Element,
+    private readonly spacers: Spacers,
+    before: OffscreenRun | null = null,
+  ) {
+    if (before) {
+      this.from = before.from;
+      this.to = before.to;
+    }
+  }
+
+  get isActive(): boolean {
+    return this.active;
+  }
+
+  /** The last measured place of the child that holds ELEMENT while it is out of the layout; else null. */
+  topOf(element: HTMLElement): number | null {
+    let child: Element | null = element;
+    while (child && child.parentElement !== this.parent) child = child.parentElement;
+    const at = child && this.active && child.hasAttribute(OFFSCREEN_ATTR) ? this.index.get(child) : undefined;
+    return at === undefined ? null : this.tops[at];
+  }
+
+  /** The offset top of the child AT, measured or last measured; null when there is none. */
+  topAt(at: number): number | null {
+    if (!this.active) {
+      const el = this.parent.children[at] as HTMLElement | undefined;
+      return el ? el.offsetTop : null;
+    }
+    const el = this.elements[at] as HTMLElement | undefined;
+    if (!el) return null;
+    return el.hasAttribute(OFFSCREEN_ATTR) ? this.tops[at] : el.offsetTop;
+  }
+
+  /**
+   * After a render (CHANGED) the children are read again; otherwise the view moved or a size
+   * changed, and the laid-out range moves only once the view comes near its edge. KEEP: the
+   * children read again keep the range laid out before (else they count as laid out).
+   */
+  sync(changed: boolean, keep: boolean): void {
+    if (changed) this.readChildren(keep);
     const n = this.elements.length;
-    if (n < OFFSCREEN_MIN_BLOCKS || !this.content.isConnected) {
-      // Between renders nothing comes in marked: a build in parts marks the blocks it mounts.
+    if (n < OFFSCREEN_MIN_BLOCKS || !this.parent.isConnected) {
+      // Between renders nothing comes in marked: a build in parts marks the children it mounts.
       if (changed || this.active) this.showAll();
       return;
     }
@@ -153,7 +363,8 @@ export class OffscreenBlocks {
     const from = Math.max(0, this.firstBelow(top - KEEP_SCREENS * screen));
     let to = this.firstBelow(top + (1 + KEEP_SCREENS) * screen);
     while (to < n && this.tops[to] <= top + (1 + KEEP_SCREENS) * screen) to++;
-    this.show(from, Math.max(to, from + 1));
+    // Two children at least: the second tells the gap between them.
+    this.show(from, Math.min(n, Math.max(to, from + 2)));
     this.measure();
     this.placeSpacers();
     // What was at the top of the view stays there, whatever the guessed heights above it were.
@@ -161,17 +372,34 @@ export class OffscreenBlocks {
     if (Math.abs(shift) >= 1) this.scroller.scrollTop = top + shift;
   }
 
-  private readChildren(): void {
-    this.elements = Array.from(this.content.children);
+  /**
+   * Marks the children outside the range laid out before as out of the layout, before anything
+   * reads the layout: laid out, a long list that came in whole would take seconds.
+   */
+  leaveOutFar(): void {
+    const children = this.parent.children;
+    const n = children.length;
+    if (n < OFFSCREEN_MIN_BLOCKS) return;
+    const from = Math.min(this.from, n - 1);
+    const to = Math.max(from + 1, Math.min(this.to, n));
+    for (let i = 0; i < n; i++) {
+      if (i === from) i = to;
+      if (i < n && !children[i].hasAttribute(OFFSCREEN_ATTR)) children[i].setAttribute(OFFSCREEN_ATTR, '');
+    }
+  }
+
+  private readChildren(keep: boolean): void {
+    this.elements = Array.from(this.parent.children);
     this.index = new Map(this.elements.map((el, i) => [el, i]));
     this.tops = new Float64Array(this.elements.length);
     this.heights = new Float64Array(this.elements.length);
+    if (keep) return;
     // A new block comes in laid out, wherever it is: the range is what the mount holds laid out.
     this.from = 0;
     this.to = this.elements.length;
   }
 
-  // Reads the sizes of the blocks laid out, then places every block from the sizes.
+  // Reads the sizes of the children laid out, then places every child from the sizes.
   private measure(): void {
     const els = this.elements;
     const n = els.length;
@@ -188,32 +416,40 @@ export class OffscreenBlocks {
       const rect = el.getBoundingClientRect();
       const top = rect.top - base;
       const old = this.sizes.get(el);
+      // The gap of a child laid out after one left out is not known until it is laid out after one laid out.
       const gap = prevBottom === null ? (old?.gap ?? null) : top - prevBottom;
-      this.sizes.set(el, { gap: gap ?? 0, height: rect.height });
+      this.sizes.set(el, { gap, height: rect.height });
       prevBottom = top + rect.height;
       if (i === n - 1) this.endGap = this.contentBottom(base) - prevBottom;
     }
     this.place(origin);
   }
 
-  // Every block's place from the sizes; a block never laid out takes the mean size.
+  // Every child's place from the sizes; a child never laid out takes the mean size, and the mean
+  // gap between children (the first one's is from the content's top).
   private place(origin: number): void {
     const els = this.elements;
     let sumH = 0;
     let sumG = 0;
-    let known = 0;
-    for (const el of els) {
-      const size = this.sizes.get(el);
-      if (!size) continue;
+    let heights = 0;
+    let gaps = 0;
+    for (let i = 0; i < els.length; i++) {
+      const size = this.sizes.get(els[i]);
+      if (!size || els[i] === this.unlike) continue;
       sumH += size.height;
+      heights++;
+      if (i === 0 || size.gap === null) continue;
       sumG += size.gap;
-      known++;
+      gaps++;
     }
-    const guess = known > 0 ? { height: sumH / known, gap: sumG / known } : { height: GUESS_HEIGHT, gap: 0 };
+    const guess = {
+      height: heights > 0 ? sumH / heights : GUESS_HEIGHT,
+      gap: gaps > 0 ? sumG / gaps : 0,
+    };
     let y = origin;
     for (let i = 0; i < els.length; i++) {
       const size = this.sizes.get(els[i]) ?? guess;
-      y += size.gap;
+      y += size.gap ?? guess.gap;
       this.tops[i] = y;
       this.heights[i] = size.height;
       y += size.height;
@@ -221,27 +457,27 @@ export class OffscreenBlocks {
     this.endY = y + this.endGap;
   }
 
-  // The content box's top in the scroller's coordinates, before the spacer above.
+  // The parent's content box top in the scroller's coordinates, as it stands without the spacer above.
   private contentTop(base: number): number {
-    const style = getComputedStyle(this.content);
+    const style = getComputedStyle(this.parent);
+    const above = this.active ? this.above : 0;
     return (
-      this.content.getBoundingClientRect().top -
+      this.parent.getBoundingClientRect().top -
       base +
       parseFloat(style.borderTopWidth) +
-      parseFloat(style.paddingTop)
+      parseFloat(style.paddingTop) -
+      above
     );
   }
 
-  // The content box's bottom, after the last block and before the spacer below.
+  // The parent's content box bottom, after the last child, without the spacer below.
   private contentBottom(base: number): number {
-    const style = getComputedStyle(this.content);
-    const below = this.active ? this.below : 0;
+    const style = getComputedStyle(this.parent);
     return (
-      this.content.getBoundingClientRect().bottom -
+      this.parent.getBoundingClientRect().bottom -
       base -
       parseFloat(style.borderBottomWidth) -
-      parseFloat(style.paddingBottom) -
-      below
+      parseFloat(style.paddingBottom)
     );
   }
 
@@ -253,7 +489,7 @@ export class OffscreenBlocks {
     return fromOk && toOk;
   }
 
-  // The first block whose bottom is below Y.
+  // The first child whose bottom is below Y.
   private firstBelow(y: number): number {
     let lo = 0;
     let hi = this.elements.length;
@@ -265,7 +501,7 @@ export class OffscreenBlocks {
     return Math.min(lo, this.elements.length - 1);
   }
 
-  // A block's top where it is now drawn.
+  // A child's top where it is now drawn.
   private liveTop(at: number): number {
     const el = this.elements[at];
     if (!el || el.hasAttribute(OFFSCREEN_ATTR)) return this.tops[at] ?? 0;
@@ -273,7 +509,7 @@ export class OffscreenBlocks {
     return el.getBoundingClientRect().top - box.top - this.scroller.clientTop + this.scroller.scrollTop;
   }
 
-  // Lays out the blocks from FROM up to TO and leaves the others out.
+  // Lays out the children from FROM up to TO and leaves the others out.
   private show(from: number, to: number): void {
     const els = this.elements;
     for (let i = 0; i < els.length; i++) {
@@ -282,11 +518,12 @@ export class OffscreenBlocks {
     }
     this.from = from;
     this.to = to;
-    if (!this.active) this.scroller.classList.add(OFFSCREEN_CLASS);
+    if (!this.active) this.spacers.start();
     this.active = true;
+    this.spacers.first?.(els[from], from);
   }
 
-  // Sizes the spacers to the blocks left out: the first block laid out stands where its place
+  // Sizes the spacers to the children left out: the first child laid out stands where its place
   // says, and the scroll height stays.
   private placeSpacers(): void {
     if (!this.active) return;
@@ -307,23 +544,18 @@ export class OffscreenBlocks {
               (this.tops[this.to - 1] + this.heights[this.to - 1]) -
               parseFloat(getComputedStyle(last).marginBottom),
           );
-    if (Math.abs(above - this.above) >= 0.5) {
-      this.above = above;
-      this.scroller.style.setProperty(ABOVE, `${above}px`);
-    }
-    if (Math.abs(below - this.below) >= 0.5) {
-      this.below = below;
-      this.scroller.style.setProperty(BELOW, `${below}px`);
-    }
+    if (Math.abs(above - this.above) < 0.5 && Math.abs(below - this.below) < 0.5) return;
+    this.above = above;
+    this.below = below;
+    this.spacers.place(above, below);
   }
 
-  private showAll(): void {
-    // Blocks may come in marked (a long first build) while the preview is not yet active.
-    for (const el of Array.from(this.content.querySelectorAll(`:scope > [${OFFSCREEN_ATTR}]`)))
+  /** Lays out every child again and stops. */
+  showAll(): void {
+    // Children may come in marked (a long first build) while the run is not yet active.
+    for (const el of Array.from(this.parent.querySelectorAll(`:scope > [${OFFSCREEN_ATTR}]`)))
       el.removeAttribute(OFFSCREEN_ATTR);
-    this.scroller.classList.remove(OFFSCREEN_CLASS);
-    this.scroller.style.removeProperty(ABOVE);
-    this.scroller.style.removeProperty(BELOW);
+    this.spacers.stop();
     this.above = this.below = 0;
     this.active = false;
     this.from = 0;
@@ -336,22 +568,31 @@ export function offscreenBlocksOf(element: Element | null): OffscreenBlocks | nu
   return element ? (registry.get(element) ?? null) : null;
 }
 
-/** Marks blocks about to be mounted as out of the layout. */
-export function markOffscreen(elements: readonly Element[]): void {
-  for (const el of elements) el.setAttribute(OFFSCREEN_ATTR, '');
+/** Marks the elements among blocks or list items about to be mounted as out of the layout. */
+export function markOffscreen(nodes: readonly Node[]): void {
+  for (const node of nodes) if (node.nodeType === 1) (node as Element).setAttribute(OFFSCREEN_ATTR, '');
 }
 
-/** A copy of a preview's content without the marks of blocks left out of the layout. */
+const MARKS = `[${OFFSCREEN_ATTR}], [${OFFSCREEN_LIST_ATTR}]`;
+
+/** A copy of a preview's content (or of one of its blocks) without the marks of what is left out of the layout. */
 export function withoutOffscreenMarks<T extends Element>(copy: T): T {
-  for (const el of Array.from(copy.querySelectorAll(`[${OFFSCREEN_ATTR}]`)))
+  for (const el of [copy, ...Array.from(copy.querySelectorAll(MARKS))]) {
+    // The style of what shows a long list's items left out is the run's own.
+    if (el.hasAttribute(OFFSCREEN_LIST_ATTR)) el.removeAttribute('style');
     el.removeAttribute(OFFSCREEN_ATTR);
+    el.removeAttribute(OFFSCREEN_LIST_ATTR);
+  }
   return copy;
 }
 
 const MARK_TEXT = ` ${OFFSCREEN_ATTR}=""`;
 
-/** The outer HTML of a block of the preview without the mark of a block left out of the layout. */
+/** The outer HTML of a block of the preview without the marks of what is left out of the layout. */
 export function outerHtmlOf(element: Element): string {
+  // A block whose list keeps items out of the layout is read from a copy.
+  if (element.querySelector(MARKS))
+    return withoutOffscreenMarks(element.cloneNode(true) as Element).outerHTML;
   const html = element.outerHTML;
   // The mark stands in the start tag, before any content; a quoted value cannot hold `=""`.
   return element.hasAttribute(OFFSCREEN_ATTR) ? html.replace(MARK_TEXT, '') : html;

@@ -339,8 +339,11 @@ export class PreviewRenderer {
       list?.replaceChildren();
       const restElements = rest.map((p) => p.element);
       // Where the preview keeps far blocks out of the layout, the rest is never laid out while it
-      // is built: it is laid out where the view comes to it.
-      if (offscreenBlocksOf(this.mount)) markOffscreen(restElements);
+      // is built: it is laid out where the view comes to it. So are a long list's items.
+      if (offscreenBlocksOf(this.mount)) {
+        markOffscreen(restElements);
+        markOffscreen(items);
+      }
       yield* this.mountInParts(this.mount, restElements);
       if (list) yield* this.mountInParts(list, items);
       finish = () => {
@@ -381,6 +384,7 @@ export class PreviewRenderer {
     plan[at] = { ...plan[at], block: withRenderedHtml(plan[at].block, notes.stripped) };
     if (plan[at].element === last?.element) return notes.nodes;
     const list = partedRenderingOf(this.transformer, notes.node)?.listOf(plan[at].element);
+    if (offscreenBlocksOf(this.mount)) markOffscreen(notes.nodes);
     list?.replaceChildren(fragmentOf(this.mount.ownerDocument, notes.nodes));
     return null;
   }
@@ -633,6 +637,7 @@ export class PreviewRenderer {
 
   private result(partial: boolean, changedStartLines: number[]): RenderResult {
     this.refreshUncoloured();
+    this.holdLongList();
     let html: string | undefined;
     const session = this.session;
     const mount = this.mount;
@@ -646,6 +651,18 @@ export class PreviewRenderer {
       partial,
       changedStartLines,
     };
+  }
+
+  // The list of the last block rendered in parts (the notes) keeps its far items out of the
+  // layout where the preview keeps far blocks out.
+  private holdLongList(): void {
+    const offscreen = offscreenBlocksOf(this.mount);
+    if (!offscreen) return;
+    const { blocks, elements } = this.session;
+    const k = blocks.length - 1;
+    const element = k >= 0 ? elements[k] : undefined;
+    const list = element && partedRenderingOf(this.transformer, blocks[k].node)?.listOf(element);
+    offscreen.holdList(list ?? null);
   }
 
   private onThemeChange(): void {

@@ -32,7 +32,7 @@ import {
   type RegionResult,
 } from './dom-sync';
 import { mountedBlockOf, parseSingleRootHtml, stripDataHash, type MountedBlock } from './mounted-block';
-import { outerHtmlOf } from './offscreen-blocks';
+import { OFFSCREEN_ATTR, outerHtmlOf } from './offscreen-blocks';
 import { WatchedChildren } from './watched-children';
 import { sameAttributeNames, takeAttributes } from './child-update';
 
@@ -527,6 +527,8 @@ function sameItems(
 // content, when both have the same attributes in the same order (then their HTML is the same).
 // Gives the element that shows the item now.
 function replaceItem(before: Element, after: Element, synced: RegionResult): Element {
+  // An item out of the layout stays out: the new one takes the mark before they are compared.
+  if (before.hasAttribute(OFFSCREEN_ATTR)) after.setAttribute(OFFSCREEN_ATTR, '');
   if (!sameAttributeNames(before, after)) {
     before.replaceWith(after);
     synced.removed.push(before);
