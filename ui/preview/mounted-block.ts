@@ -1,4 +1,4 @@
-import { isHiddenNode, listTopBlocks, type AstNode, type TopEntry } from '../markdown';
+import { isHiddenNode, isUnicodeWhitespace, listTopBlocks, type AstNode, type TopEntry } from '../markdown';
 
 /** One visible top-level block as mounted in the preview, lines 0-based and end-exclusive. */
 export interface MountedBlock {
@@ -44,11 +44,33 @@ export function parseSingleRootHtml(doc: Document, html: string): Element | null
   return doc.adoptNode(elements[0]);
 }
 
-const DATA_HASH_ATTR = /\s+data-hash="[^"]*"/g;
+const DATA_HASH = 'data-hash="';
 
-/** The comparison form of a block's HTML: trimmed, every data-hash attribute removed. */
+/**
+ * The comparison form of a block's HTML: trimmed, every data-hash attribute removed with the white
+ * space before it (what `/\s+data-hash="[^"]*"/g` matches). Found by a search for the attribute, not
+ * by the expression: tried at every white space, it took half a second in WebKit for 50,000 notes.
+ */
 export function stripDataHash(html: string): string {
-  return html.trim().replace(DATA_HASH_ATTR, '');
+  const text = html.trim();
+  let out = '';
+  // Up to KEPT the text is copied out or dropped.
+  let kept = 0;
+  for (let at = text.indexOf(DATA_HASH); at >= 0;) {
+    let start = at;
+    while (start > kept && isUnicodeWhitespace(text[start - 1])) start--;
+    const close = text.indexOf('"', at + DATA_HASH.length);
+    // Without a closing quote here, none stands after a later one either.
+    if (close < 0) break;
+    if (start === at) {
+      at = text.indexOf(DATA_HASH, at + 1);
+      continue;
+    }
+    out += text.slice(kept, start);
+    kept = close + 1;
+    at = text.indexOf(DATA_HASH, kept);
+  }
+  return kept === 0 ? text : out + text.slice(kept);
 }
 
 /** The content-hash part of a block id, "_" included; an id without one is its own prefix. */
