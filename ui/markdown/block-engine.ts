@@ -562,6 +562,8 @@ export class BlockParseEngine {
       this.nestingDepth--;
     }
     const root = createNode(ROOT, lines.length, undefined, nodes, { store: undefined });
+    // The finalizers look at every block (the notes are numbered): a step of their own.
+    if (step !== Infinity) yield;
     return this.store.finalize(root, this.ctx);
   }
 
