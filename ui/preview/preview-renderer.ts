@@ -26,7 +26,7 @@ import {
   type SyncResult,
 } from './dom-sync';
 import { storeOf } from './engine-contract';
-import { IdleSteps } from './idle-steps';
+import { IdleSteps, pageClock } from './idle-steps';
 import type { PreviewEngines } from './engines';
 import { FootnoteTooltipListener } from './footnote-tooltip-listener';
 import { GraphHydrator } from './graph-hydrator';
@@ -50,6 +50,12 @@ const PARSE_STEP = 8;
 const MOUNT_PART_FIRST = 1024;
 /** A part that mounted and laid out in less than this (ms) doubles; one past twice it halves. */
 const MOUNT_PART_MS = 300;
+/**
+ * The slice of a render in parts where a timer stands in for idle callbacks (WebKitGTK), in ms:
+ * nothing waits on the build but its end (edits wait for it), and the timer's hop between shorter
+ * slices left 50,000 notes building half the time. A key typed meanwhile waits for one slice.
+ */
+const BUILD_TIMER_SLICE_MS = 40;
 /** The most UTF-16 units of a long text's first lines that are parsed on their own: a long line is cut. */
 const HEAD_CHARS = 64 * 1024;
 
@@ -105,7 +111,7 @@ export class PreviewRenderer {
   // After a full render, what the first keystroke would build, made in idle slices instead.
   private readonly preparing = new IdleSteps();
   // The rest of a render in parts, mounted in idle slices.
-  private readonly building = new IdleSteps();
+  private readonly building = new IdleSteps(pageClock(BUILD_TIMER_SLICE_MS));
   private finishBuilding: (() => void) | null = null;
   // Whether the rest of a render in parts is being built at once.
   private draining = false;
