@@ -15,6 +15,10 @@ export interface PartsBuilt {
   stripped: string;
   /** The children of the block's list, as the whole block's HTML reads: parts and the text between. */
   nodes: Node[];
+  /** The parts, and the HTML of each with and without data-hash attributes. */
+  items: readonly unknown[];
+  html: string[];
+  strippedItems: string[];
 }
 
 /**
@@ -52,7 +56,15 @@ export function* partsBuiltInSteps(
     yield;
   }
   if (gaps.after !== '') nodes.push(doc.createTextNode(gaps.after));
-  return { node, shell: parts.join([]), stripped: parts.join(stripped), nodes };
+  return {
+    node,
+    shell: parts.join([]),
+    stripped: parts.join(stripped),
+    nodes,
+    items,
+    html,
+    strippedItems: stripped,
+  };
 }
 
 // The list's tag and the white space a join puts before, between and after its parts.

@@ -354,7 +354,11 @@ export class PreviewRenderer {
       if (list) yield* this.mountInParts(list, items);
       finish = () => {
         const elements = plan.map((p) => p.element);
-        return this.adoptFull(lines, tree, applyPlan(this.mount, plan, elements));
+        const result = this.adoptFull(lines, tree, applyPlan(this.mount, plan, elements));
+        const parts = notes && partedRenderingOf(this.transformer, notes.node);
+        if (parts)
+          this.session.adoptNotes(parts, notes!.node, notes!.items, notes!.html, notes!.strippedItems);
+        return result;
       };
     } catch (error) {
       // The caller hears of it as of a render that threw.

@@ -174,6 +174,25 @@ export class RenderSession {
     if (more) yield* more;
   }
 
+  /**
+   * Takes the items of the footnotes section NODE, the last block, as a render in parts rendered
+   * them (ITEMS, each one's HTML and the same without data-hash attributes): the first edit then
+   * renders none of them again, nor does `prepare`.
+   */
+  adoptNotes(
+    parts: PartedRendering,
+    node: AstNode,
+    items: readonly unknown[],
+    html: string[],
+    stripped: string[],
+  ): void {
+    const k = this.blocks.length - 1;
+    const element = this.elements[k];
+    if (k < 0 || !element || this.blocks[k].node !== node) return;
+    this.dropNotesShown();
+    this.notesShown = { element, items, html, stripped, list: notesListOf(parts, element, null) };
+  }
+
   // The footnotes section's items as the first change of a note would render and compare them.
   private *prepareNotes(
     transformer: SessionTransformer,
