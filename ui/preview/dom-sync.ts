@@ -1,6 +1,6 @@
 import { escapeHtml, spliceList, type AstNode } from '../markdown';
 import {
-  fromAst,
+  blocksOfAst,
   parseSingleRootHtml,
   stripDataHash,
   withRenderedHtml,
@@ -70,7 +70,7 @@ export function* planFullSteps(
   updateChildren = false,
 ): Generator<PlannedBlock, void, void> {
   const index = new ReuseIndex(mount, previous, previousElements);
-  for (const block of fromAst(root)) {
+  for (const block of blocksOfAst(root)) {
     const planned = planRendered(mount, block, renderBlock(block.node), index, updateChildren);
     if (planned) yield planned;
   }

@@ -1,4 +1,4 @@
-import { isHiddenNode, isUnicodeWhitespace, listTopBlocks, type AstNode, type TopEntry } from '../markdown';
+import { isHiddenNode, isUnicodeWhitespace, topBlocksOf, type AstNode, type TopEntry } from '../markdown';
 
 /** One visible top-level block as mounted in the preview, lines 0-based and end-exclusive. */
 export interface MountedBlock {
@@ -12,9 +12,12 @@ export interface MountedBlock {
 
 /** The visible top-level blocks of a tree, in document order, not yet rendered. */
 export function fromAst(root: AstNode | null | undefined): MountedBlock[] {
-  return listTopBlocks(root)
-    .filter((e) => !isHiddenNode(e.node))
-    .map(mountedBlockOf);
+  return Array.from(blocksOfAst(root));
+}
+
+/** `fromAst` one block at a time: the list of a long document's blocks took a third of a second in WebKit. */
+export function* blocksOfAst(root: AstNode | null | undefined): Generator<MountedBlock, void, void> {
+  for (const entry of topBlocksOf(root)) if (!isHiddenNode(entry.node)) yield mountedBlockOf(entry);
 }
 
 /** A top-level entry as a block to mount, not yet rendered. */
