@@ -3,7 +3,9 @@
 // idle with an empty document and with the 1 MB document (bench/big-document.mjs), and for the
 // 1 MB document again with the preview taken out of the layout (what its render tree costs) and
 // with the document emptied (what stays after it). The JS heap is the size after the web
-// process's last collection, as JSC's own GC log prints it. Prints figures; never fails.
+// process's last collection, as JSC's own GC log prints it. Beside each PSS, the same without
+// the pages of libraries and other files, which other programs on the machine share. Prints
+// figures; never fails.
 // Run: node bench/memory-breakdown.mjs (BUILD_DIR as bench/host.mjs).
 import { mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
@@ -54,7 +56,11 @@ function printTree(label, root, lines) {
   const sum = (kinds) => Object.values(kinds).reduce((a, b) => a + b, 0);
   const total = rows.reduce((a, row) => a + sum(row.kinds), 0);
   const heap = heaps.length ? `${(Number(heaps.at(-1)) / 1024).toFixed(1)} MB` : 'no collection yet';
-  console.log(`  ${label}: PSS of all processes ${mb(total)}; JS heap after the last collection ${heap}`);
+  const files = rows.reduce((a, row) => a + FILE_KINDS.reduce((b, kind) => b + (row.kinds[kind] ?? 0), 0), 0);
+  console.log(
+    `  ${label}: PSS of all processes ${mb(total)} (${mb(total - files)} without libraries and files); ` +
+      `JS heap after the last collection ${heap}`,
+  );
   for (const { comm, kinds } of rows) {
     const parts = Object.entries(kinds)
       .filter(([, kib]) => kib >= 512)
@@ -62,7 +68,12 @@ function printTree(label, root, lines) {
       .map(([kind, kib]) => `${kind} ${mb(kib)}`);
     console.log(`    ${comm.padEnd(16)} ${mb(sum(kinds)).padStart(9)}   ${parts.join(', ')}`);
   }
+  return { total, own: total - files };
 }
+
+// Pages of files: other programs that map the same libraries (another WebKit process on the
+// machine) take their share of them, so their PSS moves between two runs of the same program.
+const FILE_KINDS = ['libs', 'fonts', 'other files'];
 
 const HIDE_PREVIEW = `
   document.querySelector('.dreva-render').style.display = 'none';
@@ -92,6 +103,7 @@ try {
   const big = join(work, 'big-document.md');
   writeFileSync(big, bigDocument().text);
   console.log('memory by process and kind of mapping (PSS once idle):');
+  const figures = [];
   for (const [name, path] of [
     ['empty document', empty],
     ['1 MB document', big],
@@ -105,7 +117,7 @@ try {
       async (control, run, lines) => {
         await control.ask(FIRST_RENDER_SCRIPT, 300);
         await settle(control);
-        printTree(name, run.pid, lines);
+        figures.push(printTree(name, run.pid, lines));
         if (path !== big) return {};
         await control.ask(HIDE_PREVIEW);
         await settle(control);
@@ -116,6 +128,14 @@ try {
         return {};
       },
       400,
+    );
+  }
+  const [small, full] = figures;
+  if (small && full) {
+    const plus = (kib) => `+${mb(kib)}`;
+    console.log(
+      `  1 MB document over the empty one: PSS ${plus(full.total - small.total)}, ` +
+        `without libraries and files ${plus(full.own - small.own)}`,
     );
   }
 } catch (error) {

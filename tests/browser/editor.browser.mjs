@@ -102,7 +102,7 @@ export default [
     },
   },
   {
-    name: 'paste HTML as Markdown, switch to the plain text and back; typing hides the switch',
+    name: 'paste HTML as Markdown, switch to the plain text and back; the caret follows; typing hides the switch',
     page: PAGE,
     async run({ page }) {
       await build(page, { value: 'start ' });
@@ -120,10 +120,14 @@ export default [
       await page.getByRole('button', { name: 'Markdown' }).click();
       assert.equal(await doc(page), 'start Hi **bold** [link](https://e.x/)');
       assert.ok(await switcherShown(page));
-      // The paste names no selection, so the cursor keeps its place in front of the pasted text.
+      // The caret is after the pasted text, as after a plain paste, and after the swapped one.
       await page.keyboard.type('!');
       assert.equal(await switcherShown(page), false);
-      assert.equal(await doc(page), 'start !Hi **bold** [link](https://e.x/)');
+      assert.equal(await doc(page), 'start Hi **bold** [link](https://e.x/)!');
+      await pasteHtml(page, '<i>two</i>', 'two');
+      await page.getByRole('button', { name: '保留原文' }).click();
+      await page.keyboard.type('?');
+      assert.equal(await doc(page), 'start Hi **bold** [link](https://e.x/)!two?');
     },
   },
   {
@@ -172,6 +176,26 @@ export default [
       assert.equal(await count(), '无结果');
       await page.getByRole('button', { name: '关闭' }).click();
       assert.equal(await page.locator('.dreva-search-panel').count(), 0);
+    },
+  },
+  {
+    name: 'search panel and the keyboard: Ctrl+G finds on, Escape closes it and the editor types again',
+    page: PAGE,
+    async run({ page }) {
+      await build(page, { value: 'a b a b' });
+      await page.click('.cm-content');
+      await page.keyboard.press('Control+Home');
+      await page.keyboard.press('Control+f');
+      const input = page.locator('.dreva-search-panel input[name=search]');
+      await input.waitFor();
+      await page.keyboard.type('b');
+      await page.keyboard.press('Enter');
+      await page.keyboard.press('Control+g');
+      assert.equal(await page.locator('.dreva-search-count').textContent(), '2/2');
+      await page.keyboard.press('Escape');
+      assert.equal(await page.locator('.dreva-search-panel').count(), 0);
+      await page.keyboard.type('!');
+      assert.equal(await doc(page), 'a b a !');
     },
   },
   {

@@ -459,6 +459,90 @@ export default [
     },
   },
   {
+    name: 'edits in and far from the view keep far blocks out of the layout and every block where a full layout has it',
+    page: PAGE,
+    async run({ page }) {
+      const section = (i, lines) =>
+        [`## Part ${i}`, '', ...Array.from({ length: lines }, (_, k) => `Line ${k} of part ${i}.`)].join(
+          '\n',
+        );
+      const text = Array.from({ length: 500 }, (_, i) => section(i, 1 + (i % 7))).join('\n\n');
+      await page.evaluate((t) => window.t.setText(t), text);
+      await settle(page);
+      await previewScroll(page, await page.evaluate(() => window.t.offscreen.topAt(600)));
+      await steady(page);
+      // Each edit goes through the editor and waits for its render: a paragraph in view becomes
+      // two, a section comes in far below the view and one goes far above it, a word changes in
+      // view, and a block in view goes.
+      const edits = [
+        ['Line 0 of part 300.', 'Line 0 of part 300.\n\nA new paragraph in view.'],
+        ['## Part 480', `${section('new', 5)}\n\n## Part 480`],
+        [`${section(10, 4)}\n\n`, ''],
+        ['Line 0 of part 301.', 'Line 0 of part 301, longer now.'],
+        ['\n\nA new paragraph in view.', ''],
+      ];
+      for (const [find, replace] of edits) {
+        await page.evaluate(
+          async ([f, r]) => {
+            const view = window.t.editor.getView();
+            const from = view.state.doc.toString().indexOf(f);
+            if (from < 0) throw new Error(`not found: ${f}`);
+            const before = window.t.rendered.length;
+            view.dispatch({ changes: { from, to: from + f.length, insert: r } });
+            while (window.t.rendered.length === before) await new Promise((w) => setTimeout(w, 10));
+          },
+          [find, replace],
+        );
+        await steady(page);
+        const state = await page.evaluate(() => {
+          const render = document.querySelector('.dreva-render');
+          const pv = document.querySelector('.dreva-preview');
+          const kids = Array.from(render.children);
+          const laid = kids.flatMap((el, i) => (el.hasAttribute('data-dreva-offscreen') ? [] : [i]));
+          const copy = render.cloneNode(true);
+          for (const el of copy.querySelectorAll('[data-dreva-offscreen]'))
+            el.removeAttribute('data-dreva-offscreen');
+          const box = document.createElement('div');
+          box.style.cssText = `position:absolute;visibility:hidden;width:${render.clientWidth}px`;
+          copy.style.cssText = 'box-sizing:border-box;padding:14px';
+          box.append(copy);
+          pv.parentElement.append(box);
+          const full = copy.getBoundingClientRect().height;
+          const tops = Array.from(copy.children, (el) => el.offsetTop);
+          box.remove();
+          const first = kids[laid[0]];
+          const last = kids[laid.at(-1)];
+          return {
+            blocks: kids.length,
+            laid,
+            covered:
+              first.offsetTop <= pv.scrollTop &&
+              last.offsetTop + last.offsetHeight >= pv.scrollTop + pv.clientHeight,
+            // The spacers stand beside the content, in the scroller.
+            height: pv.scrollHeight,
+            full,
+            misplaced: tops.flatMap((top, i) => {
+              const at = window.t.offscreen.topAt(i);
+              return Math.abs(at - top) <= 2 ? [] : [`block ${i} at ${at}, not ${top}`];
+            }),
+          };
+        });
+        const { laid } = state;
+        assert.ok(
+          laid.length > 0 && laid.length < state.blocks / 2,
+          `${laid.length} of ${state.blocks} laid out`,
+        );
+        assert.equal(laid.at(-1) - laid[0] + 1, laid.length, 'the blocks laid out are one run');
+        assert.ok(state.covered, 'the blocks laid out cover the view');
+        assert.ok(
+          Math.abs(state.height - state.full) <= 2,
+          `edit ${find.slice(0, 12)}: ${state.height} against ${state.full} ${state.misplaced.slice(0, 3)}`,
+        );
+        assert.deepEqual(state.misplaced.slice(0, 5), []);
+      }
+    },
+  },
+  {
     name: 'math, diagrams and charts hydrate with the real engines under the page policy',
     page: PAGE,
     run: ({ page }) => hydrationRun(page, false),

@@ -3,7 +3,7 @@
 # processes through the host's runner (a script that records its arguments, a PicGo found on
 # PATH, one that fails, one that outlives the time-out), five images of one name at once, an
 # image file dropped on the window, which only folders and Markdown files are taken from, and
-# images pasted with Ctrl+V from the X clipboard.
+# images, text and HTML pasted with Ctrl+V from the X clipboard.
 #   bash tests/e2e/upload.sh BUILD_DIR
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
@@ -145,5 +145,32 @@ doc=$(paste_until UTF8_STRING "$work/words.txt" 'pasted words')
 json_check "$doc" '/^# note\n!\[image\.png\]\([^)]*\)\n!\[my shot\.png\]\([^)]*\)\npasted words$/.test(v)' \
   "the text after a text paste"
 pass "text on the clipboard is pasted by the editor as text"
+
+# A copy in a web browser: the selection as HTML and as text at once. WebKit hands the page its
+# HTML with the spaces beside tags written as no-break spaces.
+printf '<p>A <b>bold</b> word and <a href="https://e.example/">a link</a> here</p>' >"$work/page.html"
+printf 'A bold word and a link here' >"$work/page.txt"
+kill "$clipboard_pid" 2>/dev/null || true
+wait "$clipboard_pid" 2>/dev/null || true
+cc -O2 -o "$work/clipboard-owner" "$here/clipboard-owner.c" $(pkg-config --cflags --libs gtk+-3.0) ||
+  fail "the clipboard owner did not build"
+"$work/clipboard-owner" "$work/page.html" "$work/page.txt" >"$work/clipboard-owner.log" 2>&1 &
+clipboard_pid=$!
+for _ in $(seq $((E2E_TIMEOUT * 10))); do
+  grep -q '^ready' "$work/clipboard-owner.log" && break
+  sleep 0.1
+done
+xdotool key --clearmodifiers ctrl+v
+doc=$(page_until 't.editor.getMarkdown().includes("here")' 't.editor.getMarkdown()')
+json_check "$doc" 'v.endsWith("pasted wordsA **bold** word and [a link](https://e.example/) here")' \
+  "the text after a paste copied in a browser"
+pass "HTML and text copied together are pasted as Markdown with plain spaces"
+
+# HTML alone, as some programs copy it: WebKitGTK gives the page no text for it, and its markup
+# as the URI list.
+printf '<p>Some <i>more</i></p>' >"$work/alone.html"
+doc=$(paste_until text/html "$work/alone.html" '*more*')
+json_check "$doc" 'v.endsWith(" hereSome *more*")' "the text after a paste of HTML alone"
+pass "HTML alone on the clipboard is pasted as Markdown, not as its markup"
 
 destroy_from_page "window_destroy"

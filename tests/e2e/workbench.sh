@@ -69,7 +69,8 @@ pass "the dialog's help link opens through the host's external open"
 
 echo "== a dialog and the keyboard"
 # Keys pressed through the X server: typing while the link dialog is open goes into its fields,
-# never into the document behind it, and Tab stays inside the dialog.
+# never into the document behind it, Tab stays inside the dialog, and once it has closed the keys
+# reach the document again.
 window_id=$(xdotool search --sync --name 'Dreva Markdown$' | head -n1)
 xdotool windowfocus --sync "$window_id"
 FOCUS="const t = window.__DREVA_TEST_PAGE__, a = document.activeElement;"
@@ -105,6 +106,31 @@ xdotool key --clearmodifiers Escape
 closed=$(focus_until 'document.querySelector(".dreva > .dreva-dialog-host").hidden')
 json_check "$closed" '!v.open && v.doc === "ab"' "the document after Escape"
 pass "the link dialog takes the keyboard: 'zz' went into its field, Tab wraps inside it, the text stayed 'ab' ($typed)"
+# Closed, the dialog gives the keyboard back: typing goes on where the caret was, after Escape
+# and after a link inserted with Enter alone.
+xdotool type --delay 40 'cd'
+json_check "$(focus_until 't.editor.getMarkdown() === "abcd"')" 'v.doc === "abcd"' "typing after Escape"
+xdotool key --clearmodifiers ctrl+k
+focus_until 'a.getAttribute("name") === "text"' >/dev/null
+xdotool type --delay 40 'T'
+xdotool key --clearmodifiers Tab
+xdotool type --delay 40 'https://e.example/'
+xdotool key --clearmodifiers Return
+focus_until 'document.querySelector(".dreva > .dreva-dialog-host").hidden' >/dev/null
+xdotool type --delay 40 'ef'
+after=$(focus_until 't.editor.getMarkdown().endsWith("ef")')
+# The link is written at the caret, which stays in front of it.
+json_check "$after" 'v.doc === "abcdef[T](https://e.example/)" && !v.open' "typing after the inserted link"
+pass "after the dialog closes, by Escape or by Enter, the keys go on into the document ($after)"
+xdotool key --clearmodifiers ctrl+f
+focus_until 'a.getAttribute("name") === "search"' >/dev/null
+xdotool type --delay 40 'zz'
+xdotool key --clearmodifiers Escape
+focus_until '!document.querySelector(".dreva-search-panel")' >/dev/null
+xdotool type --delay 40 'g'
+searched=$(focus_until 't.editor.getMarkdown().includes("g")')
+json_check "$searched" 'v.doc === "abcdefg[T](https://e.example/)"' "typing after the search panel"
+pass "Escape in the search panel closes it and the keys go on into the document ($searched)"
 # Back to the saved (empty) text, so that closing asks nothing.
 page_async "const t = window.__DREVA_TEST_PAGE__, v = t.editor.view;
   v.dispatch({ changes: { from: 0, to: v.state.doc.length, insert: '' } });

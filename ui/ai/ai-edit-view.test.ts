@@ -35,7 +35,7 @@ afterEach(() => {
 const mask = () => document.querySelector<HTMLElement>('.dreva-ai-mask-global');
 
 describe('AI overlay', () => {
-  it('covers the shell root, takes the focus and goes with the generating phase', () => {
+  it('covers the shell root, takes the focus, goes with the generating phase and gives the focus back', async () => {
     const shell = document.body.appendChild(document.createElement('div'));
     shell.className = 'dreva';
     const { runner } = fakeRunner();
@@ -52,6 +52,8 @@ describe('AI overlay', () => {
     el.dispatchEvent(new KeyboardEvent('keydown', { key: 'Escape', bubbles: true, cancelable: true }));
     expect(phaseOf(view)).toBe('idle');
     expect(mask()).toBeNull();
+    await Promise.resolve();
+    expect(document.activeElement).toBe(view.contentDOM);
   });
 
   it('renders streamed reasoning in the disclosure and the answer below, as Markdown', () => {

@@ -1,5 +1,6 @@
-// The overlay of a running AI edit: it covers the editor shell, takes the focus, shows the model's
-// reasoning and the partial answer as they stream in, and cancels on Escape.
+// The overlay of a running AI edit: it covers the editor shell, takes the focus (and gives it back
+// to the editor when it goes), shows the model's reasoning and the partial answer as they stream
+// in, and cancels on Escape.
 import { ViewPlugin, type EditorView, type ViewUpdate } from '@codemirror/view';
 import { createEl, createTextEl } from '../core/create-el';
 import { EventBus } from '../core/event-bus';
@@ -117,7 +118,16 @@ export class AiMaskPluginValue {
   private sync(): void {
     const generating = aiEditStateOf(this.view.state).phase === 'generating';
     if (generating && !this.mask) this.createMask();
-    else if (!generating && this.mask) this.removeMask();
+    else if (!generating && this.mask) {
+      const hadFocus = this.mask.contains(this.mask.ownerDocument.activeElement);
+      this.removeMask();
+      // The overlay took the keyboard from the editor and gives it back, so that the keys (Escape
+      // on the proposed hunks, typing) go on reaching it; after this update, not inside it.
+      if (hadFocus)
+        queueMicrotask(() => {
+          if (!this.mask && this.view.dom.isConnected) this.view.focus();
+        });
+    }
   }
 
   private createMask(): void {

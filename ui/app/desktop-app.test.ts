@@ -272,6 +272,55 @@ describe('DesktopApp window events', () => {
   });
 });
 
+describe('the keyboard after the document changes', () => {
+  const editorHasFocus = () => document.activeElement === app!.editor!.editor.getView().contentDOM;
+  // Each action starts with the focus nowhere, as after a native dialog or a click on the sidebar.
+  it.each<[string, (a: DesktopApp) => Promise<unknown>]>([
+    ['a new document', (a) => a.handleNew()],
+    [
+      'a file opened through the open dialog',
+      (a) => {
+        host.dialogAnswers.push({ kind: 'open', answer: '/d/b.md' });
+        return a.handleOpen();
+      },
+    ],
+    [
+      'a dropped folder',
+      async (a) => {
+        const first = a.editor;
+        host.emit('window-drag-drop', { paths: ['/d'], position: { x: 1, y: 1 } });
+        await vi.waitFor(() => expect(a.editor).not.toBe(first));
+      },
+    ],
+    [
+      'the settings saved',
+      async (a) => {
+        const first = a.editor;
+        a.settings.open();
+        document.querySelector<HTMLElement>('[data-action="save"]')!.click();
+        await vi.waitFor(() => expect(a.editor).not.toBe(first));
+      },
+    ],
+  ])('the editor has the keyboard after %s', async (_name, act) => {
+    host.seedFile('/d/a.md', 'a');
+    host.seedFile('/d/b.md', 'b');
+    host.startupFiles = ['/d/a.md'];
+    const a = await started();
+    expect(editorHasFocus()).toBe(true);
+    (document.activeElement as HTMLElement).blur();
+    await act(a);
+    expect(editorHasFocus()).toBe(true);
+  });
+
+  it('closing the settings dialog gives the keyboard back to the editor', async () => {
+    const a = await started();
+    a.settings.open();
+    expect(editorHasFocus()).toBe(false);
+    document.dispatchEvent(new KeyboardEvent('keydown', { key: 'Escape', bubbles: true }));
+    expect(editorHasFocus()).toBe(true);
+  });
+});
+
 describe('the settings dialog', () => {
   it('shows the theme on screen after one was picked from the menu, and takes the keyboard', async () => {
     const a = await started({ 'ui.theme': 'default' });

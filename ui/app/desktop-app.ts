@@ -1,9 +1,9 @@
 import { AiClient, isAbortError } from '../ai/ai-client';
-import { acceptedText } from '../ai/ai-edit-state';
+import { acceptedText, aiEditStateOf } from '../ai/ai-edit-state';
 import { failureText } from '../core/failure-text';
 import type { LayoutMode } from '../core/events';
 import { DocumentSession, isMarkdownPath, RESTORED_NOTICE } from '../documents/document-session';
-import { DraftKeeper, type KeptDraft } from '../documents/draft-keeper';
+import { DraftKeeper, type DraftText, type KeptDraft } from '../documents/draft-keeper';
 import { ConfigStore } from '../settings/config-store';
 import { SettingsDialog } from '../settings/settings-dialog';
 import type { EditorOptions } from '../editor/editor-options';
@@ -64,7 +64,7 @@ export class DesktopApp {
   readonly session = new DocumentSession();
   readonly settings: SettingsDialog;
   /** The host's copy of the text, which a reload after a crash takes back. */
-  readonly drafts = new DraftKeeper(this.session, () => this.textToKeep());
+  readonly drafts = new DraftKeeper(this.session, () => this.draftText());
   editor: EditorShell | null = null;
   /** Called with every editor shell right after it is built, before its first render. */
   onEditorCreated: ((shell: EditorShell) => void) | null = null;
@@ -115,9 +115,8 @@ export class DesktopApp {
     if (kept) await this.restoreDraft(kept);
     else await this.openIncomingFiles(await files);
     // The native menu is built meanwhile: the first frame does not wait for it.
+    // Built with the keyboard's focus: the user starts typing at once.
     if (!this.editor) this.createEditor(this.buildBoot());
-    // The user starts typing at once.
-    this.editor?.editor.focus();
     await menu;
     await this.session.refreshTitle();
     // The host's notices were shown by the first page already.
@@ -139,6 +138,12 @@ export class DesktopApp {
   /** The text a save writes and the host keeps: the editor's, with pending AI proposals rejected. */
   textToKeep(): string {
     return this.editor ? acceptedText(this.editor.editor.getView().state) : this.session.getText();
+  }
+
+  /** The same text for the host's draft; the editor's document is not joined into one string for it. */
+  private draftText(): string | DraftText {
+    const state = this.editor?.editor.getView().state;
+    return state && aiEditStateOf(state).phase !== 'diff' ? state.doc : this.textToKeep();
   }
 
   private setting(key: string): unknown {
@@ -239,6 +244,8 @@ export class DesktopApp {
     this.onEditorCreated?.(shell);
     const path = this.session.getPath();
     if (path) shell.setSidebarActiveFile(path);
+    // A new shell replaces the one that had the keyboard (a folder opened, the settings saved).
+    shell.editor.focus();
   }
 
   /** Hands the editor's text to the session when it differs. */
@@ -336,6 +343,8 @@ export class DesktopApp {
     const path = this.session.getPath();
     if (path) this.editor.setSidebarActiveFile(path);
     void this.drafts.flush();
+    // The user goes on typing into the document just shown (new, opened, dropped or clicked).
+    this.editor.editor.focus();
   }
 
   async handleNew(): Promise<void> {

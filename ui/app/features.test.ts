@@ -53,11 +53,11 @@ describe('command registry', () => {
 
 describe('the features in the source editor', () => {
   // A paste into the program's editor, without an uploader; the text it leaves.
-  function paste(files: File[], html: string, plain: string): string {
+  function paste(files: File[], data: Record<string, string>): string {
     const mount = document.body.appendChild(document.createElement('div'));
     const editor = new SourceEditor(mount, new EventBus(), { extensions: featureExtensions({}) });
     const event = new Event('paste', { bubbles: true, cancelable: true });
-    const getData = (type: string) => (type === 'text/html' ? html : type === 'text/plain' ? plain : '');
+    const getData = (type: string) => data[type] ?? '';
     Object.defineProperty(event, 'clipboardData', { value: { files, getData } });
     editor.view.contentDOM.dispatchEvent(event);
     const text = editor.getMarkdown();
@@ -66,14 +66,23 @@ describe('the features in the source editor', () => {
     return text;
   }
 
-  it.each([
+  const rich = { 'text/html': '<b>bold</b>', 'text/plain': 'bold' };
+  it.each<[string, File[], Record<string, string>, string]>([
     [
       'an image beside HTML goes to the uploads, the HTML is not pasted',
       [new File(['x'], 'a.png', { type: 'image/png' })],
+      rich,
       '> 提示: 尚未配置上传接口，无法粘贴图片 (a.png)\n',
     ],
-    ['HTML alone becomes Markdown', [], '**bold**'],
-  ])('%s', (_name, files, text) => {
-    expect(paste(files, '<b>bold</b>', 'bold')).toBe(text);
+    ['HTML with its text becomes Markdown', [], rich, '**bold**'],
+    // As WebKitGTK gives a clipboard that holds HTML alone: no text, the markup as the URI list.
+    [
+      'HTML without text becomes Markdown',
+      [],
+      { 'text/html': '<b>bold</b>', 'text/uri-list': '<b>bold</b>' },
+      '**bold**',
+    ],
+  ])('%s', (_name, files, data, text) => {
+    expect(paste(files, data)).toBe(text);
   });
 });

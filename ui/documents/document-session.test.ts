@@ -13,6 +13,7 @@ import {
 } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
+import { Text } from '@codemirror/state';
 import { afterAll, beforeEach, describe, expect, it, vi } from 'vitest';
 import { setHostTransport } from '../host/invoke';
 import { fnv1a } from '../host/file-hash';
@@ -161,6 +162,37 @@ describe('DocumentSession', () => {
     expect(folder.title()).toBe('notes/ — Dreva Markdown');
     await settled();
     expect(host.titles).toContain('• a.md — Dreva Markdown');
+  });
+
+  it('compares an edit that keeps the length line by line, without a joined copy of the document', async () => {
+    const session = new DocumentSession();
+    const saved = 'one\ntwo 字\n\n😀 three\n';
+    await session.openDocument(file('a.md', saved));
+    let joins = 0;
+    const doc = (text: string) => {
+      const lines = Text.of(text.split('\n'));
+      return {
+        length: lines.length,
+        toString: () => (joins++, lines.toString()),
+        [Symbol.iterator]: () => lines.iter(),
+      };
+    };
+    const cases: [string, boolean][] = [
+      [saved, false],
+      ['One\ntwo 字\n\n😀 three\n', true],
+      ['one\ntwo 字\n\n😀 threE\n', true],
+      ['one\ntwo 字 \n😀 three\n', true],
+      ['one\ntwo 字\n\n😀 three\n'.replace('字', '子'), true],
+      ['one\ntwo 字\n\n😀 three\n', false],
+    ];
+    const seen = cases.map(([text]) => {
+      session.setText(doc(text));
+      return session.isDirty();
+    });
+    expect(seen).toEqual(cases.map(([, dirty]) => dirty));
+    expect(session.title()).toBe('a.md — Dreva Markdown');
+    expect(joins).toBe(0);
+    expect(session.getText()).toBe(saved);
   });
 
   it('asks the host for the title only when its text changes, and again after a call that failed', async () => {

@@ -117,6 +117,26 @@ export interface DocumentText {
 }
 
 /**
+ * Whether TEXT reads as RAW. The editor's document is iterable in its lines and line breaks,
+ * which are compared where they stand in RAW: an edit that keeps the length costs no joined copy
+ * of the whole text. A text that cannot be read in pieces is joined (and kept so) by JOIN.
+ */
+function readsAs(text: string | DocumentText, raw: string, join: () => string): boolean {
+  if (typeof text === 'string') return text === raw;
+  if (!inPieces(text)) return join() === raw;
+  let at = 0;
+  for (const piece of text) {
+    if (!raw.startsWith(piece, at)) return false;
+    at += piece.length;
+  }
+  return at === raw.length;
+}
+
+function inPieces(text: DocumentText): text is DocumentText & Iterable<string> {
+  return typeof (text as Partial<Iterable<string>>)[Symbol.iterator] === 'function';
+}
+
+/**
  * The one document of the window and the optional workspace folder. Every operation changes its
  * fields only after its question, dialog and file operation have answered, so a failed or cancelled
  * one leaves the session as it was.
@@ -125,7 +145,7 @@ export class DocumentSession {
   private path: string | null = null;
   private folderRoot: string | null = null;
   // The editor's document is joined into one string only when it is read; a keystroke that changes
-  // the length already tells the unsaved mark.
+  // the length already tells the unsaved mark, and one that keeps it is compared line by line.
   private text: string | DocumentText = '';
   private raw = '';
   // What the file was when it was last read or written, and how its bytes decoded.
@@ -178,7 +198,7 @@ export class DocumentSession {
   }
 
   isDirty(): boolean {
-    return this.text.length !== this.raw.length || this.getText() !== this.raw;
+    return this.text.length !== this.raw.length || !readsAs(this.text, this.raw, () => this.getText());
   }
 
   /** Takes the editor's text and updates the title's unsaved mark. */

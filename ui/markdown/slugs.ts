@@ -122,15 +122,16 @@ function uniqueFromBase(base: string, used: Set<string>, next: Map<string, numbe
 export function headingsOf(top: AstNode, store: ParserStore, remembered?: SlugBaseCache): readonly AstNode[] {
   const known = remembered?.headingLists.get(top);
   if (known) return known;
-  const found: AstNode[] = [];
-  const visitedKeys = new Set<string>();
+  let found: AstNode[] | null = null;
+  // Made only for a block that holds store content: most blocks hold none.
+  let visitedKeys: Set<string> | null = null;
   const visit = (nodes: readonly AstNode[] | undefined): void => {
     if (!nodes) return;
     for (const node of nodes) {
-      if (headingNodeTypes.has(node.type)) found.push(node);
+      if (headingNodeTypes.has(node.type)) (found ??= []).push(node);
       const key = node.props?.[STORE_CONTENT_KEY];
-      if (typeof key === 'string' && !visitedKeys.has(key)) {
-        visitedKeys.add(key);
+      if (typeof key === 'string' && !visitedKeys?.has(key)) {
+        (visitedKeys ??= new Set()).add(key);
         const held = store.get(key);
         if (isBlockList(held)) visit(held);
       }
@@ -138,9 +139,13 @@ export function headingsOf(top: AstNode, store: ParserStore, remembered?: SlugBa
     }
   };
   visit([top]);
-  remembered?.headingLists.set(top, found);
-  return found;
+  // The list of every block is remembered: one shared list stands for all those without headings.
+  const list: readonly AstNode[] = found ?? NO_HEADINGS;
+  remembered?.headingLists.set(top, list);
+  return list;
 }
+
+const NO_HEADINGS: readonly AstNode[] = Object.freeze([]);
 
 /** The base without its last "-<digits>" group, or the base itself. */
 export function parentBase(base: string): string {

@@ -533,6 +533,48 @@ describe('edits made while a long document is still being mounted in parts', () 
     60_000,
   );
 
+  // The build hands its rendered notes to the session, which would otherwise render them again
+  // while idle: a note retyped afterwards changes its own item and at most the neighbours its
+  // slice parsed again.
+  it.each([
+    ['the first', 0],
+    ['a middle', NOTES >> 1],
+    ['the last', NOTES - 1],
+  ])(
+    'after a render in parts, retyping %s note leaves the other notes alone',
+    (_, k) => {
+      const runIdle = heldIdle();
+      try {
+        const { mount, r } = renderer();
+        let state = EditorState.create({ doc: withNotes(29) });
+        r.renderInParts(state.doc.toString(), (finish) => finish());
+        while (runIdle());
+        expect(r.isBuilding).toBe(false);
+        const items = [...notesList(mount)!.children];
+        const contents = items.map((item) => item.firstChild);
+        const note = `[^n${k}]: Text ${k}`;
+        const at = state.doc.toString().indexOf(note) + note.length;
+        const tr = state.update({ changes: { from: at, insert: ' retyped' } });
+        state = tr.state;
+        r.render(state.doc.toString(), lineChangesOf([tr]), changeDocs([tr]));
+        const after = [...notesList(mount)!.children];
+        expect(after.length).toBe(items.length);
+        const changed = after.flatMap((item, i) =>
+          item === items[i] && item.firstChild === contents[i] ? [] : [i],
+        );
+        expect(changed).toContain(k);
+        expect(changed.every((i) => Math.abs(i - k) <= 1)).toBe(true);
+        expect(after[k]!.textContent).toContain('retyped');
+        const fresh = renderer();
+        fresh.r.renderFull(state.doc.toString());
+        expect(normalise(mount.innerHTML)).toBe(normalise(fresh.mount.innerHTML));
+      } finally {
+        vi.unstubAllGlobals();
+      }
+    },
+    60_000,
+  );
+
   it('a render asked for directly mounts the rest first and then applies the edit', () => {
     const { mount, r } = renderer();
     let state = EditorState.create({ doc: longDoc(11) });

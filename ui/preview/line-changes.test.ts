@@ -1,6 +1,6 @@
 import { EditorState, type Transaction } from '@codemirror/state';
 import { describe, expect, it } from 'vitest';
-import { lineChangesOf } from './line-changes';
+import { addToBurst, burstLineChanges, lineChangesOf } from './line-changes';
 
 const doc = 'one\ntwo\nthree\nfour\nfive';
 const state = EditorState.create({ doc });
@@ -34,5 +34,18 @@ describe('lineChangesOf', () => {
     ]);
     expect(lineChangesOf([t2])).toEqual([]);
     expect(lineChangesOf(undefined)).toEqual([]);
+  });
+
+  it('gives a burst added to a key at a time the changes and documents of the whole burst', () => {
+    const t1 = state.update({ changes: { from: line(1).from, insert: 'a' } });
+    const t2 = t1.state.update({ selection: { anchor: 0 } });
+    const t3 = t2.state.update({ changes: { from: t2.state.doc.line(5).from, insert: 'b\n' } });
+    const t4 = t3.state.update({ changes: { from: 0, to: 2 } });
+    const keys = [t1, t2, t3, t4] as Transaction[];
+    const burst = keys.reduce((b, tr) => addToBurst(b, [tr]), addToBurst(null, []));
+    expect(burstLineChanges(burst)).toEqual(lineChangesOf(keys));
+    expect(burst?.oldDoc).toBe(state.doc);
+    expect(burst?.newDoc).toBe(t4.state.doc);
+    expect(addToBurst(null, [t2])).toBeNull();
   });
 });

@@ -1,16 +1,39 @@
 import type { ChangeSet, Text, Transaction } from '@codemirror/state';
 import { spliceList, type LineChange, type LineView } from '../markdown';
 
-/** The edited line ranges of a burst of editor transactions, composed into one change set. */
-export function lineChangesOf(transactions: readonly Transaction[] | null | undefined): LineChange[] {
-  const kept = (transactions ?? []).filter((tr) => tr.docChanged);
-  if (kept.length === 0) return [];
-  let composed: ChangeSet = kept[0].changes;
-  for (const tr of kept.slice(1)) composed = composed.compose(tr.changes);
-  const oldDoc = kept[0].startState.doc;
-  const newDoc = kept[kept.length - 1].state.doc;
+/** The document before and after a burst of transactions. */
+export interface ChangeDocs {
+  oldDoc: Text;
+  newDoc: Text;
+}
+
+/** A burst of edits as one change set and the documents at its two ends. */
+export interface EditBurst extends ChangeDocs {
+  changes: ChangeSet;
+}
+
+/**
+ * BURST (null for none yet) with the document-changing ones of TRANSACTIONS added. Only their
+ * changes are kept, not the transactions: each holds the editor's whole state before and after
+ * it, and a long burst of typing would keep every one of them until the preview renders.
+ */
+export function addToBurst(burst: EditBurst | null, transactions: readonly Transaction[]): EditBurst | null {
+  let out = burst;
+  for (const tr of transactions) {
+    if (!tr.docChanged) continue;
+    out = out
+      ? { changes: out.changes.compose(tr.changes), oldDoc: out.oldDoc, newDoc: tr.state.doc }
+      : { changes: tr.changes, oldDoc: tr.startState.doc, newDoc: tr.state.doc };
+  }
+  return out;
+}
+
+/** The edited line ranges of a burst. */
+export function burstLineChanges(burst: EditBurst | null): LineChange[] {
+  if (!burst) return [];
+  const { oldDoc, newDoc } = burst;
   const changes: LineChange[] = [];
-  composed.iterChanges((fromA, toA, fromB, toB) => {
+  burst.changes.iterChanges((fromA, toA, fromB, toB) => {
     const a0 = oldDoc.lineAt(fromA).number;
     const a1 = oldDoc.lineAt(toA).number;
     const b0 = newDoc.lineAt(fromB).number;
@@ -28,17 +51,15 @@ export function lineChangesOf(transactions: readonly Transaction[] | null | unde
   return changes;
 }
 
-/** The document before and after a burst of transactions. */
-export interface ChangeDocs {
-  oldDoc: Text;
-  newDoc: Text;
+/** The edited line ranges of a burst of editor transactions, composed into one change set. */
+export function lineChangesOf(transactions: readonly Transaction[] | null | undefined): LineChange[] {
+  return burstLineChanges(addToBurst(null, transactions ?? []));
 }
 
 /** The old and new document of the document-changing transactions, or null when none changed it. */
 export function changeDocs(transactions: readonly Transaction[] | null | undefined): ChangeDocs | null {
-  const kept = (transactions ?? []).filter((tr) => tr.docChanged);
-  if (kept.length === 0) return null;
-  return { oldDoc: kept[0].startState.doc, newDoc: kept[kept.length - 1].state.doc };
+  const burst = addToBurst(null, transactions ?? []);
+  return burst && { oldDoc: burst.oldDoc, newDoc: burst.newDoc };
 }
 
 // The editor counts a last, empty line after a final line break; the line list does not.

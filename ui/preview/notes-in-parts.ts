@@ -13,12 +13,12 @@ export interface PartsBuilt {
   shell: string;
   /** The whole block's HTML without data-hash attributes, as a full render records it. */
   stripped: string;
-  /** The children of the block's list, as the whole block's HTML reads: parts and the text between. */
-  nodes: Node[];
   /** The parts, and the HTML of each with and without data-hash attributes. */
   items: readonly unknown[];
-  html: string[];
-  strippedItems: string[];
+  partHtml: string[];
+  partStripped: string[];
+  /** The children of the block's list, as the whole block's HTML reads: parts and the text between. */
+  nodes: Node[];
 }
 
 /**
@@ -63,10 +63,10 @@ export function* partsBuiltInSteps(
     node,
     shell: parts.join([]),
     stripped: parts.join(strippedChunks),
-    nodes,
     items,
-    html,
-    strippedItems: stripped,
+    partHtml: html,
+    partStripped: stripped,
+    nodes,
   };
 }
 

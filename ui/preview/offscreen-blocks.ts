@@ -23,10 +23,26 @@ const EDGE_SCREENS = 1;
 const GUESS_HEIGHT = 24;
 
 // A block's border-box height and the space between the block before it (or the content's top)
-// and its own top, as last laid out.
+// and its own top, as last laid out; null while it is not known (laid out only after one left out,
+// in a run that takes no margins for a gap).
 interface Size {
   gap: number | null;
   height: number;
+}
+
+// Positions FROM up to TO of a run's children.
+interface Run {
+  from: number;
+  to: number;
+}
+
+// The space above a child never laid out after the one before it, which is out of the layout:
+// the two margins between them, collapsed as the layout would.
+function marginGap(el: Element): number {
+  const prev = el.previousElementSibling;
+  const top = parseFloat(getComputedStyle(el).marginTop) || 0;
+  const bottom = prev ? parseFloat(getComputedStyle(prev).marginBottom) || 0 : 0;
+  return Math.max(0, top, bottom) + Math.min(0, top, bottom);
 }
 
 const registry = new WeakMap<Element, OffscreenBlocks>();
@@ -57,8 +73,6 @@ export class OffscreenBlocks {
   // The long list the renderer named, and its run once a render showed it.
   private heldList: Element | null = null;
   private list: OffscreenRun | null = null;
-  // Whether the list's run read its children since the last render.
-  private listRead = false;
   private frame: number | null = null;
   private readonly resizes: ResizeObserver | null = null;
 
@@ -77,24 +91,29 @@ export class OffscreenBlocks {
       spacer.setAttribute('aria-hidden', 'true');
       return spacer;
     });
-    this.blocks = new OffscreenRun(scroller, content, {
-      start: () => {
-        scroller.classList.add(OFFSCREEN_CLASS);
-        content.before(above);
-        content.after(below);
+    this.blocks = new OffscreenRun(
+      scroller,
+      content,
+      {
+        start: () => {
+          scroller.classList.add(OFFSCREEN_CLASS);
+          content.before(above);
+          content.after(below);
+        },
+        place: (top, bottom) => {
+          above.style.height = `${top}px`;
+          below.style.height = `${bottom}px`;
+        },
+        stop: () => {
+          scroller.classList.remove(OFFSCREEN_CLASS);
+          for (const spacer of [above, below]) {
+            spacer.remove();
+            spacer.style.height = '';
+          }
+        },
       },
-      place: (top, bottom) => {
-        above.style.height = `${top}px`;
-        below.style.height = `${bottom}px`;
-      },
-      stop: () => {
-        scroller.classList.remove(OFFSCREEN_CLASS);
-        for (const spacer of [above, below]) {
-          spacer.remove();
-          spacer.style.height = '';
-        }
-      },
-    });
+      true,
+    );
     this.offs.push(
       // Synchronously after the mount changed: the blocks are placed before the frame is laid out.
       bus.on('preview:rendered', () => this.sync(true)),
@@ -177,20 +196,21 @@ export class OffscreenBlocks {
   // changed. The list's far items go out before anything is measured: a list that came in laid
   // out whole would be laid out by the first measure.
   private sync(changed: boolean): void {
-    if (changed) this.readList();
+    if (changed) {
+      this.blocks.read(false);
+      this.readList();
+    }
     // Before the blocks are measured, the list's block stands with the height of all its items;
     // and once more if the blocks' move laid the list's block out.
-    this.syncList(changed);
-    this.blocks.sync(changed, false);
-    this.syncList(false);
+    this.syncList();
+    this.blocks.sync();
+    this.syncList();
   }
 
-  private syncList(changed: boolean): void {
+  // The list's children that came in are measured the first time its block is laid out.
+  private syncList(): void {
     const list = this.list;
-    if (!list || !this.laidOut(list)) return;
-    // The list's children are read the first time its block is laid out after a render.
-    list.sync(changed || !this.listRead, true);
-    this.listRead = true;
+    if (list && this.laidOut(list)) list.sync();
   }
 
   // The run of the held list, when the mount holds it: a new list keeps the range of items the
@@ -203,8 +223,7 @@ export class OffscreenBlocks {
       this.list = list && holds(list) ? this.listRun(list, before) : null;
       before?.showAll();
     }
-    this.list?.leaveOutFar();
-    this.listRead = false;
+    this.list?.read(true);
     this.blocks.unlike = this.list && this.blockOf(this.list);
   }
 
@@ -252,6 +271,9 @@ export class OffscreenBlocks {
           holder.removeAttribute('style');
         },
       },
+      // A note's margins collapse with those of its paragraphs, which the margins between two items
+      // leave out; the notes are alike, and the mean gap is theirs.
+      false,
       before,
     );
   }
@@ -281,11 +303,18 @@ function holds(list: Element): boolean {
 
 /** The children of one element (the preview's blocks, a long list's items), far ones out of the layout. */
 class OffscreenRun {
+  // The last measured size of every child, also of one a render took out and put back.
   private readonly sizes = new WeakMap<Element, Size>();
   private elements: Element[] = [];
-  private index = new Map<Element, number>();
+  // The same sizes by position: placing every child reads these, not the map, after each render.
+  // `known` is 0 for a child never laid out, 1 for one whose gap is not known, 2 with its gap.
+  private gaps = new Float64Array(0);
+  private sizeHeights = new Float64Array(0);
+  private known = new Uint8Array(0);
   private tops = new Float64Array(0);
   private heights = new Float64Array(0);
+  // The children that came in since the last sync, which it measures.
+  private fresh: Run | null = null;
   // The space after the last child, and where the content ends.
   private endGap = 0;
   private endY = 0;
@@ -298,11 +327,16 @@ class OffscreenRun {
   /** A child whose size tells nothing of the others' (the block of a long list): the mean leaves it out. */
   unlike: Element | null = null;
 
-  /** BEFORE: the run of the list this one's parent replaced, whose range of children it keeps. */
+  /**
+   * BEFORE: the run of the list this one's parent replaced, whose range of children it keeps.
+   * MARGINS: a child laid out after one left out takes the margins between them as its gap; else
+   * it takes the mean gap until it is laid out after one laid out.
+   */
   constructor(
     private readonly scroller: HTMLElement,
     readonly parent: Element,
     private readonly spacers: Spacers,
+    private readonly margins: boolean,
     before: OffscreenRun | null = null,
   ) {
     if (before) {
@@ -319,8 +353,8 @@ class OffscreenRun {
   topOf(element: HTMLElement): number | null {
     let child: Element | null = element;
     while (child && child.parentElement !== this.parent) child = child.parentElement;
-    const at = child && this.active && child.hasAttribute(OFFSCREEN_ATTR) ? this.index.get(child) : undefined;
-    return at === undefined ? null : this.tops[at];
+    const at = child && this.active && child.hasAttribute(OFFSCREEN_ATTR) ? this.indexOf(child) : -1;
+    return at < 0 ? null : this.tops[at];
   }
 
   /** The offset top of the child AT, measured or last measured; null when there is none. */
@@ -335,26 +369,98 @@ class OffscreenRun {
   }
 
   /**
-   * After a render (CHANGED) the children are read again; otherwise the view moved or a size
-   * changed, and the laid-out range moves only once the view comes near its edge. KEEP: the
-   * children read again keep the range laid out before (else they count as laid out).
+   * Takes the children after a render, reading nothing of the layout: a render replaces one run
+   * of children between unchanged ones, so only the ends are compared and the run read, not a
+   * list and a map of every child built again. A child that came in is laid out, wherever it is,
+   * until the next sync measures it; with FAR, one outside the range laid out is left out at once
+   * (laid out, a long list that came in whole would take seconds).
    */
-  sync(changed: boolean, keep: boolean): void {
-    if (changed) this.readChildren(keep);
+  read(far: boolean): void {
+    const old = this.elements;
+    let head = 0;
+    let first = this.parent.firstElementChild;
+    while (first && head < old.length && first === old[head]) {
+      head++;
+      first = first.nextElementSibling;
+    }
+    // Old children from the end; none of them can be one of those kept at the start.
+    let tail = 0;
+    let last = this.parent.lastElementChild;
+    while (last && tail < old.length - head && last === old[old.length - 1 - tail]) {
+      tail++;
+      last = last.previousElementSibling;
+    }
+    const tailStart = last ? last.nextElementSibling : this.parent.firstElementChild;
+    const run: Element[] = [];
+    for (let el = first; el && el !== tailStart; el = el.nextElementSibling) run.push(el);
+    const oldEnd = old.length - tail;
+    const n = head + run.length + tail;
+    const delta = n - old.length;
+    this.elements = old.slice(0, head).concat(run, old.slice(oldEnd));
+    if (delta !== 0) {
+      // The kept children's sizes move with them; an edit within a child keeps the arrays.
+      const moved = <T extends Float64Array | Uint8Array>(source: T, fresh: T): T => {
+        fresh.set(source.subarray(0, head));
+        fresh.set(source.subarray(oldEnd), head + run.length);
+        return fresh;
+      };
+      this.gaps = moved(this.gaps, new Float64Array(n));
+      this.sizeHeights = moved(this.sizeHeights, new Float64Array(n));
+      this.known = moved(this.known, new Uint8Array(n));
+      this.tops = new Float64Array(n);
+      this.heights = new Float64Array(n);
+    }
+    run.forEach((el, i) => this.keep(head + i, this.sizes.get(el)));
+    // The laid-out range and the children that came in before and are not yet measured, as they
+    // now stand; a part of them the render replaced is the run's. A run read for the first time
+    // keeps the range it was given.
+    const map = (at: number, inRun: number) =>
+      old.length === 0 ? Math.min(at, n) : at <= head ? at : at >= oldEnd ? at + delta : inRun;
+    const from = map(this.from, head);
+    this.to = Math.max(from, map(this.to, head + run.length));
+    this.from = from;
+    const before = this.fresh;
+    this.fresh = before
+      ? {
+          from: Math.min(head, map(before.from, head)),
+          to: Math.max(head + run.length, map(before.to, head + run.length)),
+        }
+      : { from: head, to: head + run.length };
+    if (far && n >= OFFSCREEN_MIN_BLOCKS) this.leaveOutFar(head, head + run.length);
+  }
+
+  // Leaves those of the children from START up to END outside the range laid out out of the
+  // layout; one child at least stays in the range, to be measured.
+  private leaveOutFar(start: number, end: number): void {
+    const n = this.elements.length;
+    this.from = Math.min(this.from, n - 1);
+    this.to = Math.max(this.from + 1, Math.min(this.to, n));
+    const out = (i: number) => {
+      if (!this.elements[i].hasAttribute(OFFSCREEN_ATTR)) this.elements[i].setAttribute(OFFSCREEN_ATTR, '');
+    };
+    for (let i = start; i < Math.min(end, this.from); i++) out(i);
+    for (let i = Math.max(start, this.to); i < end; i++) out(i);
+  }
+
+  /**
+   * Measures the children that came in and those laid out, and places them. The laid-out range
+   * moves only once the view comes near its edge, after a render too: a render in view lays out
+   * no more than the children it brought.
+   */
+  sync(): void {
+    const fresh = this.fresh;
+    this.fresh = null;
     const n = this.elements.length;
     if (n < OFFSCREEN_MIN_BLOCKS || !this.parent.isConnected) {
       // Between renders nothing comes in marked: a build in parts marks the children it mounts.
-      if (changed || this.active) this.showAll();
+      if (fresh || this.active) this.showAll();
       return;
     }
-    this.measure();
+    this.measure(this.from, this.to, fresh);
     const top = this.scroller.scrollTop;
     const screen = Math.max(1, this.scroller.clientHeight);
-    if (
-      !changed &&
-      this.active &&
-      this.covers(top - EDGE_SCREENS * screen, top + (1 + EDGE_SCREENS) * screen)
-    ) {
+    if (this.active && this.covers(top - EDGE_SCREENS * screen, top + (1 + EDGE_SCREENS) * screen)) {
+      if (fresh) this.show(this.from, this.to, fresh);
       this.placeSpacers();
       return;
     }
@@ -364,50 +470,36 @@ class OffscreenRun {
     let to = this.firstBelow(top + (1 + KEEP_SCREENS) * screen);
     while (to < n && this.tops[to] <= top + (1 + KEEP_SCREENS) * screen) to++;
     // Two children at least: the second tells the gap between them.
-    this.show(from, Math.min(n, Math.max(to, from + 2)));
-    this.measure();
+    this.show(from, Math.min(n, Math.max(to, from + 2)), fresh);
+    this.measure(this.from, this.to, null);
     this.placeSpacers();
     // What was at the top of the view stays there, whatever the guessed heights above it were.
     const shift = this.liveTop(anchor) - anchorBefore;
     if (Math.abs(shift) >= 1) this.scroller.scrollTop = top + shift;
   }
 
-  /**
-   * Marks the children outside the range laid out before as out of the layout, before anything
-   * reads the layout: laid out, a long list that came in whole would take seconds.
-   */
-  leaveOutFar(): void {
-    const children = this.parent.children;
-    const n = children.length;
-    if (n < OFFSCREEN_MIN_BLOCKS) return;
-    const from = Math.min(this.from, n - 1);
-    const to = Math.max(from + 1, Math.min(this.to, n));
-    for (let i = 0; i < n; i++) {
-      if (i === from) i = to;
-      if (i < n && !children[i].hasAttribute(OFFSCREEN_ATTR)) children[i].setAttribute(OFFSCREEN_ATTR, '');
-    }
-  }
-
-  private readChildren(keep: boolean): void {
-    this.elements = Array.from(this.parent.children);
-    this.index = new Map(this.elements.map((el, i) => [el, i]));
-    this.tops = new Float64Array(this.elements.length);
-    this.heights = new Float64Array(this.elements.length);
-    if (keep) return;
-    // A new block comes in laid out, wherever it is: the range is what the mount holds laid out.
-    this.from = 0;
-    this.to = this.elements.length;
-  }
-
-  // Reads the sizes of the children laid out, then places every child from the sizes.
-  private measure(): void {
-    const els = this.elements;
-    const n = els.length;
+  // Reads the sizes of the children laid out between FROM and TO and in the run that came in
+  // (FRESH), then places every child from the sizes. Outside those nothing is laid out.
+  private measure(from: number, to: number, fresh: Run | null): void {
     const box = this.scroller.getBoundingClientRect();
     const base = box.top + this.scroller.clientTop - this.scroller.scrollTop;
     const origin = this.contentTop(base);
-    let prevBottom: number | null = this.active && this.above > 0 ? null : origin;
-    for (let i = 0; i < n; i++) {
+    const ranges: Run[] = [{ from, to }];
+    if (fresh && fresh.from < fresh.to) {
+      if (fresh.from <= to && fresh.to >= from)
+        ranges[0] = { from: Math.min(from, fresh.from), to: Math.max(to, fresh.to) };
+      else ranges.splice(fresh.from < from ? 0 : 1, 0, fresh);
+    }
+    for (const range of ranges) this.measureRange(range, base, origin);
+    this.place(origin);
+  }
+
+  private measureRange({ from, to }: Run, base: number, origin: number): void {
+    const els = this.elements;
+    const n = els.length;
+    // The child before the range is out of the layout: its bottom is not where it would be.
+    let prevBottom: number | null = from === 0 && !(this.active && this.above > 0) ? origin : null;
+    for (let i = from; i < to; i++) {
       const el = els[i];
       if (el.hasAttribute(OFFSCREEN_ATTR)) {
         prevBottom = null;
@@ -415,44 +507,50 @@ class OffscreenRun {
       }
       const rect = el.getBoundingClientRect();
       const top = rect.top - base;
-      const old = this.sizes.get(el);
-      // The gap of a child laid out after one left out is not known until it is laid out after one laid out.
-      const gap = prevBottom === null ? (old?.gap ?? null) : top - prevBottom;
-      this.sizes.set(el, { gap, height: rect.height });
+      // A child laid out after one left out keeps the gap it was last laid out with.
+      const last = prevBottom === null ? (this.sizes.get(el)?.gap ?? null) : top - prevBottom;
+      const gap = last === null && this.margins ? marginGap(el) : last;
+      const size = { gap, height: rect.height };
+      this.sizes.set(el, size);
+      this.keep(i, size);
       prevBottom = top + rect.height;
       if (i === n - 1) this.endGap = this.contentBottom(base) - prevBottom;
     }
-    this.place(origin);
+  }
+
+  // The size of the child AT by position.
+  private keep(at: number, size: Size | undefined): void {
+    this.gaps[at] = size?.gap ?? 0;
+    this.sizeHeights[at] = size?.height ?? 0;
+    this.known[at] = !size ? 0 : size.gap === null ? 1 : 2;
   }
 
   // Every child's place from the sizes; a child never laid out takes the mean size, and the mean
   // gap between children (the first one's is from the content's top).
   private place(origin: number): void {
-    const els = this.elements;
+    const n = this.elements.length;
+    const { gaps, sizeHeights, known } = this;
+    const unlike = this.unlike ? this.indexOf(this.unlike) : -1;
     let sumH = 0;
     let sumG = 0;
     let heights = 0;
-    let gaps = 0;
-    for (let i = 0; i < els.length; i++) {
-      const size = this.sizes.get(els[i]);
-      if (!size || els[i] === this.unlike) continue;
-      sumH += size.height;
+    let gapCount = 0;
+    for (let i = 0; i < n; i++) {
+      if (!known[i] || i === unlike) continue;
+      sumH += sizeHeights[i];
       heights++;
-      if (i === 0 || size.gap === null) continue;
-      sumG += size.gap;
-      gaps++;
+      if (i === 0 || known[i] < 2) continue;
+      sumG += gaps[i];
+      gapCount++;
     }
-    const guess = {
-      height: heights > 0 ? sumH / heights : GUESS_HEIGHT,
-      gap: gaps > 0 ? sumG / gaps : 0,
-    };
+    const guessHeight = heights > 0 ? sumH / heights : GUESS_HEIGHT;
+    const guessGap = gapCount > 0 ? sumG / gapCount : 0;
     let y = origin;
-    for (let i = 0; i < els.length; i++) {
-      const size = this.sizes.get(els[i]) ?? guess;
-      y += size.gap ?? guess.gap;
+    for (let i = 0; i < n; i++) {
+      y += known[i] === 2 ? gaps[i] : guessGap;
       this.tops[i] = y;
-      this.heights[i] = size.height;
-      y += size.height;
+      this.heights[i] = known[i] ? sizeHeights[i] : guessHeight;
+      y += this.heights[i];
     }
     this.endY = y + this.endGap;
   }
@@ -501,6 +599,20 @@ class OffscreenRun {
     return Math.min(lo, this.elements.length - 1);
   }
 
+  // The position of a child of the parent: the children are in document order. -1 for none.
+  private indexOf(child: Element): number {
+    let lo = 0;
+    let hi = this.elements.length - 1;
+    while (lo <= hi) {
+      const mid = (lo + hi) >> 1;
+      const el = this.elements[mid];
+      if (el === child) return mid;
+      if (el.compareDocumentPosition(child) & Node.DOCUMENT_POSITION_FOLLOWING) lo = mid + 1;
+      else hi = mid - 1;
+    }
+    return -1;
+  }
+
   // A child's top where it is now drawn.
   private liveTop(at: number): number {
     const el = this.elements[at];
@@ -509,13 +621,19 @@ class OffscreenRun {
     return el.getBoundingClientRect().top - box.top - this.scroller.clientTop + this.scroller.scrollTop;
   }
 
-  // Lays out the children from FROM up to TO and leaves the others out.
-  private show(from: number, to: number): void {
+  // Lays out the children from FROM up to TO and leaves the others out. Only the children laid
+  // out until now, those that came in (FRESH) and those of the new range can change.
+  private show(from: number, to: number, fresh: Run | null): void {
     const els = this.elements;
-    for (let i = 0; i < els.length; i++) {
-      const out = i < from || i >= to;
-      if (out !== els[i].hasAttribute(OFFSCREEN_ATTR)) els[i].toggleAttribute(OFFSCREEN_ATTR, out);
-    }
+    const mark = (start: number, end: number) => {
+      for (let i = start; i < end; i++) {
+        const out = i < from || i >= to;
+        if (out !== els[i].hasAttribute(OFFSCREEN_ATTR)) els[i].toggleAttribute(OFFSCREEN_ATTR, out);
+      }
+    };
+    mark(this.from, this.to);
+    if (fresh) mark(fresh.from, fresh.to);
+    mark(from, to);
     this.from = from;
     this.to = to;
     if (!this.active) this.spacers.start();

@@ -105,27 +105,71 @@ describe('PreviewPane', () => {
     expect(events[1].blocks.length).toBe(mount.children.length);
   });
 
-  it('waits longer before rendering an edit in a very long line, and not for edits elsewhere', () => {
-    const { events, editor, mount } = setup();
+  describe('an edit in a very long line', () => {
     const long = 'word '.repeat(LONG_LINE_CHARS / 4);
-    editor.mountedWith(`short\n\n${long}\n\nend`);
-    // Each row: where the edit goes, and how long the preview stays as it was.
-    const rows: [string, (text: string) => number, number][] = [
-      ['in the long line', (text) => text.indexOf('word') + 2, LONG_LINE_DEBOUNCE_MS],
-      ['in a short line', () => 2, RENDER_DEBOUNCE_MS],
-      ['at the end of the long line', (text) => text.indexOf('\n\nend'), LONG_LINE_DEBOUNCE_MS],
+    const inLong = (text: string) => text.indexOf('word') + 2;
+    const inShort = () => 2;
+    const FRAME_SLACK_MS = 40;
+    // Each row: how long the frame after the last render took (null: the edit comes before that
+    // frame), where the next edit goes, and how long the preview then stays as it was.
+    const rows: [string, number | null, (text: string) => number, number][] = [
+      ['follows a cheap render at the usual pace', 0, inLong, RENDER_DEBOUNCE_MS],
+      ['waits as long as the last render and its frame took', 300, inLong, 300],
+      ['waits no longer than the cap after a dear render', 5000, inLong, LONG_LINE_DEBOUNCE_MS],
+      ['waits the cap while the last render is not measured', null, inLong, LONG_LINE_DEBOUNCE_MS],
+      ['in a short line is not held back by a dear render', 5000, inShort, RENDER_DEBOUNCE_MS],
     ];
-    for (const [, where, quiet] of rows) {
-      const before = events.length;
+
+    it.each(rows)('%s', (_, frame, where, quiet) => {
+      const { events, editor, mount } = setup();
+      // The page's clock, moved on by hand where a frame takes long.
+      const now = performance.now.bind(performance);
+      let spent = 0;
+      vi.spyOn(performance, 'now').mockImplementation(() => now() + spent);
+      editor.mountedWith(`short\n\n${long}\n\nend`);
+      editor.change(inLong(editor.text()), inLong(editor.text()), 'y');
+      vi.advanceTimersByTime(LONG_LINE_DEBOUNCE_MS);
+      expect(events.length).toBe(2);
+      if (frame !== null) {
+        spent += frame;
+        // The frame after the render, painted.
+        vi.advanceTimersByTime(FRAME_SLACK_MS);
+      }
       const at = where(editor.text());
       editor.change(at, at, 'x');
       vi.advanceTimersByTime(quiet - 1);
-      expect(events.length).toBe(before);
-      vi.advanceTimersByTime(1);
-      expect(events.length).toBe(before + 1);
-    }
-    expect(mount.children[0].textContent).toBe('shxort');
-    expect(mount.children[1].textContent).toMatch(/^woxrd word .* word x$/);
+      expect(events.length).toBe(2);
+      // The measure ends once the frame has been painted: it may hold that frame's own time too.
+      vi.advanceTimersByTime(FRAME_SLACK_MS);
+      expect(events.length).toBe(3);
+      expect(mount.children[where === inShort ? 0 : 1].textContent).toContain('x');
+    });
+
+    it('takes a burst of edits as one, long if any edit of it is in the long line', () => {
+      const { events, editor, mount } = setup();
+      editor.mountedWith(`short\n\n${long}\n\nend`);
+      // Each row: where the edits of one burst go, and how long the preview stays as it was.
+      const rows: [string, ((text: string) => number)[], number][] = [
+        ['in the long line', [inLong], LONG_LINE_DEBOUNCE_MS],
+        ['in a short line', [inShort], RENDER_DEBOUNCE_MS],
+        ['at the end of the long line', [(text) => text.indexOf('\n\nend')], LONG_LINE_DEBOUNCE_MS],
+        ['in the long line, then in a short one', [inLong, inShort], LONG_LINE_DEBOUNCE_MS],
+        ['in a short line after that render', [inShort], RENDER_DEBOUNCE_MS],
+      ];
+      for (const [, edits, quiet] of rows) {
+        const before = events.length;
+        for (const where of edits) {
+          const at = where(editor.text());
+          editor.change(at, at, 'x');
+        }
+        vi.advanceTimersByTime(quiet - 1);
+        expect(events.length).toBe(before);
+        vi.advanceTimersByTime(1);
+        expect(events.length).toBe(before + 1);
+      }
+      expect(mount.children[0].textContent).toBe('shxxxort');
+      expect(mount.children[1].textContent).toMatch(/^woxrd woxrd word .* word x$/);
+    });
   });
 
   it('renders at every keystroke while the preview is empty', () => {

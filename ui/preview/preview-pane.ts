@@ -6,7 +6,7 @@ import { afterPaint } from './after-paint';
 import { debounce, type Debounced } from './debounce';
 import type { PreviewEngines } from './engines';
 import { pageHighlighter } from './highlight';
-import { changeDocs, lineChangesOf } from './line-changes';
+import { addToBurst, burstLineChanges, type EditBurst } from './line-changes';
 import type { PreviewRenderer, RenderResult, ThemeSource } from './preview-renderer';
 import { PARTED_RENDER_CHARS, RENDERER_FAILED, type RendererCode } from './renderer-code';
 import type { LazyImport } from '../core/lazy-import';
@@ -17,11 +17,17 @@ import type { LazyImport } from '../core/lazy-import';
  */
 export const RENDER_DEBOUNCE_MS = 50;
 /**
- * An edit in a line longer than this (UTF-16 units) waits longer for the preview: rendering the
- * line's block again costs more than the editor's own frame, which would otherwise come after it.
+ * An edit in a line longer than this (UTF-16 units) may wait longer for the preview: rendering
+ * the line's block again can cost more than the editor's own frame, and while keys come faster
+ * than it, each would wait for the one before it.
  */
 export const LONG_LINE_CHARS = 1 << 16;
-/** Quiet time before the preview renders an edit in such a line. */
+/**
+ * The longest quiet time before the preview renders an edit in such a line. Within it the wait
+ * is what the last render cost with the frame after it (at least RENDER_DEBOUNCE_MS): a cheap
+ * render follows the key at once, a dear one only a pause in the typing. Until a render has been
+ * measured, this.
+ */
 export const LONG_LINE_DEBOUNCE_MS = 1000;
 
 /** Whether a change of TRANSACTIONS falls in a line longer than LONG_LINE_CHARS. */
@@ -92,7 +98,11 @@ export class PreviewPane {
   // The latest change, its text read only by a render: a burst of keystrokes inside the debounce
   // joins a long document once.
   private lastChange: Change = { markdown: '' };
-  private pendingTransactions: Transaction[] = [];
+  // The edits since the last render, and whether one of them falls in a long line: asked of each
+  // key's transactions once, not of every one since the last render at each key (a burst of
+  // typing renders once, at its end).
+  private pending: EditBurst | null = null;
+  private pendingInLongLine = false;
   private readonly scheduleRender: Debounced<[]>;
   private readonly offs = new Set<() => void>();
   // A long document's first render waits for the editor's first frame to be painted.
@@ -103,6 +113,10 @@ export class PreviewPane {
   private highlighterWait: Promise<void> | null = null;
   // Edits that came while the renderer was still mounting a render in parts.
   private renderAfterBuild = false;
+  // What the last render cost the page, from its start until the frame after it was painted
+  // (the frame lays out what it put in); null while unknown.
+  private renderCost: number | null = null;
+  private cancelCostProbe: (() => void) | null = null;
   private cancelPreload: (() => void) | null;
   private cancelLoad: (() => void) | null = null;
   // Whether the mount holds the notice of a document past the limit instead of a preview.
@@ -123,7 +137,7 @@ export class PreviewPane {
     this.mount = mount;
     this.scheduleRender = debounce(
       () => this.flushRender(),
-      () => (inLongLine(this.pendingTransactions) ? LONG_LINE_DEBOUNCE_MS : RENDER_DEBOUNCE_MS),
+      () => (this.pendingInLongLine ? this.longLineQuiet() : RENDER_DEBOUNCE_MS),
     );
     const parent = mount.parentElement;
     this.scrollEl = parent && parent.classList.contains(PREVIEW_SCROLL_CLASS) ? parent : mount;
@@ -231,7 +245,10 @@ export class PreviewPane {
       this.changedBeforeRenderer = true;
       return;
     }
-    if (transactions && transactions.length > 0) this.pendingTransactions.push(...transactions);
+    if (transactions && transactions.length > 0) {
+      this.pending = addToBurst(this.pending, transactions);
+      this.pendingInLongLine ||= inLongLine(transactions);
+    }
     // Not the length of the child list: that counts every block of a long document.
     if (this.mount.firstElementChild === null && !this.renderer.isBuilding) {
       this.scheduleRender.cancel();
@@ -260,6 +277,11 @@ export class PreviewPane {
     this.scheduleRender();
   }
 
+  private longLineQuiet(): number {
+    const cost = this.renderCost ?? LONG_LINE_DEBOUNCE_MS;
+    return Math.min(LONG_LINE_DEBOUNCE_MS, Math.max(RENDER_DEBOUNCE_MS, cost));
+  }
+
   private get lastMarkdown(): string {
     return this.lastChange.markdown;
   }
@@ -272,6 +294,7 @@ export class PreviewPane {
     this.cancelFirstRender = null;
     this.cancelPreload?.();
     this.cancelLoad?.();
+    this.cancelCostProbe?.();
     for (const off of this.offs) off();
     this.offs.clear();
     this.renderer?.destroy();
@@ -286,8 +309,7 @@ export class PreviewPane {
       return;
     }
     const change = this.lastChange;
-    const transactions = this.pendingTransactions;
-    this.pendingTransactions = [];
+    const burst = this.takePending();
     if (this.limited(renderer, change)) return;
     if (this.mount.firstElementChild === null) {
       // A long text is not rendered twice: its code waits for the highlighter.
@@ -301,7 +323,7 @@ export class PreviewPane {
       const go = () => {
         this.cancelFirstRender = null;
         this.highlighterWait = null;
-        this.pendingTransactions = [];
+        this.takePending();
         if (!this.destroyed) this.renderFirst(renderer, this.lastChange);
       };
       this.highlighterWait = loading.then(go, (error: unknown) => {
@@ -310,22 +332,40 @@ export class PreviewPane {
       });
       return;
     }
-    this.run(renderer, false, () =>
-      renderer.render(change, lineChangesOf(transactions), changeDocs(transactions)),
-    );
+    this.run(renderer, false, () => renderer.render(change, burstLineChanges(burst), burst));
+  }
+
+  // The edits since the last render, which the next render takes; none are left pending.
+  private takePending(): EditBurst | null {
+    const burst = this.pending;
+    this.pending = null;
+    this.pendingInLongLine = false;
+    return burst;
   }
 
   private renderFirst(renderer: PreviewRenderer, change: Change): void {
+    const start = performance.now();
+    // A render in parts ends in a later task, with only its last blocks: it tells nothing of
+    // what rendering a block again costs.
+    let whole = true;
     try {
-      renderer.renderInParts(change.markdown, (finish) => this.built(renderer, change, finish));
+      renderer.renderInParts(change.markdown, (finish) =>
+        this.built(renderer, change, finish, whole ? start : null),
+      );
     } catch (error) {
       this.failed(renderer, error);
     }
+    whole = false;
   }
 
   // The end of a render in parts: announced like any render, then the edits made meanwhile.
-  private built(renderer: PreviewRenderer, change: Change, finish: () => RenderResult): void {
-    this.run(renderer, false, finish, change);
+  private built(
+    renderer: PreviewRenderer,
+    change: Change,
+    finish: () => RenderResult,
+    start: number | null,
+  ): void {
+    this.run(renderer, false, finish, change, start);
     if (!this.renderAfterBuild) return;
     this.renderAfterBuild = false;
     this.flushRender();
@@ -359,6 +399,18 @@ export class PreviewPane {
     return true;
   }
 
+  // The cost of a render that began at START, once the frame after it has been painted.
+  private measureCost(start: number | null): void {
+    this.cancelCostProbe?.();
+    this.cancelCostProbe = null;
+    this.renderCost = null;
+    if (start === null) return;
+    this.cancelCostProbe = afterPaint(() => {
+      this.cancelCostProbe = null;
+      this.renderCost = performance.now() - start;
+    });
+  }
+
   private failed(renderer: PreviewRenderer, error: unknown): void {
     // The mount may be half updated: forget the session so the next render rebuilds it.
     this.logger.logE(RENDER_FAILED, error);
@@ -371,20 +423,22 @@ export class PreviewPane {
     if (!renderer || this.lastMarkdown === '') return;
     this.scheduleRender.cancel();
     this.renderAfterBuild = false;
-    this.pendingTransactions = [];
+    this.takePending();
     if (this.limited(renderer, this.lastChange)) return;
     const top = this.scrollEl.scrollTop;
     this.run(renderer, true, () => renderer.renderFull(this.lastMarkdown));
     this.scrollEl.scrollTop = top;
   }
 
+  // Renders; START is when the render began, or null when its cost is not that of a render.
   private run(
     renderer: PreviewRenderer,
     forced: boolean,
     render: () => RenderResult,
     change = this.lastChange,
+    start: number | null = performance.now(),
   ): void {
-    const start = this.debug ? performance.now() : 0;
+    const began = start ?? performance.now();
     let result: RenderResult;
     try {
       result = render();
@@ -392,7 +446,8 @@ export class PreviewPane {
       this.failed(renderer, error);
       return;
     }
-    const elapsed = this.debug ? performance.now() - start : 0;
+    const elapsed = this.debug ? performance.now() - began : 0;
+    this.measureCost(start);
     const payload = {
       // Joined only when a listener reads it, like the outer HTML below.
       get markdown() {

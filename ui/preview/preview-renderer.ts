@@ -354,11 +354,7 @@ export class PreviewRenderer {
       if (list) yield* this.mountInParts(list, items);
       finish = () => {
         const elements = plan.map((p) => p.element);
-        const result = this.adoptFull(lines, tree, applyPlan(this.mount, plan, elements));
-        const parts = notes && partedRenderingOf(this.transformer, notes.node);
-        if (parts)
-          this.session.adoptNotes(parts, notes!.node, notes!.items, notes!.html, notes!.strippedItems);
-        return result;
+        return this.adoptFull(lines, tree, applyPlan(this.mount, plan, elements), notes);
       };
     } catch (error) {
       // The caller hears of it as of a render that threw.
@@ -475,8 +471,16 @@ export class PreviewRenderer {
 
   // The second half: the session takes the mounted blocks, drawings load, and the first edit's
   // work is prepared.
-  private adoptFull(lines: string[], tree: AstNode, synced: SyncResult): RenderResult {
+  // NOTES: the parts of the last block, as a render in parts mounted them.
+  private adoptFull(
+    lines: string[],
+    tree: AstNode,
+    synced: SyncResult,
+    notes: PartsBuilt | null = null,
+  ): RenderResult {
     this.session.adoptFullParse(lines, tree, synced.blocks, synced.elements);
+    const parts = notes && partedRenderingOf(this.transformer, notes.node);
+    if (parts) this.session.adoptParts(notes!, parts);
     this.logger.logD(LOG_FULL, 'done', {
       blockCount: synced.blocks.length,
       replacedCount: synced.replacedCount,

@@ -32,6 +32,7 @@ import {
   type RegionResult,
 } from './dom-sync';
 import { mountedBlockOf, parseSingleRootHtml, stripDataHash, type MountedBlock } from './mounted-block';
+import type { PartsBuilt } from './notes-in-parts';
 import { OFFSCREEN_ATTR, outerHtmlOf } from './offscreen-blocks';
 import { WatchedChildren } from './watched-children';
 import { sameAttributeNames, takeAttributes } from './child-update';
@@ -174,25 +175,6 @@ export class RenderSession {
     if (more) yield* more;
   }
 
-  /**
-   * Takes the items of the footnotes section NODE, the last block, as a render in parts rendered
-   * them (ITEMS, each one's HTML and the same without data-hash attributes): the first edit then
-   * renders none of them again, nor does `prepare`.
-   */
-  adoptNotes(
-    parts: PartedRendering,
-    node: AstNode,
-    items: readonly unknown[],
-    html: string[],
-    stripped: string[],
-  ): void {
-    const k = this.blocks.length - 1;
-    const element = this.elements[k];
-    if (k < 0 || !element || this.blocks[k].node !== node) return;
-    this.dropNotesShown();
-    this.notesShown = { element, items, html, stripped, list: notesListOf(parts, element, null) };
-  }
-
   // The footnotes section's items as the first change of a note would render and compare them.
   private *prepareNotes(
     transformer: SessionTransformer,
@@ -221,6 +203,26 @@ export class RenderSession {
     if (parts.join(stripped) === block.renderedHtml) {
       this.notesShown = { element, items, html, stripped, list: notesListOf(parts, element, null) };
     }
+  }
+
+  /**
+   * Takes the parts of the last block as a render in parts rendered and mounted them: the first
+   * change of a note then renders none of them again, nor does `prepare`.
+   */
+  adoptParts(built: PartsBuilt, parts: PartedRendering): void {
+    const k = this.blocks.length - 1;
+    const block = this.blocks[k];
+    const element = this.elements[k];
+    if (!block || block.node !== built.node || block.renderedHtml !== built.stripped) return;
+    if (!element || this.elements.length !== this.blocks.length) return;
+    this.dropNotesShown();
+    this.notesShown = {
+      element,
+      items: built.items,
+      html: built.partHtml,
+      stripped: built.partStripped,
+      list: notesListOf(parts, element, null),
+    };
   }
 
   /** The headings among the tree's top-level blocks, in document order. */

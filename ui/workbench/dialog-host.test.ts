@@ -174,10 +174,14 @@ describe('DialogHost and the keyboard', () => {
     const bus = new EventBus();
     const parent = document.body.appendChild(document.createElement('div'));
     const editor = document.body.appendChild(document.createElement('textarea'));
-    const form: DialogRenderer = (container) => {
+    const form: DialogRenderer = (container, _props, handlers) => {
       container.innerHTML =
         '<form><input name="text"><label hidden><input name="custom"></label>' +
         '<select name="pick"><option>a</option></select><button type="submit">插入</button></form>';
+      container.querySelector('form')!.addEventListener('submit', (event) => {
+        event.preventDefault();
+        handlers.onSubmit({});
+      });
       if (focusOwn) container.querySelector<HTMLElement>('select')!.focus();
     };
     hosts.push(new DialogHost(parent, bus, new Map([['form', form]])));
@@ -214,6 +218,16 @@ describe('DialogHost and the keyboard', () => {
     const s = formSetup();
     expect(s.tab()).toBe(false);
     expect(document.activeElement).toBe(s.control('[name="text"]'));
+  });
+
+  it.each<[string, (s: ReturnType<typeof formSetup>) => void]>([
+    ['Escape', () => document.dispatchEvent(new KeyboardEvent('keydown', { key: 'Escape', bubbles: true }))],
+    ['a click on the backdrop', (s) => s.control('.dreva-dialog-backdrop').click()],
+    ['a submit', (s) => s.control('form').dispatchEvent(new Event('submit', { cancelable: true }))],
+  ])('gives the focus back to the editor when closed by %s', (_name, close) => {
+    const s = formSetup();
+    close(s);
+    expect(document.activeElement).toBe(s.editor);
   });
 
   it('takes the focus back from the editor while open, and leaves it alone once closed', () => {

@@ -1,6 +1,8 @@
 // A modal panel holds the keyboard: it takes the focus when it opens, Tab and Shift+Tab wrap
 // inside it, and focus that lands anywhere else on the page (the editor behind the overlay) is
-// taken back, so nothing typed while it is open reaches the document.
+// taken back, so nothing typed while it is open reaches the document. When it closes, the focus
+// goes back where it was, so the keyboard alone can go on typing after a dialog.
+import { EditorView } from '@codemirror/view';
 
 const FOCUSABLE =
   'input:not([type="hidden"]), select, textarea, button, a[href], [tabindex]:not([tabindex="-1"])';
@@ -18,9 +20,22 @@ function focusFirst(panel: HTMLElement): void {
   (all.find((el) => el.matches('input, select, textarea')) ?? all[0] ?? panel).focus();
 }
 
-/** Holds the keyboard inside `panel` until the returned function is called; a control the panel focused itself keeps the focus. */
+// The editor is given the focus through its view, which puts its selection back; a plain focus
+// of its content would let the engine put the caret at the document's start.
+function giveFocus(el: HTMLElement): void {
+  const view = EditorView.findFromDOM(el);
+  if (view) view.focus();
+  else el.focus({ preventScroll: true });
+}
+
+/**
+ * Holds the keyboard inside `panel` until the returned function is called, which gives the focus
+ * back to the element that had it before, when that is still on the page and the focus is still
+ * in the panel (or nowhere); a control the panel focused itself keeps the focus.
+ */
 export function holdFocus(panel: HTMLElement): () => void {
   const doc = panel.ownerDocument;
+  const before = doc.activeElement;
   // Focusable itself, so a panel without controls still holds the keyboard.
   if (!panel.hasAttribute('tabindex')) panel.tabIndex = -1;
   if (!panel.contains(doc.activeElement)) focusFirst(panel);
@@ -51,5 +66,9 @@ export function holdFocus(panel: HTMLElement): () => void {
   return () => {
     panel.removeEventListener('keydown', onKeydown);
     doc.removeEventListener('focusin', onFocusIn);
+    const now = doc.activeElement;
+    if (now && now !== doc.body && !panel.contains(now)) return;
+    if (before instanceof HTMLElement && before !== doc.body && before.isConnected && !panel.contains(before))
+      giveFocus(before);
   };
 }

@@ -111,6 +111,7 @@ export class Sidebar {
     this.tocPanel = createEl('div', 'dreva-sidebar-panel dreva-sidebar-toc');
     panels.append(this.filePanel, this.tocPanel);
     this.filePanel.addEventListener('click', this.onFilePanelClick);
+    this.tocPanel.addEventListener('click', this.onTocClick);
 
     mount.replaceChildren();
     if (options.fetchFiles) {
@@ -248,11 +249,18 @@ export class Sidebar {
 
   private tocEntry(item: TocItem): TocEntry {
     const el = createTextEl('div', 'dreva-toc-item', showDirectionalControls(item.text));
-    el.style.paddingLeft = `${tocIndent(item.level)}px`;
-    const entry: TocEntry = { el, text: item.text, level: item.level, id: item.id };
-    el.addEventListener('click', () => this.eventBus.emit('sidebar:toc-click', { id: entry.id }));
-    return entry;
+    // The attribute, not the element's style object: thousands of those, one per entry, held
+    // more memory than the entries themselves.
+    el.setAttribute('style', `padding-left: ${tocIndent(item.level)}px;`);
+    return { el, text: item.text, level: item.level, id: item.id };
   }
+
+  // One listener for all entries: a listener of each entry of a long outline cost memory too.
+  private readonly onTocClick = (event: MouseEvent): void => {
+    const el = (event.target as Element | null)?.closest('.dreva-toc-item');
+    const entry = el ? this.tocEntries.find((e) => e.el === el) : undefined;
+    if (entry) this.eventBus.emit('sidebar:toc-click', { id: entry.id });
+  };
 
   /** Marks the file of an id as the active one (also before the list has arrived). */
   setActiveFile(id: string | undefined): void {

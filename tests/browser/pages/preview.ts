@@ -17,6 +17,7 @@ interface PreviewHarness {
   editor: SourceEditor;
   pane: PreviewPane;
   sync: ScrollSync;
+  offscreen: OffscreenBlocks;
   rendered: BusEvents['preview:rendered'][];
   violations: string[];
   /** The addresses that link clicks opened outside. */
@@ -65,6 +66,7 @@ page.t = {
   editor,
   pane,
   sync,
+  offscreen,
   rendered,
   violations,
   opened,

@@ -34,7 +34,8 @@ export class BadgeParser extends InlineParser {
   private closeText = '';
   // The store of the parse closeText was asked in: a text of another parse with the same length
   // was compared with it character by character at every "[" (the same paragraph parsed again).
-  private closeStore: ParserStore | null = null;
+  // Held weakly: the parser outlives the parse, and the store holds the whole tree.
+  private closeStore: WeakRef<ParserStore> | null = null;
   private closeFrom = 0;
   private closeAt = -1;
 
@@ -44,12 +45,12 @@ export class BadgeParser extends InlineParser {
 
   private nextClose(text: string, from: number, ctx: InlineParseContext): number {
     if (
-      ctx.store !== this.closeStore ||
+      ctx.store !== this.closeStore?.deref() ||
       text !== this.closeText ||
       from < this.closeFrom ||
       (this.closeAt >= 0 && from > this.closeAt)
     ) {
-      this.closeStore = ctx.store;
+      if (this.closeStore?.deref() !== ctx.store) this.closeStore = new WeakRef(ctx.store);
       this.closeText = text;
       this.closeFrom = from;
       this.closeAt = text.indexOf(']{', from);

@@ -28,6 +28,12 @@ describe('htmlToMarkdown', () => {
     ],
     ['nothing left gives the empty text', '<meta charset="utf-8"><p> </p>', ''],
     ['malformed markup is repaired', '<p><b>open', '**open**'],
+    [
+      'no-break spaces beside tags, as WebKit hands over a copied selection, become spaces',
+      '<p>Some&nbsp;<b>bold</b>&nbsp;words and&nbsp;<a href="/x">a link</a></p>',
+      'Some **bold** words and [a link](/x)',
+    ],
+    ['a preformatted block keeps its no-break spaces', '<pre>a&nbsp;b</pre>', '```\na\u00a0b\n```'],
   ])('%s', (_name, html, expected) => expect(htmlToMarkdown(html)).toBe(expected));
 
   it.each([

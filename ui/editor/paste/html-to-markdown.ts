@@ -61,8 +61,17 @@ function convertElement(el: Element): string {
   return content();
 }
 
+// WebKit hands the page a copied selection with every space beside a tag boundary written as a
+// no-break space, which would otherwise stay in the document, unseen, where the user had spaces.
+const NO_BREAK_SPACE = /\u00a0/g;
+
+function convertText(node: Node): string {
+  const text = node.nodeValue ?? '';
+  return node.parentElement?.closest('pre') ? text : text.replace(NO_BREAK_SPACE, ' ');
+}
+
 function convertNode(node: Node): string {
-  if (node.nodeType === 3 /* text */) return node.nodeValue ?? '';
+  if (node.nodeType === 3 /* text */) return convertText(node);
   if (node.nodeType === 1 /* element */) return convertElement(node as Element);
   return '';
 }

@@ -71,6 +71,7 @@ export class PasteSwitcher {
     const insert = target === 'plain' ? choice.plainText : choice.markdownText;
     this.view.dispatch({
       changes: { from: choice.from, to: choice.to, insert },
+      selection: { anchor: choice.from + insert.length },
       effects: setPasteChoice.of({ ...choice, to: choice.from + insert.length, active: target }),
     });
     this.view.focus();

@@ -2,18 +2,27 @@ import { EditorView } from '@codemirror/view';
 import { htmlToMarkdown } from './html-to-markdown';
 import { setPasteChoice } from './paste-choice';
 
+function textOfHtml(html: string): string {
+  return new DOMParser().parseFromString(html, 'text/html').body.textContent ?? '';
+}
+
 // A rich paste becomes Markdown in one transaction that also records the choice, so the switch can
 // swap it for the plain text. Events this handler leaves alone go to the editor's own paste.
 function pasteRichText(data: DataTransfer, event: ClipboardEvent, view: EditorView): boolean {
   const html = data.getData('text/html');
-  const plain = data.getData('text/plain');
-  if (!html || !plain) return false;
+  if (!html) return false;
+  // A clipboard that holds HTML alone gives no text in WebKitGTK, and its markup as the URI list,
+  // which the editor's own paste would put in as it is: the plain choice is then the HTML's text.
+  const plain = data.getData('text/plain') || textOfHtml(html);
+  if (!plain) return false;
   const markdown = htmlToMarkdown(html);
   if (!markdown || markdown === plain) return false;
   event.preventDefault();
   const { from, to } = view.state.selection.main;
   view.dispatch({
     changes: { from, to, insert: markdown },
+    // After the pasted text, as a plain paste leaves it: mapped, the caret would stay in front.
+    selection: { anchor: from + markdown.length },
     effects: setPasteChoice.of({
       from,
       to: from + markdown.length,

@@ -8,7 +8,13 @@ import {
   SearchQuery,
   setSearchQuery,
 } from '@codemirror/search';
-import type { Command, EditorView, Panel, ViewUpdate } from '@codemirror/view';
+import {
+  runScopeHandlers,
+  type Command,
+  type EditorView,
+  type Panel,
+  type ViewUpdate,
+} from '@codemirror/view';
 import { countMatches, formatMatchCount } from './match-count';
 
 type OptionName = 'caseSensitive' | 'regexp' | 'wholeWord';
@@ -237,8 +243,16 @@ export class FindReplacePanel implements Panel {
     this.refreshMatchCount();
   }
 
-  /** Enter finds (Shift: backwards) in the search field and replaces in the replace field. */
+  /**
+   * The search keys that also belong to the panel (Escape closes it and gives the editor the
+   * keyboard, Mod-g and F3 find on, Mod-f selects the search text); then Enter finds (Shift:
+   * backwards) in the search field and replaces in the replace field.
+   */
   keydown(event: KeyboardEvent): void {
+    if (runScopeHandlers(this.view, event, 'search-panel')) {
+      event.preventDefault();
+      return;
+    }
     if (event.key !== 'Enter') return;
     if (event.target === this.searchField) {
       event.preventDefault();

@@ -132,22 +132,24 @@ const PERCENT_ESCAPE = /^%[0-9A-Fa-f]{2}/;
 export function normalizeLinkDestination(text: string): string {
   // A lone surrogate cannot be encoded as UTF-8: it becomes U+FFFD instead of throwing.
   const decoded = toWellFormed(decodeEntities(unescapeBackslashes(text)));
+  // The runs that stay as they are go over in one slice each: a string built a character at a
+  // time left a piece of garbage per character of every link of a document.
   let out = '';
+  let run = 0;
   for (let i = 0; i < decoded.length;) {
     const ch = decoded[i];
     if (ch === '%' && PERCENT_ESCAPE.test(decoded.slice(i, i + 3))) {
-      out += decoded.slice(i, i + 3);
       i += 3;
     } else if (URL_SAFE.test(ch)) {
-      out += ch;
       i++;
     } else {
       const codePoint = String.fromCodePoint(decoded.codePointAt(i) as number);
-      out += encodeURIComponent(codePoint);
+      out += decoded.slice(run, i) + encodeURIComponent(codePoint);
       i += codePoint.length;
+      run = i;
     }
   }
-  return out;
+  return run === 0 ? decoded : out + decoded.slice(run);
 }
 
 /** The title as shown: escapes and references resolved. */
