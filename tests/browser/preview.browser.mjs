@@ -305,17 +305,7 @@ export default [
         const render = document.querySelector('.dreva-render');
         const pv = document.querySelector('.dreva-preview');
         // The same blocks, all laid out, at the same width: the height the spacers must keep.
-        const copy = render.cloneNode(true);
-        for (const el of copy.querySelectorAll('[data-dreva-offscreen]'))
-          el.removeAttribute('data-dreva-offscreen');
-        const box = document.createElement('div');
-        box.style.cssText = `position:absolute;visibility:hidden;width:${render.clientWidth}px`;
-        copy.style.cssText = 'box-sizing:border-box;padding:14px';
-        box.append(copy);
-        pv.parentElement.append(box);
-        const full = copy.getBoundingClientRect().height;
-        const tops = Array.from(copy.children, (el) => el.offsetTop);
-        box.remove();
+        const { height: full, tops } = window.t.wholeLayout();
         return {
           blocks: render.children.length,
           out: render.querySelectorAll(':scope > [data-dreva-offscreen]').length,
@@ -387,29 +377,7 @@ export default [
       await page.evaluate((t) => window.t.setText(t), text);
       await settle(page);
       // Where a copy laid out whole, at the same width, puts the top of each note.
-      const full = await page.evaluate(() => {
-        const render = document.querySelector('.dreva-render');
-        const copy = render.cloneNode(true);
-        for (const el of copy.querySelectorAll('[data-dreva-offscreen]'))
-          el.removeAttribute('data-dreva-offscreen');
-        for (const el of copy.querySelectorAll('[data-dreva-offscreen-list]')) {
-          el.removeAttribute('data-dreva-offscreen-list');
-          el.removeAttribute('style');
-        }
-        const box = document.createElement('div');
-        box.style.cssText = `position:absolute;visibility:hidden;width:${render.clientWidth}px`;
-        copy.style.cssText = 'box-sizing:border-box;padding:14px';
-        box.append(copy);
-        document.querySelector('.dreva-preview').parentElement.append(box);
-        const top = copy.getBoundingClientRect().top;
-        const items = Array.from(
-          copy.querySelectorAll('.dreva-footnote-item'),
-          (li) => li.getBoundingClientRect().top - top,
-        );
-        const height = copy.getBoundingClientRect().height;
-        box.remove();
-        return { items, height };
-      });
+      const full = await page.evaluate(() => window.t.wholeLayout());
       const state = () =>
         page.evaluate(() => {
           const pv = document.querySelector('.dreva-preview');
@@ -430,14 +398,14 @@ export default [
       assert.doesNotMatch(now.html, /data-dreva-offscreen|counter-set|style=/);
       // At the notes, those in view are laid out where a whole layout has them, and the first of
       // them after notes left out counts on from those.
-      await previewScroll(page, full.items[500]);
+      await previewScroll(page, full.notes[500]);
       await steady(page);
       now = await state();
       assert.ok(
         now.laidOut.some(([i]) => i === 500),
         `note 501 laid out: ${now.laidOut.map(([i]) => i)}`,
       );
-      for (const [i, top] of now.laidOut) near(top, full.items[i]);
+      for (const [i, top] of now.laidOut) near(top, full.notes[i]);
       const [first] = now.laidOut;
       assert.ok(first[0] > 0);
       assert.deepEqual(now.numbered, [`list-item ${first[0] + 1}`]);
@@ -499,17 +467,7 @@ export default [
           const pv = document.querySelector('.dreva-preview');
           const kids = Array.from(render.children);
           const laid = kids.flatMap((el, i) => (el.hasAttribute('data-dreva-offscreen') ? [] : [i]));
-          const copy = render.cloneNode(true);
-          for (const el of copy.querySelectorAll('[data-dreva-offscreen]'))
-            el.removeAttribute('data-dreva-offscreen');
-          const box = document.createElement('div');
-          box.style.cssText = `position:absolute;visibility:hidden;width:${render.clientWidth}px`;
-          copy.style.cssText = 'box-sizing:border-box;padding:14px';
-          box.append(copy);
-          pv.parentElement.append(box);
-          const full = copy.getBoundingClientRect().height;
-          const tops = Array.from(copy.children, (el) => el.offsetTop);
-          box.remove();
+          const { height: full, tops } = window.t.wholeLayout();
           const first = kids[laid[0]];
           const last = kids[laid.at(-1)];
           return {
