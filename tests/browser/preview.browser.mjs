@@ -305,21 +305,12 @@ export default [
         const render = document.querySelector('.dreva-render');
         const pv = document.querySelector('.dreva-preview');
         // The same blocks, all laid out, at the same width: the height the spacers must keep.
-        const copy = render.cloneNode(true);
-        for (const el of copy.querySelectorAll('[data-dreva-offscreen]'))
-          el.removeAttribute('data-dreva-offscreen');
-        const box = document.createElement('div');
-        box.style.cssText = `position:absolute;visibility:hidden;width:${render.clientWidth}px`;
-        copy.style.cssText = 'box-sizing:border-box;padding:14px';
-        box.append(copy);
-        pv.parentElement.append(box);
-        const full = copy.getBoundingClientRect().height;
-        const tops = Array.from(copy.children, (el) => el.offsetTop);
-        box.remove();
+        const { height: full, tops } = window.t.wholeLayout();
         return {
           blocks: render.children.length,
           out: render.querySelectorAll(':scope > [data-dreva-offscreen]').length,
-          height: render.getBoundingClientRect().height,
+          // The spacers stand beside the content, in the scroller.
+          height: pv.scrollHeight,
           full,
           tops,
           html: window.t.rendered.at(-1).html.includes('data-dreva-offscreen'),
@@ -372,6 +363,70 @@ export default [
     },
   },
   {
+    name: 'a long notes list leaves far notes out of the layout, numbers and places the rest as laid out whole, and a note link reaches its note',
+    page: PAGE,
+    async run({ page }) {
+      // 700 paragraphs of one reference each, then their 700 notes: one block of notes after
+      // 700 blocks, and the first paragraph links to a note far down.
+      const notes = 700;
+      const text = [
+        '[to a note](#footnote-650)',
+        ...Array.from({ length: notes }, (_, i) => `Note[^${i + 1}].`),
+        ...Array.from({ length: notes }, (_, i) => `[^${i + 1}]: Text of note ${i + 1}.`),
+      ].join('\n\n');
+      await page.evaluate((t) => window.t.setText(t), text);
+      await settle(page);
+      // Where a copy laid out whole, at the same width, puts the top of each note.
+      const full = await page.evaluate(() => window.t.wholeLayout());
+      const state = () =>
+        page.evaluate(() => {
+          const pv = document.querySelector('.dreva-preview');
+          const items = Array.from(document.querySelectorAll('.dreva-footnote-item'));
+          const laidOut = items.filter((li) => !li.hasAttribute('data-dreva-offscreen'));
+          const base = pv.getBoundingClientRect().top - pv.scrollTop;
+          return {
+            items: items.length,
+            laidOut: laidOut.map((li) => [items.indexOf(li), li.getBoundingClientRect().top - base]),
+            numbered: laidOut.map((li) => li.style.counterSet).filter(Boolean),
+            html: window.t.rendered.at(-1).html,
+            scrollHeight: pv.scrollHeight,
+          };
+        });
+      let now = await state();
+      assert.equal(now.items, notes);
+      assert.ok(now.laidOut.length < 200, `${now.laidOut.length} notes laid out`);
+      assert.doesNotMatch(now.html, /data-dreva-offscreen|counter-set|style=/);
+      // At the notes, those in view are laid out where a whole layout has them, and the first of
+      // them after notes left out counts on from those.
+      await previewScroll(page, full.notes[500]);
+      await steady(page);
+      now = await state();
+      assert.ok(
+        now.laidOut.some(([i]) => i === 500),
+        `note 501 laid out: ${now.laidOut.map(([i]) => i)}`,
+      );
+      for (const [i, top] of now.laidOut) near(top, full.notes[i]);
+      const [first] = now.laidOut;
+      assert.ok(first[0] > 0);
+      assert.deepEqual(now.numbered, [`list-item ${first[0] + 1}`]);
+      assert.ok(Math.abs(now.scrollHeight - full.height) <= 2, `${now.scrollHeight} against ${full.height}`);
+      // A link to a note out of the layout lands on it.
+      await previewScroll(page, 0);
+      await steady(page);
+      await page.click('.dreva-render a[href="#footnote-650"]');
+      await page.waitForFunction(
+        () => {
+          const li = document.getElementById('footnote-650');
+          const pv = document.querySelector('.dreva-preview');
+          const at = li.getBoundingClientRect().top - pv.getBoundingClientRect().top;
+          return !li.hasAttribute('data-dreva-offscreen') && Math.abs(at) <= 1;
+        },
+        null,
+        { timeout: 5000 },
+      );
+    },
+  },
+  {
     name: 'edits in and far from the view keep far blocks out of the layout and every block where a full layout has it',
     page: PAGE,
     async run({ page }) {
@@ -412,17 +467,7 @@ export default [
           const pv = document.querySelector('.dreva-preview');
           const kids = Array.from(render.children);
           const laid = kids.flatMap((el, i) => (el.hasAttribute('data-dreva-offscreen') ? [] : [i]));
-          const copy = render.cloneNode(true);
-          for (const el of copy.querySelectorAll('[data-dreva-offscreen]'))
-            el.removeAttribute('data-dreva-offscreen');
-          const box = document.createElement('div');
-          box.style.cssText = `position:absolute;visibility:hidden;width:${render.clientWidth}px`;
-          copy.style.cssText = 'box-sizing:border-box;padding:14px';
-          box.append(copy);
-          pv.parentElement.append(box);
-          const full = copy.getBoundingClientRect().height;
-          const tops = Array.from(copy.children, (el) => el.offsetTop);
-          box.remove();
+          const { height: full, tops } = window.t.wholeLayout();
           const first = kids[laid[0]];
           const last = kids[laid.at(-1)];
           return {
@@ -431,7 +476,8 @@ export default [
             covered:
               first.offsetTop <= pv.scrollTop &&
               last.offsetTop + last.offsetHeight >= pv.scrollTop + pv.clientHeight,
-            height: render.getBoundingClientRect().height,
+            // The spacers stand beside the content, in the scroller.
+            height: pv.scrollHeight,
             full,
             misplaced: tops.flatMap((top, i) => {
               const at = window.t.offscreen.topAt(i);

@@ -37,7 +37,10 @@ export class StartupFigures {
       last = at;
       this.frame ??= at;
       if (this.text === null && shell.editor.getView().contentDOM.textContent) this.text = at;
-      if (this.previewPart === null && shell.frame.previewEl.firstElementChild?.firstElementChild)
+      if (
+        this.previewPart === null &&
+        shell.frame.previewEl.querySelector('.dreva-render')?.firstElementChild
+      )
         this.previewPart = at;
       if (this.firstRender !== null && this.previewPart !== null) return;
     }

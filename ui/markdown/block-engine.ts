@@ -560,7 +560,10 @@ export class BlockParseEngine {
       this.nestingDepth--;
     }
     const root = createNode(ROOT, lines.length, undefined, nodes, { store: undefined });
-    return this.store.finalize(root, this.ctx);
+    // The finalizers look at every block (the notes are numbered): steps of their own.
+    if (step === Infinity) return this.store.finalize(root, this.ctx);
+    yield;
+    return yield* this.store.finalizeSteps(root, this.ctx, step);
   }
 
   // Opens at most MOST blocks from the line `at.next` on, each put at `at.count` of NODES; moves

@@ -4,6 +4,16 @@ import type { BlockParseContext } from './parser';
 /** A function run over the finished tree; it may return a replacement root. */
 export type Finalizer = (root: AstNode, ctx: BlockParseContext) => AstNode | void | undefined;
 
+/**
+ * A finalizer's work in steps that each look at about `step` top-level blocks (Infinity: one
+ * step); the steps' value is what the finalizer returns.
+ */
+export type FinalizerSteps = (
+  root: AstNode,
+  ctx: BlockParseContext,
+  step: number,
+) => Generator<void, AstNode | void | undefined, void>;
+
 /** Prefix of the store keys of link reference definitions. */
 export const REF_PREFIX = 'ref_';
 
@@ -11,10 +21,16 @@ export const REF_PREFIX = 'ref_';
 export class ParserStore {
   private readonly entries = new Map<string, unknown>();
   private readonly finalizers = new Map<string, Finalizer>();
+  private readonly steppedFinalizers = new Map<string, FinalizerSteps>();
 
-  /** Stores a finalizer; a second one under the same name keeps the first one's place. */
-  registerFinalizer(name: string, finalizer: Finalizer): void {
+  /**
+   * Stores a finalizer, and the same work in steps when it has them; a second one under the same
+   * name keeps the first one's place.
+   */
+  registerFinalizer(name: string, finalizer: Finalizer, steps?: FinalizerSteps): void {
     this.finalizers.set(name, finalizer);
+    if (steps) this.steppedFinalizers.set(name, steps);
+    else this.steppedFinalizers.delete(name);
   }
 
   /** Runs the finalizers in order; a returned node becomes the root for the following ones. */
@@ -22,6 +38,17 @@ export class ParserStore {
     let current = root;
     for (const finalizer of this.finalizers.values()) {
       const replaced = finalizer(current, ctx);
+      if (replaced) current = replaced;
+    }
+    return current;
+  }
+
+  /** `finalize` in steps: those of a finalizer that has steps look at about STEP top-level blocks each. */
+  *finalizeSteps(root: AstNode, ctx: BlockParseContext, step: number): Generator<void, AstNode, void> {
+    let current = root;
+    for (const [name, finalizer] of this.finalizers) {
+      const steps = this.steppedFinalizers.get(name);
+      const replaced = steps ? yield* steps(current, ctx, step) : finalizer(current, ctx);
       if (replaced) current = replaced;
     }
     return current;

@@ -1,6 +1,6 @@
 import { escapeHtml, spliceList, type AstNode } from '../markdown';
 import {
-  fromAst,
+  blocksOfAst,
   parseSingleRootHtml,
   PIECEWISE_HTML,
   stripDataHash,
@@ -87,7 +87,7 @@ export function* planFullSteps(
   inline?: InlineRendering,
 ): Generator<PlannedBlock, void, void> {
   const index = new ReuseIndex(mount, previous, previousElements);
-  for (const block of fromAst(root)) {
+  for (const block of blocksOfAst(root)) {
     const planned = planBlock(mount, block, renderBlock, index, updateChildren, inline);
     if (planned) yield planned;
   }

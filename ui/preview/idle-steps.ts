@@ -23,20 +23,23 @@ export interface IdleClock {
   later(run: (idle?: number) => void): () => void;
 }
 
-const pageClock: IdleClock = {
-  now: () => performance.now(),
-  later(run) {
-    // An idle callback waits for the frame to be done; a timer is the fallback where there is none.
-    if (typeof requestIdleCallback === 'function') {
-      // The cancel that goes with this request, whatever the page's globals are by then.
-      const cancel = cancelIdleCallback;
-      const id = requestIdleCallback((deadline) => run(deadline.timeRemaining()));
-      return () => cancel(id);
-    }
-    const id = setTimeout(() => run(TIMER_SLICE_MS), 0);
-    return () => clearTimeout(id);
-  },
-};
+/** The page's clock; where a timer stands in for idle callbacks, its slices take TIMER_SLICE (ms). */
+export function pageClock(timerSlice = TIMER_SLICE_MS): IdleClock {
+  return {
+    now: () => performance.now(),
+    later(run) {
+      // An idle callback waits for the frame to be done; a timer is the fallback where there is none.
+      if (typeof requestIdleCallback === 'function') {
+        // The cancel that goes with this request, whatever the page's globals are by then.
+        const cancel = cancelIdleCallback;
+        const id = requestIdleCallback((deadline) => run(deadline.timeRemaining()));
+        return () => cancel(id);
+      }
+      const id = setTimeout(() => run(timerSlice), 0);
+      return () => clearTimeout(id);
+    },
+  };
+}
 
 /**
  * Runs the steps of a piece of work in short slices while the page has nothing else to do;
@@ -46,7 +49,7 @@ export class IdleSteps {
   private steps: Iterator<unknown> | null = null;
   private cancelSlice: (() => void) | null = null;
 
-  constructor(private readonly clock: IdleClock = pageClock) {}
+  constructor(private readonly clock: IdleClock = pageClock()) {}
 
   /** Whether steps are still waiting to run. */
   get pending(): boolean {

@@ -1,19 +1,37 @@
 import { describe, expect, it } from 'vitest';
+import { seededRandom } from '../markdown/testing/random';
 import { stripDataHash } from './mounted-block';
 
-describe('the comparison form of a block', () => {
-  // [name, HTML, comparison form]
+// What the search must remove: the expression it stands in for.
+const byExpression = (html: string) => html.trim().replace(/\s+data-hash="[^"]*"/g, '');
+
+describe('stripDataHash', () => {
   it.each([
-    ['no attribute', ' <p>text</p>\n', '<p>text</p>'],
-    ['the opening tag', '<p data-hash="a1">x</p>', '<p>x</p>'],
-    ['nested blocks', '<ul data-hash="a">\n<li data-hash="b">x</li>\n</ul>', '<ul>\n<li>x</li>\n</ul>'],
-    ['white space of any kind before it', '<p\t\n data-hash="a" class="c">x</p>', '<p class="c">x</p>'],
-    ['one beside another', '<p data-hash="a" data-hash="b">x</p>', '<p>x</p>'],
-    ['text with no white space before it', '<p>xdata-hash="a"</p>', '<p>xdata-hash="a"</p>'],
-    ['an attribute never closed', '<p data-hash="a>x</p>', '<p data-hash="a>x</p>'],
-    ['an unclosed one after a closed one', '<p data-hash="a"> data-hash="b</p>', '<p> data-hash="b</p>'],
-    ['text right after a closing quote', '<p data-hash="a" data-hash="b"x data-hash="c">', '<px>'],
-  ])('%s', (_name, html, stripped) => {
-    expect(stripDataHash(html)).toBe(stripped);
+    ['no attribute', '<p>Text.</p>'],
+    ['one attribute', '<p data-hash="1a_b">Text.</p>'],
+    ['white space around the block', '  \n<p data-hash="1a_b">Text.</p>\n'],
+    ['a run of tabs and line breaks before it', '<p\t\n  data-hash="x" class="c">Text.</p>'],
+    ['a no-break space before it', '<p\u00a0data-hash="x">Text.</p>'],
+    ['none before it', '<pdata-hash="x">Text.</p>'],
+    ['an attribute without its closing quote', '<p data-hash="x>Text.</p>'],
+    ['one closed, a later one not', '<p data-hash="x"><b data-hash="y>Text.</b></p>'],
+    ['two in a row sharing no space', '<p data-hash="1" data-hash="2">Text.</p>'],
+    ['nested blocks', '<li><p data-hash="a">x</p><p data-hash="b">y</p></li>'],
+    ['the text of the block', '<p>The words data-hash="q" in text.</p>'],
+    ['an empty value', '<p data-hash="">Text.</p>'],
+    ['a value holding the name', '<p data-hash="data-hash=">Text.</p>'],
+  ])('%s', (_name, html) => {
+    expect(stripDataHash(html)).toBe(byExpression(html));
+  });
+
+  it('removes what the expression removes from random markup', () => {
+    const random = seededRandom(46);
+    const pieces = [' ', '\t', '\n', '\u00a0', '"', 'a', '<p', '>', 'data-hash="', 'data-hash=', '="'];
+    for (let round = 0; round < 2000; round++) {
+      let html = '';
+      const length = 1 + Math.floor(random() * 12);
+      for (let i = 0; i < length; i++) html += pieces[Math.floor(random() * pieces.length)];
+      expect(stripDataHash(html), JSON.stringify(html)).toBe(byExpression(html));
+    }
   });
 });

@@ -1,4 +1,4 @@
-import { isHiddenNode, listTopBlocks, type AstNode, type TopEntry } from '../markdown';
+import { isHiddenNode, isUnicodeWhitespace, topBlocksOf, type AstNode, type TopEntry } from '../markdown';
 
 /** One visible top-level block as mounted in the preview, lines 0-based and end-exclusive. */
 export interface MountedBlock {
@@ -12,9 +12,12 @@ export interface MountedBlock {
 
 /** The visible top-level blocks of a tree, in document order, not yet rendered. */
 export function fromAst(root: AstNode | null | undefined): MountedBlock[] {
-  return listTopBlocks(root)
-    .filter((e) => !isHiddenNode(e.node))
-    .map(mountedBlockOf);
+  return Array.from(blocksOfAst(root));
+}
+
+/** `fromAst` one block at a time: the list of a long document's blocks took a third of a second in WebKit. */
+export function* blocksOfAst(root: AstNode | null | undefined): Generator<MountedBlock, void, void> {
+  for (const entry of topBlocksOf(root)) if (!isHiddenNode(entry.node)) yield mountedBlockOf(entry);
 }
 
 /** A top-level entry as a block to mount, not yet rendered. */
@@ -51,31 +54,32 @@ export function parseSingleRootHtml(doc: Document, html: string): Element | null
 }
 
 const DATA_HASH = 'data-hash="';
-const SPACE = /\s/;
 
-/** The comparison form of a block's HTML: trimmed, every data-hash attribute removed. */
+/**
+ * The comparison form of a block's HTML: trimmed, every data-hash attribute removed with the white
+ * space before it (what `/\s+data-hash="[^"]*"/g` matches). Found by a search for the attribute, not
+ * by the expression: tried at every white space, it took half a second in WebKit for 50,000 notes.
+ */
 export function stripDataHash(html: string): string {
-  const trimmed = html.trim();
-  // Found by a native search, not a regular expression: that walked all of a 4 MB paragraph,
-  // a tenth of a second on each key, for the one attribute on its opening tag.
-  let at = trimmed.indexOf(DATA_HASH);
-  if (at < 0) return trimmed;
+  const text = html.trim();
   let out = '';
+  // Up to KEPT the text is copied out or dropped.
   let kept = 0;
-  while (at >= 0) {
-    // The attribute with the white space before it, never reaching into what was taken out.
+  for (let at = text.indexOf(DATA_HASH); at >= 0;) {
     let start = at;
-    while (start > kept && SPACE.test(trimmed[start - 1])) start--;
-    const close = start < at ? trimmed.indexOf('"', at + DATA_HASH.length) : -1;
-    if (close < 0) {
-      at = trimmed.indexOf(DATA_HASH, at + 1);
+    while (start > kept && isUnicodeWhitespace(text[start - 1])) start--;
+    const close = text.indexOf('"', at + DATA_HASH.length);
+    // Without a closing quote here, none stands after a later one either.
+    if (close < 0) break;
+    if (start === at) {
+      at = text.indexOf(DATA_HASH, at + 1);
       continue;
     }
-    out += trimmed.slice(kept, start);
+    out += text.slice(kept, start);
     kept = close + 1;
-    at = trimmed.indexOf(DATA_HASH, kept);
+    at = text.indexOf(DATA_HASH, kept);
   }
-  return out + trimmed.slice(kept);
+  return kept === 0 ? text : out + text.slice(kept);
 }
 
 /** The content-hash part of a block id, "_" included; an id without one is its own prefix. */

@@ -25,8 +25,8 @@ export interface PartsBuilt {
  * Renders the parts of NODE and reads them into nodes, NOTES_STEP parts a step: at once, the
  * HTML of fifty thousand notes and its reading held the page for seconds. Null when a part does
  * not read back as it was written (markup the parser mends may take in what follows it), or
- * when the join puts more than white space around its parts: then only a reading of the whole
- * shows the block as a full render does.
+ * when the join puts more than white space around its parts or more than what stands between
+ * two: then only a reading of the whole shows the block as a full render does.
  */
 export function* partsBuiltInSteps(
   doc: Document,
@@ -40,6 +40,8 @@ export function* partsBuiltInSteps(
   if (!gaps || items.length === 0) return null;
   const html: string[] = [];
   const stripped: string[] = [];
+  // The stripped parts joined a step's parts at a time: one join of them all held the page too.
+  const strippedChunks: string[] = [];
   const nodes: Node[] = [];
   for (let from = 0; from < items.length; from += step) {
     const to = Math.min(items.length, from + step);
@@ -47,6 +49,7 @@ export function* partsBuiltInSteps(
       html.push(parts.renderPart(ctx, items[i]));
       stripped.push(stripDataHash(html[i]));
     }
+    strippedChunks.push(stripped.slice(from, to).join(gaps.between));
     const chunk = html.slice(from, to).join(gaps.between);
     const list = parseSingleRootHtml(doc, `<${gaps.tag}>${chunk}</${gaps.tag}>`);
     if (!list || list.innerHTML !== chunk) return null;
@@ -59,7 +62,7 @@ export function* partsBuiltInSteps(
   return {
     node,
     shell: parts.join([]),
-    stripped: parts.join(stripped),
+    stripped: parts.join(strippedChunks),
     items,
     partHtml: html,
     partStripped: stripped,
@@ -86,5 +89,7 @@ function joinGaps(
     } else return null;
   }
   if (elements !== 2) return null;
+  // Parts joined beforehand by what comes between two join as the parts would.
+  if (parts.join([PROBE_PART + gaps[1] + PROBE_PART]) !== parts.join([PROBE_PART, PROBE_PART])) return null;
   return { tag: list.localName, before: gaps[0], between: gaps[1], after: gaps[2] };
 }

@@ -1,14 +1,19 @@
 import type { EventBus } from '../core/event-bus';
 import { addDomListener, releaseAll } from './dom-listener';
 
-/** Attribute of a top-level block of the preview kept out of the layout, far from the view. */
+/** Attribute of a block of the preview (or an item of a long list in one) kept out of the layout, far from the view. */
 export const OFFSCREEN_ATTR = 'data-dreva-offscreen';
-/** Class of a scroller while some of its blocks are out of the layout. */
-export const OFFSCREEN_CLASS = 'dreva-offscreen-scroller';
-/** Custom properties of the scroller: the height of the blocks left out above and below. */
-const ABOVE = '--dreva-offscreen-above';
-const BELOW = '--dreva-offscreen-below';
-/** A preview with fewer top-level blocks keeps them all laid out. */
+/**
+ * Attribute of what shows a long list's items left out of the layout, in a block of the preview:
+ * "list" marks the list, "holder" its parent, whose padding holds their height, and "first" the
+ * first item laid out after some left out, which takes its number in its style.
+ */
+export const OFFSCREEN_LIST_ATTR = 'data-dreva-offscreen-list';
+/** Class of the preview scroller while some of its blocks are out of the layout. */
+export const OFFSCREEN_CLASS = 'dreva-preview--offscreen';
+/** Class of the two elements beside the content that hold the height of the blocks left out. */
+export const SPACER_CLASS = 'dreva-offscreen-spacer';
+/** A preview with fewer top-level blocks keeps them all laid out; so does a list with fewer items. */
 export const OFFSCREEN_MIN_BLOCKS = 600;
 /** Screens laid out above and below the view after it moved. */
 const KEEP_SCREENS = 3;
@@ -18,20 +23,21 @@ const EDGE_SCREENS = 1;
 const GUESS_HEIGHT = 24;
 
 // A block's border-box height and the space between the block before it (or the content's top)
-// and its own top, as last laid out.
+// and its own top, as last laid out; null while it is not known (laid out only after one left out,
+// in a run that takes no margins for a gap).
 interface Size {
-  gap: number;
+  gap: number | null;
   height: number;
 }
 
-// Positions FROM up to TO of the content's children.
+// Positions FROM up to TO of a run's children.
 interface Run {
   from: number;
   to: number;
 }
 
-// The space above a block never laid out whose neighbour above is out of the layout: the two
-// margins between them, collapsed as the layout would.
+// The space above a child never laid out after the one before it, which is out of the layout:
+// the two margins between them, collapsed as the layout would.
 function marginGap(el: Element): number {
   const prev = el.previousElementSibling;
   const top = parseFloat(getComputedStyle(el).marginTop) || 0;
@@ -41,48 +47,78 @@ function marginGap(el: Element): number {
 
 const registry = new WeakMap<Element, OffscreenBlocks>();
 
+/** Where a run of children shows the height of those it leaves out: above and below its parent. */
+interface Spacers {
+  /** Some children are out of the layout from now on. */
+  start(): void;
+  /** The heights left out above and below the children laid out. */
+  place(above: number, below: number): void;
+  /** The first child laid out is FIRST, the one at SKIPPED, after the others were put out or in. */
+  first?(first: Element, skipped: number): void;
+  /** Every child is laid out again. */
+  stop(): void;
+}
+
 /**
- * Keeps the children of a long list (the top-level blocks of the preview, the outline's entries)
- * that lie far from the view out of the layout: laid out, a long document's blocks held most of
- * the page's memory. They stay in the DOM (look-ups by id, copies and exports read them); two
- * spacers keep the scroll height, and positions of the blocks left out come from their last
- * measured sizes.
+ * Keeps the top-level blocks of a long preview that lie far from the view out of the layout:
+ * laid out, a long document's blocks held most of the page's memory. They stay in the DOM (look-ups
+ * by id, copies and exports read them); two spacers keep the scroll height, and positions of the
+ * blocks left out come from their last measured sizes. A long list in the last block (the notes,
+ * one block however many there are) keeps its far items out the same way: WebKit lays out a
+ * list's items in a time that grows with the square of their number, 40 s for 50,000 notes.
  */
 export class OffscreenBlocks {
   private readonly offs: Array<() => void> = [];
-  // The last measured size of every block, also of one a render took out and put back.
-  private readonly sizes = new WeakMap<Element, Size>();
-  private elements: Element[] = [];
-  // The same sizes by position (`known` 0 for a block never laid out): placing every block reads
-  // these, not the map, after each render.
-  private gaps = new Float64Array(0);
-  private sizeHeights = new Float64Array(0);
-  private known = new Uint8Array(0);
-  private tops = new Float64Array(0);
-  private heights = new Float64Array(0);
-  // The space after the last block, and where the content ends.
-  private endGap = 0;
-  private endY = 0;
-  // The blocks laid out, from FROM up to TO; all of them while inactive.
-  private from = 0;
-  private to = 0;
-  private active = false;
-  private above = 0;
-  private below = 0;
+  private readonly blocks: OffscreenRun;
+  // The long list the renderer named, and its run once a render showed it.
+  private heldList: Element | null = null;
+  private list: OffscreenRun | null = null;
   private frame: number | null = null;
   private readonly resizes: ResizeObserver | null = null;
 
-  /** Without a bus, the owner of CONTENT calls `refresh` after it changed the children. */
   constructor(
     private readonly scroller: HTMLElement,
     private readonly content: HTMLElement,
-    bus: EventBus | null,
+    bus: EventBus,
   ) {
     registry.set(scroller, this);
     registry.set(content, this);
-    // Synchronously after the mount changed: the blocks are placed before the frame is laid out.
-    if (bus) this.offs.push(bus.on('preview:rendered', () => this.refresh()));
-    this.offs.push(addDomListener(scroller, 'scroll', () => this.schedule(), { passive: true }));
+    // Elements of their own: a spacer in the content's style (a pseudo-element's height in a
+    // custom property) restyled every block and item on each change, 0.3 s in WebKit.
+    const [above, below] = [0, 1].map(() => {
+      const spacer = scroller.ownerDocument.createElement('div');
+      spacer.className = SPACER_CLASS;
+      spacer.setAttribute('aria-hidden', 'true');
+      return spacer;
+    });
+    this.blocks = new OffscreenRun(
+      scroller,
+      content,
+      {
+        start: () => {
+          scroller.classList.add(OFFSCREEN_CLASS);
+          content.before(above);
+          content.after(below);
+        },
+        place: (top, bottom) => {
+          above.style.height = `${top}px`;
+          below.style.height = `${bottom}px`;
+        },
+        stop: () => {
+          scroller.classList.remove(OFFSCREEN_CLASS);
+          for (const spacer of [above, below]) {
+            spacer.remove();
+            spacer.style.height = '';
+          }
+        },
+      },
+      true,
+    );
+    this.offs.push(
+      // Synchronously after the mount changed: the blocks are placed before the frame is laid out.
+      bus.on('preview:rendered', () => this.sync(true)),
+      addDomListener(scroller, 'scroll', () => this.schedule(), { passive: true }),
+    );
     const Observer = scroller.ownerDocument.defaultView?.ResizeObserver;
     if (Observer) {
       // A new width changes every height; an image or a drawing in view changes its block's.
@@ -93,43 +129,46 @@ export class OffscreenBlocks {
     }
   }
 
-  /** Whether some blocks are out of the layout. */
+  /** Whether some blocks or list items are out of the layout. */
   get isActive(): boolean {
-    return this.active;
+    return this.blocks.isActive || (this.list?.isActive ?? false);
+  }
+
+  /**
+   * Names the long list of the preview's last block whose far items stay out of the layout from
+   * the next render on (null: none). Its items may come in marked as out of the layout.
+   */
+  holdList(list: Element | null): void {
+    this.heldList = list;
   }
 
   /**
    * The scroller's scroll top that puts ELEMENT (a block of the preview or inside one) at its top
-   * edge: its block's last measured place while the block is out of the layout, else its own.
+   * edge: its block's (or list item's) last measured place while that is out of the layout, else its own.
    */
   topOf(element: HTMLElement): number {
-    let block: Element | null = element;
-    while (block && block.parentElement !== this.content) block = block.parentElement;
-    const at = block && this.active && block.hasAttribute(OFFSCREEN_ATTR) ? this.indexOf(block) : -1;
-    return at < 0 ? element.offsetTop : this.tops[at];
+    const list = this.list;
+    return (
+      this.blocks.topOf(element) ??
+      (list && this.laidOut(list) ? list.topOf(element) : null) ??
+      element.offsetTop
+    );
   }
 
   /** Scrolls ELEMENT to the top of the view at once, the blocks around it laid out first. */
   reveal(element: HTMLElement): void {
-    this.scroller.scrollTop = this.topOf(element);
-    this.sync(false);
+    // The block of a long list is laid out first, then the list's items around the element.
+    for (let round = 0; round < 2; round++) {
+      this.scroller.scrollTop = this.topOf(element);
+      this.sync(false);
+      if (!element.closest(`[${OFFSCREEN_ATTR}]`)) break;
+    }
     element.scrollIntoView({ block: 'start' });
   }
 
   /** The offset top of the content's child AT, measured or last measured; null when there is none. */
   topAt(at: number): number | null {
-    if (!this.active) {
-      const el = this.content.children[at] as HTMLElement | undefined;
-      return el ? el.offsetTop : null;
-    }
-    const el = this.elements[at] as HTMLElement | undefined;
-    if (!el) return null;
-    return el.hasAttribute(OFFSCREEN_ATTR) ? this.tops[at] : el.offsetTop;
-  }
-
-  /** Places the children again after they changed; those that came in are laid out until then. */
-  refresh(): void {
-    this.sync(true);
+    return this.blocks.topAt(at);
   }
 
   /** Puts every block back into the layout and stops. */
@@ -137,7 +176,8 @@ export class OffscreenBlocks {
     if (this.frame !== null) cancelAnimationFrame(this.frame);
     this.frame = null;
     releaseAll(this.offs);
-    this.showAll();
+    this.list?.showAll();
+    this.blocks.showAll();
     registry.delete(this.scroller);
     registry.delete(this.content);
   }
@@ -153,58 +193,204 @@ export class OffscreenBlocks {
   }
 
   // After a render (CHANGED) the children are read again; otherwise the view moved or a size
-  // changed. The laid-out range moves only once the view comes near its edge.
+  // changed. The list's far items go out before anything is measured: a list that came in laid
+  // out whole would be laid out by the first measure.
   private sync(changed: boolean): void {
-    const fresh = changed ? this.readChildren() : null;
-    const n = this.elements.length;
-    if (n < OFFSCREEN_MIN_BLOCKS || !this.content.isConnected) {
-      // Between renders nothing comes in marked: a build in parts marks the blocks it mounts.
-      if (changed || this.active) this.showAll();
-      return;
+    if (changed) {
+      this.blocks.read(false);
+      this.readList();
     }
-    this.measure(this.from, this.to, fresh);
-    const top = this.scroller.scrollTop;
-    const screen = Math.max(1, this.scroller.clientHeight);
-    // The range stays while it covers the view: a spacer's new height restyles every block.
-    if (this.active && this.covers(top - EDGE_SCREENS * screen, top + (1 + EDGE_SCREENS) * screen)) {
-      if (fresh) this.show(this.from, this.to, fresh);
-      this.placeSpacers();
-      return;
+    // Before the blocks are measured, the list's block stands with the height of all its items;
+    // and once more if the blocks' move laid the list's block out.
+    this.syncList();
+    this.blocks.sync();
+    this.syncList();
+  }
+
+  // The list's children that came in are measured the first time its block is laid out.
+  private syncList(): void {
+    const list = this.list;
+    if (list && this.laidOut(list)) list.sync();
+  }
+
+  // The run of the held list, when the mount holds it: a new list keeps the range of items the
+  // one before had laid out.
+  private readList(): void {
+    const held = this.heldList;
+    const list = held && held.isConnected && this.content.contains(held) ? held : null;
+    const before = this.list;
+    if (before?.parent !== list) {
+      this.list = list && holds(list) ? this.listRun(list, before) : null;
+      before?.showAll();
     }
-    const anchor = this.firstBelow(top);
-    const anchorBefore = this.liveTop(anchor);
-    const from = Math.max(0, this.firstBelow(top - KEEP_SCREENS * screen));
-    let to = this.firstBelow(top + (1 + KEEP_SCREENS) * screen);
-    while (to < n && this.tops[to] <= top + (1 + KEEP_SCREENS) * screen) to++;
-    this.show(from, Math.max(to, from + 1), fresh);
-    this.measure(this.from, this.to, null);
-    this.placeSpacers();
-    // What was at the top of the view stays there, whatever the guessed heights above it were.
-    const shift = this.liveTop(anchor) - anchorBefore;
-    if (Math.abs(shift) >= 1) this.scroller.scrollTop = top + shift;
+    this.list?.read(true);
+    this.blocks.unlike = this.list && this.blockOf(this.list);
+  }
+
+  // The list's parent pads the height of the items left out; the first item laid out after
+  // some left out takes its number. Styles of the list's own elements (the parent's padding, a
+  // list's custom properties) would restyle every item with them, 80 ms in WebKit for 50,000.
+  private listRun(list: Element, before: OffscreenRun | null): OffscreenRun {
+    const holder = list.parentElement as HTMLElement;
+    const start = list.localName === 'ol' ? (list as HTMLOListElement).start : 1;
+    let top = 0;
+    let bottom = 0;
+    let numbered: HTMLElement | null = null;
+    const unnumber = () => {
+      numbered?.removeAttribute('style');
+      numbered?.removeAttribute(OFFSCREEN_LIST_ATTR);
+      numbered = null;
+    };
+    return new OffscreenRun(
+      this.scroller,
+      list,
+      {
+        start: () => {
+          const style = getComputedStyle(holder);
+          top = parseFloat(style.paddingTop);
+          bottom = parseFloat(style.paddingBottom);
+          list.setAttribute(OFFSCREEN_LIST_ATTR, 'list');
+          holder.setAttribute(OFFSCREEN_LIST_ATTR, 'holder');
+        },
+        place: (above, below) => {
+          holder.style.paddingTop = `${top + above}px`;
+          holder.style.paddingBottom = `${bottom + below}px`;
+        },
+        first: (first, skipped) => {
+          if (first === numbered) return;
+          unnumber();
+          if (skipped === 0 || first.hasAttribute('style')) return;
+          numbered = first as HTMLElement;
+          numbered.setAttribute(OFFSCREEN_LIST_ATTR, 'first');
+          numbered.style.setProperty('counter-set', `list-item ${start + skipped}`);
+        },
+        stop: () => {
+          unnumber();
+          list.removeAttribute(OFFSCREEN_LIST_ATTR);
+          holder.removeAttribute(OFFSCREEN_LIST_ATTR);
+          holder.removeAttribute('style');
+        },
+      },
+      // A note's margins collapse with those of its paragraphs, which the margins between two items
+      // leave out; the notes are alike, and the mean gap is theirs.
+      false,
+      before,
+    );
+  }
+
+  // The top-level block that holds RUN's list.
+  private blockOf(run: OffscreenRun): Element | null {
+    let block: Element | null = run.parent;
+    while (block && block.parentElement !== this.content) block = block.parentElement;
+    return block;
+  }
+
+  // Whether the block that holds RUN's list is laid out.
+  private laidOut(run: OffscreenRun): boolean {
+    const block = this.blockOf(run);
+    return block !== null && !block.hasAttribute(OFFSCREEN_ATTR);
+  }
+}
+
+// A list whose far items can be left out: its parent holds it alone, and neither has a style of
+// its own (the run writes theirs).
+function holds(list: Element): boolean {
+  const holder = list.parentElement;
+  return (
+    !!holder && holder.childElementCount === 1 && !holder.hasAttribute('style') && !list.hasAttribute('style')
+  );
+}
+
+/** The children of one element (the preview's blocks, a long list's items), far ones out of the layout. */
+class OffscreenRun {
+  // The last measured size of every child, also of one a render took out and put back.
+  private readonly sizes = new WeakMap<Element, Size>();
+  private elements: Element[] = [];
+  // The same sizes by position: placing every child reads these, not the map, after each render.
+  // `known` is 0 for a child never laid out, 1 for one whose gap is not known, 2 with its gap.
+  private gaps = new Float64Array(0);
+  private sizeHeights = new Float64Array(0);
+  private known = new Uint8Array(0);
+  private tops = new Float64Array(0);
+  private heights = new Float64Array(0);
+  // The children that came in since the last sync, which it measures.
+  private fresh: Run | null = null;
+  // The space after the last child, and where the content ends.
+  private endGap = 0;
+  private endY = 0;
+  // The children laid out, from FROM up to TO; all of them while inactive.
+  private from = 0;
+  private to = 0;
+  private active = false;
+  private above = 0;
+  private below = 0;
+  /** A child whose size tells nothing of the others' (the block of a long list): the mean leaves it out. */
+  unlike: Element | null = null;
+
+  /**
+   * BEFORE: the run of the list this one's parent replaced, whose range of children it keeps.
+   * MARGINS: a child laid out after one left out takes the margins between them as its gap; else
+   * it takes the mean gap until it is laid out after one laid out.
+   */
+  constructor(
+    private readonly scroller: HTMLElement,
+    readonly parent: Element,
+    private readonly spacers: Spacers,
+    private readonly margins: boolean,
+    before: OffscreenRun | null = null,
+  ) {
+    if (before) {
+      this.from = before.from;
+      this.to = before.to;
+    }
+  }
+
+  get isActive(): boolean {
+    return this.active;
+  }
+
+  /** The last measured place of the child that holds ELEMENT while it is out of the layout; else null. */
+  topOf(element: HTMLElement): number | null {
+    let child: Element | null = element;
+    while (child && child.parentElement !== this.parent) child = child.parentElement;
+    const at = child && this.active && child.hasAttribute(OFFSCREEN_ATTR) ? this.indexOf(child) : -1;
+    return at < 0 ? null : this.tops[at];
+  }
+
+  /** The offset top of the child AT, measured or last measured; null when there is none. */
+  topAt(at: number): number | null {
+    if (!this.active) {
+      const el = this.parent.children[at] as HTMLElement | undefined;
+      return el ? el.offsetTop : null;
+    }
+    const el = this.elements[at] as HTMLElement | undefined;
+    if (!el) return null;
+    return el.hasAttribute(OFFSCREEN_ATTR) ? this.tops[at] : el.offsetTop;
   }
 
   /**
-   * Takes the children after a render: a render replaces one run of blocks between unchanged
-   * ones, so only the ends are compared and the run read, not a list and a map of every block
-   * built again. Answers the run that came in (a new block comes in laid out, wherever it is).
+   * Takes the children after a render, reading nothing of the layout: a render replaces one run
+   * of children between unchanged ones, so only the ends are compared and the run read, not a
+   * list and a map of every child built again. A child that came in is laid out, wherever it is,
+   * until the next sync measures it; with FAR, one outside the range laid out is left out at once
+   * (laid out, a long list that came in whole would take seconds).
    */
-  private readChildren(): Run {
+  read(far: boolean): void {
     const old = this.elements;
     let head = 0;
-    let first = this.content.firstElementChild;
+    let first = this.parent.firstElementChild;
     while (first && head < old.length && first === old[head]) {
       head++;
       first = first.nextElementSibling;
     }
-    // Old blocks from the end; none of them can be one of those kept at the start.
+    // Old children from the end; none of them can be one of those kept at the start.
     let tail = 0;
-    let last = this.content.lastElementChild;
+    let last = this.parent.lastElementChild;
     while (last && tail < old.length - head && last === old[old.length - 1 - tail]) {
       tail++;
       last = last.previousElementSibling;
     }
-    const tailStart = last ? last.nextElementSibling : this.content.firstElementChild;
+    const tailStart = last ? last.nextElementSibling : this.parent.firstElementChild;
     const run: Element[] = [];
     for (let el = first; el && el !== tailStart; el = el.nextElementSibling) run.push(el);
     const oldEnd = old.length - tail;
@@ -212,7 +398,7 @@ export class OffscreenBlocks {
     const delta = n - old.length;
     this.elements = old.slice(0, head).concat(run, old.slice(oldEnd));
     if (delta !== 0) {
-      // The kept blocks' sizes move with them; an edit within a block keeps the arrays.
+      // The kept children's sizes move with them; an edit within a child keeps the arrays.
       const moved = <T extends Float64Array | Uint8Array>(source: T, fresh: T): T => {
         fresh.set(source.subarray(0, head));
         fresh.set(source.subarray(oldEnd), head + run.length);
@@ -224,22 +410,76 @@ export class OffscreenBlocks {
       this.tops = new Float64Array(n);
       this.heights = new Float64Array(n);
     }
-    run.forEach((el, i) => {
-      const size = this.sizes.get(el);
-      this.gaps[head + i] = size?.gap ?? 0;
-      this.sizeHeights[head + i] = size?.height ?? 0;
-      this.known[head + i] = size ? 1 : 0;
-    });
-    // The laid-out range as it now stands; a part of it the render replaced is the run's.
-    const map = (at: number, inRun: number) => (at <= head ? at : at >= oldEnd ? at + delta : inRun);
+    run.forEach((el, i) => this.keep(head + i, this.sizes.get(el)));
+    // The laid-out range and the children that came in before and are not yet measured, as they
+    // now stand; a part of them the render replaced is the run's. A run read for the first time
+    // keeps the range it was given.
+    const map = (at: number, inRun: number) =>
+      old.length === 0 ? Math.min(at, n) : at <= head ? at : at >= oldEnd ? at + delta : inRun;
     const from = map(this.from, head);
     this.to = Math.max(from, map(this.to, head + run.length));
     this.from = from;
-    return { from: head, to: head + run.length };
+    const before = this.fresh;
+    this.fresh = before
+      ? {
+          from: Math.min(head, map(before.from, head)),
+          to: Math.max(head + run.length, map(before.to, head + run.length)),
+        }
+      : { from: head, to: head + run.length };
+    if (far && n >= OFFSCREEN_MIN_BLOCKS) this.leaveOutFar(head, head + run.length);
   }
 
-  // Reads the sizes of the blocks laid out between FROM and TO and in the run that came in
-  // (FRESH), then places every block from the sizes. Outside those nothing is laid out.
+  // Leaves those of the children from START up to END outside the range laid out out of the
+  // layout; one child at least stays in the range, to be measured.
+  private leaveOutFar(start: number, end: number): void {
+    const n = this.elements.length;
+    this.from = Math.min(this.from, n - 1);
+    this.to = Math.max(this.from + 1, Math.min(this.to, n));
+    const out = (i: number) => {
+      if (!this.elements[i].hasAttribute(OFFSCREEN_ATTR)) this.elements[i].setAttribute(OFFSCREEN_ATTR, '');
+    };
+    for (let i = start; i < Math.min(end, this.from); i++) out(i);
+    for (let i = Math.max(start, this.to); i < end; i++) out(i);
+  }
+
+  /**
+   * Measures the children that came in and those laid out, and places them. The laid-out range
+   * moves only once the view comes near its edge, after a render too: a render in view lays out
+   * no more than the children it brought.
+   */
+  sync(): void {
+    const fresh = this.fresh;
+    this.fresh = null;
+    const n = this.elements.length;
+    if (n < OFFSCREEN_MIN_BLOCKS || !this.parent.isConnected) {
+      // Between renders nothing comes in marked: a build in parts marks the children it mounts.
+      if (fresh || this.active) this.showAll();
+      return;
+    }
+    this.measure(this.from, this.to, fresh);
+    const top = this.scroller.scrollTop;
+    const screen = Math.max(1, this.scroller.clientHeight);
+    if (this.active && this.covers(top - EDGE_SCREENS * screen, top + (1 + EDGE_SCREENS) * screen)) {
+      if (fresh) this.show(this.from, this.to, fresh);
+      this.placeSpacers();
+      return;
+    }
+    const anchor = this.firstBelow(top);
+    const anchorBefore = this.liveTop(anchor);
+    const from = Math.max(0, this.firstBelow(top - KEEP_SCREENS * screen));
+    let to = this.firstBelow(top + (1 + KEEP_SCREENS) * screen);
+    while (to < n && this.tops[to] <= top + (1 + KEEP_SCREENS) * screen) to++;
+    // Two children at least: the second tells the gap between them.
+    this.show(from, Math.min(n, Math.max(to, from + 2)), fresh);
+    this.measure(this.from, this.to, null);
+    this.placeSpacers();
+    // What was at the top of the view stays there, whatever the guessed heights above it were.
+    const shift = this.liveTop(anchor) - anchorBefore;
+    if (Math.abs(shift) >= 1) this.scroller.scrollTop = top + shift;
+  }
+
+  // Reads the sizes of the children laid out between FROM and TO and in the run that came in
+  // (FRESH), then places every child from the sizes. Outside those nothing is laid out.
   private measure(from: number, to: number, fresh: Run | null): void {
     const box = this.scroller.getBoundingClientRect();
     const base = box.top + this.scroller.clientTop - this.scroller.scrollTop;
@@ -257,7 +497,7 @@ export class OffscreenBlocks {
   private measureRange({ from, to }: Run, base: number, origin: number): void {
     const els = this.elements;
     const n = els.length;
-    // The block before the range is out of the layout: its bottom is not where it would be.
+    // The child before the range is out of the layout: its bottom is not where it would be.
     let prevBottom: number | null = from === 0 && !(this.active && this.above > 0) ? origin : null;
     for (let i = from; i < to; i++) {
       const el = els[i];
@@ -267,34 +507,47 @@ export class OffscreenBlocks {
       }
       const rect = el.getBoundingClientRect();
       const top = rect.top - base;
-      const gap = prevBottom === null ? (this.sizes.get(el)?.gap ?? marginGap(el)) : top - prevBottom;
-      this.sizes.set(el, { gap, height: rect.height });
-      this.gaps[i] = gap;
-      this.sizeHeights[i] = rect.height;
-      this.known[i] = 1;
+      // A child laid out after one left out keeps the gap it was last laid out with.
+      const last = prevBottom === null ? (this.sizes.get(el)?.gap ?? null) : top - prevBottom;
+      const gap = last === null && this.margins ? marginGap(el) : last;
+      const size = { gap, height: rect.height };
+      this.sizes.set(el, size);
+      this.keep(i, size);
       prevBottom = top + rect.height;
       if (i === n - 1) this.endGap = this.contentBottom(base) - prevBottom;
     }
   }
 
-  // Every block's place from the sizes; a block never laid out takes the mean size.
+  // The size of the child AT by position.
+  private keep(at: number, size: Size | undefined): void {
+    this.gaps[at] = size?.gap ?? 0;
+    this.sizeHeights[at] = size?.height ?? 0;
+    this.known[at] = !size ? 0 : size.gap === null ? 1 : 2;
+  }
+
+  // Every child's place from the sizes; a child never laid out takes the mean size, and the mean
+  // gap between children (the first one's is from the content's top).
   private place(origin: number): void {
     const n = this.elements.length;
     const { gaps, sizeHeights, known } = this;
+    const unlike = this.unlike ? this.indexOf(this.unlike) : -1;
     let sumH = 0;
     let sumG = 0;
-    let count = 0;
+    let heights = 0;
+    let gapCount = 0;
     for (let i = 0; i < n; i++) {
-      if (!known[i]) continue;
+      if (!known[i] || i === unlike) continue;
       sumH += sizeHeights[i];
+      heights++;
+      if (i === 0 || known[i] < 2) continue;
       sumG += gaps[i];
-      count++;
+      gapCount++;
     }
-    const guessHeight = count > 0 ? sumH / count : GUESS_HEIGHT;
-    const guessGap = count > 0 ? sumG / count : 0;
+    const guessHeight = heights > 0 ? sumH / heights : GUESS_HEIGHT;
+    const guessGap = gapCount > 0 ? sumG / gapCount : 0;
     let y = origin;
     for (let i = 0; i < n; i++) {
-      y += known[i] ? gaps[i] : guessGap;
+      y += known[i] === 2 ? gaps[i] : guessGap;
       this.tops[i] = y;
       this.heights[i] = known[i] ? sizeHeights[i] : guessHeight;
       y += this.heights[i];
@@ -302,27 +555,27 @@ export class OffscreenBlocks {
     this.endY = y + this.endGap;
   }
 
-  // The content box's top in the scroller's coordinates, before the spacer above.
+  // The parent's content box top in the scroller's coordinates, as it stands without the spacer above.
   private contentTop(base: number): number {
-    const style = getComputedStyle(this.content);
+    const style = getComputedStyle(this.parent);
+    const above = this.active ? this.above : 0;
     return (
-      this.content.getBoundingClientRect().top -
+      this.parent.getBoundingClientRect().top -
       base +
       parseFloat(style.borderTopWidth) +
-      parseFloat(style.paddingTop)
+      parseFloat(style.paddingTop) -
+      above
     );
   }
 
-  // The content box's bottom, after the last block and before the spacer below.
+  // The parent's content box bottom, after the last child, without the spacer below.
   private contentBottom(base: number): number {
-    const style = getComputedStyle(this.content);
-    const below = this.active ? this.below : 0;
+    const style = getComputedStyle(this.parent);
     return (
-      this.content.getBoundingClientRect().bottom -
+      this.parent.getBoundingClientRect().bottom -
       base -
       parseFloat(style.borderBottomWidth) -
-      parseFloat(style.paddingBottom) -
-      below
+      parseFloat(style.paddingBottom)
     );
   }
 
@@ -334,7 +587,7 @@ export class OffscreenBlocks {
     return fromOk && toOk;
   }
 
-  // The first block whose bottom is below Y.
+  // The first child whose bottom is below Y.
   private firstBelow(y: number): number {
     let lo = 0;
     let hi = this.elements.length;
@@ -346,21 +599,21 @@ export class OffscreenBlocks {
     return Math.min(lo, this.elements.length - 1);
   }
 
-  // The position of a block of the content: the children are in document order. -1 for none.
-  private indexOf(block: Element): number {
+  // The position of a child of the parent: the children are in document order. -1 for none.
+  private indexOf(child: Element): number {
     let lo = 0;
     let hi = this.elements.length - 1;
     while (lo <= hi) {
       const mid = (lo + hi) >> 1;
       const el = this.elements[mid];
-      if (el === block) return mid;
-      if (el.compareDocumentPosition(block) & Node.DOCUMENT_POSITION_FOLLOWING) lo = mid + 1;
+      if (el === child) return mid;
+      if (el.compareDocumentPosition(child) & Node.DOCUMENT_POSITION_FOLLOWING) lo = mid + 1;
       else hi = mid - 1;
     }
     return -1;
   }
 
-  // A block's top where it is now drawn.
+  // A child's top where it is now drawn.
   private liveTop(at: number): number {
     const el = this.elements[at];
     if (!el || el.hasAttribute(OFFSCREEN_ATTR)) return this.tops[at] ?? 0;
@@ -368,8 +621,8 @@ export class OffscreenBlocks {
     return el.getBoundingClientRect().top - box.top - this.scroller.clientTop + this.scroller.scrollTop;
   }
 
-  // Lays out the blocks from FROM up to TO and leaves the others out. Only the blocks laid out
-  // until now, those that came in (FRESH) and those of the new range can change.
+  // Lays out the children from FROM up to TO and leaves the others out. Only the children laid
+  // out until now, those that came in (FRESH) and those of the new range can change.
   private show(from: number, to: number, fresh: Run | null): void {
     const els = this.elements;
     const mark = (start: number, end: number) => {
@@ -383,11 +636,12 @@ export class OffscreenBlocks {
     mark(from, to);
     this.from = from;
     this.to = to;
-    if (!this.active) this.scroller.classList.add(OFFSCREEN_CLASS);
+    if (!this.active) this.spacers.start();
     this.active = true;
+    this.spacers.first?.(els[from], from);
   }
 
-  // Sizes the spacers to the blocks left out: the first block laid out stands where its place
+  // Sizes the spacers to the children left out: the first child laid out stands where its place
   // says, and the scroll height stays.
   private placeSpacers(): void {
     if (!this.active) return;
@@ -408,23 +662,18 @@ export class OffscreenBlocks {
               (this.tops[this.to - 1] + this.heights[this.to - 1]) -
               parseFloat(getComputedStyle(last).marginBottom),
           );
-    if (Math.abs(above - this.above) >= 0.5) {
-      this.above = above;
-      this.scroller.style.setProperty(ABOVE, `${above}px`);
-    }
-    if (Math.abs(below - this.below) >= 0.5) {
-      this.below = below;
-      this.scroller.style.setProperty(BELOW, `${below}px`);
-    }
+    if (Math.abs(above - this.above) < 0.5 && Math.abs(below - this.below) < 0.5) return;
+    this.above = above;
+    this.below = below;
+    this.spacers.place(above, below);
   }
 
-  private showAll(): void {
-    // Blocks may come in marked (a long first build) while the preview is not yet active.
-    for (const el of Array.from(this.content.querySelectorAll(`:scope > [${OFFSCREEN_ATTR}]`)))
+  /** Lays out every child again and stops. */
+  showAll(): void {
+    // Children may come in marked (a long first build) while the run is not yet active.
+    for (const el of Array.from(this.parent.querySelectorAll(`:scope > [${OFFSCREEN_ATTR}]`)))
       el.removeAttribute(OFFSCREEN_ATTR);
-    this.scroller.classList.remove(OFFSCREEN_CLASS);
-    this.scroller.style.removeProperty(ABOVE);
-    this.scroller.style.removeProperty(BELOW);
+    this.spacers.stop();
     this.above = this.below = 0;
     this.active = false;
     this.from = 0;
@@ -437,22 +686,31 @@ export function offscreenBlocksOf(element: Element | null): OffscreenBlocks | nu
   return element ? (registry.get(element) ?? null) : null;
 }
 
-/** Marks blocks about to be mounted as out of the layout. */
-export function markOffscreen(elements: readonly Element[]): void {
-  for (const el of elements) el.setAttribute(OFFSCREEN_ATTR, '');
+/** Marks the elements among blocks or list items about to be mounted as out of the layout. */
+export function markOffscreen(nodes: readonly Node[]): void {
+  for (const node of nodes) if (node.nodeType === 1) (node as Element).setAttribute(OFFSCREEN_ATTR, '');
 }
 
-/** A copy of a preview's content without the marks of blocks left out of the layout. */
+const MARKS = `[${OFFSCREEN_ATTR}], [${OFFSCREEN_LIST_ATTR}]`;
+
+/** A copy of a preview's content (or of one of its blocks) without the marks of what is left out of the layout. */
 export function withoutOffscreenMarks<T extends Element>(copy: T): T {
-  for (const el of Array.from(copy.querySelectorAll(`[${OFFSCREEN_ATTR}]`)))
+  for (const el of [copy, ...Array.from(copy.querySelectorAll(MARKS))]) {
+    // The style of what shows a long list's items left out is the run's own.
+    if (el.hasAttribute(OFFSCREEN_LIST_ATTR)) el.removeAttribute('style');
     el.removeAttribute(OFFSCREEN_ATTR);
+    el.removeAttribute(OFFSCREEN_LIST_ATTR);
+  }
   return copy;
 }
 
 const MARK_TEXT = ` ${OFFSCREEN_ATTR}=""`;
 
-/** The outer HTML of a block of the preview without the mark of a block left out of the layout. */
+/** The outer HTML of a block of the preview without the marks of what is left out of the layout. */
 export function outerHtmlOf(element: Element): string {
+  // A block whose list keeps items out of the layout is read from a copy.
+  if (element.querySelector(MARKS))
+    return withoutOffscreenMarks(element.cloneNode(true) as Element).outerHTML;
   const html = element.outerHTML;
   // The mark stands in the start tag, before any content; a quoted value cannot hold `=""`.
   return element.hasAttribute(OFFSCREEN_ATTR) ? html.replace(MARK_TEXT, '') : html;

@@ -27,7 +27,7 @@ import {
   type SyncResult,
 } from './dom-sync';
 import { storeOf } from './engine-contract';
-import { IdleSteps } from './idle-steps';
+import { IdleSteps, pageClock } from './idle-steps';
 import type { PreviewEngines } from './engines';
 import { FootnoteTooltipListener } from './footnote-tooltip-listener';
 import { GraphHydrator } from './graph-hydrator';
@@ -51,6 +51,12 @@ const PARSE_STEP = 8;
 const MOUNT_PART_FIRST = 1024;
 /** A part that mounted and laid out in less than this (ms) doubles; one past twice it halves. */
 const MOUNT_PART_MS = 300;
+/**
+ * The slice of a render in parts where a timer stands in for idle callbacks (WebKitGTK), in ms:
+ * nothing waits on the build but its end (edits wait for it), and the timer's hop between shorter
+ * slices left 50,000 notes building half the time. A key typed meanwhile waits for one slice.
+ */
+const BUILD_TIMER_SLICE_MS = 40;
 /** The most UTF-16 units of a long text's first lines that are parsed on their own: a long line is cut. */
 const HEAD_CHARS = 64 * 1024;
 
@@ -106,7 +112,7 @@ export class PreviewRenderer {
   // After a full render, what the first keystroke would build, made in idle slices instead.
   private readonly preparing = new IdleSteps();
   // The rest of a render in parts, mounted in idle slices.
-  private readonly building = new IdleSteps();
+  private readonly building = new IdleSteps(pageClock(BUILD_TIMER_SLICE_MS));
   private finishBuilding: (() => void) | null = null;
   // Whether the rest of a render in parts is being built at once.
   private draining = false;
@@ -348,8 +354,11 @@ export class PreviewRenderer {
       list?.replaceChildren();
       const restElements = rest.map((p) => p.element);
       // Where the preview keeps far blocks out of the layout, the rest is never laid out while it
-      // is built: it is laid out where the view comes to it.
-      if (offscreenBlocksOf(this.mount)) markOffscreen(restElements);
+      // is built: it is laid out where the view comes to it. So are a long list's items.
+      if (offscreenBlocksOf(this.mount)) {
+        markOffscreen(restElements);
+        markOffscreen(items);
+      }
       yield* this.mountInParts(this.mount, restElements);
       if (list) yield* this.mountInParts(list, items);
       finish = () => {
@@ -390,6 +399,7 @@ export class PreviewRenderer {
     plan[at] = { ...plan[at], block: withRenderedHtml(plan[at].block, notes.stripped) };
     if (plan[at].element === last?.element) return notes.nodes;
     const list = partedRenderingOf(this.transformer, notes.node)?.listOf(plan[at].element);
+    if (offscreenBlocksOf(this.mount)) markOffscreen(notes.nodes);
     list?.replaceChildren(fragmentOf(this.mount.ownerDocument, notes.nodes));
     return null;
   }
@@ -650,6 +660,7 @@ export class PreviewRenderer {
 
   private result(partial: boolean, changedStartLines: number[]): RenderResult {
     this.refreshUncoloured();
+    this.holdLongList();
     let html: string | undefined;
     const session = this.session;
     const mount = this.mount;
@@ -663,6 +674,18 @@ export class PreviewRenderer {
       partial,
       changedStartLines,
     };
+  }
+
+  // The list of the last block rendered in parts (the notes) keeps its far items out of the
+  // layout where the preview keeps far blocks out.
+  private holdLongList(): void {
+    const offscreen = offscreenBlocksOf(this.mount);
+    if (!offscreen) return;
+    const { blocks, elements } = this.session;
+    const k = blocks.length - 1;
+    const element = k >= 0 ? elements[k] : undefined;
+    const list = element && partedRenderingOf(this.transformer, blocks[k].node)?.listOf(element);
+    offscreen.holdList(list ?? null);
   }
 
   private onThemeChange(): void {

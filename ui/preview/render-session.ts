@@ -33,7 +33,7 @@ import {
 } from './dom-sync';
 import { mountedBlockOf, parseSingleRootHtml, stripDataHash, type MountedBlock } from './mounted-block';
 import type { PartsBuilt } from './notes-in-parts';
-import { outerHtmlOf } from './offscreen-blocks';
+import { OFFSCREEN_ATTR, outerHtmlOf } from './offscreen-blocks';
 import { WatchedChildren } from './watched-children';
 import { inlineRenderingOf, sameAttributeNames, takeAttributes } from './child-update';
 
@@ -206,8 +206,8 @@ export class RenderSession {
   }
 
   /**
-   * Takes the parts of the last block as a render in parts rendered and mounted them, which the
-   * first change of a note would otherwise render again.
+   * Takes the parts of the last block as a render in parts rendered and mounted them: the first
+   * change of a note then renders none of them again, nor does `prepare`.
    */
   adoptParts(built: PartsBuilt, parts: PartedRendering): void {
     const k = this.blocks.length - 1;
@@ -549,6 +549,8 @@ function sameItems(
 // content, when both have the same attributes in the same order (then their HTML is the same).
 // Gives the element that shows the item now.
 function replaceItem(before: Element, after: Element, synced: RegionResult): Element {
+  // An item out of the layout stays out: the new one takes the mark before they are compared.
+  if (before.hasAttribute(OFFSCREEN_ATTR)) after.setAttribute(OFFSCREEN_ATTR, '');
   if (!sameAttributeNames(before, after)) {
     before.replaceWith(after);
     synced.removed.push(before);

@@ -25,6 +25,15 @@ interface PreviewHarness {
   setBase(href: string): void;
   setText(text: string): Promise<void>;
   setDark(dark: boolean): void;
+  /** Where a copy of the content with nothing left out of the layout, at the same width, has it. */
+  wholeLayout(): WholeLayout;
+}
+
+interface WholeLayout {
+  height: number;
+  /** The offset top of each block, and the top of each note. */
+  tops: number[];
+  notes: number[];
 }
 
 // The editor's test page declares its own window.t; this page keeps its types to itself.
@@ -85,6 +94,33 @@ page.t = {
     dark = d;
     root.classList.toggle('dreva-dark', d);
     bus.emit('theme:ld', { mode: d ? 'dark' : 'light', isDark: d });
+  },
+  wholeLayout() {
+    // The marks and the styles of what shows far blocks and notes left out are taken off by
+    // hand, not by the code under test.
+    const copy = mount.cloneNode(true) as HTMLElement;
+    for (const el of copy.querySelectorAll('[data-dreva-offscreen]'))
+      el.removeAttribute('data-dreva-offscreen');
+    for (const el of copy.querySelectorAll('[data-dreva-offscreen-list]')) {
+      el.removeAttribute('data-dreva-offscreen-list');
+      el.removeAttribute('style');
+    }
+    const box = document.createElement('div');
+    box.style.cssText = `position:absolute;visibility:hidden;width:${mount.clientWidth}px`;
+    copy.style.cssText = 'box-sizing:border-box;padding:14px';
+    box.append(copy);
+    scroller.parentElement!.append(box);
+    const { top, height } = copy.getBoundingClientRect();
+    const layout = {
+      height,
+      tops: Array.from(copy.children, (el) => (el as HTMLElement).offsetTop),
+      notes: Array.from(
+        copy.querySelectorAll('.dreva-footnote-item'),
+        (li) => li.getBoundingClientRect().top - top,
+      ),
+    };
+    box.remove();
+    return layout;
   },
 };
 

@@ -56,9 +56,9 @@ class RefHolders {
   /** Whether this record was made by the numbering that holds it now (not kept from before). */
   created = true;
 
-  constructor(children: readonly AstNode[]) {
+  constructor() {
     // A new record knows no block yet: each is searched without asking the map first.
-    this.marks = new TopMarks(children, (node) => this.search(node).length > 0);
+    this.marks = new TopMarks([], (node) => this.search(node).length > 0);
   }
 
   refsOf(node: AstNode): readonly AstNode[] {
@@ -92,10 +92,31 @@ export function footnoteItemsChangedAt(
   return change && change.from === from && change.to === to ? change.at : null;
 }
 
-// The list of notes, with their positions by content key for a re-parse that keeps the numbers.
-function setItems(store: BlockParseContext['store'], items: FootnoteItem[]): void {
+// Runs steps to their end.
+function atOnce<T>(steps: Generator<void, T, void>): T {
+  let next = steps.next();
+  while (!next.done) next = steps.next();
+  return next.value;
+}
+
+// The list of notes, with their positions by content key for a re-parse that keeps the numbers;
+// STEP notes a step.
+function* setItemsSteps(
+  store: BlockParseContext['store'],
+  items: FootnoteItem[],
+  step: number,
+): Generator<void, void, void> {
+  const index = new Map<string, number>();
+  for (let i = 0; i < items.length; i++) {
+    index.set(footnoteKey(items[i].id), i);
+    if ((i + 1) % step === 0) yield;
+  }
   store.set(FOOTNOTE_ITEMS_KEY, items);
-  store.set(FOOTNOTE_ITEM_INDEX_KEY, new Map(items.map((item, i) => [footnoteKey(item.id), i])));
+  store.set(FOOTNOTE_ITEM_INDEX_KEY, index);
+}
+
+function setItems(store: BlockParseContext['store'], items: FootnoteItem[]): void {
+  atOnce(setItemsSteps(store, items, Infinity));
 }
 
 // The notes of the given content keys pointed at their new content, each in its place: only
@@ -137,8 +158,8 @@ export function footnoteRenumbered(store: { get(key: string): unknown }): readon
 }
 
 // After a re-parsed slice only the slice's blocks are searched for references: the rest are
-// known from the numbering before.
-function refHolders(root: AstNode, ctx: BlockParseContext): RefHolders {
+// known from the numbering before. A new record searches STEP blocks a step.
+function* refHolders(root: AstNode, ctx: BlockParseContext, step: number): Generator<void, RefHolders, void> {
   const children = root.children ?? [];
   const known = ctx.store.get(FOOTNOTE_REF_HOLDERS_KEY);
   if (known instanceof RefHolders && ctx.slice) {
@@ -149,7 +170,11 @@ function refHolders(root: AstNode, ctx: BlockParseContext): RefHolders {
       return known;
     }
   }
-  const holders = new RefHolders(children);
+  const holders = new RefHolders();
+  for (let from = 0; from < children.length; from += step) {
+    holders.marks.extend(children, from, Math.min(children.length, from + step));
+    if (from + step < children.length) yield;
+  }
   ctx.store.set(FOOTNOTE_REF_HOLDERS_KEY, holders);
   return holders;
 }
@@ -209,14 +234,29 @@ function keepNumbers(root: AstNode, ctx: BlockParseContext, holders: RefHolders)
 
 /** Numbers the referenced notes by first reference and appends the synthesized section. */
 export function footnoteFinalizer(root: AstNode, ctx: BlockParseContext): AstNode {
+  return atOnce(footnoteFinalizerSteps(root, ctx, Infinity));
+}
+
+/**
+ * `footnoteFinalizer` in steps that each look at about STEP top-level blocks, or number or list
+ * about STEP notes; for 50,000 notes the whole took a second in WebKit.
+ */
+export function* footnoteFinalizerSteps(
+  root: AstNode,
+  ctx: BlockParseContext,
+  step: number,
+): Generator<void, AstNode, void> {
   const store = ctx.store;
   store.delete(FOOTNOTE_ITEMS_CHANGE_KEY);
   const numbers = new Map<string, { num: number; count: number }>();
-  const holders = refHolders(root, ctx);
+  const holders = yield* refHolders(root, ctx, step);
   if (keepNumbers(root, ctx, holders)) return root;
   // The blocks whose references show other numbers than before, with their child indexes.
   const renumbered: [AstNode, number][] = [];
-  holders.marks.nodes.forEach((top, k) => {
+  const tops = holders.marks.nodes;
+  for (let k = 0; k < tops.length; k++) {
+    if (k > 0 && k % step === 0) yield;
+    const top = tops[k];
     let moved = false;
     for (const ref of holders.refsOf(top)) {
       const props = (ref.props ??= {});
@@ -241,7 +281,7 @@ export function footnoteFinalizer(root: AstNode, ctx: BlockParseContext): AstNod
       if (num !== props.num || refIndex !== props.refIndex) moved = true;
     }
     if (moved) renumbered.push([top, holders.marks.indexes[k]]);
-  });
+  }
   store.set(FOOTNOTE_RENUMBERED_KEY, renumbered);
   // The section is only ever appended at the end.
   const children = (root.children ??= []);
@@ -252,6 +292,7 @@ export function footnoteFinalizer(root: AstNode, ctx: BlockParseContext): AstNod
   let same = Array.isArray(known) && known.length === numbers.size;
   const items: FootnoteItem[] = [];
   for (const [id, { num }] of numbers) {
+    if (items.length > 0 && items.length % step === 0) yield;
     const children = store.get<AstNode[]>(footnoteKey(id)) ?? [];
     const old = same ? known![items.length] : undefined;
     if (!old || old.id !== id || old.num !== num || old.children !== children) same = false;
@@ -260,7 +301,7 @@ export function footnoteFinalizer(root: AstNode, ctx: BlockParseContext): AstNod
   if (same) {
     store.set(FOOTNOTE_ITEMS_CHANGE_KEY, { from: known, to: known, at: [] });
   } else {
-    setItems(store, items);
+    yield* setItemsSteps(store, items, step);
     store.delete(FOOTNOTE_ITEMS_CHANGE_KEY);
   }
   children.push(createNode(FOOTNOTES_TYPE, 0, undefined, undefined, { synthesized: true }));
@@ -271,5 +312,5 @@ export function footnoteFinalizer(root: AstNode, ctx: BlockParseContext): AstNod
 export function ensureFootnoteFinalizer(store: ParserStore): void {
   if (store.has(FOOTNOTE_HOOK_KEY)) return;
   store.set(FOOTNOTE_HOOK_KEY, true);
-  store.registerFinalizer(FOOTNOTES_FINALIZER, footnoteFinalizer);
+  store.registerFinalizer(FOOTNOTES_FINALIZER, footnoteFinalizer, footnoteFinalizerSteps);
 }

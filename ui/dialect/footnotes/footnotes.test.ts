@@ -5,6 +5,7 @@ import { MarkdownTransformer } from '../../markdown/transformer';
 import { reparse, shape } from '../testing/reparse';
 import type { FootnoteItem } from './footnote-finalizer';
 import { DEFAULT_TABLES } from '../tables';
+import { FOOTNOTE_ITEMS_KEY } from './footnote-keys';
 
 const transformer = new MarkdownTransformer({ tables: DEFAULT_TABLES });
 const render = (md: string): string => transformer.render(transformer.parse(md));
@@ -109,6 +110,47 @@ describe('footnote definitions in containers', () => {
     const root = transformer.parse(md);
     expect(root.children![0].props?.globalEffect).toBe(true);
     expect(transformer.render(root)).toContain(section(`<p>note ${back(1)}</p>`));
+  });
+});
+
+describe('footnote numbering in steps', () => {
+  // Far more blocks than a step looks at: references in every order, repeated, undefined, nested.
+  const notes = (count: number) =>
+    Array.from({ length: count }, (_, i) => {
+      const k = (i * 7) % count;
+      if (i % 5 === 0) return `- item[^n${k}] and [^n${(k + 1) % count}]`;
+      if (i % 7 === 0) return `> quoted[^missing${i}] and [^n${k}]`;
+      return `Note[^n${k}] again[^n${k}].`;
+    })
+      .concat(Array.from({ length: count }, (_, i) => `[^n${i}]: Text ${i}[^n${(i + 3) % count}].`))
+      .join('\n\n');
+  const stripped = (root: AstNode) => transformer.render(root).replace(/ data-hash="[^"]*"/g, '');
+
+  it('numbers and lists the notes as a parse at once does, over many steps', () => {
+    const text = notes(300);
+    const steps = transformer.parseSteps(text, 8);
+    let count = 0;
+    let step = steps.next();
+    for (; !step.done; step = steps.next()) count++;
+    const once = transformer.parse(text);
+    expect(stripped(step.value)).toBe(stripped(once));
+    expect(shape(step.value)).toEqual(shape(once));
+    const items = (root: AstNode) =>
+      (root.props!.store as ParserStore).get<FootnoteItem[]>(FOOTNOTE_ITEMS_KEY)!.map((i) => [i.id, i.num]);
+    expect(items(step.value)).toEqual(items(once));
+    // The numbering looks at the blocks in steps of its own too: twice as many steps as the parse's.
+    expect(count).toBeGreaterThan((2 * once.children!.length) / 8);
+  });
+
+  it('leaves the tree as a parse at once does for an edit after it', () => {
+    const before = notes(120);
+    const after = before.replace('Note[^n7] again', 'Note[^n9] again');
+    const steps = transformer.parseSteps(before, 8);
+    let step = steps.next();
+    while (!step.done) step = steps.next();
+    const root = step.value;
+    reparse(transformer, root, before, after);
+    expect(stripped(root)).toBe(stripped(transformer.parse(after)));
   });
 });
 

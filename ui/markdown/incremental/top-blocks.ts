@@ -31,14 +31,19 @@ export interface EntryList {
 
 /** Every child of the root, hidden ones included, with line ranges from the running length sum. */
 export function listTopBlocks(root: AstNode | null | undefined): TopEntry[] {
-  const entries: TopEntry[] = [];
+  return Array.from(topBlocksOf(root));
+}
+
+/** `listTopBlocks` one child at a time. */
+export function* topBlocksOf(root: AstNode | null | undefined): Generator<TopEntry, void, void> {
+  const children = root?.children ?? [];
   let line = 0;
-  (root?.children ?? []).forEach((node, childIndex) => {
+  for (let childIndex = 0; childIndex < children.length; childIndex++) {
+    const node = children[childIndex];
     const len = lineCount(node);
-    entries.push({ node, hash: blockIdOf(node), startLine: line, endLine: line + len, childIndex });
+    yield { node, hash: blockIdOf(node), startLine: line, endLine: line + len, childIndex };
     line += len;
-  });
-  return entries;
+  }
 }
 
 /**

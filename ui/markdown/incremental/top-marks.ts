@@ -38,11 +38,17 @@ export class TopMarks {
     children: readonly AstNode[],
     private readonly holds: (node: AstNode, index: number) => boolean,
   ) {
-    children.forEach((node, i) => {
-      if (!holds(node, i)) return;
+    this.extend(children, 0, children.length);
+  }
+
+  /** Looks at the children from `from` to `to` (exclusive), all after those it holds, and holds those that hold. */
+  extend(children: readonly AstNode[], from: number, to: number): void {
+    for (let i = from; i < to; i++) {
+      const node = children[i];
+      if (!this.holds(node, i)) continue;
       this.at.push(i);
       this.held.push(node);
-    });
+    }
   }
 
   /** Their child indexes, in the same order. */
