@@ -12,6 +12,7 @@ import { PreviewPane } from './preview-pane';
 import { PreviewRenderer } from './preview-renderer';
 import { PARTED_RENDER_CHARS } from './renderer-code';
 import { seededRandom } from '../markdown/testing/random';
+import { heldIdle } from './testing/held-idle';
 
 // Random documents and random edit bursts: after every accepted incremental update the mounted
 // preview must equal a fresh full render of the same text. Setext underlines are left out for now:
@@ -563,18 +564,6 @@ describe('edits made while a long document is still being mounted in parts', () 
     return `${refs}\n\n${defs}\n\n${longDoc(seed)}\n`;
   }
   const notesList = (mount: Element) => mount.querySelector('.dreva-footnotes__list');
-
-  // Idle callbacks that run only when the test runs them.
-  function heldIdle() {
-    const idle: ((deadline: IdleDeadline) => void)[] = [];
-    vi.stubGlobal('requestIdleCallback', (run: (deadline: IdleDeadline) => void) => idle.push(run));
-    vi.stubGlobal('cancelIdleCallback', () => {});
-    return () => {
-      const run = idle.shift();
-      run?.({ didTimeout: false, timeRemaining: () => 0 });
-      return run !== undefined;
-    };
-  }
 
   it.each([
     [
