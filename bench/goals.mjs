@@ -8,8 +8,8 @@ import { clearInterval, setInterval } from 'node:timers';
 import { bigDocument, FIRST_RENDER_SCRIPT } from './big-document.mjs';
 import { Control, median, oneStart, seen, treeMemory } from './window-harness.mjs';
 
-const TYPING_SECONDS = Number(process.env.TYPING_SECONDS ?? 50);
-const TYPING_DELAY_MS = 25;
+export const TYPING_SECONDS = Number(process.env.TYPING_SECONDS ?? 50);
+export const TYPING_DELAY_MS = 25;
 // A program past this much memory is ended: the figure is then "more than this".
 const MEMORY_CAP_KIB = 6 * 1024 * 1024;
 
@@ -22,7 +22,7 @@ const met = (ok) => (ok ? 'met' : 'not met');
 // time and when each typed character reached the document, and the gaps between frames. A key
 // event's time stamp is the time of the X event (WebKitGTK takes it from the event), so a key
 // held up before the page gets it is counted as late, as the user sees it.
-const typingScript = (prefix) => `
+export const typingScript = (prefix) => `
   const t = window.__DREVA_TEST_PAGE__, view = t.editor.view, doc = view.state.doc;
   let line = null;
   for (let n = 1; n <= doc.lines && !line; n++) if (doc.line(n).text.startsWith(${JSON.stringify(prefix)})) line = doc.line(n);
@@ -43,7 +43,29 @@ const typingScript = (prefix) => `
   frame(null);
   return { ok: true };`;
 
-const TYPING_RESULT = `const r = window.__typing; return { keys: r.keys, arrivals: r.arrivals, frames: r.frames };`;
+// TASKS=1: the time of the page's timer and frame callbacks and of the bus's listeners while
+// typing, by where each was asked for (the second line of its stack), to see where it goes.
+const TASK_SCRIPT = `
+  const w = window, t = w.__DREVA_TEST_PAGE__, T = (w.__tasks = new Map());
+  const add = (where, d) => { const e = T.get(where) || [0, 0, 0]; e[0] += d; e[1]++; e[2] = Math.max(e[2], d); T.set(where, e); };
+  const label = () => new Error().stack.split('\\n').slice(2, 4).join(' < ');
+  const timed = (fn, where) => function (...a) { const s = performance.now(); try { return fn.apply(this, a); } finally { add(where, performance.now() - s); } };
+  const wrap = (orig, kind) => function (fn, ...rest) { return orig.call(this, typeof fn === 'function' ? timed(fn, kind + ' ' + label()) : fn, ...rest); };
+  w.setTimeout = wrap(w.setTimeout, 'timeout');
+  w.requestAnimationFrame = wrap(w.requestAnimationFrame, 'frame');
+  const emit = t.bus.emit.bind(t.bus);
+  t.bus.emit = (name, payload) => { const s = performance.now(); try { return emit(name, payload); } finally { add('bus ' + name, performance.now() - s); } };
+  const view = t.editor.view;
+  view.update = timed(view.update, 'editor update');
+  view.measure = timed(view.measure, 'editor measure');
+  const channel = new MessageChannel();
+  let keyAt = null;
+  channel.port1.onmessage = () => { if (keyAt !== null) add('key task (to a message posted in its keydown)', performance.now() - keyAt); keyAt = null; };
+  w.addEventListener('keydown', () => { keyAt = performance.now(); channel.port2.postMessage(null); }, true);
+  return { ok: true };`;
+const TASK_RESULT = `return [...window.__tasks].sort((a, b) => b[1][0] - a[1][0]).slice(0, 30);`;
+
+export const TYPING_RESULT = `const r = window.__typing; return { keys: r.keys, arrivals: r.arrivals, frames: r.frames };`;
 
 function windowId(env) {
   const found = spawnSync('xdotool', ['search', '--sync', '--name', 'Dreva Markdown$'], {
@@ -97,11 +119,16 @@ function startWith(buildDir, env, work, path, seconds, withPage) {
   );
 }
 
+/** The COUNT characters typed: words and spaces. */
+export function typedText(count) {
+  const words = 'the quick brown fox jumps over a lazy dog ';
+  return words.repeat(Math.ceil(count / words.length)).slice(0, count);
+}
+
 /** Types into a freshly opened 1 MB document; answers the frame and arrival figures. */
 async function typingRun(buildDir, env, work, path, prefix) {
   const count = Math.round((TYPING_SECONDS * 1000) / TYPING_DELAY_MS);
-  const words = 'the quick brown fox jumps over a lazy dog ';
-  const text = words.repeat(Math.ceil(count / words.length)).slice(0, count);
+  const text = typedText(count);
   return startWith(buildDir, env, work, path, TYPING_SECONDS + 240, async (control) => {
     if (!control) return null;
     const ready = await control.ask(typingScript(prefix), 120);
@@ -109,6 +136,7 @@ async function typingRun(buildDir, env, work, path, prefix) {
     const id = windowId(env);
     if (!id) return { error: 'the window was not found' };
     spawnSync('xdotool', ['windowfocus', '--sync', id], { env, timeout: 10_000 });
+    if (process.env.TASKS) await control.ask(TASK_SCRIPT, 30);
     const sent = await typeText(env, text);
     // What arrives late arrives within 60 s more, or counts as not arrived.
     let result = null;
@@ -117,11 +145,17 @@ async function typingRun(buildDir, env, work, path, prefix) {
       if (result && result.arrivals.length >= count) break;
       await new Promise((wake) => setTimeout(wake, 1000));
     }
+    if (process.env.TASKS)
+      for (const [where, [total, calls, longest]] of (await control.ask(TASK_RESULT, 60)) ?? [])
+        console.log(
+          `  ${total.toFixed(0).padStart(7)} ms ${String(calls).padStart(6)} x, longest ${longest.toFixed(1)} ms  ${where}`,
+        );
+    if (process.env.TYPING_DUMP) writeFileSync(process.env.TYPING_DUMP, JSON.stringify(result));
     return result && { ...result, sent, count };
   });
 }
 
-function typingFigures(run) {
+export function typingFigures(run) {
   if (!run || run.error) return { error: run?.error ?? 'no complete run' };
   // Each character against its own key's time; a key that never became a character is late.
   const latency = run.arrivals.slice(0, run.keys.length).map((at, i) => at - run.keys[i]);
@@ -297,21 +331,26 @@ function startFigures(start, big) {
 }
 
 async function typingFigure(buildDir, env, work) {
-  const { text: docText, sections } = bigDocument();
+  const { text: docText, sections } = bigDocument(Number(process.env.TYPING_BYTES ?? 1 << 20));
   const path = join(work, 'typing-document.md');
   writeFileSync(path, docText);
   const typed = typingFigures(
     await typingRun(buildDir, env, work, path, `Paragraph ${Math.floor(sections / 2)}`),
   );
+  printTyping(typed, 'real window');
+}
+
+/** Prints the frame (goal 4) and arrival (goal 6) lines of TYPED, typed through WAY. */
+export function printTyping(typed, way) {
   if (typed.error) console.log(`  4./6. typing: ${typed.error}`);
   else {
     console.log(
-      `  4. frames after the first keystroke on a freshly opened 1 MB document (xdotool, real window): longest in the first 8 s ` +
+      `  4. frames after the first keystroke on a freshly opened 1 MB document (${way}): longest in the first 8 s ` +
         `${ms(typed.longestEarly)}, longest of the run ${ms(typed.longest)}, ${typed.over20} of ${typed.frames} frames over 20 ms ` +
         `(goal: none over 20 ms: ${met(typed.longest !== null && typed.longest <= 20)})`,
     );
     console.log(
-      `  6. typing at 40 characters a second for ${TYPING_SECONDS} s (${typed.count} keys, xdotool took ${(typed.sent / 1000).toFixed(1)} s): ` +
+      `  6. typing at 40 characters a second for ${TYPING_SECONDS} s (${typed.count} keys, sent in ${(typed.sent / 1000).toFixed(1)} s): ` +
         `${typed.byEnd} in the document by the end, ${typed.arrived} within a minute after; ${typed.inTime} within 200 ms of their key ` +
         `(median ${ms(typed.p50)}, worst ${ms(typed.worst)}; goal: all: ${met(typed.inTime === typed.count)})`,
     );

@@ -13,9 +13,6 @@ import { chromium } from 'playwright-core';
 import { build } from 'vite';
 import { serveStatic } from '../tests/browser/lib/static-server.mjs';
 
-const root = fileURLToPath(new URL('./preview/', import.meta.url));
-const outDir = fileURLToPath(new URL('../test-output/bench-preview/', import.meta.url));
-
 // A document mixing prose, headings (the "Notes" heading repeats), footnote references and
 // definitions, lists, a table, code and quotes, with the section number in every line.
 function section(i) {
@@ -62,8 +59,13 @@ function documentOf(limit) {
 const median = (xs) => [...xs].sort((a, b) => a - b)[Math.floor(xs.length / 2)];
 const fmt = (ms) => `${ms.toFixed(2)} ms`;
 
-/** Builds the bench page and opens it in headless Chromium: the page and what closes it all. */
-export async function openBenchPage() {
+/**
+ * Builds the bench page of bench/FOLDER/page.html and opens it in headless Chromium: the page and
+ * what closes it all.
+ */
+export async function openBenchPage(folder = 'preview') {
+  const root = fileURLToPath(new URL(`./${folder}/`, import.meta.url));
+  const outDir = fileURLToPath(new URL(`../test-output/bench-${folder}/`, import.meta.url));
   await build({
     root,
     base: './',
@@ -73,6 +75,8 @@ export async function openBenchPage() {
       outDir,
       emptyOutDir: true,
       modulePreload: false,
+      // A CPU profile names the functions.
+      minify: !process.env.PROFILE,
       target: 'es2022',
       chunkSizeWarningLimit: 8192,
       rollupOptions: { input: join(root, 'page.html') },

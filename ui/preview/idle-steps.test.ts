@@ -1,16 +1,20 @@
 import { describe, expect, it } from 'vitest';
-import { IDLE_SLICE_MAX_MS, IDLE_SLICE_MS, IdleSteps, type IdleClock } from './idle-steps';
+import { IDLE_SLICE_MAX_MS, IDLE_SLICE_MS, IdleSteps, INPUT_QUIET_MS, type IdleClock } from './idle-steps';
 
-// A clock whose time moves only by the steps' own cost, with the idle slices it was asked for.
+// A clock whose time moves only by the steps' own cost and the delays asked for, with the idle
+// slices it was asked for and the keys pressed.
 function fakeClock() {
   let time = 0;
-  const queue: ((idle?: number) => void)[] = [];
+  let key: number | null = null;
+  const queue: { run: (idle?: number) => void; at: number }[] = [];
   const clock: IdleClock = {
     now: () => time,
-    later(run) {
-      queue.push(run);
+    lastInput: () => key,
+    later(run, delay = 0) {
+      const entry = { run, at: time + delay };
+      queue.push(entry);
       return () => {
-        const at = queue.indexOf(run);
+        const at = queue.indexOf(entry);
         if (at >= 0) queue.splice(at, 1);
       };
     },
@@ -19,7 +23,18 @@ function fakeClock() {
     clock,
     queue,
     spend: (ms: number) => (time += ms),
-    idle: (ms?: number) => queue.shift()?.(ms),
+    press: () => (key = time),
+    // The next slice, once its delay has passed.
+    idle: (ms?: number) => {
+      const next = queue.shift();
+      if (!next) return;
+      time = Math.max(time, next.at);
+      next.run(ms);
+    },
+    // The slices whose delay has passed by now.
+    due: () => {
+      while (queue[0] && queue[0].at <= time) queue.shift()!.run();
+    },
   };
 }
 
@@ -85,6 +100,25 @@ describe('IdleSteps', () => {
     steps.start(costing(first, 10, 1, c.spend));
     steps.cancel();
     expect([c.queue.length, steps.pending]).toEqual([0, false]);
+  });
+
+  it('waits for a pause in the keys before a slice, however long the keys go on', () => {
+    const c = fakeClock();
+    const steps = new IdleSteps(c.clock);
+    const done: number[] = [];
+    steps.start(costing(done, 100, 1, c.spend));
+    c.idle();
+    const before = done.length;
+    // A key every 25 ms for 2 s: the slices that come due meanwhile run no step.
+    for (let i = 0; i < 80; i++) {
+      c.spend(25);
+      c.press();
+      c.due();
+    }
+    expect([done.length, c.queue.length]).toEqual([before, 1]);
+    while (done.length === before && c.queue.length > 0) c.idle();
+    expect(done.length).toBeGreaterThan(before);
+    expect(c.clock.now() - c.clock.lastInput()!).toBeGreaterThanOrEqual(INPUT_QUIET_MS);
   });
 
   it('a step that throws ends the work', () => {

@@ -16,27 +16,63 @@ export const IDLE_SLICE_MAX_MS = 50;
  */
 export const TIMER_SLICE_MS = 12;
 
+/**
+ * How long after a key idle work waits, in ms. Keys come in faster than this while someone
+ * types, so the work waits for a pause: where the page cannot tell that input is waiting
+ * (WebKitGTK), slices between keys queued them up, and the keys fell seconds behind.
+ */
+export const INPUT_QUIET_MS = 250;
+
 /** What runs idle work: the page's timers by default. */
 export interface IdleClock {
   now(): number;
-  /** Runs RUN later, with the idle time the page expects to have then (ms), where it tells. */
-  later(run: (idle?: number) => void): () => void;
+  /**
+   * Runs RUN later, with the idle time the page expects to have then (ms), where it tells; not
+   * before DELAY ms have passed.
+   */
+  later(run: (idle?: number) => void, delay?: number): () => void;
+  /** When the page last took a key, on the clock of `now`; null before the first. */
+  lastInput(): number | null;
+}
+
+// When the page last took a key: one listener for every piece of idle work, set up with the first.
+let lastKey: number | null = null;
+let listening = false;
+
+function lastPageInput(): number | null {
+  if (!listening && typeof window !== 'undefined') {
+    listening = true;
+    // Capturing: an editor that stops the key's propagation still counts it.
+    window.addEventListener('keydown', () => (lastKey = performance.now()), { capture: true, passive: true });
+  }
+  return lastKey;
+}
+
+function idleLater(run: (idle?: number) => void, timerSlice: number): () => void {
+  // An idle callback waits for the frame to be done; a timer is the fallback where there is none.
+  if (typeof requestIdleCallback === 'function') {
+    // The cancel that goes with this request, whatever the page's globals are by then.
+    const cancel = cancelIdleCallback;
+    const id = requestIdleCallback((deadline) => run(deadline.timeRemaining()));
+    return () => cancel(id);
+  }
+  const id = setTimeout(() => run(timerSlice), 0);
+  return () => clearTimeout(id);
 }
 
 /** The page's clock; where a timer stands in for idle callbacks, its slices take TIMER_SLICE (ms). */
 export function pageClock(timerSlice = TIMER_SLICE_MS): IdleClock {
   return {
     now: () => performance.now(),
-    later(run) {
-      // An idle callback waits for the frame to be done; a timer is the fallback where there is none.
-      if (typeof requestIdleCallback === 'function') {
-        // The cancel that goes with this request, whatever the page's globals are by then.
-        const cancel = cancelIdleCallback;
-        const id = requestIdleCallback((deadline) => run(deadline.timeRemaining()));
-        return () => cancel(id);
-      }
-      const id = setTimeout(() => run(timerSlice), 0);
-      return () => clearTimeout(id);
+    lastInput: lastPageInput,
+    later(run, delay = 0) {
+      if (delay <= 0) return idleLater(run, timerSlice);
+      let cancel: (() => void) | null = null;
+      const id = setTimeout(() => (cancel = idleLater(run, timerSlice)), delay);
+      return () => {
+        clearTimeout(id);
+        cancel?.();
+      };
     },
   };
 }
@@ -70,14 +106,21 @@ export class IdleSteps {
     this.steps = null;
   }
 
-  private schedule(): void {
-    this.cancelSlice = this.clock.later((idle) => this.slice(idle));
+  private schedule(delay = 0): void {
+    this.cancelSlice = this.clock.later((idle) => this.slice(idle), delay);
   }
 
   private slice(idle = 0): void {
     this.cancelSlice = null;
     const steps = this.steps;
     if (!steps) return;
+    // Keys go first: while they come, the work waits for a pause in them.
+    const key = this.clock.lastInput();
+    const quiet = key === null ? 0 : key + INPUT_QUIET_MS - this.clock.now();
+    if (quiet > 0) {
+      this.schedule(quiet);
+      return;
+    }
     const end = this.clock.now() + Math.min(IDLE_SLICE_MAX_MS, Math.max(IDLE_SLICE_MS, idle));
     try {
       do {

@@ -521,6 +521,30 @@ describe('edits made while a long document is still being mounted in parts', () 
     60_000,
   );
 
+  it('edits typed while the keys hold the build back land on the whole preview once they pause', async () => {
+    const { mount, bus, preview, rendered } = pane();
+    let state = EditorState.create({ doc: longDoc(11) });
+    bus.emit('editor:change', editorChange(state.doc));
+    const parts = (preview as unknown as { renderer: PreviewRenderer }).renderer;
+    await until(() => mount.firstElementChild !== null);
+    // A key every 25 ms, each typed at the middle and at the end: the rest of the build waits.
+    for (let i = 0; i < 12; i++) {
+      window.dispatchEvent(new KeyboardEvent('keydown', { key: 'x' }));
+      if (i === 0) expect(parts.isBuilding).toBe(true);
+      for (const at of [Math.floor(state.doc.length / 2), state.doc.length]) {
+        const tr = state.update({ changes: { from: at, insert: i % 4 === 3 ? '\n\n' : 'x' } });
+        state = tr.state;
+        bus.emit('editor:change', editorChange(state.doc, [tr]));
+      }
+      await new Promise((wake) => setTimeout(wake, 25));
+    }
+    await until(() => !parts.isBuilding && rendered.length === 2);
+    const fresh = renderer();
+    fresh.r.renderFull(state.doc.toString());
+    expect(normalise(mount.innerHTML)).toBe(normalise(fresh.mount.innerHTML));
+    preview.destroy();
+  });
+
   it('settling the pane while it builds shows the whole text with the edits made meanwhile', async () => {
     const { mount, bus, preview, rendered } = pane();
     let state = EditorState.create({ doc: longDoc(19) });

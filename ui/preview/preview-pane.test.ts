@@ -110,25 +110,46 @@ describe('PreviewPane', () => {
     const inLong = (text: string) => text.indexOf('word') + 2;
     const inShort = () => 2;
     const FRAME_SLACK_MS = 40;
-    // Each row: how long the frame after the last render took (null: the edit comes before that
-    // frame), where the next edit goes, and how long the preview then stays as it was.
-    const rows: [string, number | null, (text: string) => number, number][] = [
-      ['follows a cheap render at the usual pace', 0, inLong, RENDER_DEBOUNCE_MS],
-      ['waits as long as the last render and its frame took', 300, inLong, 300],
-      ['waits no longer than the cap after a dear render', 5000, inLong, LONG_LINE_DEBOUNCE_MS],
-      ['waits the cap while the last render is not measured', null, inLong, LONG_LINE_DEBOUNCE_MS],
-      ['in a short line is not held back by a dear render', 5000, inShort, RENDER_DEBOUNCE_MS],
+    // Each row: where the edit of the last render went, how long the frame after that render
+    // took (null: the next edit comes before that frame), where the next edit goes, and how long
+    // the preview then stays as it was.
+    type Where = (text: string) => number;
+    const rows: [string, Where, number | null, Where, number][] = [
+      ['follows a cheap render at the usual pace', inLong, 0, inLong, RENDER_DEBOUNCE_MS],
+      ['waits as long as the last render and its frame took', inLong, 300, inLong, 300],
+      ['waits no longer than the cap after a dear render', inLong, 5000, inLong, LONG_LINE_DEBOUNCE_MS],
+      ['waits the cap while the last render is not measured', inLong, null, inLong, LONG_LINE_DEBOUNCE_MS],
+      ['in a short line is not held back by a dear render', inLong, 5000, inShort, RENDER_DEBOUNCE_MS],
+      // In a long document a key in a short line is dear too: a render begun between two keys
+      // held up the keys after it.
+      [
+        'in a short line follows a cheap render there at the usual pace',
+        inShort,
+        0,
+        inShort,
+        RENDER_DEBOUNCE_MS,
+      ],
+      ['in a short line waits as long as the last render there took', inShort, 300, inShort, 300],
+      ['in a short line waits no longer than the cap', inShort, 5000, inShort, LONG_LINE_DEBOUNCE_MS],
+      [
+        'in a short line waits the usual time while no render there is measured',
+        inShort,
+        null,
+        inShort,
+        RENDER_DEBOUNCE_MS,
+      ],
     ];
 
-    it.each(rows)('%s', (_, frame, where, quiet) => {
+    it.each(rows)('%s', (_, first, frame, where, quiet) => {
       const { events, editor, mount } = setup();
       // The page's clock, moved on by hand where a frame takes long.
       const now = performance.now.bind(performance);
       let spent = 0;
       vi.spyOn(performance, 'now').mockImplementation(() => now() + spent);
       editor.mountedWith(`short\n\n${long}\n\nend`);
-      editor.change(inLong(editor.text()), inLong(editor.text()), 'y');
-      vi.advanceTimersByTime(LONG_LINE_DEBOUNCE_MS);
+      editor.change(first(editor.text()), first(editor.text()), 'y');
+      // Up to that render, not past it: the frame after it is measured below.
+      for (let ms = 0; events.length < 2 && ms < LONG_LINE_DEBOUNCE_MS; ms++) vi.advanceTimersByTime(1);
       expect(events.length).toBe(2);
       if (frame !== null) {
         spent += frame;

@@ -13,7 +13,10 @@ import type { LazyImport } from '../core/lazy-import';
 
 /**
  * Quiet time after the last edit before the preview renders: long enough that a burst of typing
- * renders once, short enough that the preview still seems to follow the keys.
+ * renders once, short enough that the preview still seems to follow the keys. When the last
+ * render of an edit in short lines cost more (a long document), the wait is that cost, up to
+ * LONG_LINE_DEBOUNCE_MS: a render that began in a short pause between keys held the keys after
+ * it back, and at 40 keys a second they fell seconds behind.
  */
 export const RENDER_DEBOUNCE_MS = 50;
 /**
@@ -116,6 +119,8 @@ export class PreviewPane {
   // What the last render cost the page, from its start until the frame after it was painted
   // (the frame lays out what it put in); null while unknown.
   private renderCost: number | null = null;
+  // The same of the last render of edits in short lines alone.
+  private shortLineCost: number | null = null;
   private cancelCostProbe: (() => void) | null = null;
   private cancelPreload: (() => void) | null;
   private cancelLoad: (() => void) | null = null;
@@ -137,7 +142,7 @@ export class PreviewPane {
     this.mount = mount;
     this.scheduleRender = debounce(
       () => this.flushRender(),
-      () => (this.pendingInLongLine ? this.longLineQuiet() : RENDER_DEBOUNCE_MS),
+      () => (this.pendingInLongLine ? this.longLineQuiet() : this.shortLineQuiet()),
     );
     const parent = mount.parentElement;
     this.scrollEl = parent && parent.classList.contains(PREVIEW_SCROLL_CLASS) ? parent : mount;
@@ -224,6 +229,8 @@ export class PreviewPane {
     if (this.destroyed) return;
     this.scheduleRender.flush();
     renderer.finishBuild();
+    // The edits made during the build.
+    this.scheduleRender.flush();
   }
 
   /** Draws the diagrams and charts of a copy of the preview for an export in the light palette. */
@@ -282,6 +289,11 @@ export class PreviewPane {
     return Math.min(LONG_LINE_DEBOUNCE_MS, Math.max(RENDER_DEBOUNCE_MS, cost));
   }
 
+  private shortLineQuiet(): number {
+    const cost = this.shortLineCost ?? RENDER_DEBOUNCE_MS;
+    return Math.min(LONG_LINE_DEBOUNCE_MS, Math.max(RENDER_DEBOUNCE_MS, cost));
+  }
+
   private get lastMarkdown(): string {
     return this.lastChange.markdown;
   }
@@ -309,6 +321,7 @@ export class PreviewPane {
       return;
     }
     const change = this.lastChange;
+    const short = !this.pendingInLongLine;
     const burst = this.takePending();
     if (this.limited(renderer, change)) return;
     if (this.mount.firstElementChild === null) {
@@ -332,7 +345,14 @@ export class PreviewPane {
       });
       return;
     }
-    this.run(renderer, false, () => renderer.render(change, burstLineChanges(burst), burst));
+    this.run(
+      renderer,
+      false,
+      () => renderer.render(change, burstLineChanges(burst), burst),
+      change,
+      undefined,
+      short,
+    );
   }
 
   // The edits since the last render, which the next render takes; none are left pending.
@@ -358,7 +378,8 @@ export class PreviewPane {
     whole = false;
   }
 
-  // The end of a render in parts: announced like any render, then the edits made meanwhile.
+  // The end of a render in parts: announced like any render; the edits made meanwhile then wait
+  // for a pause in the keys like any other (the keys that came during the build may still come).
   private built(
     renderer: PreviewRenderer,
     change: Change,
@@ -368,7 +389,7 @@ export class PreviewPane {
     this.run(renderer, false, finish, change, start);
     if (!this.renderAfterBuild) return;
     this.renderAfterBuild = false;
-    this.flushRender();
+    this.scheduleRender();
   }
 
   // Shows the notice instead of a text past the limit, and takes it away again for a shorter one;
@@ -400,7 +421,8 @@ export class PreviewPane {
   }
 
   // The cost of a render that began at START, once the frame after it has been painted.
-  private measureCost(start: number | null): void {
+  // SHORT: the render took only edits in short lines.
+  private measureCost(start: number | null, short: boolean): void {
     this.cancelCostProbe?.();
     this.cancelCostProbe = null;
     this.renderCost = null;
@@ -408,6 +430,7 @@ export class PreviewPane {
     this.cancelCostProbe = afterPaint(() => {
       this.cancelCostProbe = null;
       this.renderCost = performance.now() - start;
+      if (short) this.shortLineCost = this.renderCost;
     });
   }
 
@@ -430,13 +453,15 @@ export class PreviewPane {
     this.scrollEl.scrollTop = top;
   }
 
-  // Renders; START is when the render began, or null when its cost is not that of a render.
+  // Renders; START is when the render began, or null when its cost is not that of a render;
+  // SHORT: it takes only edits in short lines.
   private run(
     renderer: PreviewRenderer,
     forced: boolean,
     render: () => RenderResult,
     change = this.lastChange,
     start: number | null = performance.now(),
+    short = false,
   ): void {
     const began = start ?? performance.now();
     let result: RenderResult;
@@ -447,7 +472,7 @@ export class PreviewPane {
       return;
     }
     const elapsed = this.debug ? performance.now() - began : 0;
-    this.measureCost(start);
+    this.measureCost(start, short);
     const payload = {
       // Joined only when a listener reads it, like the outer HTML below.
       get markdown() {
