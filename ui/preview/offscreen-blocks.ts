@@ -201,7 +201,7 @@ export class OffscreenBlocks {
       this.readList();
     }
     // Before the blocks are measured, the list's block stands with the height of all its items;
-    // and once more if the blocks' move laid the list's block out.
+    // and once more if the blocks' move laid the list's block out, or moved it.
     this.syncList();
     this.blocks.sync();
     this.syncList();
@@ -459,21 +459,21 @@ class OffscreenRun {
     this.measure(this.from, this.to, fresh);
     const top = this.scroller.scrollTop;
     const screen = Math.max(1, this.scroller.clientHeight);
-    if (this.active && this.covers(top - EDGE_SCREENS * screen, top + (1 + EDGE_SCREENS) * screen)) {
-      if (fresh) this.show(this.from, this.to, fresh);
-      this.placeSpacers();
-      return;
-    }
     const anchor = this.firstBelow(top);
     const anchorBefore = this.liveTop(anchor);
-    const from = Math.max(0, this.firstBelow(top - KEEP_SCREENS * screen));
-    let to = this.firstBelow(top + (1 + KEEP_SCREENS) * screen);
-    while (to < n && this.tops[to] <= top + (1 + KEEP_SCREENS) * screen) to++;
-    // Two children at least: the second tells the gap between them.
-    this.show(from, Math.min(n, Math.max(to, from + 2)), fresh);
-    this.measure(this.from, this.to, null);
+    if (this.active && this.covers(top - EDGE_SCREENS * screen, top + (1 + EDGE_SCREENS) * screen)) {
+      if (fresh) this.show(this.from, this.to, fresh);
+    } else {
+      const from = Math.max(0, this.firstBelow(top - KEEP_SCREENS * screen));
+      let to = this.firstBelow(top + (1 + KEEP_SCREENS) * screen);
+      while (to < n && this.tops[to] <= top + (1 + KEEP_SCREENS) * screen) to++;
+      // Two children at least: the second tells the gap between them.
+      this.show(from, Math.min(n, Math.max(to, from + 2)), fresh);
+      this.measure(this.from, this.to, null);
+    }
     this.placeSpacers();
-    // What was at the top of the view stays there, whatever the guessed heights above it were.
+    // What was at the top of the view stays there, whatever the guessed heights above it were or
+    // became: a child in view that grew changes the mean that those never laid out take.
     const shift = this.liveTop(anchor) - anchorBefore;
     if (Math.abs(shift) >= 1) this.scroller.scrollTop = top + shift;
   }
