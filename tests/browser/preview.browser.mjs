@@ -464,13 +464,18 @@ export default [
       await steady(page);
       // Each edit goes through the editor and waits for its render: a paragraph in view becomes
       // two, a section comes in far below the view and one goes far above it, a word changes in
-      // view, and a block in view goes.
+      // view, a block in view goes, and one change renames a heading far above the view and one
+      // far below it (the blocks between them are all that the render replaced).
       const edits = [
         [['Line 0 of part 300.', 'Line 0 of part 300.\n\nA new paragraph in view.']],
         [['## Part 480', `${section('new', 5)}\n\n## Part 480`]],
         [[`${section(10, 4)}\n\n`, '']],
         [['Line 0 of part 301.', 'Line 0 of part 301, longer now.']],
         [['\n\nA new paragraph in view.', '']],
+        [
+          ['## Part 20\n', '## Part 20, renamed\n'],
+          ['## Part 470\n', '## Part 470, renamed\n'],
+        ],
       ];
       for (const edit of edits) {
         await typeAndRender(page, edit);

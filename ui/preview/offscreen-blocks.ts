@@ -392,7 +392,14 @@ class OffscreenRun {
     }
     const tailStart = last ? last.nextElementSibling : this.parent.firstElementChild;
     const run: Element[] = [];
-    for (let el = first; el && el !== tailStart; el = el.nextElementSibling) run.push(el);
+    // Where the first and the last child laid out stand in the run, if it holds them.
+    const [oldFirst, oldLast] = [old[this.from], old[this.to - 1]];
+    let [runFirst, runLast] = [-1, -1];
+    for (let el = first; el && el !== tailStart; el = el.nextElementSibling) {
+      if (el === oldFirst) runFirst = run.length;
+      if (el === oldLast) runLast = run.length;
+      run.push(el);
+    }
     const oldEnd = old.length - tail;
     const n = head + run.length + tail;
     const delta = n - old.length;
@@ -413,11 +420,14 @@ class OffscreenRun {
     run.forEach((el, i) => this.keep(head + i, this.sizes.get(el)));
     // The laid-out range and the children that came in before and are not yet measured, as they
     // now stand; a part of them the render replaced is the run's. A run read for the first time
-    // keeps the range it was given.
+    // keeps the range it was given. An end of the range in the run stays with its child: a run
+    // from one edit to another far from it (a note taken out renumbers every reference after it)
+    // holds children that did not change, and the range grown to the whole run laid them all out.
     const map = (at: number, inRun: number) =>
       old.length === 0 ? Math.min(at, n) : at <= head ? at : at >= oldEnd ? at + delta : inRun;
-    const from = map(this.from, head);
-    this.to = Math.max(from, map(this.to, head + run.length));
+    const kept = (at: number) => Math.min(at, head + run.length);
+    const from = map(this.from, runFirst >= 0 ? head + runFirst : kept(this.from));
+    this.to = Math.max(from, map(this.to, runLast >= 0 ? head + runLast + 1 : kept(this.to)));
     this.from = from;
     const before = this.fresh;
     this.fresh = before
