@@ -537,13 +537,20 @@ export default [
       // A note in view grows and shrinks again, and notes far above and below it are retyped:
       // the notes never laid out take the mean height, which the note that grew changes, and the
       // view stays on its notes (VIEW). Once the notes are alike again (ALIKE), the guesses are
-      // a full layout's.
+      // a full layout's: so they are after a note added at the end brings a new notes list.
       const long = `Text of note 502, ${'long enough to wrap '.repeat(40)}now.`;
       const edits = [
         { change: [['Text of note 502.', long]], view: true },
         { change: [['Text of note 100.', 'Text of note 100, retyped far above the view.']], view: true },
         { change: [['Text of note 650.', 'Text of note 650, retyped far below the view.']], view: true },
         { change: [[long, 'Text of note 502.']], view: true, alike: true },
+        {
+          change: [
+            ['Note[^700].', 'Note[^700].\n\nNote[^701].'],
+            ['[^700]: Text of note 700.', '[^700]: Text of note 700.\n\n[^701]: Text of note 701.'],
+          ],
+          alike: true,
+        },
       ];
       for (const { change, view, alike } of edits) {
         await typeAndRender(page, change);

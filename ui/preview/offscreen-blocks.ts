@@ -37,7 +37,7 @@ interface Run {
 }
 
 // The space above a child never laid out after the one before it, which is out of the layout:
-// the two margins between them, collapsed as the layout would.
+// the two margins between them, collapsed as the layout would (the first child's own).
 function marginGap(el: Element): number {
   const prev = el.previousElementSibling;
   const top = parseFloat(getComputedStyle(el).marginTop) || 0;
@@ -222,6 +222,7 @@ export class OffscreenBlocks {
     if (before?.parent !== list) {
       this.list = list && holds(list) ? this.listRun(list, before) : null;
       before?.showAll();
+      this.list?.standIn();
     }
     this.list?.read(true);
     this.blocks.unlike = this.list && this.blockOf(this.list);
@@ -328,7 +329,7 @@ class OffscreenRun {
   unlike: Element | null = null;
 
   /**
-   * BEFORE: the run of the list this one's parent replaced, whose range of children it keeps.
+   * BEFORE: the run of the list this one's parent replaced, whose range of children and spacers it keeps.
    * MARGINS: a child laid out after one left out takes the margins between them as its gap; else
    * it takes the mean gap until it is laid out after one laid out.
    */
@@ -342,7 +343,21 @@ class OffscreenRun {
     if (before) {
       this.from = before.from;
       this.to = before.to;
+      this.active = before.active;
+      this.above = before.above;
+      this.below = before.below;
     }
+  }
+
+  /**
+   * A run that took the place of one before stands with its spacers until its first sync places
+   * them: without the height of the children left out, the scroller's content would shrink and
+   * its scroll top be cut at the first read of the layout.
+   */
+  standIn(): void {
+    if (!this.active) return;
+    this.spacers.start();
+    this.spacers.place(this.above, this.below);
   }
 
   get isActive(): boolean {
@@ -555,9 +570,11 @@ class OffscreenRun {
     }
     const guessHeight = heights > 0 ? sumH / heights : GUESS_HEIGHT;
     const guessGap = gapCount > 0 ? sumG / gapCount : 0;
+    // A first child never laid out has its own top margin above it, not a gap between two.
+    const firstGap = n > 0 && known[0] !== 2 ? marginGap(this.elements[0]) : 0;
     let y = origin;
     for (let i = 0; i < n; i++) {
-      y += known[i] === 2 ? gaps[i] : guessGap;
+      y += known[i] === 2 ? gaps[i] : i === 0 ? firstGap : guessGap;
       this.tops[i] = y;
       this.heights[i] = known[i] ? sizeHeights[i] : guessHeight;
       y += this.heights[i];
