@@ -10,6 +10,7 @@ import { editorChange } from '../editor/source-editor';
 import { PreviewPane } from './preview-pane';
 import { PreviewRenderer } from './preview-renderer';
 import { PARTED_RENDER_CHARS } from './renderer-code';
+import { heldIdle } from './testing/held-idle';
 import { seededRandom } from '../markdown/testing/random';
 
 // Random documents and random edit bursts: after every accepted incremental update the mounted
@@ -428,18 +429,6 @@ describe('edits made while a long document is still being mounted in parts', () 
     return `${refs}\n\n${defs}\n\n${longDoc(seed)}\n`;
   }
   const notesList = (mount: Element) => mount.querySelector('.dreva-footnotes__list');
-
-  // Idle callbacks that run only when the test runs them.
-  function heldIdle() {
-    const idle: ((deadline: IdleDeadline) => void)[] = [];
-    vi.stubGlobal('requestIdleCallback', (run: (deadline: IdleDeadline) => void) => idle.push(run));
-    vi.stubGlobal('cancelIdleCallback', () => {});
-    return () => {
-      const run = idle.shift();
-      run?.({ didTimeout: false, timeRemaining: () => 0 });
-      return run !== undefined;
-    };
-  }
 
   it.each([
     [

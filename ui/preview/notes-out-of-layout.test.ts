@@ -8,6 +8,7 @@ import { changeDocs, lineChangesOf } from './line-changes';
 import { OffscreenBlocks } from './offscreen-blocks';
 import { PreviewRenderer } from './preview-renderer';
 import { PARTED_RENDER_CHARS } from './renderer-code';
+import { heldIdle } from './testing/held-idle';
 
 // A long document whose notes list is built in parts, in a scroller that keeps far blocks and far
 // notes out of the layout as the program's does: after an edit, made while the list is still being
@@ -104,18 +105,6 @@ function freshHtml(text: string): string {
   const html = newRenderer(mount).renderFull(text).html;
   mount.remove();
   return html;
-}
-
-// Idle callbacks that run only when the test runs them.
-function heldIdle() {
-  const idle: ((deadline: IdleDeadline) => void)[] = [];
-  vi.stubGlobal('requestIdleCallback', (run: (deadline: IdleDeadline) => void) => idle.push(run));
-  vi.stubGlobal('cancelIdleCallback', () => {});
-  return () => {
-    const run = idle.shift();
-    run?.({ didTimeout: false, timeRemaining: () => 0 });
-    return run !== undefined;
-  };
 }
 
 describe('a long notes list kept out of the layout in part', () => {
