@@ -106,6 +106,47 @@ const blockTop = (page, index) =>
 const near = (actual, expected) =>
   assert.ok(Math.abs(actual - expected) <= 1, `${actual} is not ${expected}`);
 
+// Replaces the first FIND of the editor's text by REPLACE, for each pair of EDITS, in one change
+// through the editor, and waits for its render.
+const typeAndRender = (page, edits) =>
+  page.evaluate(async (pairs) => {
+    const view = window.t.editor.getView();
+    const text = view.state.doc.toString();
+    const changes = pairs.map(([find, insert]) => {
+      const from = text.indexOf(find);
+      if (from < 0) throw new Error(`not found: ${find}`);
+      return { from, to: from + find.length, insert };
+    });
+    const before = window.t.rendered.length;
+    view.dispatch({ changes });
+    while (window.t.rendered.length === before) await new Promise((w) => setTimeout(w, 10));
+  }, edits);
+
+// NOTES paragraphs of one reference each, then their notes: one block of notes after them.
+const withNotes = (notes) => [
+  ...Array.from({ length: notes }, (_, i) => `Note[^${i + 1}].`),
+  ...Array.from({ length: notes }, (_, i) => `[^${i + 1}]: Text of note ${i + 1}.`),
+];
+
+// The notes of the preview: how many, those laid out (index and top in the scroller) and the
+// numbers the laid-out ones take in their style.
+const notesState = (page) =>
+  page.evaluate(() => {
+    const pv = document.querySelector('.dreva-preview');
+    const items = Array.from(document.querySelectorAll('.dreva-footnote-item'));
+    const laidOut = items.filter((li) => !li.hasAttribute('data-dreva-offscreen'));
+    const base = pv.getBoundingClientRect().top - pv.scrollTop;
+    return {
+      items: items.length,
+      laidOut: laidOut.map((li) => [items.indexOf(li), li.getBoundingClientRect().top - base]),
+      numbered: laidOut.map((li) => li.style.counterSet).filter(Boolean),
+      html: window.t.rendered.at(-1).html,
+      scrollTop: pv.scrollTop,
+      clientHeight: pv.clientHeight,
+      scrollHeight: pv.scrollHeight,
+    };
+  });
+
 async function loadLong(page) {
   await page.evaluate((text) => window.t.setText(text), LONG);
   await settle(page);
@@ -366,32 +407,14 @@ export default [
     name: 'a long notes list leaves far notes out of the layout, numbers and places the rest as laid out whole, and a note link reaches its note',
     page: PAGE,
     async run({ page }) {
-      // 700 paragraphs of one reference each, then their 700 notes: one block of notes after
-      // 700 blocks, and the first paragraph links to a note far down.
+      // 700 notes after 700 blocks, and the first paragraph links to a note far down.
       const notes = 700;
-      const text = [
-        '[to a note](#footnote-650)',
-        ...Array.from({ length: notes }, (_, i) => `Note[^${i + 1}].`),
-        ...Array.from({ length: notes }, (_, i) => `[^${i + 1}]: Text of note ${i + 1}.`),
-      ].join('\n\n');
+      const text = ['[to a note](#footnote-650)', ...withNotes(notes)].join('\n\n');
       await page.evaluate((t) => window.t.setText(t), text);
       await settle(page);
       // Where a copy laid out whole, at the same width, puts the top of each note.
       const full = await page.evaluate(() => window.t.wholeLayout());
-      const state = () =>
-        page.evaluate(() => {
-          const pv = document.querySelector('.dreva-preview');
-          const items = Array.from(document.querySelectorAll('.dreva-footnote-item'));
-          const laidOut = items.filter((li) => !li.hasAttribute('data-dreva-offscreen'));
-          const base = pv.getBoundingClientRect().top - pv.scrollTop;
-          return {
-            items: items.length,
-            laidOut: laidOut.map((li) => [items.indexOf(li), li.getBoundingClientRect().top - base]),
-            numbered: laidOut.map((li) => li.style.counterSet).filter(Boolean),
-            html: window.t.rendered.at(-1).html,
-            scrollHeight: pv.scrollHeight,
-          };
-        });
+      const state = () => notesState(page);
       let now = await state();
       assert.equal(now.items, notes);
       assert.ok(now.laidOut.length < 200, `${now.laidOut.length} notes laid out`);
@@ -441,26 +464,21 @@ export default [
       await steady(page);
       // Each edit goes through the editor and waits for its render: a paragraph in view becomes
       // two, a section comes in far below the view and one goes far above it, a word changes in
-      // view, and a block in view goes.
+      // view, a block in view goes, and one change renames a heading far above the view and one
+      // far below it (the blocks between them are all that the render replaced).
       const edits = [
-        ['Line 0 of part 300.', 'Line 0 of part 300.\n\nA new paragraph in view.'],
-        ['## Part 480', `${section('new', 5)}\n\n## Part 480`],
-        [`${section(10, 4)}\n\n`, ''],
-        ['Line 0 of part 301.', 'Line 0 of part 301, longer now.'],
-        ['\n\nA new paragraph in view.', ''],
+        [['Line 0 of part 300.', 'Line 0 of part 300.\n\nA new paragraph in view.']],
+        [['## Part 480', `${section('new', 5)}\n\n## Part 480`]],
+        [[`${section(10, 4)}\n\n`, '']],
+        [['Line 0 of part 301.', 'Line 0 of part 301, longer now.']],
+        [['\n\nA new paragraph in view.', '']],
+        [
+          ['## Part 20\n', '## Part 20, renamed\n'],
+          ['## Part 470\n', '## Part 470, renamed\n'],
+        ],
       ];
-      for (const [find, replace] of edits) {
-        await page.evaluate(
-          async ([f, r]) => {
-            const view = window.t.editor.getView();
-            const from = view.state.doc.toString().indexOf(f);
-            if (from < 0) throw new Error(`not found: ${f}`);
-            const before = window.t.rendered.length;
-            view.dispatch({ changes: { from, to: from + f.length, insert: r } });
-            while (window.t.rendered.length === before) await new Promise((w) => setTimeout(w, 10));
-          },
-          [find, replace],
-        );
+      for (const edit of edits) {
+        await typeAndRender(page, edit);
         await steady(page);
         const state = await page.evaluate(() => {
           const render = document.querySelector('.dreva-render');
@@ -494,9 +512,75 @@ export default [
         assert.ok(state.covered, 'the blocks laid out cover the view');
         assert.ok(
           Math.abs(state.height - state.full) <= 2,
-          `edit ${find.slice(0, 12)}: ${state.height} against ${state.full} ${state.misplaced.slice(0, 3)}`,
+          `edit ${edit[0][0].slice(0, 12)}: ${state.height} against ${state.full} ${state.misplaced.slice(0, 3)}`,
         );
         assert.deepEqual(state.misplaced.slice(0, 5), []);
+      }
+    },
+  },
+  {
+    name: 'edits to a long notes list in and far from the view keep far notes out of the layout, the view on its notes and the notes laid out as a full layout places them',
+    page: PAGE,
+    async run({ page }) {
+      await page.evaluate((t) => window.t.setText(t), withNotes(700).join('\n\n'));
+      await settle(page);
+      await previewScroll(page, (await page.evaluate(() => window.t.wholeLayout())).notes[500] + 8);
+      await steady(page);
+      // Where note 501, at the top of the view, stands in the view.
+      const inView = () =>
+        page.evaluate(
+          () =>
+            document.getElementById('footnote-501').getBoundingClientRect().top -
+            document.querySelector('.dreva-preview').getBoundingClientRect().top,
+        );
+      const shown = await inView();
+      // A note in view grows and shrinks again, and notes far above and below it are retyped:
+      // the notes never laid out take the mean height, which the note that grew changes, and the
+      // view stays on its notes (VIEW). Once the notes are alike again (ALIKE), the guesses are
+      // a full layout's: so they are after a note added at the end brings a new notes list.
+      const long = `Text of note 502, ${'long enough to wrap '.repeat(40)}now.`;
+      const edits = [
+        { change: [['Text of note 502.', long]], view: true },
+        { change: [['Text of note 100.', 'Text of note 100, retyped far above the view.']], view: true },
+        { change: [['Text of note 650.', 'Text of note 650, retyped far below the view.']], view: true },
+        { change: [[long, 'Text of note 502.']], view: true, alike: true },
+        {
+          change: [
+            ['Note[^700].', 'Note[^700].\n\nNote[^701].'],
+            ['[^700]: Text of note 700.', '[^700]: Text of note 700.\n\n[^701]: Text of note 701.'],
+          ],
+          alike: true,
+        },
+      ];
+      for (const { change, view, alike } of edits) {
+        await typeAndRender(page, change);
+        await steady(page);
+        const what = `edit ${change[0][0].slice(0, 16)}`;
+        if (view) near(await inView(), shown);
+        const full = await page.evaluate(() => window.t.wholeLayout());
+        const now = await notesState(page);
+        const laid = now.laidOut.map(([i]) => i);
+        assert.ok(laid.length > 0 && laid.length < 200, `${what}: ${laid.length} notes laid out`);
+        assert.equal(laid.at(-1) - laid[0] + 1, laid.length, `${what}: the notes laid out are one run`);
+        const [first, top] = now.laidOut[0];
+        const [, lastTop] = now.laidOut.at(-1);
+        assert.ok(
+          top <= now.scrollTop && lastTop >= now.scrollTop + now.clientHeight,
+          `${what}: the view is covered`,
+        );
+        // Apart as a full layout has them; and where it has them, once the guesses are its own.
+        const misplaced = now.laidOut.flatMap(([i, at]) => {
+          const [want, got] = alike ? [full.notes[i], at] : [full.notes[i] - full.notes[first], at - top];
+          return Math.abs(got - want) <= 1 ? [] : [`note ${i + 1} at ${got}, not ${want}`];
+        });
+        assert.deepEqual(misplaced.slice(0, 3), [], what);
+        if (alike)
+          assert.ok(
+            Math.abs(now.scrollHeight - full.height) <= 2,
+            `${what}: ${now.scrollHeight} against ${full.height}`,
+          );
+        assert.deepEqual(now.numbered, first > 0 ? [`list-item ${first + 1}`] : [], what);
+        assert.doesNotMatch(now.html, /data-dreva-offscreen|counter-set|style=/);
       }
     },
   },

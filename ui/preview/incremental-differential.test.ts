@@ -11,8 +11,8 @@ import { editorChange } from '../editor/source-editor';
 import { PreviewPane } from './preview-pane';
 import { PreviewRenderer } from './preview-renderer';
 import { PARTED_RENDER_CHARS } from './renderer-code';
-import { seededRandom } from '../markdown/testing/random';
 import { heldIdle } from './testing/held-idle';
+import { seededRandom } from '../markdown/testing/random';
 
 // Random documents and random edit bursts: after every accepted incremental update the mounted
 // preview must equal a fresh full render of the same text. Setext underlines are left out for now:

@@ -37,7 +37,7 @@ interface Run {
 }
 
 // The space above a child never laid out after the one before it, which is out of the layout:
-// the two margins between them, collapsed as the layout would.
+// the two margins between them, collapsed as the layout would (the first child's own).
 function marginGap(el: Element): number {
   const prev = el.previousElementSibling;
   const top = parseFloat(getComputedStyle(el).marginTop) || 0;
@@ -201,7 +201,7 @@ export class OffscreenBlocks {
       this.readList();
     }
     // Before the blocks are measured, the list's block stands with the height of all its items;
-    // and once more if the blocks' move laid the list's block out.
+    // and once more if the blocks' move laid the list's block out, or moved it.
     this.syncList();
     this.blocks.sync();
     this.syncList();
@@ -222,6 +222,7 @@ export class OffscreenBlocks {
     if (before?.parent !== list) {
       this.list = list && holds(list) ? this.listRun(list, before) : null;
       before?.showAll();
+      this.list?.standIn();
     }
     this.list?.read(true);
     this.blocks.unlike = this.list && this.blockOf(this.list);
@@ -328,7 +329,7 @@ class OffscreenRun {
   unlike: Element | null = null;
 
   /**
-   * BEFORE: the run of the list this one's parent replaced, whose range of children it keeps.
+   * BEFORE: the run of the list this one's parent replaced, whose range of children and spacers it keeps.
    * MARGINS: a child laid out after one left out takes the margins between them as its gap; else
    * it takes the mean gap until it is laid out after one laid out.
    */
@@ -342,7 +343,21 @@ class OffscreenRun {
     if (before) {
       this.from = before.from;
       this.to = before.to;
+      this.active = before.active;
+      this.above = before.above;
+      this.below = before.below;
     }
+  }
+
+  /**
+   * A run that took the place of one before stands with its spacers until its first sync places
+   * them: without the height of the children left out, the scroller's content would shrink and
+   * its scroll top be cut at the first read of the layout.
+   */
+  standIn(): void {
+    if (!this.active) return;
+    this.spacers.start();
+    this.spacers.place(this.above, this.below);
   }
 
   get isActive(): boolean {
@@ -392,7 +407,14 @@ class OffscreenRun {
     }
     const tailStart = last ? last.nextElementSibling : this.parent.firstElementChild;
     const run: Element[] = [];
-    for (let el = first; el && el !== tailStart; el = el.nextElementSibling) run.push(el);
+    // Where the first and the last child laid out stand in the run, if it holds them.
+    const [oldFirst, oldLast] = [old[this.from], old[this.to - 1]];
+    let [runFirst, runLast] = [-1, -1];
+    for (let el = first; el && el !== tailStart; el = el.nextElementSibling) {
+      if (el === oldFirst) runFirst = run.length;
+      if (el === oldLast) runLast = run.length;
+      run.push(el);
+    }
     const oldEnd = old.length - tail;
     const n = head + run.length + tail;
     const delta = n - old.length;
@@ -413,11 +435,14 @@ class OffscreenRun {
     run.forEach((el, i) => this.keep(head + i, this.sizes.get(el)));
     // The laid-out range and the children that came in before and are not yet measured, as they
     // now stand; a part of them the render replaced is the run's. A run read for the first time
-    // keeps the range it was given.
+    // keeps the range it was given. An end of the range in the run stays with its child: a run
+    // from one edit to another far from it (a note taken out renumbers every reference after it)
+    // holds children that did not change, and the range grown to the whole run laid them all out.
     const map = (at: number, inRun: number) =>
       old.length === 0 ? Math.min(at, n) : at <= head ? at : at >= oldEnd ? at + delta : inRun;
-    const from = map(this.from, head);
-    this.to = Math.max(from, map(this.to, head + run.length));
+    const kept = (at: number) => Math.min(at, head + run.length);
+    const from = map(this.from, runFirst >= 0 ? head + runFirst : kept(this.from));
+    this.to = Math.max(from, map(this.to, runLast >= 0 ? head + runLast + 1 : kept(this.to)));
     this.from = from;
     const before = this.fresh;
     this.fresh = before
@@ -459,21 +484,21 @@ class OffscreenRun {
     this.measure(this.from, this.to, fresh);
     const top = this.scroller.scrollTop;
     const screen = Math.max(1, this.scroller.clientHeight);
-    if (this.active && this.covers(top - EDGE_SCREENS * screen, top + (1 + EDGE_SCREENS) * screen)) {
-      if (fresh) this.show(this.from, this.to, fresh);
-      this.placeSpacers();
-      return;
-    }
     const anchor = this.firstBelow(top);
     const anchorBefore = this.liveTop(anchor);
-    const from = Math.max(0, this.firstBelow(top - KEEP_SCREENS * screen));
-    let to = this.firstBelow(top + (1 + KEEP_SCREENS) * screen);
-    while (to < n && this.tops[to] <= top + (1 + KEEP_SCREENS) * screen) to++;
-    // Two children at least: the second tells the gap between them.
-    this.show(from, Math.min(n, Math.max(to, from + 2)), fresh);
-    this.measure(this.from, this.to, null);
+    if (this.active && this.covers(top - EDGE_SCREENS * screen, top + (1 + EDGE_SCREENS) * screen)) {
+      if (fresh) this.show(this.from, this.to, fresh);
+    } else {
+      const from = Math.max(0, this.firstBelow(top - KEEP_SCREENS * screen));
+      let to = this.firstBelow(top + (1 + KEEP_SCREENS) * screen);
+      while (to < n && this.tops[to] <= top + (1 + KEEP_SCREENS) * screen) to++;
+      // Two children at least: the second tells the gap between them.
+      this.show(from, Math.min(n, Math.max(to, from + 2)), fresh);
+      this.measure(this.from, this.to, null);
+    }
     this.placeSpacers();
-    // What was at the top of the view stays there, whatever the guessed heights above it were.
+    // What was at the top of the view stays there, whatever the guessed heights above it were or
+    // became: a child in view that grew changes the mean that those never laid out take.
     const shift = this.liveTop(anchor) - anchorBefore;
     if (Math.abs(shift) >= 1) this.scroller.scrollTop = top + shift;
   }
@@ -545,9 +570,11 @@ class OffscreenRun {
     }
     const guessHeight = heights > 0 ? sumH / heights : GUESS_HEIGHT;
     const guessGap = gapCount > 0 ? sumG / gapCount : 0;
+    // A first child never laid out has its own top margin above it, not a gap between two.
+    const firstGap = n > 0 && known[0] !== 2 ? marginGap(this.elements[0]) : 0;
     let y = origin;
     for (let i = 0; i < n; i++) {
-      y += known[i] === 2 ? gaps[i] : guessGap;
+      y += known[i] === 2 ? gaps[i] : i === 0 ? firstGap : guessGap;
       this.tops[i] = y;
       this.heights[i] = known[i] ? sizeHeights[i] : guessHeight;
       y += this.heights[i];
