@@ -7,7 +7,6 @@ import type { ParserRegistry } from './registry';
 import { TextParser } from './inline/text';
 import {
   InlineReuse,
-  LongTextMemo,
   OldStarts,
   planReuse,
   REUSE_MIN_CHARS,
@@ -84,15 +83,7 @@ function inlineTables(parsers: readonly InlineParser[]) {
   const safe = openAnywhere[ANY]
     ? new Uint8Array(128)
     : safeCodes((code) => openersByChar.at(String.fromCharCode(code), 0));
-  return {
-    openersByChar,
-    strongByChar,
-    weakByChar,
-    candidateMask,
-    openAnywhere,
-    safe,
-    memo: new LongTextMemo(),
-  };
+  return { openersByChar, strongByChar, weakByChar, candidateMask, openAnywhere, safe };
 }
 
 // What the dispatch tables read of each parser.
@@ -101,8 +92,6 @@ const INLINE_TABLE_FIELDS: readonly ((p: InlineParser) => unknown)[] = [
   (p) => p.type,
   (p) => p.strongBreak,
   (p) => p.openingChars(),
-  // New options may parse otherwise: the remembered text of the old ones goes.
-  (p) => p.getOptions(),
 ];
 
 // What decides whether a kept node is what a parse takes again: the parsers and their options.
@@ -125,7 +114,6 @@ export class InlineParseEngine implements ReuseEngine {
   private readonly openAnywhere: Uint8Array;
   // Per ASCII code, whether a text of such characters may be parsed again in part (safeCodes).
   private readonly safe: Uint8Array;
-  private readonly memo: LongTextMemo;
   private depth = 0;
   // Per-text results, one map per nesting depth: past the cap a nested parse gives other nodes,
   // so a text lexed at two depths must not share its entry. Emptied by every outermost parse.
@@ -168,7 +156,6 @@ export class InlineParseEngine implements ReuseEngine {
     this.openAnywhere = tables.openAnywhere;
     this.reuse = registry.derived('inline-reuse', parsers, REUSE_FIELDS, () => new InlineReuse());
     this.safe = tables.safe;
-    this.memo = tables.memo;
     const ctx: Omit<InlineParseContext, 'depth'> = {
       store,
       parseInline: (text) => this.parse(text),
@@ -254,7 +241,6 @@ export class InlineParseEngine implements ReuseEngine {
       }
       const nodes = reused ?? this.parseReusing(text) ?? this.parseUncached(text);
       if (!reused) this.reuse.keep(text, nodes);
-      this.memo.remember(text, nodes);
       return nodes;
     }
     if (this.depth >= MAX_INLINE_NESTING) {
@@ -308,7 +294,6 @@ export class InlineParseEngine implements ReuseEngine {
     }
     nodes.length = count;
     this.reuse.keep(text, nodes);
-    if (text.length >= REUSE_MIN_CHARS) this.memo.remember(text, nodes);
     return nodes;
   }
 
@@ -350,7 +335,7 @@ export class InlineParseEngine implements ReuseEngine {
   // The nodes of an outermost text parsed again around what changed since the remembered one;
   // null when there is none or the text is not the kind that may be.
   private parseReusing(text: string): AstNode[] | null {
-    const known = this.memo.recall();
+    const known = this.reuse.latest();
     if (!known || !this.plainText) return null;
     const safe = this.safe;
     const other = this.openersByChar;

@@ -48,6 +48,11 @@ export class InlineReuse {
     if (this.kept.length > KEPT_TEXTS) this.kept.shift();
   }
 
+  /** The text kept last and its nodes; null before any. */
+  latest(): { text: string; nodes: readonly AstNode[] } | null {
+    return this.kept.at(-1) ?? null;
+  }
+
   /** The nodes of TEXT from a kept text like it, or null when none is like it. */
   parse(text: string, engine: ReuseEngine): AstNode[] | null {
     if (text.length < REUSE_MIN_CHARS) return null;
@@ -245,25 +250,5 @@ export class OldStarts {
   nodeAt(pos: number): number {
     while (this.at < pos && this.next < this.nodes.length) this.at += this.nodes[this.next++].length;
     return this.at === pos && this.next < this.nodes.length ? this.next : -1;
-  }
-}
-
-/**
- * The last long outermost text of some parsers and its nodes, held no longer than the tree that
- * holds the nodes: a closed document leaves nothing behind.
- */
-export class LongTextMemo {
-  private last: WeakRef<AstNode[]> | null = null;
-  private readonly texts = new WeakMap<AstNode[], string>();
-
-  remember(text: string, nodes: AstNode[]): void {
-    this.texts.set(nodes, text);
-    this.last = new WeakRef(nodes);
-  }
-
-  recall(): { text: string; nodes: readonly AstNode[] } | null {
-    const nodes = this.last?.deref();
-    const text = nodes && this.texts.get(nodes);
-    return nodes && text !== undefined ? { text, nodes } : null;
   }
 }
