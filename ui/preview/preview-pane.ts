@@ -142,7 +142,7 @@ export class PreviewPane {
     this.mount = mount;
     this.scheduleRender = debounce(
       () => this.flushRender(),
-      () => (this.pendingInLongLine ? this.longLineQuiet() : this.shortLineQuiet()),
+      () => this.pendingQuiet(),
     );
     const parent = mount.parentElement;
     this.scrollEl = parent && parent.classList.contains(PREVIEW_SCROLL_CLASS) ? parent : mount;
@@ -284,13 +284,12 @@ export class PreviewPane {
     this.scheduleRender();
   }
 
-  private longLineQuiet(): number {
-    const cost = this.renderCost ?? LONG_LINE_DEBOUNCE_MS;
-    return Math.min(LONG_LINE_DEBOUNCE_MS, Math.max(RENDER_DEBOUNCE_MS, cost));
-  }
-
-  private shortLineQuiet(): number {
-    const cost = this.shortLineCost ?? RENDER_DEBOUNCE_MS;
+  // The quiet time before the pending edits render: the cost of the last render of their kind
+  // (the longest or the usual wait while none is measured), within RENDER_DEBOUNCE_MS and LONG_LINE_DEBOUNCE_MS.
+  private pendingQuiet(): number {
+    const cost = this.pendingInLongLine
+      ? (this.renderCost ?? LONG_LINE_DEBOUNCE_MS)
+      : (this.shortLineCost ?? RENDER_DEBOUNCE_MS);
     return Math.min(LONG_LINE_DEBOUNCE_MS, Math.max(RENDER_DEBOUNCE_MS, cost));
   }
 
