@@ -19,6 +19,7 @@ import type { SidebarOptions } from '../workbench/sidebar';
 import { EditorShell } from './editor-shell';
 import { featureExtensions, type FeatureOptions } from './features';
 import { installMenu } from './app-menu';
+import type { EarlyKeys } from './early-keys';
 import { type StartupDocument, startupReads, type StartupReads } from './startup-reads';
 import {
   DARK_QUERY,
@@ -55,6 +56,8 @@ export interface EarlyParts {
   config?: ConfigStore;
   /** The frame the first editor shell fills; it was built from the same settings. */
   frame?: WorkbenchFrame;
+  /** The keys typed before the first editor; they go into it. */
+  keys?: EarlyKeys;
 }
 
 /** The page's start-up and the glue between the editor shell, the document session and the desktop. */
@@ -70,12 +73,14 @@ export class DesktopApp {
   onEditorCreated: ((shell: EditorShell) => void) | null = null;
   // Until the first shell takes it.
   private frame: WorkbenchFrame | null;
+  private earlyKeys: EarlyKeys | null;
 
   constructor(root: HTMLElement | null = document.getElementById('dreva-root'), early: EarlyParts = {}) {
     if (!root) throw new Error('Missing #dreva-root');
     this.root = root;
     this.config = early.config ?? new ConfigStore();
     this.frame = early.frame ?? null;
+    this.earlyKeys = early.keys ?? null;
     // A theme picked from the menu is on screen without being stored; the dialog shows it.
     const inUse = () => (this.editor ? { 'ui.theme': this.editor.theme.getTheme().id } : {});
     this.settings = new SettingsDialog(
@@ -241,6 +246,16 @@ export class DesktopApp {
     if (path) shell.setSidebarActiveFile(path);
     // A new shell replaces the one that had the keyboard (a folder opened, the settings saved).
     shell.editor.focus();
+    this.typeEarlyKeys(shell);
+  }
+
+  // Before any other key can reach the editor: they were typed first.
+  private typeEarlyKeys(shell: EditorShell): void {
+    const typed = this.earlyKeys?.take();
+    this.earlyKeys = null;
+    if (!typed || this.session.isReadOnly()) return;
+    const view = shell.editor.getView();
+    view.dispatch(view.state.replaceSelection(typed), { userEvent: 'input.type', scrollIntoView: true });
   }
 
   /** Hands the editor's text to the session when it differs. */

@@ -81,6 +81,31 @@ describe('the page start', () => {
     },
   );
 
+  it('keeps the keys typed before the editor is in and types them into it, in their order', async () => {
+    env.host.seedFile('/docs/notes.md', '# Notes');
+    env.host.startupFiles = ['/docs/notes.md'];
+    const page = startHeld();
+    const key = (key: string, on: EventTarget = document.body, init: KeyboardEventInit = {}) =>
+      on.dispatchEvent(new KeyboardEvent('keydown', { key, bubbles: true, cancelable: true, ...init }));
+    // Nothing has the focus yet: the keys go to the body.
+    const held = ['H', 'i', 'x', 'Backspace', '!', 'Enter', 'é'].map((k) => key(k));
+    // A shortcut, a key with no character, and a key a focused field takes are not the editor's.
+    key('s', document.body, { ctrlKey: true });
+    key('ArrowDown');
+    const field = document.body.appendChild(document.createElement('input'));
+    key('q', field);
+    field.remove();
+    await vi.waitFor(() => expect(page.asked()).toBe(true));
+    page.release();
+    await page.started;
+    expect(held.every((taken) => !taken)).toBe(true);
+    const view = env.app!.editor!.editor.getView();
+    expect(view.state.doc.toString()).toBe('Hi!\né# Notes');
+    expect(view.state.selection.main.head).toBe('Hi!\né'.length);
+    // Once the editor is in, keys are its own again.
+    expect(key('z')).toBe(true);
+  });
+
   it('without its root element fails before it asks for the application', async () => {
     const load = vi.fn();
     await expect(startPage(null, load)).rejects.toThrow('Missing #dreva-root');

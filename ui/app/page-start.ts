@@ -2,6 +2,7 @@ import { afterPaint } from '../preview/after-paint';
 import { ConfigStore } from '../settings/config-store';
 import { installMenu, laterMenuHost, type MenuHost } from './app-menu';
 import type { createDesktopApp } from './desktop-page';
+import { EarlyKeys } from './early-keys';
 import { startupReads } from './startup-reads';
 import { frameSettings, WorkbenchFrame } from './workbench-frame';
 
@@ -17,6 +18,7 @@ export interface DesktopPage {
  */
 export async function startPage(root: HTMLElement | null, load: () => Promise<DesktopPage>): Promise<void> {
   if (!root) throw new Error('Missing #dreva-root');
+  const keys = new EarlyKeys();
   const config = new ConfigStore();
   const reads = startupReads(config);
   await reads.settings;
@@ -32,7 +34,7 @@ export async function startPage(root: HTMLElement | null, load: () => Promise<De
   const menu = installMenu(laterMenuHost(config, new Promise((ready) => (appReady = ready))));
   // The frame is painted before the code that fills it is parsed.
   await new Promise<void>((painted) => afterPaint(painted));
-  const app = (await load()).createDesktopApp(root, { config, frame });
+  const app = (await load()).createDesktopApp(root, { config, frame, keys });
   await app.start(reads, menu);
   // The menu's entries activated meanwhile run now, on the document the start opened.
   appReady(app);
