@@ -68,7 +68,7 @@ describe('a long paragraph parsed again after an edit', () => {
     }
     // The comparison means little unless most nodes were kept from the parse before.
     expect(kept).toBeGreaterThan(total / 2);
-  }, 120_000);
+  });
 
   it.each([
     ['inside a formula', (t: string) => t.indexOf('x_{400}') + 2, 'y'],

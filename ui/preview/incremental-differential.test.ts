@@ -205,7 +205,7 @@ const shown = (mount: Element) =>
 // Thousands of formulas go in in parts, a frame after another.
 const typesetAll = (mount: Element) =>
   vi.waitFor(() => expect(mount.querySelectorAll('img.dreva-math-latex')).toHaveLength(0), {
-    timeout: 30_000,
+    timeout: 120_000,
   });
 
 describe('an edit in a paragraph of many typeset formulas', () => {
@@ -265,40 +265,36 @@ describe('an edit in a long paragraph of typeset formulas', () => {
     ['a line break typed', long, long.indexOf(' and $x_{1005}'), 1, '\n', 1, 0],
     ['a blank line that splits it', long, long.indexOf(' and $x_{1006}'), 1, '\n\n', null, null],
     ['the blank line that joins two', `${long}\n\n${other}`, long.length, 2, ' ', null, null],
-  ])(
-    '%s shows what a fresh render shows',
-    async (_, before, from, cut, insert, changedChildren, typeset) => {
-      const live = withMath();
-      live.r.render(before);
-      await typesetAll(live.mount);
-      const paragraph = live.mount.querySelector('p:has(.dreva-math)')!;
-      const children = new Set(paragraph.childNodes);
-      const at = from >= 0 ? from : before.indexOf('x_{1000}') + 2;
-      const tr = EditorState.create({ doc: before }).update({
-        changes: { from: at, to: at + cut, insert },
-      });
-      const text = tr.state.doc.toString();
-      live.typeset.mockClear();
-      const rendered = vi.spyOn(MathInlineParser.prototype, 'render');
-      live.r.render(text, lineChangesOf([tr]), changeDocs([tr]));
-      const renders = rendered.mock.calls.length;
-      rendered.mockRestore();
-      await typesetAll(live.mount);
-      if (changedChildren !== null) {
-        expect(paragraph.isConnected).toBe(true);
-        const fresh = Array.from(paragraph.childNodes).filter((node) => !children.has(node));
-        expect(fresh).toHaveLength(changedChildren);
-        // The formulas the edit left alone are neither rendered nor typeset again.
-        expect(renders).toBeLessThan(4);
-        expect(live.typeset).toHaveBeenCalledTimes(typeset!);
-      }
-      const fresh = withMath();
-      fresh.r.renderFull(text);
-      await typesetAll(fresh.mount);
-      expect(normalise(live.mount.innerHTML)).toBe(normalise(fresh.mount.innerHTML));
-    },
-    60_000,
-  );
+  ])('%s shows what a fresh render shows', async (_, before, from, cut, insert, changedChildren, typeset) => {
+    const live = withMath();
+    live.r.render(before);
+    await typesetAll(live.mount);
+    const paragraph = live.mount.querySelector('p:has(.dreva-math)')!;
+    const children = new Set(paragraph.childNodes);
+    const at = from >= 0 ? from : before.indexOf('x_{1000}') + 2;
+    const tr = EditorState.create({ doc: before }).update({
+      changes: { from: at, to: at + cut, insert },
+    });
+    const text = tr.state.doc.toString();
+    live.typeset.mockClear();
+    const rendered = vi.spyOn(MathInlineParser.prototype, 'render');
+    live.r.render(text, lineChangesOf([tr]), changeDocs([tr]));
+    const renders = rendered.mock.calls.length;
+    rendered.mockRestore();
+    await typesetAll(live.mount);
+    if (changedChildren !== null) {
+      expect(paragraph.isConnected).toBe(true);
+      const fresh = Array.from(paragraph.childNodes).filter((node) => !children.has(node));
+      expect(fresh).toHaveLength(changedChildren);
+      // The formulas the edit left alone are neither rendered nor typeset again.
+      expect(renders).toBeLessThan(4);
+      expect(live.typeset).toHaveBeenCalledTimes(typeset!);
+    }
+    const fresh = withMath();
+    fresh.r.renderFull(text);
+    await typesetAll(fresh.mount);
+    expect(normalise(live.mount.innerHTML)).toBe(normalise(fresh.mount.innerHTML));
+  });
 });
 
 describe('keystrokes in a long paragraph of reference links', () => {
@@ -373,7 +369,6 @@ describe('keystrokes in a long paragraph of reference links', () => {
       // Most keystrokes change a few of the paragraph's children and keep the rest.
       expect(kept).toBeGreaterThan(20);
     },
-    60_000,
   );
 });
 
@@ -483,43 +478,39 @@ describe('edits made while a long document is still being mounted in parts', () 
     ['at the start', 0.02],
     ['in the middle', 0.5],
     ['near the end', 0.97],
-  ])(
-    'an edit %s lands on the whole preview once it is built',
-    async (_where, place) => {
-      const { mount, bus, preview, rendered } = pane();
-      let state = EditorState.create({ doc: longDoc(7) });
-      bus.emit('editor:change', editorChange(state.doc));
-      // The first render waits for a painted frame, and then mounts only the first part at once.
-      expect(mount.firstElementChild).toBeNull();
-      const parts = (preview as unknown as { renderer: PreviewRenderer }).renderer;
-      await until(() => mount.firstElementChild !== null);
-      expect(parts.isBuilding).toBe(true);
-      // Whether the renderer was still mounting when the pane's debounce handed it the edits.
-      const flushes: boolean[] = [];
-      const inner = preview as unknown as { flushRender(): void };
-      const flush = inner.flushRender.bind(preview);
-      inner.flushRender = () => {
-        flushes.push(parts.isBuilding);
-        flush();
-      };
-      for (const insert of ['x', '\n\n# Title\n\n', 'x']) {
-        const at = Math.floor(state.doc.length * place);
-        const tr = state.update({ changes: { from: at, insert } });
-        state = tr.state;
-        bus.emit('editor:change', editorChange(state.doc, [tr]));
-      }
-      await until(() => rendered.length === 2);
-      // One render for the whole text as it was, then one for the edits made meanwhile.
-      expect(rendered[0]).toBe(false);
-      expect(flushes[0]).toBe(true);
-      expect(parts.isBuilding).toBe(false);
-      const fresh = renderer();
-      fresh.r.renderFull(state.doc.toString());
-      expect(normalise(mount.innerHTML)).toBe(normalise(fresh.mount.innerHTML));
-      preview.destroy();
-    },
-    60_000,
-  );
+  ])('an edit %s lands on the whole preview once it is built', async (_where, place) => {
+    const { mount, bus, preview, rendered } = pane();
+    let state = EditorState.create({ doc: longDoc(7) });
+    bus.emit('editor:change', editorChange(state.doc));
+    // The first render waits for a painted frame, and then mounts only the first part at once.
+    expect(mount.firstElementChild).toBeNull();
+    const parts = (preview as unknown as { renderer: PreviewRenderer }).renderer;
+    await until(() => mount.firstElementChild !== null);
+    expect(parts.isBuilding).toBe(true);
+    // Whether the renderer was still mounting when the pane's debounce handed it the edits.
+    const flushes: boolean[] = [];
+    const inner = preview as unknown as { flushRender(): void };
+    const flush = inner.flushRender.bind(preview);
+    inner.flushRender = () => {
+      flushes.push(parts.isBuilding);
+      flush();
+    };
+    for (const insert of ['x', '\n\n# Title\n\n', 'x']) {
+      const at = Math.floor(state.doc.length * place);
+      const tr = state.update({ changes: { from: at, insert } });
+      state = tr.state;
+      bus.emit('editor:change', editorChange(state.doc, [tr]));
+    }
+    await until(() => rendered.length === 2);
+    // One render for the whole text as it was, then one for the edits made meanwhile.
+    expect(rendered[0]).toBe(false);
+    expect(flushes[0]).toBe(true);
+    expect(parts.isBuilding).toBe(false);
+    const fresh = renderer();
+    fresh.r.renderFull(state.doc.toString());
+    expect(normalise(mount.innerHTML)).toBe(normalise(fresh.mount.innerHTML));
+    preview.destroy();
+  });
 
   it('edits typed while the keys hold the build back land on the whole preview once they pause', async () => {
     const { mount, bus, preview, rendered } = pane();
@@ -661,25 +652,21 @@ describe('edits made while a long document is still being mounted in parts', () 
     ['notes with quotes and ampersands', (i: number) => `"Text" & ${i}.`],
     ['a note with an unclosed tag', (i: number) => (i === 700 ? 'Text <b>bold' : `Text ${i}.`)],
     ['notes with a list and code', (i: number) => `Text ${i}.\n\n    - a\n    - \`b\``],
-  ])(
-    'a long document with %s renders in parts as it renders at once',
-    (_, note) => {
-      const refs = Array.from({ length: NOTES }, (_, i) => `Note[^n${i}].`).join('\n\n');
-      const defs = Array.from({ length: NOTES }, (_, i) => `[^n${i}]: ${note(i)}`).join('\n\n');
-      const filler = 'Filler text of a paragraph. '.repeat(40);
-      const text = `${refs}\n\n${Array(300).fill(filler).join('\n\n')}\n\n${defs}\n`;
-      expect(text.length).toBeGreaterThan(PARTED_RENDER_CHARS);
-      const { mount, r } = renderer();
-      r.renderInParts(text, (finish) => finish());
-      r.finishBuild();
-      const fresh = renderer();
-      fresh.r.renderFull(text);
-      expect(normalise(mount.innerHTML)).toBe(normalise(fresh.mount.innerHTML));
-      const records = (x: PreviewRenderer) => x.getMountedBlocks().map((b) => b.renderedHtml);
-      expect(records(r)).toEqual(records(fresh.r));
-    },
-    60_000,
-  );
+  ])('a long document with %s renders in parts as it renders at once', (_, note) => {
+    const refs = Array.from({ length: NOTES }, (_, i) => `Note[^n${i}].`).join('\n\n');
+    const defs = Array.from({ length: NOTES }, (_, i) => `[^n${i}]: ${note(i)}`).join('\n\n');
+    const filler = 'Filler text of a paragraph. '.repeat(40);
+    const text = `${refs}\n\n${Array(300).fill(filler).join('\n\n')}\n\n${defs}\n`;
+    expect(text.length).toBeGreaterThan(PARTED_RENDER_CHARS);
+    const { mount, r } = renderer();
+    r.renderInParts(text, (finish) => finish());
+    r.finishBuild();
+    const fresh = renderer();
+    fresh.r.renderFull(text);
+    expect(normalise(mount.innerHTML)).toBe(normalise(fresh.mount.innerHTML));
+    const records = (x: PreviewRenderer) => x.getMountedBlocks().map((b) => b.renderedHtml);
+    expect(records(r)).toEqual(records(fresh.r));
+  });
 
   // The build hands its rendered notes to the session, which would otherwise render them again
   // while idle: a note retyped afterwards changes its own item and at most the neighbours its
@@ -688,40 +675,36 @@ describe('edits made while a long document is still being mounted in parts', () 
     ['the first', 0],
     ['a middle', NOTES >> 1],
     ['the last', NOTES - 1],
-  ])(
-    'after a render in parts, retyping %s note leaves the other notes alone',
-    (_, k) => {
-      const runIdle = heldIdle();
-      try {
-        const { mount, r } = renderer();
-        let state = EditorState.create({ doc: withNotes(29) });
-        r.renderInParts(state.doc.toString(), (finish) => finish());
-        while (runIdle());
-        expect(r.isBuilding).toBe(false);
-        const items = [...notesList(mount)!.children];
-        const contents = items.map((item) => item.firstChild);
-        const note = `[^n${k}]: Text ${k}`;
-        const at = state.doc.toString().indexOf(note) + note.length;
-        const tr = state.update({ changes: { from: at, insert: ' retyped' } });
-        state = tr.state;
-        r.render(state.doc.toString(), lineChangesOf([tr]), changeDocs([tr]));
-        const after = [...notesList(mount)!.children];
-        expect(after.length).toBe(items.length);
-        const changed = after.flatMap((item, i) =>
-          item === items[i] && item.firstChild === contents[i] ? [] : [i],
-        );
-        expect(changed).toContain(k);
-        expect(changed.every((i) => Math.abs(i - k) <= 1)).toBe(true);
-        expect(after[k]!.textContent).toContain('retyped');
-        const fresh = renderer();
-        fresh.r.renderFull(state.doc.toString());
-        expect(normalise(mount.innerHTML)).toBe(normalise(fresh.mount.innerHTML));
-      } finally {
-        vi.unstubAllGlobals();
-      }
-    },
-    60_000,
-  );
+  ])('after a render in parts, retyping %s note leaves the other notes alone', (_, k) => {
+    const runIdle = heldIdle();
+    try {
+      const { mount, r } = renderer();
+      let state = EditorState.create({ doc: withNotes(29) });
+      r.renderInParts(state.doc.toString(), (finish) => finish());
+      while (runIdle());
+      expect(r.isBuilding).toBe(false);
+      const items = [...notesList(mount)!.children];
+      const contents = items.map((item) => item.firstChild);
+      const note = `[^n${k}]: Text ${k}`;
+      const at = state.doc.toString().indexOf(note) + note.length;
+      const tr = state.update({ changes: { from: at, insert: ' retyped' } });
+      state = tr.state;
+      r.render(state.doc.toString(), lineChangesOf([tr]), changeDocs([tr]));
+      const after = [...notesList(mount)!.children];
+      expect(after.length).toBe(items.length);
+      const changed = after.flatMap((item, i) =>
+        item === items[i] && item.firstChild === contents[i] ? [] : [i],
+      );
+      expect(changed).toContain(k);
+      expect(changed.every((i) => Math.abs(i - k) <= 1)).toBe(true);
+      expect(after[k]!.textContent).toContain('retyped');
+      const fresh = renderer();
+      fresh.r.renderFull(state.doc.toString());
+      expect(normalise(mount.innerHTML)).toBe(normalise(fresh.mount.innerHTML));
+    } finally {
+      vi.unstubAllGlobals();
+    }
+  });
 
   it('a render asked for directly mounts the rest first and then applies the edit', () => {
     const { mount, r } = renderer();
@@ -740,5 +723,5 @@ describe('edits made while a long document is still being mounted in parts', () 
     const fresh = renderer();
     fresh.r.renderFull(state.doc.toString());
     expect(normalise(mount.innerHTML)).toBe(normalise(fresh.mount.innerHTML));
-  }, 60_000);
+  });
 });

@@ -125,44 +125,40 @@ describe('a long notes list kept out of the layout in part', () => {
       null,
     ],
     ['a key in a far block after the notes', 'built', (t: string) => t.indexOf('Paragraph 300 ') + 3, 'x'],
-  ])(
-    '%s gives what a full render gives',
-    (_, when, at, insert) => {
-      const runIdle = heldIdle();
-      // Every step outlasts its slice: a slice takes one step, and the edit comes between two.
-      let now = 0;
-      vi.spyOn(performance, 'now').mockImplementation(() => (now += 50));
-      const { mount, r, offscreen, shown } = keptOut();
-      let state = EditorState.create({ doc: withNotes() });
-      let built = '';
-      r.renderInParts(state.doc.toString(), (finish) => (built = shown(finish())));
-      while (r.isBuilding && !(when === 'building' && (notesList(mount)?.childElementCount ?? 0) > 0))
-        expect(runIdle(), 'the build ended before the point of the edit').toBe(true);
-      if (when === 'built') {
-        expect(r.isBuilding).toBe(false);
-        expect(normalise(built)).toBe(normalise(freshHtml(state.doc.toString())));
-        // Far blocks and the far items of the held notes list are marked out of the layout.
-        expect(offscreen.isActive).toBe(true);
-        expect(mount.querySelectorAll(':scope > [data-dreva-offscreen]').length).toBeGreaterThan(0);
-        expect(notesList(mount)?.querySelectorAll(':scope > [data-dreva-offscreen]').length).toBeGreaterThan(
-          NOTES / 2,
-        );
-      } else expect(r.isBuilding).toBe(true);
-      const from = at(state.doc.toString());
-      expect(from).toBeGreaterThanOrEqual(0);
-      // Without an insert, the line at FROM (a reference or a definition) goes.
-      const to = insert === null ? state.doc.lineAt(from).to : from;
-      const tr = state.update({ changes: { from, to, insert: insert ?? '' } });
-      state = tr.state;
-      const html = shown(r.render(state.doc.toString(), lineChangesOf([tr]), changeDocs([tr])));
+  ])('%s gives what a full render gives', (_, when, at, insert) => {
+    const runIdle = heldIdle();
+    // Every step outlasts its slice: a slice takes one step, and the edit comes between two.
+    let now = 0;
+    vi.spyOn(performance, 'now').mockImplementation(() => (now += 50));
+    const { mount, r, offscreen, shown } = keptOut();
+    let state = EditorState.create({ doc: withNotes() });
+    let built = '';
+    r.renderInParts(state.doc.toString(), (finish) => (built = shown(finish())));
+    while (r.isBuilding && !(when === 'building' && (notesList(mount)?.childElementCount ?? 0) > 0))
+      expect(runIdle(), 'the build ended before the point of the edit').toBe(true);
+    if (when === 'built') {
       expect(r.isBuilding).toBe(false);
-      expect(normalise(html)).toBe(normalise(freshHtml(state.doc.toString())));
-      // The blocks' records hold no marks either: a second edit elsewhere still matches.
-      const again = state.update({ changes: { from: 0, insert: 'y' } });
-      state = again.state;
-      const next = shown(r.render(state.doc.toString(), lineChangesOf([again]), changeDocs([again])));
-      expect(normalise(next)).toBe(normalise(freshHtml(state.doc.toString())));
-    },
-    120_000,
-  );
+      expect(normalise(built)).toBe(normalise(freshHtml(state.doc.toString())));
+      // Far blocks and the far items of the held notes list are marked out of the layout.
+      expect(offscreen.isActive).toBe(true);
+      expect(mount.querySelectorAll(':scope > [data-dreva-offscreen]').length).toBeGreaterThan(0);
+      expect(notesList(mount)?.querySelectorAll(':scope > [data-dreva-offscreen]').length).toBeGreaterThan(
+        NOTES / 2,
+      );
+    } else expect(r.isBuilding).toBe(true);
+    const from = at(state.doc.toString());
+    expect(from).toBeGreaterThanOrEqual(0);
+    // Without an insert, the line at FROM (a reference or a definition) goes.
+    const to = insert === null ? state.doc.lineAt(from).to : from;
+    const tr = state.update({ changes: { from, to, insert: insert ?? '' } });
+    state = tr.state;
+    const html = shown(r.render(state.doc.toString(), lineChangesOf([tr]), changeDocs([tr])));
+    expect(r.isBuilding).toBe(false);
+    expect(normalise(html)).toBe(normalise(freshHtml(state.doc.toString())));
+    // The blocks' records hold no marks either: a second edit elsewhere still matches.
+    const again = state.update({ changes: { from: 0, insert: 'y' } });
+    state = again.state;
+    const next = shown(r.render(state.doc.toString(), lineChangesOf([again]), changeDocs([again])));
+    expect(normalise(next)).toBe(normalise(freshHtml(state.doc.toString())));
+  });
 });
