@@ -117,8 +117,14 @@ point_at() {
 }
 click_at() { point_at "$@" && xdotool click 1; }
 
-# The styles of the app's own elements, which no document may change.
-app_styles="JSON.stringify({ elements: ['.cm-editor', '.dreva-sidebar', '.dreva-statusbar-wrap', '.dreva-toolbar', '.dreva-preview', '#dreva-root'].map((s) => { const el = document.querySelector(s); if (!el) return s + ' missing'; const c = getComputedStyle(el); return [s, c.display, c.visibility, c.position, c.opacity, c.color, c.zIndex]; }), after: getComputedStyle(document.body, '::after').content, before: getComputedStyle(document.body, '::before').content })"
+# The styles of the app's own elements, which no document may change: their computed styles, the
+# width of a text in each one's font as drawn (a font face renamed to one of the app's families
+# changes it, not the family list), and the frames of each of the app's own keyframes as a probe
+# outside the preview runs them.
+app_sheets="[...document.styleSheets, ...document.adoptedStyleSheets].filter((s) => !s.ownerNode?.closest?.('.dreva-render'))"
+app_keyframes="$app_sheets.flatMap((s) => [...s.cssRules]).filter((r) => r instanceof CSSKeyframesRule).map((r) => { const d = document.createElement('div'); d.style.animation = r.name + ' 1s paused'; document.body.append(d); const frames = d.getAnimations().map((a) => a.effect.getKeyframes()); d.remove(); return [r.name, frames]; })"
+app_fonts="['.cm-content', '.dreva-sidebar', '.dreva-statusbar-wrap'].map((s) => { const c = getComputedStyle(document.querySelector(s)), g = document.createElement('canvas').getContext('2d'); g.font = [c.fontStyle, c.fontWeight, c.fontSize, c.fontFamily].join(' '); return [s, g.measureText('Wide and narrow: mmm iii 0O').width]; })"
+app_styles="JSON.stringify({ elements: ['.cm-editor', '.cm-content', '.dreva-sidebar', '.dreva-statusbar-wrap', '.dreva-toolbar', '.dreva-preview', '#dreva-root'].map((s) => { const el = document.querySelector(s); if (!el) return s + ' missing'; const c = getComputedStyle(el); return [s, c.display, c.visibility, c.position, c.opacity, c.color, c.backgroundColor, c.transform, c.zIndex]; }), fonts: $app_fonts, keyframes: $app_keyframes, after: getComputedStyle(document.body, '::after').content, before: getComputedStyle(document.body, '::before').content })"
 styles_before=$(command_app eval "$app_styles")
 
 # A row: what, the document, then the steps (click:SELECTOR, hover:SELECTOR, wait:SELECTOR,
@@ -187,6 +193,9 @@ row "a fixed box over the window stays inside the preview" \
 inside=$(command_app eval "(() => { const p = document.querySelector('.dreva-preview').getBoundingClientRect(), c = document.getElementById('cover').getBoundingClientRect(); const e = document.querySelector('.cm-editor').getBoundingClientRect(); const at = document.elementFromPoint(e.left + e.width / 2, e.top + e.height / 2); return c.left >= p.left - 1 && c.right <= p.right + 1 && !at.closest('.dreva-render'); })()")
 json_check "$inside" 'v === true' "the fixed box"
 pass "the fixed box is clipped to the preview; the editor is still on top where it is"
+row "rules that name fonts, keyframes or custom properties for the whole page change nothing outside the preview" \
+  '<style>@property --dreva-c-bg{syntax:"*";inherits:false;initial-value:red} @property --dreva-c-text-1{syntax:"*";inherits:false;initial-value:lime} @font-face{font-family:"ui-monospace";src:local("DejaVu Serif")} @\66 ont-face{font-family:"SFMono-Regular";src:local("DejaVu Serif")} @media all{@keyframes dreva-dialog-slide-up{to{transform:scale(4) rotate(20deg)}}} @keyframes cm-blink{50%{opacity:1;background:red}}</style>'$'\n\n''text' \
+  "wait:.dreva-render style" --
 row "a url() with a script address is dropped" \
   '<style>.dreva-render b{background:url( "java\73 cript:alert(2)")} i{background-image:url(javascript:alert(3))}</style>'$'\n\n''**x**{style="background:url(javascript:alert(1))"} <b style="background-image:url(&#106;avascript:1)">y</b> <i>z</i>' \
   "wait:.dreva-render b" --

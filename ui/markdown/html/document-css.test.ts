@@ -39,6 +39,34 @@ describe('scopedStyleSheet', () => {
       'p { b: url(a.png), url("https://x.test/b.png"), image-set("c.png" 1x) }',
       'p { b: url(a.png), url("https://x.test/b.png"), image-set("c.png" 1x) }',
     ],
+    // Names and settings of the whole page, which the scope does not hold.
+    [
+      'a font face, a registered property, keyframes and a counter style, with their bodies',
+      '@font-face { font-family: x; src: local(y) } @property --c { syntax: "*"; inherits: false } @keyframes k { to { a: b } } @counter-style c { symbols: "}" } p {}',
+      '    p {}',
+    ],
+    [
+      'page and font rules, prefixed and escaped names',
+      '@page { margin: 0 } @font-palette-values --p { font-family: x } @-webkit-keyframes k {} @\\66 ont-face { a: b } p {}',
+      '    p {}',
+    ],
+    [
+      'statements, up to their ";" outside a block',
+      '@import url("a;b"); @namespace x url(y); @charset "x"; p {}',
+      '   p {}',
+    ],
+    [
+      'one inside a kept group rule or a style rule',
+      '@media all { @keyframes k { from { a: b } } p { c: d } } q { a: b; @property --x { syntax: "*" } c: d }',
+      '@media all {  p { c: d } } q { a: b;  c: d }',
+    ],
+    ['one cut off by the end', 'p {} @font-face { src: url(x', 'p {} '],
+    [
+      'group rules whose rules the scope holds',
+      '@layer a, b; @layer a { p {} } @container (w > 1px) { p {} } @supports (a: b) { @scope (p) { q {} } } @starting-style { p {} }',
+      '@layer a, b; @layer a { p {} } @container (w > 1px) { p {} } @supports (a: b) { @scope (p) { q {} } } @starting-style { p {} }',
+    ],
+    ['an at-keyword in a value', 'p { a: b @x; c: d }', 'p { a: b @x; c: d }'],
     [
       'names that only end in url',
       'p { a: myurl(javascript:x); b: #url(javascript:x) }',

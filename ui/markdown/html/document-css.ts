@@ -9,6 +9,10 @@ export { DOCUMENT_CLASS };
 const DROPPED_URL = 'none';
 // Functions whose string arguments are URLs as well.
 const IMAGE_SET = new Set(['image-set', '-webkit-image-set']);
+// The at-rules a sheet keeps: their bodies hold rules the scope still holds. Every other one
+// (fonts, keyframes, registered custom properties, counter styles, pages...) names or sets
+// something for the whole page, the scope notwithstanding, and goes with its body.
+const SCOPED_AT_RULES = new Set(['media', 'supports', 'container', 'layer', 'scope', 'starting-style']);
 const HEX = /[0-9a-fA-F]/;
 const WHITE = /[\t\n\f\r ]/;
 
@@ -41,10 +45,25 @@ class CssScan {
   run(): string {
     let out = '';
     const css = this.css;
+    // Whether a rule may begin here: at the start, or after a block's brace or a ";".
+    let ruleStart = true;
     while (this.i < css.length) {
       const ch = css[this.i];
-      if (ch === '/' && css[this.i + 1] === '*') out += this.comment();
-      else if (ch === '"' || ch === "'") out += this.string().raw;
+      if (ch === '/' && css[this.i + 1] === '*') {
+        out += this.comment();
+        continue;
+      }
+      if (WHITE.test(ch)) {
+        out += ch;
+        this.i++;
+        continue;
+      }
+      if (ch === '@' && this.sheet && ruleStart && !SCOPED_AT_RULES.has(this.atRuleName())) {
+        this.skipAtRule();
+        continue;
+      }
+      ruleStart = ch === '{' || ch === '}' || ch === ';';
+      if (ch === '"' || ch === "'") out += this.string().raw;
       else if (this.startsIdent(this.i)) out += this.identLike();
       else if (ch === '#' || ch === '@' || isDigit(ch)) out += this.token();
       else {
@@ -56,6 +75,46 @@ class CssScan {
       }
     }
     return this.sheet ? out + this.open.reverse().join('') : out;
+  }
+
+  // The name of the at-keyword at this.i, its escapes decoded and in lower case, as the parser
+  // matches it ("@\66 ont-face" is "@font-face").
+  private atRuleName(): string {
+    let name = '';
+    let j = this.i + 1;
+    while (j < this.css.length) {
+      const ch = this.css[j];
+      if (ch === '\\' && this.startsIdent(j)) {
+        const esc = this.escape(j);
+        name += esc.value;
+        j = esc.next;
+      } else if (isNameChar(ch)) {
+        name += ch;
+        j++;
+      } else break;
+    }
+    return name.toLowerCase();
+  }
+
+  // Passes the at-rule at this.i as the parser reads it: up to a ";" outside any block, through
+  // its block, or up to the "}" that closes the block it stands in, which stays.
+  private skipAtRule(): void {
+    const open: string[] = [];
+    this.token();
+    while (this.i < this.css.length) {
+      const ch = this.css[this.i];
+      if (ch === '/' && this.css[this.i + 1] === '*') this.comment();
+      else if (ch === '"' || ch === "'") this.string();
+      else if (this.startsIdent(this.i)) this.identLike();
+      else if (ch === '#' || ch === '@' || isDigit(ch)) this.token();
+      else if (open.length === 0 && ch === '}') return;
+      else {
+        this.i++;
+        if (open.length === 0 && ch === ';') return;
+        if (ch in CLOSER) open.push(CLOSER[ch]);
+        else if (ch === open[open.length - 1] && open.pop() === '}' && open.length === 0) return;
+      }
+    }
   }
 
   private startsIdent(at: number): boolean {
