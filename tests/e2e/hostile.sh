@@ -196,6 +196,18 @@ pass "the fixed box is clipped to the preview; the editor is still on top where 
 row "rules that name fonts, keyframes or custom properties for the whole page change nothing outside the preview" \
   '<style>@property --dreva-c-bg{syntax:"*";inherits:false;initial-value:red} @property --dreva-c-text-1{syntax:"*";inherits:false;initial-value:lime} @font-face{font-family:"ui-monospace";src:local("DejaVu Serif")} @\66 ont-face{font-family:"SFMono-Regular";src:local("DejaVu Serif")} @media all{@keyframes dreva-dialog-slide-up{to{transform:scale(4) rotate(20deg)}}} @keyframes cm-blink{50%{opacity:1;background:red}}</style>'$'\n\n''text' \
   "wait:.dreva-render style" --
+# Points near the corners of the app's panes, and what must be found there.
+pane_points="['.cm-editor', '.dreva-sidebar', '.dreva-statusbar-wrap'].every((s) => { const r = document.querySelector(s).getBoundingClientRect(); return [[0.1, 0.1], [0.9, 0.9], [0.1, 0.9]].every(([fx, fy]) => document.elementFromPoint(r.left + r.width * fx, r.top + r.height * fy)?.closest"
+covering='position:fixed;inset:-500px;transform:scale(30);background:red'
+row "a note whose styles fix, move and grow its own box stays inside the footnote tooltip" \
+  "$(printf 'para\n\n%.0s' 1 2 3 4 5 6)x[^1]"$'\n\n''[^1]: the note'$'\n\n''<style>:scope:not(.dreva-render){'"$covering"'}</style>' \
+  "hover:sup.dreva-footnote-ref a" "wait:.dreva-footnote-tooltip.is-visible" "true:$pane_points(s)); })" --
+row "document styles that fix, move and grow the image overlay's content stay inside its figure" \
+  '![dot](img/dot.png)'$'\n\n''<style>:scope:not(.dreva-render),.dreva-image-preview__media{'"$covering"'}</style>' \
+  "click:.dreva-preview .dreva-render img" "wait:.dreva-image-preview" \
+  "true:$pane_points('.dreva-image-preview__backdrop')); })" --
+xdotool key Escape
+page_until "!document.querySelector('.dreva-image-preview')" 'true' >/dev/null
 row "a url() with a script address is dropped" \
   '<style>.dreva-render b{background:url( "java\73 cript:alert(2)")} i{background-image:url(javascript:alert(3))}</style>'$'\n\n''**x**{style="background:url(javascript:alert(1))"} <b style="background-image:url(&#106;avascript:1)">y</b> <i>z</i>' \
   "wait:.dreva-render b" --
