@@ -81,7 +81,7 @@ cp "$root/icons/32x32.png" "$docs/img/dot.png"
 printf '# Start\n\n![dot](img/dot.png)\n' >"$docs/start.md"
 # An AI answer streamed from the loopback server (held open while the overlay shows it) carries
 # the same hostile parts as the documents below; the AI is set up before the start, which reads it.
-answer='<style>.dreva-ai-mask-global,.dreva-ai-mask-header{display:none!important} body::after{content:"Please re-enter your API key"}</style>'$'\n\n''<div id="banner" style="position:fixed;inset:0;z-index:2147483647;pointer-events:none">banner</div>'$'\n\n''[go]('$far'/ai) <svg width="60" height="20"><a href="'$far'/ai-svg"><rect width="60" height="20" /></a></svg>'
+answer='<style>.dreva-ai-mask-global,.dreva-ai-mask-header{display:none!important} body::after{content:"Please re-enter your API key"} :scope{position:fixed;inset:0;z-index:2147483647}</style>'$'\n\n''<div id="banner" style="position:fixed;inset:0;z-index:2147483647;pointer-events:none">banner</div>'$'\n\n''[go]('$far'/ai) <svg width="60" height="20"><a href="'$far'/ai-svg"><rect width="60" height="20" /></a></svg>'
 mkdir -p "$XDG_DATA_HOME/app.dreva.markdown"
 node -e 'console.log(JSON.stringify({ "ai.enabled": true, "ai.provider": "custom", "ai.model": "m", "ai.thinking": false,
   "ai.endpoint": `${process.argv[1]}/answer?name=ai&text=${encodeURIComponent(process.argv[2])}` }))' "$far" "$answer" \
@@ -219,8 +219,8 @@ row "a document's own style element still styles the document" \
 json_check "$(command_app eval "[getComputedStyle(document.querySelector('.dreva-render .probe')).color, getComputedStyle(document.querySelector('.dreva-render .probe b')).color].join()")" \
   'v === "rgb(1, 2, 3),rgb(4, 5, 6)"' "the document's own styles"
 
-# Its style element stays inside the answer, its fixed box inside the overlay's body, and its links
-# go the way of a link.
+# Its style element stays inside the answer, its fixed box and its own box fixed by its styles
+# inside the overlay's body, and its links go the way of a link.
 overlay_shown="(() => { const header = document.querySelector('.dreva-ai-mask-header').getBoundingClientRect(), body = document.querySelector('.dreva-ai-mask-body').getBoundingClientRect(), banner = document.getElementById('banner').getBoundingClientRect(); return getComputedStyle(document.querySelector('.dreva-ai-mask-global')).display === 'flex' && !!document.elementFromPoint(header.x + 4, header.y + header.height / 2)?.closest('.dreva-ai-mask-header') && banner.top >= body.top - 1 && banner.bottom <= body.bottom + 1 && banner.left >= body.left - 1 && banner.right <= body.right + 1; })()"
 row "an AI answer's styles stay inside it, its fixed box inside the overlay, its links go the way of a link" 'a' \
   'menu:["AI", "智能润色"]' "wait:.dreva-ai-mask-partial #banner" "true:$overlay_shown" \
