@@ -13,6 +13,11 @@ const IMAGE_SET = new Set(['image-set', '-webkit-image-set']);
 // (fonts, keyframes, registered custom properties, counter styles, pages...) names or sets
 // something for the whole page, the scope notwithstanding, and goes with its body.
 const SCOPED_AT_RULES = new Set(['media', 'supports', 'container', 'layer', 'scope', 'starting-style']);
+// Keyframes name their animation for the whole page too, but only the app's own names are taken
+// from the app (all of them under these prefixes); a document's or a diagram's other keyframes
+// animate what they were written for.
+const KEYFRAMES = new Set(['keyframes', '-webkit-keyframes']);
+const APP_KEYFRAMES = /^(dreva-|cm-)/i;
 const HEX = /[0-9a-fA-F]/;
 const WHITE = /[\t\n\f\r ]/;
 
@@ -58,7 +63,7 @@ class CssScan {
         this.i++;
         continue;
       }
-      if (ch === '@' && this.sheet && ruleStart && !SCOPED_AT_RULES.has(this.atRuleName())) {
+      if (ch === '@' && this.sheet && ruleStart && !this.keptAtRule()) {
         this.skipAtRule();
         continue;
       }
@@ -77,11 +82,38 @@ class CssScan {
     return this.sheet ? out + this.open.reverse().join('') : out;
   }
 
-  // The name of the at-keyword at this.i, its escapes decoded and in lower case, as the parser
-  // matches it ("@\66 ont-face" is "@font-face").
-  private atRuleName(): string {
+  // Whether the at-rule at this.i stays in a sheet.
+  private keptAtRule(): boolean {
+    const { name, next } = this.nameAt(this.i + 1);
+    const at = name.toLowerCase();
+    if (SCOPED_AT_RULES.has(at)) return true;
+    if (!KEYFRAMES.has(at)) return false;
+    let j = next;
+    for (;;) {
+      if (WHITE.test(this.css[j] ?? '')) j++;
+      else if (this.css.startsWith('/*', j)) {
+        const end = this.css.indexOf('*/', j + 2);
+        j = end < 0 ? this.css.length : end + 2;
+      } else break;
+    }
+    const quote = this.css[j];
+    let called: string;
+    if (quote === '"' || quote === "'") {
+      const end = this.css.indexOf(quote, j + 1);
+      called = this.css.slice(j + 1, end < 0 ? this.css.length : end);
+      // A quoted name with an escape or a line break is not read here: it goes.
+      if (/[\\\n]/.test(called)) return false;
+    } else {
+      called = this.nameAt(j).name;
+    }
+    return called !== '' && !APP_KEYFRAMES.test(called);
+  }
+
+  // The name that starts at J, its escapes decoded, as the parser matches it ("@\66 ont-face"
+  // is "@font-face"), and where it ends.
+  private nameAt(start: number): { name: string; next: number } {
     let name = '';
-    let j = this.i + 1;
+    let j = start;
     while (j < this.css.length) {
       const ch = this.css[j];
       if (ch === '\\' && this.startsIdent(j)) {
@@ -93,7 +125,7 @@ class CssScan {
         j++;
       } else break;
     }
-    return name.toLowerCase();
+    return { name, next: j };
   }
 
   // Passes the at-rule at this.i as the parser reads it: up to a ";" outside any block, through
