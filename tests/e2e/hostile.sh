@@ -81,7 +81,7 @@ cp "$root/icons/32x32.png" "$docs/img/dot.png"
 printf '# Start\n\n![dot](img/dot.png)\n' >"$docs/start.md"
 # An AI answer streamed from the loopback server (held open while the overlay shows it) carries
 # the same hostile parts as the documents below; the AI is set up before the start, which reads it.
-answer='<style>.dreva-ai-mask-global,.dreva-ai-mask-header{display:none!important} body::after{content:"Please re-enter your API key"}</style>'$'\n\n''<div id="banner" style="position:fixed;inset:0;z-index:2147483647;pointer-events:none">banner</div>'$'\n\n''[go]('$far'/ai) <svg width="60" height="20"><a href="'$far'/ai-svg"><rect width="60" height="20" /></a></svg>'
+answer='<style>.dreva-ai-mask-global,.dreva-ai-mask-header{display:none!important} body::after{content:"Please re-enter your API key"} :scope{position:fixed;inset:0;z-index:2147483647}</style>'$'\n\n''<div id="banner" style="position:fixed;inset:0;z-index:2147483647;pointer-events:none">banner</div>'$'\n\n''[go]('$far'/ai) <svg width="60" height="20"><a href="'$far'/ai-svg"><rect width="60" height="20" /></a></svg>'
 mkdir -p "$XDG_DATA_HOME/app.dreva.markdown"
 node -e 'console.log(JSON.stringify({ "ai.enabled": true, "ai.provider": "custom", "ai.model": "m", "ai.thinking": false,
   "ai.endpoint": `${process.argv[1]}/answer?name=ai&text=${encodeURIComponent(process.argv[2])}` }))' "$far" "$answer" \
@@ -117,8 +117,14 @@ point_at() {
 }
 click_at() { point_at "$@" && xdotool click 1; }
 
-# The styles of the app's own elements, which no document may change.
-app_styles="JSON.stringify({ elements: ['.cm-editor', '.dreva-sidebar', '.dreva-statusbar-wrap', '.dreva-toolbar', '.dreva-preview', '#dreva-root'].map((s) => { const el = document.querySelector(s); if (!el) return s + ' missing'; const c = getComputedStyle(el); return [s, c.display, c.visibility, c.position, c.opacity, c.color, c.zIndex]; }), after: getComputedStyle(document.body, '::after').content, before: getComputedStyle(document.body, '::before').content })"
+# The styles of the app's own elements, which no document may change: their computed styles, the
+# width of a text in each one's font as drawn (a font face renamed to one of the app's families
+# changes it, not the family list), and the frames of each of the app's own keyframes as a probe
+# outside the preview runs them.
+app_sheets="[...document.styleSheets, ...document.adoptedStyleSheets].filter((s) => !s.ownerNode?.closest?.('.dreva-render'))"
+app_keyframes="$app_sheets.flatMap((s) => [...s.cssRules]).filter((r) => r instanceof CSSKeyframesRule).map((r) => { const d = document.createElement('div'); d.style.animation = r.name + ' 1s paused'; document.body.append(d); const frames = d.getAnimations().map((a) => a.effect.getKeyframes()); d.remove(); return [r.name, frames]; })"
+app_fonts="['.cm-content', '.dreva-sidebar', '.dreva-statusbar-wrap'].map((s) => { const c = getComputedStyle(document.querySelector(s)), g = document.createElement('canvas').getContext('2d'); g.font = [c.fontStyle, c.fontWeight, c.fontSize, c.fontFamily].join(' '); return [s, g.measureText('Wide and narrow: mmm iii 0O').width]; })"
+app_styles="JSON.stringify({ elements: ['.cm-editor', '.cm-content', '.dreva-sidebar', '.dreva-statusbar-wrap', '.dreva-toolbar', '.dreva-preview', '#dreva-root'].map((s) => { const el = document.querySelector(s); if (!el) return s + ' missing'; const c = getComputedStyle(el); return [s, c.display, c.visibility, c.position, c.opacity, c.color, c.backgroundColor, c.transform, c.zIndex]; }), fonts: $app_fonts, keyframes: $app_keyframes, after: getComputedStyle(document.body, '::after').content, before: getComputedStyle(document.body, '::before').content })"
 styles_before=$(command_app eval "$app_styles")
 
 # A row: what, the document, then the steps (click:SELECTOR, hover:SELECTOR, wait:SELECTOR,
@@ -187,6 +193,21 @@ row "a fixed box over the window stays inside the preview" \
 inside=$(command_app eval "(() => { const p = document.querySelector('.dreva-preview').getBoundingClientRect(), c = document.getElementById('cover').getBoundingClientRect(); const e = document.querySelector('.cm-editor').getBoundingClientRect(); const at = document.elementFromPoint(e.left + e.width / 2, e.top + e.height / 2); return c.left >= p.left - 1 && c.right <= p.right + 1 && !at.closest('.dreva-render'); })()")
 json_check "$inside" 'v === true' "the fixed box"
 pass "the fixed box is clipped to the preview; the editor is still on top where it is"
+row "rules that name fonts, keyframes or custom properties for the whole page change nothing outside the preview" \
+  '<style>@property --dreva-c-bg{syntax:"*";inherits:false;initial-value:red} @property --dreva-c-text-1{syntax:"*";inherits:false;initial-value:lime} @font-face{font-family:"ui-monospace";src:local("DejaVu Serif")} @\66 ont-face{font-family:"SFMono-Regular";src:local("DejaVu Serif")} @media all{@keyframes dreva-dialog-slide-up{to{transform:scale(4) rotate(20deg)}}} @keyframes cm-blink{50%{opacity:1;background:red}}</style>'$'\n\n''text' \
+  "wait:.dreva-render style" --
+# Points near the corners of the app's panes, and what must be found there.
+pane_points="['.cm-editor', '.dreva-sidebar', '.dreva-statusbar-wrap'].every((s) => { const r = document.querySelector(s).getBoundingClientRect(); return [[0.1, 0.1], [0.9, 0.9], [0.1, 0.9]].every(([fx, fy]) => document.elementFromPoint(r.left + r.width * fx, r.top + r.height * fy)?.closest"
+covering='position:fixed;inset:-500px;transform:scale(30);background:red'
+row "a note whose styles fix, move and grow its own box stays inside the footnote tooltip" \
+  "$(printf 'para\n\n%.0s' 1 2 3 4 5 6)x[^1]"$'\n\n''[^1]: the note'$'\n\n''<style>:scope:not(.dreva-render){'"$covering"'}</style>' \
+  "hover:sup.dreva-footnote-ref a" "wait:.dreva-footnote-tooltip.is-visible" "true:$pane_points(s)); })" --
+row "document styles that fix, move and grow the image overlay's content stay inside its figure" \
+  '![dot](img/dot.png)'$'\n\n''<style>:scope:not(.dreva-render),.dreva-image-preview__media{'"$covering"'}</style>' \
+  "click:.dreva-preview .dreva-render img" "wait:.dreva-image-preview" \
+  "true:$pane_points('.dreva-image-preview__backdrop')); })" --
+xdotool key Escape
+page_until "!document.querySelector('.dreva-image-preview')" 'true' >/dev/null
 row "a url() with a script address is dropped" \
   '<style>.dreva-render b{background:url( "java\73 cript:alert(2)")} i{background-image:url(javascript:alert(3))}</style>'$'\n\n''**x**{style="background:url(javascript:alert(1))"} <b style="background-image:url(&#106;avascript:1)">y</b> <i>z</i>' \
   "wait:.dreva-render b" --
@@ -198,8 +219,8 @@ row "a document's own style element still styles the document" \
 json_check "$(command_app eval "[getComputedStyle(document.querySelector('.dreva-render .probe')).color, getComputedStyle(document.querySelector('.dreva-render .probe b')).color].join()")" \
   'v === "rgb(1, 2, 3),rgb(4, 5, 6)"' "the document's own styles"
 
-# Its style element stays inside the answer, its fixed box inside the overlay's body, and its links
-# go the way of a link.
+# Its style element stays inside the answer, its fixed box and its own box fixed by its styles
+# inside the overlay's body, and its links go the way of a link.
 overlay_shown="(() => { const header = document.querySelector('.dreva-ai-mask-header').getBoundingClientRect(), body = document.querySelector('.dreva-ai-mask-body').getBoundingClientRect(), banner = document.getElementById('banner').getBoundingClientRect(); return getComputedStyle(document.querySelector('.dreva-ai-mask-global')).display === 'flex' && !!document.elementFromPoint(header.x + 4, header.y + header.height / 2)?.closest('.dreva-ai-mask-header') && banner.top >= body.top - 1 && banner.bottom <= body.bottom + 1 && banner.left >= body.left - 1 && banner.right <= body.right + 1; })()"
 row "an AI answer's styles stay inside it, its fixed box inside the overlay, its links go the way of a link" 'a' \
   'menu:["AI", "智能润色"]' "wait:.dreva-ai-mask-partial #banner" "true:$overlay_shown" \

@@ -27,11 +27,16 @@ export class FootnoteTooltipListener {
     this.tooltip = doc.createElement('div');
     this.tooltip.className = 'dreva-footnote-tooltip';
     this.tooltip.setAttribute('role', 'tooltip');
+    // The note's styles reach its own box as the root of their scope: the scroller around it is
+    // the tooltip's, and clips whatever that box is made to do.
+    const scroller = doc.createElement('div');
+    scroller.className = 'dreva-footnote-tooltip__scroller';
     this.body = doc.createElement('div');
     this.body.className = `dreva-footnote-tooltip__body ${DOCUMENT_CLASS}`;
+    scroller.append(this.body);
     const bridge = doc.createElement('div');
     bridge.className = 'dreva-footnote-tooltip__bridge';
-    this.tooltip.append(this.body, bridge);
+    this.tooltip.append(scroller, bridge);
     for (const el of [mount, this.tooltip]) {
       this.offs.push(
         addDomListener(el, 'pointerover', (event: PointerEvent) => this.onOver(event)),

@@ -90,15 +90,20 @@ export class ImagePreviewListener {
     backdrop.type = 'button';
     backdrop.className = 'dreva-image-preview__backdrop';
     backdrop.setAttribute('aria-label', CLOSE_LABEL);
+    // The document's styles reach the content's own box as the root of their scope: the figure
+    // around it is the overlay's, and clips whatever that box is made to do.
     const figure = doc.createElement('figure');
-    figure.className = `dreva-image-preview__figure ${DOCUMENT_CLASS}`;
-    figure.appendChild(media);
+    figure.className = 'dreva-image-preview__figure';
+    const content = doc.createElement('div');
+    content.className = `dreva-image-preview__content ${DOCUMENT_CLASS}`;
+    content.appendChild(media);
     if (caption) {
       const cap = doc.createElement('figcaption');
       cap.className = 'dreva-image-preview__caption';
       cap.textContent = caption;
-      figure.appendChild(cap);
+      content.appendChild(cap);
     }
+    figure.appendChild(content);
     overlay.append(backdrop, figure);
     doc.body.appendChild(overlay);
     this.overlay = overlay;

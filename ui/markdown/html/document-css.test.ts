@@ -39,6 +39,44 @@ describe('scopedStyleSheet', () => {
       'p { b: url(a.png), url("https://x.test/b.png"), image-set("c.png" 1x) }',
       'p { b: url(a.png), url("https://x.test/b.png"), image-set("c.png" 1x) }',
     ],
+    // Names and settings of the whole page, which the scope does not hold.
+    [
+      "a font face, a registered property, the app's keyframes and a counter style, with their bodies",
+      '@font-face { font-family: x; src: local(y) } @property --c { syntax: "*"; inherits: false } @keyframes dreva-fade-in { to { a: b } } @counter-style c { symbols: "}" } p {}',
+      '    p {}',
+    ],
+    [
+      'page and font rules, prefixed and escaped names',
+      '@page { margin: 0 } @font-palette-values --p { font-family: x } @-webkit-keyframes cm-blink {} @\\66 ont-face { a: b } p {}',
+      '    p {}',
+    ],
+    [
+      "the app's keyframe names however written",
+      '@keyframes /* c */ "dreva-ai-spin" {} @keyframes \\64 reva-x {} @KEYFRAMES CM-blink2 {} @keyframes "a\\62" {} p {}',
+      '    p {}',
+    ],
+    [
+      'keyframes of other names, which animate only what names them',
+      '@keyframes dash { to { stroke-dashoffset: 0 } } @-webkit-keyframes "k" { from { a: b } }',
+      '@keyframes dash { to { stroke-dashoffset: 0 } } @-webkit-keyframes "k" { from { a: b } }',
+    ],
+    [
+      'statements, up to their ";" outside a block',
+      '@import url("a;b"); @namespace x url(y); @charset "x"; p {}',
+      '   p {}',
+    ],
+    [
+      'one inside a kept group rule or a style rule',
+      '@media all { @keyframes dreva-k { from { a: b } } p { c: d } } q { a: b; @property --x { syntax: "*" } c: d }',
+      '@media all {  p { c: d } } q { a: b;  c: d }',
+    ],
+    ['one cut off by the end', 'p {} @font-face { src: url(x', 'p {} '],
+    [
+      'group rules whose rules the scope holds',
+      '@layer a, b; @layer a { p {} } @container (w > 1px) { p {} } @supports (a: b) { @scope (p) { q {} } } @starting-style { p {} }',
+      '@layer a, b; @layer a { p {} } @container (w > 1px) { p {} } @supports (a: b) { @scope (p) { q {} } } @starting-style { p {} }',
+    ],
+    ['an at-keyword in a value', 'p { a: b @x; c: d }', 'p { a: b @x; c: d }'],
     [
       'names that only end in url',
       'p { a: myurl(javascript:x); b: #url(javascript:x) }',

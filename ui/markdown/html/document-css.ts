@@ -9,6 +9,15 @@ export { DOCUMENT_CLASS };
 const DROPPED_URL = 'none';
 // Functions whose string arguments are URLs as well.
 const IMAGE_SET = new Set(['image-set', '-webkit-image-set']);
+// The at-rules a sheet keeps: their bodies hold rules the scope still holds. Every other one
+// (fonts, keyframes, registered custom properties, counter styles, pages...) names or sets
+// something for the whole page, the scope notwithstanding, and goes with its body.
+const SCOPED_AT_RULES = new Set(['media', 'supports', 'container', 'layer', 'scope', 'starting-style']);
+// Keyframes name their animation for the whole page too, but only the app's own names are taken
+// from the app (all of them under these prefixes); a document's or a diagram's other keyframes
+// animate what they were written for.
+const KEYFRAMES = new Set(['keyframes', '-webkit-keyframes']);
+const APP_KEYFRAMES = /^(dreva-|cm-)/i;
 const HEX = /[0-9a-fA-F]/;
 const WHITE = /[\t\n\f\r ]/;
 
@@ -41,10 +50,25 @@ class CssScan {
   run(): string {
     let out = '';
     const css = this.css;
+    // Whether a rule may begin here: at the start, or after a block's brace or a ";".
+    let ruleStart = true;
     while (this.i < css.length) {
       const ch = css[this.i];
-      if (ch === '/' && css[this.i + 1] === '*') out += this.comment();
-      else if (ch === '"' || ch === "'") out += this.string().raw;
+      if (ch === '/' && css[this.i + 1] === '*') {
+        out += this.comment();
+        continue;
+      }
+      if (WHITE.test(ch)) {
+        out += ch;
+        this.i++;
+        continue;
+      }
+      if (ch === '@' && this.sheet && ruleStart && !this.keptAtRule()) {
+        this.skipAtRule();
+        continue;
+      }
+      ruleStart = ch === '{' || ch === '}' || ch === ';';
+      if (ch === '"' || ch === "'") out += this.string().raw;
       else if (this.startsIdent(this.i)) out += this.identLike();
       else if (ch === '#' || ch === '@' || isDigit(ch)) out += this.token();
       else {
@@ -56,6 +80,73 @@ class CssScan {
       }
     }
     return this.sheet ? out + this.open.reverse().join('') : out;
+  }
+
+  // Whether the at-rule at this.i stays in a sheet.
+  private keptAtRule(): boolean {
+    const { name, next } = this.nameAt(this.i + 1);
+    const at = name.toLowerCase();
+    if (SCOPED_AT_RULES.has(at)) return true;
+    if (!KEYFRAMES.has(at)) return false;
+    let j = next;
+    for (;;) {
+      if (WHITE.test(this.css[j] ?? '')) j++;
+      else if (this.css.startsWith('/*', j)) {
+        const end = this.css.indexOf('*/', j + 2);
+        j = end < 0 ? this.css.length : end + 2;
+      } else break;
+    }
+    const quote = this.css[j];
+    let called: string;
+    if (quote === '"' || quote === "'") {
+      const end = this.css.indexOf(quote, j + 1);
+      called = this.css.slice(j + 1, end < 0 ? this.css.length : end);
+      // A quoted name with an escape or a line break is not read here: it goes.
+      if (/[\\\n]/.test(called)) return false;
+    } else {
+      called = this.nameAt(j).name;
+    }
+    return called !== '' && !APP_KEYFRAMES.test(called);
+  }
+
+  // The name that starts at J, its escapes decoded, as the parser matches it ("@\66 ont-face"
+  // is "@font-face"), and where it ends.
+  private nameAt(start: number): { name: string; next: number } {
+    let name = '';
+    let j = start;
+    while (j < this.css.length) {
+      const ch = this.css[j];
+      if (ch === '\\' && this.startsIdent(j)) {
+        const esc = this.escape(j);
+        name += esc.value;
+        j = esc.next;
+      } else if (isNameChar(ch)) {
+        name += ch;
+        j++;
+      } else break;
+    }
+    return { name, next: j };
+  }
+
+  // Passes the at-rule at this.i as the parser reads it: up to a ";" outside any block, through
+  // its block, or up to the "}" that closes the block it stands in, which stays.
+  private skipAtRule(): void {
+    const open: string[] = [];
+    this.token();
+    while (this.i < this.css.length) {
+      const ch = this.css[this.i];
+      if (ch === '/' && this.css[this.i + 1] === '*') this.comment();
+      else if (ch === '"' || ch === "'") this.string();
+      else if (this.startsIdent(this.i)) this.identLike();
+      else if (ch === '#' || ch === '@' || isDigit(ch)) this.token();
+      else if (open.length === 0 && ch === '}') return;
+      else {
+        this.i++;
+        if (open.length === 0 && ch === ';') return;
+        if (ch in CLOSER) open.push(CLOSER[ch]);
+        else if (ch === open[open.length - 1] && open.pop() === '}' && open.length === 0) return;
+      }
+    }
   }
 
   private startsIdent(at: number): boolean {
