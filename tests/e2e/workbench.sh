@@ -125,12 +125,16 @@ pass "after the dialog closes, by Escape or by Enter, the keys go on into the do
 xdotool key --clearmodifiers ctrl+f
 focus_until 'a.getAttribute("name") === "search"' >/dev/null
 xdotool type --delay 40 'zz'
+# Once round its ten controls and one further: Tab stays in the panel, the text unindented.
+xdotool key --clearmodifiers Tab Tab Tab Tab Tab Tab Tab Tab Tab Tab Tab
+json_check "$(focus_until 'a.getAttribute("name") === "prev"')" 'v.name === "prev" && v.doc === "abcdef[T](https://e.example/)"' \
+  "Tab round the search panel"
 xdotool key --clearmodifiers Escape
 focus_until '!document.querySelector(".dreva-search-panel")' >/dev/null
 xdotool type --delay 40 'g'
 searched=$(focus_until 't.editor.getMarkdown().includes("g")')
 json_check "$searched" 'v.doc === "abcdefg[T](https://e.example/)"' "typing after the search panel"
-pass "Escape in the search panel closes it and the keys go on into the document ($searched)"
+pass "Tab goes round the search panel's controls, Escape closes it and the keys go on into the document ($searched)"
 # The settings opened by their key over the link dialog hold the keys until Escape closes them;
 # then the link dialog has them, and its Escape gives them back to the document at the caret.
 SETTINGS='a.closest(".dreva-dialog-form--settings")'

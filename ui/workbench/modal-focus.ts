@@ -3,16 +3,7 @@
 // taken back, so nothing typed while it is open reaches the document. When it closes, the focus
 // goes back where it was, so the keyboard alone can go on typing after a dialog.
 import { EditorView } from '@codemirror/view';
-
-const FOCUSABLE =
-  'input:not([type="hidden"]), select, textarea, button, a[href], [tabindex]:not([tabindex="-1"])';
-
-// The panel's controls that take the focus, in document order; hidden fields are left out.
-function focusables(panel: HTMLElement): HTMLElement[] {
-  return [...panel.querySelectorAll<HTMLElement>(FOCUSABLE)].filter(
-    (el) => !el.closest('[hidden]') && !(el as HTMLInputElement).disabled,
-  );
-}
+import { focusables, isTab, wrapTab } from '../core/tab-wrap';
 
 // The first field, before any button (a page list of buttons may stand in front of the fields).
 function focusFirst(panel: HTMLElement): void {
@@ -58,16 +49,10 @@ export function holdFocus(panel: HTMLElement): () => void {
   // A Shift+Tab whose move the engine made past the first control (to the backdrop before the
   // panel) wraps to the last one; any other focus that lands outside goes to the first field.
   let backwards = false;
-  // Shift+Tab may arrive under another key name; its code is Tab's.
   const onKeydown = (event: KeyboardEvent) => {
-    if (event.key !== 'Tab' && event.code !== 'Tab' && event.keyCode !== 9) return;
+    if (!isTab(event)) return;
     backwards = event.shiftKey;
-    const all = focusables(panel);
-    const at = all.indexOf(doc.activeElement as HTMLElement);
-    // Inside the run the engine moves the focus; at its ends, or from the panel itself, it wraps here.
-    if (at !== -1 && at !== (event.shiftKey ? 0 : all.length - 1)) return;
-    event.preventDefault();
-    all.at(event.shiftKey ? -1 : 0)?.focus();
+    wrapTab(panel, event);
   };
   const onFocusIn = (event: FocusEvent) => {
     const wrap = backwards;
