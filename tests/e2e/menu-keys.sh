@@ -134,14 +134,19 @@ pass "Quit with nothing unsaved ends the program at once with status 0"
 docs="$work/docs"
 mkdir -p "$docs"
 printf 'kept\n' >"$docs/quit.md"
-start_app "$exe" quit-unsaved DREVA_TEST_NATIVE_DIALOGS=1 -- "$docs/quit.md"
-wait_for_line "$app_err" 'page loaded'
-window_id=$(timeout "$E2E_TIMEOUT" xdotool search --sync --name 'quit.md — Dreva Markdown$' | head -n1)
-xdotool windowfocus --sync "$window_id"
-page_async "const v = window.__DREVA_TEST_PAGE__.editor.view; v.focus();
-  v.dispatch({ selection: { anchor: v.state.doc.length } }); return true;" >/dev/null
-xdotool type --delay 40 'typed'
-json_check "$(page_until 't.editor.getMarkdown().endsWith("typed")')" 'v.doc === "kept\ntyped"' "the typed text"
+# Starts the program as NAME with native dialogs on quit.md and types at the end of its text,
+# which is then unsaved.
+start_typing() {
+  start_app "$exe" "$1" DREVA_TEST_NATIVE_DIALOGS=1 -- "$docs/quit.md"
+  wait_for_line "$app_err" 'page loaded'
+  window_id=$(timeout "$E2E_TIMEOUT" xdotool search --sync --name 'quit.md — Dreva Markdown$' | head -n1)
+  xdotool windowfocus --sync "$window_id"
+  page_async "const v = window.__DREVA_TEST_PAGE__.editor.view; v.focus();
+    v.dispatch({ selection: { anchor: v.state.doc.length } }); return true;" >/dev/null
+  xdotool type --delay 40 'typed'
+  json_check "$(page_until 't.editor.getMarkdown().endsWith("typed")')" 'v.doc === "kept\ntyped"' "the typed text"
+}
+start_typing quit-unsaved
 quit_from_menu
 question=$(question_window)
 xdotool windowfocus --sync "$question"
@@ -161,14 +166,7 @@ pass "answering Yes ends the program with status 0 and leaves the file as it was
 
 # Ctrl+Q typed, not the menu item: in the editor, and with the page's link dialog open, whose
 # fields leave the key to the window.
-start_app "$exe" quit-keys DREVA_TEST_NATIVE_DIALOGS=1 -- "$docs/quit.md"
-wait_for_line "$app_err" 'page loaded'
-window_id=$(timeout "$E2E_TIMEOUT" xdotool search --sync --name 'quit.md — Dreva Markdown$' | head -n1)
-xdotool windowfocus --sync "$window_id"
-page_async "const v = window.__DREVA_TEST_PAGE__.editor.view; v.focus();
-  v.dispatch({ selection: { anchor: v.state.doc.length } }); return true;" >/dev/null
-xdotool type --delay 40 'typed'
-json_check "$(page_until 't.editor.getMarkdown().endsWith("typed")')" 'v.doc === "kept\ntyped"' "the typed text"
+start_typing quit-keys
 press ctrl+q
 question=$(question_window)
 xdotool windowfocus --sync "$question"
