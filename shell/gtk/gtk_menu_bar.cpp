@@ -179,6 +179,10 @@ GtkWidget* GtkMenuBarHost::build_item(const MenuItem& item) {
     if (key)
       gtk_accel_label_set_accel(GTK_ACCEL_LABEL(gtk_bin_get_child(GTK_BIN(widget))), key->keyval,
                                 GDK_CONTROL_MASK);
+    // Ctrl+Q is this desktop's key for Quit; the page has no use for it, so it reaches the menu.
+    if (predefined->kind == PredefinedKind::Quit)
+      gtk_widget_add_accelerator(widget, "activate", accel_group_, GDK_KEY_q, GDK_CONTROL_MASK,
+                                 GTK_ACCEL_VISIBLE);
     connect(widget, [this, kind = predefined->kind] { run_predefined(kind); });
     return widget;
   }

@@ -21,8 +21,8 @@ struct MenuBarActions {
 };
 
 /// A menu bar above the window's content. Keys go to the focused content first; menu
-/// accelerators run only for keys it did not handle, so a shortcut runs once. Quit and Close
-/// Window both go through the window's close request, so unsaved text is asked about; the
+/// accelerators run only for keys it did not handle, so a shortcut runs once. Quit (Ctrl+Q)
+/// and Close Window both go through the window's close request, so unsaved text is asked about; the
 /// program ends when its last window has gone.
 class GtkMenuBarHost final : public MenuHost {
  public:

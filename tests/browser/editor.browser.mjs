@@ -199,6 +199,37 @@ export default [
     },
   },
   {
+    name: 'search panel and Tab: the keys go round its controls and never reach the text',
+    page: PAGE,
+    async run({ page }) {
+      await build(page, { value: 'a b' });
+      await page.click('.cm-content');
+      await page.keyboard.press('Control+f');
+      await page.locator('.dreva-search-panel input[name=search]').waitFor();
+      const focused = () => page.evaluate(() => document.activeElement.getAttribute('name'));
+      const names = [];
+      for (let i = 0; i < 10; i++) {
+        await page.keyboard.press('Tab');
+        names.push(await focused());
+      }
+      assert.deepEqual(names, [
+        'prev',
+        'next',
+        'close',
+        'replace',
+        'replace',
+        'replaceAll',
+        'case',
+        'regexp',
+        'word',
+        'search',
+      ]);
+      await page.keyboard.press('Shift+Tab');
+      assert.equal(await focused(), 'word');
+      assert.equal(await doc(page), 'a b');
+    },
+  },
+  {
     name: 'opening the panel over a selected word searches for it, selected and focused',
     page: PAGE,
     async run({ page }) {

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # End-to-end run of the AI client in the page, through the program's own HTTP service, against a
 # streaming server on the loopback: incremental delivery, the request on the wire, failures, and
-# an abort that closes the connection. The key never reaches the program's output.
+# an abort that closes the connection; the overlay of the program's own AI command held by the
+# keyboard. The key never reaches the program's output.
 #   bash tests/e2e/ai-client.sh BUILD_DIR
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
@@ -65,3 +66,35 @@ pass "an abort cancels the body and the server sees the connection close"
 ! grep -Fq "$key" "$app_out" "$app_err" || fail "the API key appears in the program's output"
 pass "the API key is in no line of the program's output"
 destroy_from_page "the end of the AI client run"
+
+echo "== the overlay of a running edit and the keyboard"
+# The program's own AI command on a selection, its answer held open by the server, keys pressed
+# through X: Tab stays in the overlay, Escape ends the request, the editor has the keys again.
+docs="$work/docs"
+mkdir -p "$docs" "$XDG_DATA_HOME/app.dreva.markdown"
+printf 'one two\n' >"$docs/note.md"
+printf '{ "ai.enabled": true, "ai.provider": "custom", "ai.model": "m", "ai.thinking": false, "ai.endpoint": "http://127.0.0.1:%s/answer?name=overlay&text=x" }\n' \
+  "$port" >"$XDG_DATA_HOME/app.dreva.markdown/dreva-config.json"
+start_app "$exe" overlay -- "$docs/note.md"
+wait_for_line "$app_err" 'page loaded'
+window_id=$(xdotool search --sync --name 'Dreva Markdown$' | head -n1)
+xdotool windowfocus --sync "$window_id"
+page_until 't.editor && t.editor.getMarkdown() === "one two\n"' 'true' >/dev/null
+page_async "const v = window.__DREVA_TEST_PAGE__.editor.view; v.focus();
+  v.dispatch({ selection: { anchor: 4, head: 7 } }); return true;" >/dev/null
+[[ "$(command_app menu '["AI", "智能润色"]')" == activated ]] || fail "AI > 智能润色 was not activated"
+wait_for_server 'overlay answer asked'
+MASK="document.querySelector('.dreva-ai-mask-global')"
+page_until "$MASK?.contains(document.activeElement) && $MASK.textContent.includes('x')" 'true' >/dev/null
+xdotool key --clearmodifiers Tab Tab Tab
+held=$(page_until "$MASK?.contains(document.activeElement)" \
+  "({ mask: !!$MASK, inside: !!$MASK?.contains(document.activeElement) })")
+json_check "$held" 'v.mask && v.inside' "the focus after Tab in the overlay"
+xdotool key --clearmodifiers Escape
+wait_for_server 'overlay closed early'
+xdotool type --delay 40 'X'
+after=$(page_until "!$MASK && t.editor.getMarkdown().includes('X')" \
+  "({ mask: !!$MASK, doc: t.editor.getMarkdown() })")
+json_check "$after" '!v.mask && v.doc === "one X\n"' "the text after Escape and a key"
+pass "Tab keeps the keys in the overlay of a running edit, Escape ends the request there, and the next key replaces the selection ($after)"
+destroy_from_page "the end of the overlay run"

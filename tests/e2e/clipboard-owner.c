@@ -1,23 +1,31 @@
-// Holds the X clipboard the way a web browser does after a copy: the same selection as
-// text/html and as text, both offered at once (xclip offers one target only). Prints "ready"
-// once it owns the clipboard and serves it until it is ended.
-//   clipboard-owner HTML_FILE TEXT_FILE
+// Holds the X clipboard the way a web browser does after a copy: several forms of one thing
+// offered at once (xclip offers one target only), such as a selection as text/html and as text,
+// or a copied image as image/png and as the HTML of its <img>. Each TYPE is a MIME type offered
+// as the bytes of its FILE, or "text", offered under the X text targets. Prints "ready" once it
+// owns the clipboard and serves it until it is ended.
+//   clipboard-owner TYPE FILE [TYPE FILE]...
 #include <gtk/gtk.h>
 #include <stdio.h>
 #include <string.h>
 
-enum { HTML, TEXT };
+static const char* text_targets[] = {"UTF8_STRING", "text/plain;charset=utf-8", "STRING"};
 
-static char* html;
-static char* text;
+struct form {
+  const char* type;
+  char* bytes;
+  gsize length;
+};
+
+static struct form* forms;
 
 static void on_get(GtkClipboard* clipboard, GtkSelectionData* data, guint info, gpointer user) {
   (void)clipboard, (void)user;
-  if (info == HTML)
-    gtk_selection_data_set(data, gdk_atom_intern_static_string("text/html"), 8, (const guchar*)html,
-                           (gint)strlen(html));
+  const struct form* form = &forms[info];
+  if (strcmp(form->type, "text") == 0)
+    gtk_selection_data_set_text(data, form->bytes, (gint)form->length);
   else
-    gtk_selection_data_set_text(data, text, -1);
+    gtk_selection_data_set(data, gdk_atom_intern(form->type, FALSE), 8,
+                           (const guchar*)form->bytes, (gint)form->length);
 }
 
 static void on_clear(GtkClipboard* clipboard, gpointer user) {
@@ -27,19 +35,32 @@ static void on_clear(GtkClipboard* clipboard, gpointer user) {
 
 int main(int argc, char** argv) {
   gtk_init(&argc, &argv);
-  if (argc != 3 || !g_file_get_contents(argv[1], &html, NULL, NULL) ||
-      !g_file_get_contents(argv[2], &text, NULL, NULL)) {
-    fprintf(stderr, "usage: clipboard-owner HTML_FILE TEXT_FILE\n");
+  const int count = (argc - 1) / 2;
+  if (argc < 3 || argc % 2 == 0) {
+    fprintf(stderr, "usage: clipboard-owner TYPE FILE [TYPE FILE]...\n");
     return 2;
   }
-  const GtkTargetEntry targets[] = {
-      {"text/html", 0, HTML},
-      {"UTF8_STRING", 0, TEXT},
-      {"text/plain;charset=utf-8", 0, TEXT},
-      {"STRING", 0, TEXT},
-  };
-  if (!gtk_clipboard_set_with_data(gtk_clipboard_get(GDK_SELECTION_CLIPBOARD), targets,
-                                   G_N_ELEMENTS(targets), on_get, on_clear, NULL))
+  forms = g_new0(struct form, count);
+  GArray* targets = g_array_new(FALSE, TRUE, sizeof(GtkTargetEntry));
+  for (int i = 0; i < count; i++) {
+    forms[i].type = argv[1 + 2 * i];
+    if (!g_file_get_contents(argv[2 + 2 * i], &forms[i].bytes, &forms[i].length, NULL)) {
+      fprintf(stderr, "clipboard-owner: cannot read %s\n", argv[2 + 2 * i]);
+      return 2;
+    }
+    if (strcmp(forms[i].type, "text") == 0) {
+      for (size_t t = 0; t < G_N_ELEMENTS(text_targets); t++) {
+        GtkTargetEntry entry = {(gchar*)text_targets[t], 0, (guint)i};
+        g_array_append_val(targets, entry);
+      }
+    } else {
+      GtkTargetEntry entry = {(gchar*)forms[i].type, 0, (guint)i};
+      g_array_append_val(targets, entry);
+    }
+  }
+  if (!gtk_clipboard_set_with_data(gtk_clipboard_get(GDK_SELECTION_CLIPBOARD),
+                                   (GtkTargetEntry*)targets->data, targets->len, on_get, on_clear,
+                                   NULL))
     return 1;
   printf("ready\n");
   fflush(stdout);

@@ -72,6 +72,7 @@ const handler = (origin) => (req, res) => {
       req.on('end', () => {
         log(`${name} answer asked`);
         res.writeHead(200, { 'Content-Type': 'text/event-stream' });
+        res.on('close', () => log(`${name} closed${res.writableEnded ? ' after end' : ' early'}`));
         res.write(
           `data: ${JSON.stringify({ choices: [{ delta: { content: url.searchParams.get('text') } }] })}\r\n`,
         );

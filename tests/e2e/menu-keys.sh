@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # End-to-end run of the native menu and the keyboard through the real program: a menu built by
 # the page with the page's own callbacks, keys pressed through the X server as a user presses
-# them, the Edit items acting on the editor's history, and Quit asking about unsaved text in
-# the native dialog.
+# them, the Edit items acting on the editor's history, and Quit, from the menu or typed as
+# Ctrl+Q, asking about unsaved text in the native dialog.
 #   bash tests/e2e/menu-keys.sh BUILD_DIR
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
@@ -134,14 +134,19 @@ pass "Quit with nothing unsaved ends the program at once with status 0"
 docs="$work/docs"
 mkdir -p "$docs"
 printf 'kept\n' >"$docs/quit.md"
-start_app "$exe" quit-unsaved DREVA_TEST_NATIVE_DIALOGS=1 -- "$docs/quit.md"
-wait_for_line "$app_err" 'page loaded'
-window_id=$(timeout "$E2E_TIMEOUT" xdotool search --sync --name 'quit.md — Dreva Markdown$' | head -n1)
-xdotool windowfocus --sync "$window_id"
-page_async "const v = window.__DREVA_TEST_PAGE__.editor.view; v.focus();
-  v.dispatch({ selection: { anchor: v.state.doc.length } }); return true;" >/dev/null
-xdotool type --delay 40 'typed'
-json_check "$(page_until 't.editor.getMarkdown().endsWith("typed")')" 'v.doc === "kept\ntyped"' "the typed text"
+# Starts the program as NAME with native dialogs on quit.md and types at the end of its text,
+# which is then unsaved.
+start_typing() {
+  start_app "$exe" "$1" DREVA_TEST_NATIVE_DIALOGS=1 -- "$docs/quit.md"
+  wait_for_line "$app_err" 'page loaded'
+  window_id=$(timeout "$E2E_TIMEOUT" xdotool search --sync --name 'quit.md — Dreva Markdown$' | head -n1)
+  xdotool windowfocus --sync "$window_id"
+  page_async "const v = window.__DREVA_TEST_PAGE__.editor.view; v.focus();
+    v.dispatch({ selection: { anchor: v.state.doc.length } }); return true;" >/dev/null
+  xdotool type --delay 40 'typed'
+  json_check "$(page_until 't.editor.getMarkdown().endsWith("typed")')" 'v.doc === "kept\ntyped"' "the typed text"
+}
+start_typing quit-unsaved
 quit_from_menu
 question=$(question_window)
 xdotool windowfocus --sync "$question"
@@ -158,3 +163,25 @@ press alt+y
 expect_exit 0 "Quit answered Yes"
 [[ "$(cat "$docs/quit.md")" == kept ]] || fail "the file changed: $(cat "$docs/quit.md")"
 pass "answering Yes ends the program with status 0 and leaves the file as it was saved"
+
+# Ctrl+Q typed, not the menu item: in the editor, and with the page's link dialog open, whose
+# fields leave the key to the window.
+start_typing quit-keys
+press ctrl+q
+question=$(question_window)
+xdotool windowfocus --sync "$question"
+press Escape
+question_gone
+xdotool windowfocus --sync "$window_id"
+xdotool type --delay 40 ' on'
+json_check "$(page_until 't.editor.getMarkdown().endsWith(" on")')" 'v.doc === "kept\ntyped on"' "typing after declining"
+pass "Ctrl+Q typed in the editor asks the unsaved-changes question; declining keeps the text and the keys"
+press ctrl+k
+page_until "document.activeElement?.getAttribute('name') === 'text'" 'true' >/dev/null
+press ctrl+q
+question=$(question_window)
+xdotool windowfocus --sync "$question"
+press alt+y
+expect_exit 0 "Ctrl+Q answered Yes"
+[[ "$(cat "$docs/quit.md")" == kept ]] || fail "the file changed: $(cat "$docs/quit.md")"
+pass "Ctrl+Q typed with the link dialog open asks too; Yes ends the program with status 0 and the file as saved"

@@ -3,7 +3,7 @@
 # processes through the host's runner (a script that records its arguments, a PicGo found on
 # PATH, one that fails, one that outlives the time-out), five images of one name at once, an
 # image file dropped on the window, which only folders and Markdown files are taken from, and
-# images, text and HTML pasted with Ctrl+V from the X clipboard.
+# images, text and HTML, alone or together, pasted with Ctrl+V from the X clipboard.
 #   bash tests/e2e/upload.sh BUILD_DIR
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
@@ -150,16 +150,22 @@ pass "text on the clipboard is pasted by the editor as text"
 # HTML with the spaces beside tags written as no-break spaces.
 printf '<p>A <b>bold</b> word and <a href="https://e.example/">a link</a> here</p>' >"$work/page.html"
 printf 'A bold word and a link here' >"$work/page.txt"
-kill "$clipboard_pid" 2>/dev/null || true
-wait "$clipboard_pid" 2>/dev/null || true
 cc -O2 -o "$work/clipboard-owner" "$here/clipboard-owner.c" $(pkg-config --cflags --libs gtk+-3.0) ||
   fail "the clipboard owner did not build"
-"$work/clipboard-owner" "$work/page.html" "$work/page.txt" >"$work/clipboard-owner.log" 2>&1 &
-clipboard_pid=$!
-for _ in $(seq $((E2E_TIMEOUT * 10))); do
-  grep -q '^ready' "$work/clipboard-owner.log" && break
-  sleep 0.1
-done
+# Puts TYPE FILE pairs on the X clipboard at once (tests/e2e/clipboard-owner.c), as the owner
+# clipboard_pid, and waits until it holds the clipboard.
+own_clipboard() {
+  kill "$clipboard_pid" 2>/dev/null || true
+  wait "$clipboard_pid" 2>/dev/null || true
+  "$work/clipboard-owner" "$@" >"$work/clipboard-owner.log" 2>&1 &
+  clipboard_pid=$!
+  for _ in $(seq $((E2E_TIMEOUT * 10))); do
+    grep -q '^ready' "$work/clipboard-owner.log" && return 0
+    sleep 0.1
+  done
+  fail "the clipboard owner did not start: $(cat "$work/clipboard-owner.log")"
+}
+own_clipboard text/html "$work/page.html" text "$work/page.txt"
 xdotool key --clearmodifiers ctrl+v
 doc=$(page_until 't.editor.getMarkdown().includes("here")' 't.editor.getMarkdown()')
 json_check "$doc" 'v.endsWith("pasted wordsA **bold** word and [a link](https://e.example/) here")' \
@@ -172,5 +178,20 @@ printf '<p>Some <i>more</i></p>' >"$work/alone.html"
 doc=$(paste_until text/html "$work/alone.html" '*more*')
 json_check "$doc" 'v.endsWith(" hereSome *more*")' "the text after a paste of HTML alone"
 pass "HTML alone on the clipboard is pasted as Markdown, not as its markup"
+
+# "Copy image" in a web browser: the image itself and the HTML of its <img>, no text. WebKitGTK
+# hands the page only the HTML, which shows no text; the image is uploaded as a screenshot is, and
+# the keys typed next go after its line.
+printf '<meta charset="utf-8"><img src="https://e.example/shot.png" alt="shot">' >"$work/image.html"
+own_clipboard image/png "$shot" text/html "$work/image.html"
+xdotool key --clearmodifiers ctrl+v
+page_until 't.editor.getMarkdown().endsWith(".png)\n")' 'true' >/dev/null
+xdotool type --delay 40 'next'
+doc=$(page_until 't.editor.getMarkdown().endsWith("next")' 't.editor.getMarkdown()')
+json_check "$doc" '/ hereSome \*more\*!\[image\.png\]\(assets\/image-[0-9]+\.png\)\nnext$/.test(v)' \
+  "the text after a paste of an image copied in a browser"
+copy="$docs/$(node -e 'console.log(/\*more\*!\[image\.png\]\(([^)]*)\)/.exec(JSON.parse(process.argv[1]))[1])' "$doc")"
+cmp -s "$copy" "$shot" || fail "the copied image's copy $copy differs from what the clipboard held"
+pass "an image copied with its HTML went in as an image link, its bytes copied beside the document, the caret after it"
 
 destroy_from_page "window_destroy"

@@ -83,7 +83,7 @@ focus_until() {
       await new Promise((r) => setTimeout(r, 50));
     }
     const f = document.activeElement;
-    return { doc: t.editor.getMarkdown(), name: f.getAttribute('name') ?? f.getAttribute('type') ?? f.localName,
+    return { doc: t.editor.getMarkdown(), name: f.getAttribute('name') ?? f.dataset.key ?? f.getAttribute('type') ?? f.localName,
       open: !document.querySelector('.dreva > .dreva-dialog-host').hidden,
       text: document.querySelector('.dreva-dialog-form [name=text]')?.value ?? null };"
 }
@@ -125,12 +125,35 @@ pass "after the dialog closes, by Escape or by Enter, the keys go on into the do
 xdotool key --clearmodifiers ctrl+f
 focus_until 'a.getAttribute("name") === "search"' >/dev/null
 xdotool type --delay 40 'zz'
+# Once round its ten controls and one further: Tab stays in the panel, the text unindented.
+xdotool key --clearmodifiers Tab Tab Tab Tab Tab Tab Tab Tab Tab Tab Tab
+json_check "$(focus_until 'a.getAttribute("name") === "prev"')" 'v.name === "prev" && v.doc === "abcdef[T](https://e.example/)"' \
+  "Tab round the search panel"
 xdotool key --clearmodifiers Escape
 focus_until '!document.querySelector(".dreva-search-panel")' >/dev/null
 xdotool type --delay 40 'g'
 searched=$(focus_until 't.editor.getMarkdown().includes("g")')
 json_check "$searched" 'v.doc === "abcdefg[T](https://e.example/)"' "typing after the search panel"
-pass "Escape in the search panel closes it and the keys go on into the document ($searched)"
+pass "Tab goes round the search panel's controls, Escape closes it and the keys go on into the document ($searched)"
+# The settings opened by their key over the link dialog hold the keys until Escape closes them;
+# then the link dialog has them, and its Escape gives them back to the document at the caret.
+SETTINGS='a.closest(".dreva-dialog-form--settings")'
+xdotool key --clearmodifiers ctrl+k
+focus_until 'a.getAttribute("name") === "text"' >/dev/null
+xdotool key --clearmodifiers ctrl+comma
+json_check "$(focus_until "$SETTINGS")" 'v.name !== "text" && v.open' "the focus when the settings open over the link dialog"
+xdotool key --clearmodifiers Tab Tab
+json_check "$(focus_until "$SETTINGS && a.dataset.key === 'ui.layout'")" 'v.name === "ui.layout" && v.text === "" && v.doc === "abcdefg[T](https://e.example/)"' \
+  "Tab in the settings over the link dialog"
+xdotool key --clearmodifiers Escape
+json_check "$(focus_until 'a.getAttribute("name") === "text" && !document.querySelector(".dreva-dialog-host:not(.is-closing) .dreva-dialog-form--settings")')" \
+  'v.name === "text" && v.open' "the focus after Escape in the settings"
+xdotool key --clearmodifiers Escape
+focus_until 'document.querySelector(".dreva > .dreva-dialog-host").hidden' >/dev/null
+xdotool type --delay 40 'h'
+nested=$(focus_until 't.editor.getMarkdown().includes("h")')
+json_check "$nested" 'v.doc === "abcdefgh[T](https://e.example/)" && !v.open' "typing after the two dialogs"
+pass "the settings over the link dialog hold the keys, each Escape closes the dialog on top, and the keys go back to the caret ($nested)"
 # Back to the saved (empty) text, so that closing asks nothing.
 page_async "const t = window.__DREVA_TEST_PAGE__, v = t.editor.view;
   v.dispatch({ changes: { from: 0, to: v.state.doc.length, insert: '' } });

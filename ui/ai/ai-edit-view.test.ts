@@ -56,6 +56,23 @@ describe('AI overlay', () => {
     expect(document.activeElement).toBe(view.contentDOM);
   });
 
+  it('holds the keyboard while it runs: Tab stays inside, the editor cannot take the focus, Escape still ends it', async () => {
+    const { view, calls } = generating('a‸');
+    calls[0]!.onStream(undefined, 'thinking');
+    const el = mask()!;
+    for (const shiftKey of [false, true]) {
+      const tab = new KeyboardEvent('keydown', { key: 'Tab', shiftKey, bubbles: true, cancelable: true });
+      document.activeElement!.dispatchEvent(tab);
+      expect([tab.defaultPrevented, el.contains(document.activeElement)]).toEqual([true, true]);
+    }
+    view.contentDOM.focus();
+    expect(el.contains(document.activeElement)).toBe(true);
+    document.activeElement!.dispatchEvent(new KeyboardEvent('keydown', { key: 'Escape', bubbles: true }));
+    expect([phaseOf(view), mask()]).toEqual(['idle', null]);
+    await Promise.resolve();
+    expect(view.focusCalls).toBe(1);
+  });
+
   it('renders streamed reasoning in the disclosure and the answer below, as Markdown', () => {
     const { calls } = generating('a‸');
     const details = document.querySelector<HTMLDetailsElement>('.dreva-ai-mask-thinking')!;

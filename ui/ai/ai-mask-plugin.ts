@@ -8,6 +8,7 @@ import type { Logger } from '../core/logger';
 import type { PreviewRenderer, ThemeSource } from '../preview/preview-renderer';
 import { RENDERER_FAILED, type RendererCode } from '../preview/renderer-code';
 import { pageRendererCode } from '../dialect/preview-chunk';
+import { holdFocus } from '../workbench/modal-focus';
 import { AI_IDLE, aiEditStateOf, setAiEditState, type AiEditState } from './ai-edit-state';
 
 /** Title of the overlay while a request runs. */
@@ -46,6 +47,7 @@ export class AiMaskPluginValue {
   partialRenderer: PreviewRenderer | null = null;
   // The pieces waiting for the renderer's chunk, the last of them.
   private queued: Promise<RendererCode> | null = null;
+  private releaseFocus: (() => void) | null = null;
 
   constructor(private readonly view: EditorView) {
     this.sync();
@@ -120,13 +122,15 @@ export class AiMaskPluginValue {
     if (generating && !this.mask) this.createMask();
     else if (!generating && this.mask) {
       const hadFocus = this.mask.contains(this.mask.ownerDocument.activeElement);
+      const release = this.releaseFocus;
+      this.releaseFocus = null;
       this.removeMask();
       // The overlay took the keyboard from the editor and gives it back, so that the keys (Escape
       // on the proposed hunks, typing) go on reaching it; after this update, not inside it.
-      if (hadFocus)
-        queueMicrotask(() => {
-          if (!this.mask && this.view.dom.isConnected) this.view.focus();
-        });
+      queueMicrotask(() => {
+        release?.();
+        if (hadFocus && !this.mask && this.view.dom.isConnected) this.view.focus();
+      });
     }
   }
 
@@ -155,7 +159,9 @@ export class AiMaskPluginValue {
     this.partialMount = partial;
     this.bodyEl = body;
     host.append(mask);
-    mask.focus({ preventScroll: true });
+    // It takes the focus, and Tab stays inside: the editor behind the overlay would take Escape
+    // as its own, and the request would run on.
+    this.releaseFocus = holdFocus(mask);
   }
 
   private readonly onKeydown = (event: KeyboardEvent) => {
@@ -168,6 +174,8 @@ export class AiMaskPluginValue {
   };
 
   private removeMask(): void {
+    this.releaseFocus?.();
+    this.releaseFocus = null;
     this.thinkingRenderer?.destroy();
     this.partialRenderer?.destroy();
     this.mask?.removeEventListener('keydown', this.onKeydown);

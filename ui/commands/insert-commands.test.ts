@@ -6,7 +6,7 @@ import { ParserStore } from '../markdown/parser-store';
 import { MarkdownTransformer } from '../markdown/transformer';
 import { buildCodeFence, leadingInteger } from './code-block';
 import { emojiCategories, emojiTable } from '../dialect/emoji-table';
-import { buildTableMarkdown } from './table';
+import { buildTableMarkdown, renderTablePicker } from './table';
 import { listLinkRefs, slugifyRefId } from './link-reference';
 import { dialogRenderers, runEditorCommand } from './testing/run-command';
 import { markedText, markedView } from './testing/marked-doc';
@@ -212,6 +212,27 @@ describe('builders', () => {
         .split('\n')
         .filter((l) => l.startsWith('|')),
     ).toHaveLength(10);
+  });
+
+  it('the table picker shows the size of the cell the keyboard is on, and inserts that size', () => {
+    const container = document.body.appendChild(document.createElement('div'));
+    const submitted: unknown[] = [];
+    const cleanup = renderTablePicker(
+      container,
+      {},
+      { onSubmit: (d) => submitted.push(d), onCancel: () => {} },
+    );
+    const cell = container.querySelector<HTMLButtonElement>('[data-rows="3"][data-cols="4"]')!;
+    cell.focus();
+    const active = container.querySelectorAll('.dreva-dialog-grid-cell.is-active');
+    expect([container.querySelector('.dreva-dialog-table-size')!.textContent, active.length]).toEqual([
+      '3 × 4',
+      12,
+    ]);
+    cell.click();
+    expect(submitted).toEqual([{ rows: 3, cols: 4 }]);
+    cleanup();
+    container.remove();
   });
 
   it('a fence the code cannot close renders the whole code', () => {

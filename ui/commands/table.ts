@@ -103,6 +103,11 @@ export function renderTablePicker(
     const cell = cellOf(event);
     if (cell) pick(cell);
   });
+  // Tab moves through the cells: the focused one shows the size its Enter inserts.
+  grid.addEventListener('focusin', (event) => {
+    const cell = cellOf(event);
+    if (cell) pick(cell);
+  });
   grid.addEventListener('click', (event) => {
     const cell = cellOf(event);
     if (!cell) return;

@@ -1,7 +1,7 @@
 import { CUSTOM_PROVIDER, providerPreset } from '../ai/provider-presets';
 import { failureText } from '../core/failure-text';
 import { invoke } from '../host/invoke';
-import { holdFocus } from '../workbench/modal-focus';
+import { holdFocus, holdsKeyboard } from '../workbench/modal-focus';
 import type { SettingsReader } from '../core/settings-reader';
 import type { ConfigStore } from './config-store';
 import { API_KEY_SETTING } from './settings-file';
@@ -236,9 +236,10 @@ export class SettingsDialog {
     bindProviderPlaceholders(host);
     mount.append(host);
     this.host = host;
-    this.releaseFocus = holdFocus(host.querySelector<HTMLElement>('.dreva-dialog-panel')!);
+    const panel = host.querySelector<HTMLElement>('.dreva-dialog-panel')!;
+    this.releaseFocus = holdFocus(panel);
     this.onKeyDown = (event) => {
-      if (event.key === 'Escape') this.close();
+      if (event.key === 'Escape' && holdsKeyboard(panel)) this.close();
     };
     document.addEventListener('keydown', this.onKeyDown);
   }

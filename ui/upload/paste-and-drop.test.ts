@@ -207,6 +207,27 @@ describe('paste of an event without files or text', () => {
     expect(host.commandNames().filter((c) => c === 'clipboard_read_image')).toHaveLength(1);
   });
 
+  // A browser's copy of an image: its <img> as HTML, no text, and the image itself.
+  const copiedImage = { 'text/html': '<meta charset="utf-8"><img src="https://e.example/a.png" alt="a">' };
+  it.each([
+    ['the image, uploaded', bytes('PNG copied'), '![image.png](assets/image.png)\n'],
+    ["the HTML's link when the host holds no image", null, '![a](https://e.example/a.png)'],
+  ])('an image copied in a browser pastes %s, the caret after it', async (_name, clipboard, text) => {
+    const { host, view } = setup(clipboard);
+    expect(pasteEvent(view, [], copiedImage)).toBe(true);
+    await vi.waitFor(() => expect(view.state.doc.toString()).toBe(text));
+    expect(view.state.selection.main.head).toBe(text.length);
+    expect(asked(host)).toBe(true);
+  });
+
+  it('leaves HTML that shows text to the rich paste, with or without the plain text', async () => {
+    const { host, view } = setup(bytes('PNG'));
+    pasteEvent(view, [], { 'text/html': '<p>an <img src="a.png"> image</p>' });
+    expect(view.state.doc.toString()).toBe('an ![](a.png) image');
+    await settled();
+    expect(asked(host)).toBe(false);
+  });
+
   it('names the files it cannot read, and uploads the others', async () => {
     const { host, uploaded, view } = setup([
       { path: '/pics/gone.png', type: 'image/png' },

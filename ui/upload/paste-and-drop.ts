@@ -2,6 +2,7 @@ import type { Extension } from '@codemirror/state';
 import { EditorView } from '@codemirror/view';
 import { failureText } from '../core/failure-text';
 import { basename } from '../core/paths';
+import { htmlText, htmlToMarkdown } from '../editor/paste/html-to-markdown';
 import type { MessageKind } from '../host/commands';
 import { invoke } from '../host/invoke';
 import {
@@ -87,13 +88,16 @@ export function uploadImageFiles(
   }
 }
 
-// WebKitGTK gives the page's paste neither files nor text when the clipboard holds an image or
-// copied files (their list's type shows, its text is empty): the host reads the clipboard then.
-function carriesNothing(data: DataTransfer): boolean {
-  return (
-    data.files.length === 0 &&
-    !['text/plain', 'text/html', 'text/uri-list'].some((type) => data.getData(type))
-  );
+// A paste whose image only the host can read: WebKitGTK gives the page neither files nor text when
+// the clipboard holds an image or copied files (their list's type shows, its text is empty). An
+// image copied in a web browser comes with HTML that is its <img> alone and no text; the image is
+// what was copied, and that HTML's image link goes in only when the host finds no image. Null
+// when the clipboard carries text, which is the editor's own paste's.
+function imageOnly(data: DataTransfer): { fallback: string } | null {
+  if (data.files.length > 0 || data.getData('text/plain')) return null;
+  const html = data.getData('text/html');
+  if (html) return htmlText(html).trim() ? null : { fallback: htmlToMarkdown(html) };
+  return data.getData('text/uri-list') ? null : { fallback: '' };
 }
 
 // The image files the host's clipboard holds. Copied files are read through the host's file
@@ -116,9 +120,11 @@ async function hostClipboardImages(): Promise<{ files: File[]; failures: string[
 }
 
 // The host clipboard's images go in as dropped ones do, at the selection as it is once they have
-// been read. Files that cannot be read are named in one message; the others go in.
+// been read. Files that cannot be read are named in one message; the others go in. Without any
+// image the fallback text is pasted there.
 async function pasteHostClipboard(
   view: EditorView,
+  fallback: string,
   uploader?: FileUploader,
   notify: UploadNotify = hostNotify,
 ): Promise<void> {
@@ -132,7 +138,16 @@ async function pasteHostClipboard(
     notify(`${CLIPBOARD_READ_FAILED}: ${images.failures.join('\n')}`).catch(() => {});
   // The editor may have gone (a rebuilt editor shell) or turned read-only (an AI edit) meanwhile.
   if (!view.dom.isConnected || view.state.readOnly) return;
-  uploadImageFiles(images.files, view, uploader, notify);
+  if (images.files.length > 0 || images.failures.length > 0 || !fallback) {
+    uploadImageFiles(images.files, view, uploader, notify);
+    return;
+  }
+  const { from, to } = view.state.selection.main;
+  view.dispatch({
+    changes: { from, to, insert: fallback },
+    selection: { anchor: from + fallback.length },
+    userEvent: 'input.paste',
+  });
 }
 
 /** The editor's handling of pasted and dropped files: the images among them are uploaded. */
@@ -150,8 +165,9 @@ export function imagePasteAndDrop(uploader?: FileUploader): Extension[] {
           return true;
         }
         // Text, or a read-only editor, is the editor's own paste's.
-        if (view.state.readOnly || !carriesNothing(data)) return false;
-        void pasteHostClipboard(view, uploader);
+        const only = view.state.readOnly ? null : imageOnly(data);
+        if (!only) return false;
+        void pasteHostClipboard(view, only.fallback, uploader);
         return true;
       },
       drop(event, view) {

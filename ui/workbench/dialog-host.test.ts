@@ -3,6 +3,7 @@ import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { EventBus } from '../core/event-bus';
 import type { DialogResult } from '../core/events';
 import { DialogHost } from './dialog-host';
+import { holdFocus } from './modal-focus';
 import type { DialogHandlers, DialogRenderer } from './dialog-renderer';
 import { requestDialog } from './request-dialog';
 
@@ -227,6 +228,38 @@ describe('DialogHost and the keyboard', () => {
   ])('gives the focus back to the editor when closed by %s', (_name, close) => {
     const s = formSetup();
     close(s);
+    expect(document.activeElement).toBe(s.editor);
+  });
+
+  // A panel of its own over the dialog, as the settings dialog comes over the link dialog.
+  function over() {
+    const panel = document.body.appendChild(document.createElement('div'));
+    panel.innerHTML = '<input name="over">';
+    const release = holdFocus(panel);
+    return { field: panel.querySelector('input')!, release };
+  }
+  const escape = () => document.dispatchEvent(new KeyboardEvent('keydown', { key: 'Escape', bubbles: true }));
+
+  it('gives the keyboard to a panel held over it, keeps its dialog through Escape, and has it back after', () => {
+    const s = formSetup();
+    const top = over();
+    expect(document.activeElement).toBe(top.field);
+    s.editor.focus();
+    expect(document.activeElement).toBe(top.field);
+    escape();
+    expect(s.control('.dreva-dialog-host').hidden).toBe(false);
+    top.release();
+    expect(document.activeElement).toBe(s.control('[name="text"]'));
+    escape();
+    expect(document.activeElement).toBe(s.editor);
+  });
+
+  it('hands a panel held over it the way back to the editor when the dialog closes first', () => {
+    const s = formSetup();
+    const top = over();
+    s.control('.dreva-dialog-backdrop').click();
+    expect(document.activeElement).toBe(top.field);
+    top.release();
     expect(document.activeElement).toBe(s.editor);
   });
 

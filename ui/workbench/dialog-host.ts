@@ -2,7 +2,7 @@ import { createEl } from '../core/create-el';
 import type { EventBus } from '../core/event-bus';
 import { Logger } from '../core/logger';
 import type { DialogData, DialogHandlers, DialogProps, DialogRenderer } from './dialog-renderer';
-import { holdFocus } from './modal-focus';
+import { holdFocus, holdsKeyboard } from './modal-focus';
 
 /** How long the closing fade of a dismissed dialog lasts before the host hides. */
 export const DIALOG_CLOSE_MS = 200;
@@ -25,6 +25,8 @@ export class DialogHost {
   private activeId: string | null = null;
   private cleanup: (() => void) | null = null;
   private releaseFocus: (() => void) | null = null;
+  // The panel of the dialog shown last; replaced by the next one.
+  private panel: HTMLElement;
   private closingTimer: ReturnType<typeof setTimeout> | undefined;
 
   constructor(
@@ -38,11 +40,13 @@ export class DialogHost {
     this.logger = logger;
     this.el = createEl('div', 'dreva-dialog-host');
     this.el.hidden = true;
+    this.panel = this.el;
     parent.append(this.el);
 
     const doc = parent.ownerDocument;
     const onKeydown = (event: KeyboardEvent) => {
-      if (event.key !== 'Escape' || this.activeId === null) return;
+      // A dialog of another host shown over this one takes the key first.
+      if (event.key !== 'Escape' || this.activeId === null || !holdsKeyboard(this.panel)) return;
       event.preventDefault();
       this.dismiss(true);
     };
@@ -74,6 +78,7 @@ export class DialogHost {
     });
     const body = createEl('div', 'dreva-dialog-body');
     panel.append(body);
+    this.panel = panel;
     this.el.replaceChildren(backdrop, panel);
 
     // Bound to this request: a renderer that answers late cannot finish a dialog that replaced it.

@@ -3,16 +3,7 @@
 // taken back, so nothing typed while it is open reaches the document. When it closes, the focus
 // goes back where it was, so the keyboard alone can go on typing after a dialog.
 import { EditorView } from '@codemirror/view';
-
-const FOCUSABLE =
-  'input:not([type="hidden"]), select, textarea, button, a[href], [tabindex]:not([tabindex="-1"])';
-
-// The panel's controls that take the focus, in document order; hidden fields are left out.
-function focusables(panel: HTMLElement): HTMLElement[] {
-  return [...panel.querySelectorAll<HTMLElement>(FOCUSABLE)].filter(
-    (el) => !el.closest('[hidden]') && !(el as HTMLInputElement).disabled,
-  );
-}
+import { focusables, isTab, wrapTab } from '../core/tab-wrap';
 
 // The first field, before any button (a page list of buttons may stand in front of the fields).
 function focusFirst(panel: HTMLElement): void {
@@ -28,34 +19,45 @@ function giveFocus(el: HTMLElement): void {
   else el.focus({ preventScroll: true });
 }
 
+// The panels holding the keyboard, the newest last. Only the newest acts: a dialog opened over
+// another (the settings over the link dialog) would otherwise take the focus back and forth with
+// it without end.
+interface Hold {
+  panel: HTMLElement;
+  before: Element | null;
+}
+const holds: Hold[] = [];
+
+/** Whether `panel` is the newest panel holding the keyboard, the one whose Escape counts. */
+export function holdsKeyboard(panel: HTMLElement): boolean {
+  return holds.at(-1)?.panel === panel;
+}
+
 /**
  * Holds the keyboard inside `panel` until the returned function is called, which gives the focus
  * back to the element that had it before, when that is still on the page and the focus is still
- * in the panel (or nowhere); a control the panel focused itself keeps the focus.
+ * in the panel (or nowhere); a control the panel focused itself keeps the focus. A panel held
+ * over another takes over from it until it is released.
  */
 export function holdFocus(panel: HTMLElement): () => void {
   const doc = panel.ownerDocument;
-  const before = doc.activeElement;
+  const hold: Hold = { panel, before: doc.activeElement };
+  holds.push(hold);
   // Focusable itself, so a panel without controls still holds the keyboard.
   if (!panel.hasAttribute('tabindex')) panel.tabIndex = -1;
   if (!panel.contains(doc.activeElement)) focusFirst(panel);
   // A Shift+Tab whose move the engine made past the first control (to the backdrop before the
   // panel) wraps to the last one; any other focus that lands outside goes to the first field.
   let backwards = false;
-  // Shift+Tab may arrive under another key name; its code is Tab's.
   const onKeydown = (event: KeyboardEvent) => {
-    if (event.key !== 'Tab' && event.code !== 'Tab' && event.keyCode !== 9) return;
+    if (!isTab(event)) return;
     backwards = event.shiftKey;
-    const all = focusables(panel);
-    const at = all.indexOf(doc.activeElement as HTMLElement);
-    // Inside the run the engine moves the focus; at its ends, or from the panel itself, it wraps here.
-    if (at !== -1 && at !== (event.shiftKey ? 0 : all.length - 1)) return;
-    event.preventDefault();
-    all.at(event.shiftKey ? -1 : 0)?.focus();
+    wrapTab(panel, event);
   };
   const onFocusIn = (event: FocusEvent) => {
     const wrap = backwards;
     backwards = false;
+    if (!holdsKeyboard(panel)) return;
     if (!panel.isConnected || (event.target instanceof Node && panel.contains(event.target))) return;
     const last = focusables(panel).at(-1);
     if (wrap && last) last.focus();
@@ -64,10 +66,17 @@ export function holdFocus(panel: HTMLElement): () => void {
   panel.addEventListener('keydown', onKeydown);
   doc.addEventListener('focusin', onFocusIn);
   return () => {
+    const at = holds.indexOf(hold);
+    if (at === -1) return;
+    holds.splice(at, 1);
+    // A panel above that came from this one goes back to where this one came from.
+    for (const above of holds.slice(at))
+      if (above.before && panel.contains(above.before)) above.before = hold.before;
     panel.removeEventListener('keydown', onKeydown);
     doc.removeEventListener('focusin', onFocusIn);
     const now = doc.activeElement;
     if (now && now !== doc.body && !panel.contains(now)) return;
+    const { before } = hold;
     if (before instanceof HTMLElement && before !== doc.body && before.isConnected && !panel.contains(before))
       giveFocus(before);
   };

@@ -76,6 +76,11 @@ function convertNode(node: Node): string {
   return '';
 }
 
+/** The text a clipboard HTML text shows, without its markup. */
+export function htmlText(html: string): string {
+  return new DOMParser().parseFromString(html, 'text/html').body.textContent ?? '';
+}
+
 /** Markdown for a clipboard HTML text; empty when nothing is left. Never throws. */
 export function htmlToMarkdown(html: string): string {
   try {

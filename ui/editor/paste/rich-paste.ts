@@ -1,10 +1,6 @@
 import { EditorView } from '@codemirror/view';
-import { htmlToMarkdown } from './html-to-markdown';
+import { htmlText, htmlToMarkdown } from './html-to-markdown';
 import { setPasteChoice } from './paste-choice';
-
-function textOfHtml(html: string): string {
-  return new DOMParser().parseFromString(html, 'text/html').body.textContent ?? '';
-}
 
 // A rich paste becomes Markdown in one transaction that also records the choice, so the switch can
 // swap it for the plain text. Events this handler leaves alone go to the editor's own paste.
@@ -13,7 +9,7 @@ function pasteRichText(data: DataTransfer, event: ClipboardEvent, view: EditorVi
   if (!html) return false;
   // A clipboard that holds HTML alone gives no text in WebKitGTK, and its markup as the URI list,
   // which the editor's own paste would put in as it is: the plain choice is then the HTML's text.
-  const plain = data.getData('text/plain') || textOfHtml(html);
+  const plain = data.getData('text/plain') || htmlText(html);
   if (!plain) return false;
   const markdown = htmlToMarkdown(html);
   if (!markdown || markdown === plain) return false;

@@ -15,6 +15,7 @@ import {
   type Panel,
   type ViewUpdate,
 } from '@codemirror/view';
+import { wrapTab } from '../../core/tab-wrap';
 import { countMatches, formatMatchCount } from './match-count';
 
 type OptionName = 'caseSensitive' | 'regexp' | 'wholeWord';
@@ -245,14 +246,16 @@ export class FindReplacePanel implements Panel {
 
   /**
    * The search keys that also belong to the panel (Escape closes it and gives the editor the
-   * keyboard, Mod-g and F3 find on, Mod-f selects the search text); then Enter finds (Shift:
-   * backwards) in the search field and replaces in the replace field.
+   * keyboard, Mod-g and F3 find on, Mod-f selects the search text); Tab goes round the panel's
+   * controls; then Enter finds (Shift: backwards) in the search field and replaces in the
+   * replace field.
    */
   keydown(event: KeyboardEvent): void {
     if (runScopeHandlers(this.view, event, 'search-panel')) {
       event.preventDefault();
       return;
     }
+    if (wrapTab(this.dom, event)) return;
     if (event.key !== 'Enter') return;
     if (event.target === this.searchField) {
       event.preventDefault();
