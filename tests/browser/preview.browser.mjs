@@ -585,6 +585,66 @@ export default [
     },
   },
   {
+    name: 'a note reference taken out or put in far above the view renumbers the blocks after it, and the block at the top of the view stays where it was on screen',
+    page: PAGE,
+    async run({ page }) {
+      // Where the content's child AT (or, in the notes, the note of number NOTE) stands in the
+      // view, null while it is out of the layout; and the scroll top.
+      const inView = (at, note) =>
+        page.evaluate(
+          ([i, n]) => {
+            const kids = document.querySelector('.dreva-render').children;
+            const el = n ? document.getElementById(`footnote-${n}`) : kids[i];
+            const pv = document.querySelector('.dreva-preview');
+            const top = el.getBoundingClientRect().top - pv.getBoundingClientRect().top;
+            return { top: el.closest('[data-dreva-offscreen]') ? null : top, scrollTop: pv.scrollTop };
+          },
+          [at, note],
+        );
+      // The preview scrolled by the user to the top of block AT (or of note NOTE), 8 px in; each
+      // edit renders again every paragraph after the one it changes near the top, and the notes.
+      // The view holds by position: with a paragraph taken out, the next comes to its place, as
+      // in a layout of the whole.
+      const cases = [
+        { at: 400, edits: [[['Note[^3].', 'Note.']], [['Note.', 'Note[^3].']]] },
+        { at: 400, edits: [[['Note[^3].\n\n', '']], [['Note[^4].', 'Note[^3].\n\nNote[^4].']]] },
+        { at: 700, note: 500, edits: [[['Note[^3].', 'Note.']], [['Note.', 'Note[^3].']]] },
+      ];
+      // Notes of one to seven lines: the notes never laid out take a mean that is no note's height.
+      const text = withNotes(700).map((line, i) =>
+        i < 700 ? line : line.replace('.', `, ${'words that wrap '.repeat(((i - 700) % 7) * 12)}end.`),
+      );
+      await page.evaluate((t) => window.t.setText(t), text.join('\n\n'));
+      await settle(page);
+      for (const { at, note, edits } of cases) {
+        // A note out of the layout has no place of its own until its block is laid out.
+        const top = await page.evaluate(
+          ([i, n]) => {
+            if (!n) return window.t.offscreen.topAt(i);
+            const li = document.getElementById(`footnote-${n}`);
+            window.t.offscreen.reveal(li);
+            return window.t.offscreen.topOf(li);
+          },
+          [at, note],
+        );
+        await previewScroll(page, top + 8);
+        await steady(page);
+        const shown = await inView(at, note);
+        assert.notEqual(shown.top, null);
+        for (const edit of edits) {
+          await typeAndRender(page, edit);
+          await steady(page);
+          const what = `view at ${note ? `note ${note}` : `block ${at}`}, edit ${edit[0][0]}`;
+          const now = await inView(at, note);
+          assert.ok(
+            now.top !== null && Math.abs(now.top - shown.top) <= 1,
+            `${what}: at ${now.top} in the view, not ${shown.top}; scrolled from ${shown.scrollTop} to ${now.scrollTop}`,
+          );
+        }
+      }
+    },
+  },
+  {
     name: 'math, diagrams and charts hydrate with the real engines under the page policy',
     page: PAGE,
     run: ({ page }) => hydrationRun(page, false),

@@ -36,6 +36,15 @@ interface Run {
   to: number;
 }
 
+// The child at the top of the view after a sync, by position (and itself, while a render keeps
+// it), its top's offset from the view's top, and the scroll top then.
+interface Anchor {
+  el: Element;
+  at: number;
+  offset: number;
+  scrollTop: number;
+}
+
 // The space above a child never laid out after the one before it, which is out of the layout:
 // the two margins between them, collapsed as the layout would (the first child's own).
 function marginGap(el: Element): number {
@@ -200,17 +209,20 @@ export class OffscreenBlocks {
       this.blocks.read(false);
       this.readList();
     }
+    // The view's place as the render left it: the list's first sync measures it where the blocks
+    // that came in, all laid out, put it, and may move the view.
+    const top = changed ? this.scroller.scrollTop : null;
     // Before the blocks are measured, the list's block stands with the height of all its items;
     // and once more if the blocks' move laid the list's block out, or moved it.
-    this.syncList();
-    this.blocks.sync();
-    this.syncList();
+    this.syncList(null, top !== null);
+    this.blocks.sync(top);
+    this.syncList(top, false);
   }
 
   // The list's children that came in are measured the first time its block is laid out.
-  private syncList(): void {
+  private syncList(rendered: number | null, stay: boolean): void {
     const list = this.list;
-    if (list && this.laidOut(list)) list.sync();
+    if (list && this.laidOut(list)) list.sync(rendered, stay);
   }
 
   // The run of the held list, when the mount holds it: a new list keeps the range of items the
@@ -325,6 +337,7 @@ class OffscreenRun {
   private active = false;
   private above = 0;
   private below = 0;
+  private anchor: Anchor | null = null;
   /** A child whose size tells nothing of the others' (the block of a long list): the mean leaves it out. */
   unlike: Element | null = null;
 
@@ -346,6 +359,7 @@ class OffscreenRun {
       this.active = before.active;
       this.above = before.above;
       this.below = before.below;
+      this.anchor = before.anchor && { ...before.anchor };
     }
   }
 
@@ -409,10 +423,12 @@ class OffscreenRun {
     const run: Element[] = [];
     // Where the first and the last child laid out stand in the run, if it holds them.
     const [oldFirst, oldLast] = [old[this.from], old[this.to - 1]];
-    let [runFirst, runLast] = [-1, -1];
+    let [runFirst, runLast, runAnchor] = [-1, -1, -1];
+    const anchor = this.anchor;
     for (let el = first; el && el !== tailStart; el = el.nextElementSibling) {
       if (el === oldFirst) runFirst = run.length;
       if (el === oldLast) runLast = run.length;
+      if (el === anchor?.el) runAnchor = run.length;
       run.push(el);
     }
     const oldEnd = old.length - tail;
@@ -444,6 +460,14 @@ class OffscreenRun {
     const from = map(this.from, runFirst >= 0 ? head + runFirst : kept(this.from));
     this.to = Math.max(from, map(this.to, runLast >= 0 ? head + runLast + 1 : kept(this.to)));
     this.from = from;
+    // A child of the run the render replaced gives its place to the one at its position in the run.
+    if (anchor && n === 0) this.anchor = null;
+    else if (anchor) {
+      const at = anchor.at;
+      const inRun = runAnchor >= 0 ? head + runAnchor : Math.min(at, Math.max(head, head + run.length - 1));
+      anchor.at = Math.min(n - 1, old.length === 0 ? at : at < head ? at : at >= oldEnd ? at + delta : inRun);
+      anchor.el = this.elements[anchor.at];
+    }
     const before = this.fresh;
     this.fresh = before
       ? {
@@ -470,22 +494,39 @@ class OffscreenRun {
   /**
    * Measures the children that came in and those laid out, and places them. The laid-out range
    * moves only once the view comes near its edge, after a render too: a render in view lays out
-   * no more than the children it brought.
+   * no more than the children it brought. RENDERED: the scroll top right after a render. STAY:
+   * the children are measured and placed, and neither the range nor the view moves.
    */
-  sync(): void {
+  sync(rendered: number | null = null, stay = false): void {
     const fresh = this.fresh;
     this.fresh = null;
     const n = this.elements.length;
     if (n < OFFSCREEN_MIN_BLOCKS || !this.parent.isConnected) {
       // Between renders nothing comes in marked: a build in parts marks the children it mounts.
       if (fresh || this.active) this.showAll();
+      this.anchor = null;
       return;
     }
     this.measure(this.from, this.to, fresh);
-    const top = this.scroller.scrollTop;
+    if (stay && this.active) {
+      // The blocks that came in above stand laid out still: the view's place tells nothing yet.
+      if (fresh) this.show(this.from, this.to, fresh);
+      this.placeSpacers();
+      return;
+    }
+    const scrollTop = this.scroller.scrollTop;
+    // After a render the children that came in stand laid out, far ones too, until they are left
+    // out below: where the view's top child is drawn now tells nothing (a note taken out
+    // renumbers hundreds of paragraphs above the view). Unless the view moved since, it stays
+    // where the last sync left it, if it showed the child at its top (a list below the view's
+    // top gives way to the blocks above it).
+    const held = this.anchor;
+    const keep =
+      rendered !== null && held !== null && held.offset <= 0 && Math.abs(held.scrollTop - rendered) < 1;
+    const anchor = keep ? held.at : this.firstBelow(scrollTop);
+    const anchorBefore = keep ? this.tops[anchor] : this.liveTop(anchor);
+    const top = keep ? anchorBefore - held.offset : scrollTop;
     const screen = Math.max(1, this.scroller.clientHeight);
-    const anchor = this.firstBelow(top);
-    const anchorBefore = this.liveTop(anchor);
     if (this.active && this.covers(top - EDGE_SCREENS * screen, top + (1 + EDGE_SCREENS) * screen)) {
       if (fresh) this.show(this.from, this.to, fresh);
     } else {
@@ -499,8 +540,11 @@ class OffscreenRun {
     this.placeSpacers();
     // What was at the top of the view stays there, whatever the guessed heights above it were or
     // became: a child in view that grew changes the mean that those never laid out take.
-    const shift = this.liveTop(anchor) - anchorBefore;
-    if (Math.abs(shift) >= 1) this.scroller.scrollTop = top + shift;
+    const target = top + this.liveTop(anchor) - anchorBefore;
+    if (Math.abs(target - scrollTop) >= 1) this.scroller.scrollTop = target;
+    const now = this.scroller.scrollTop;
+    const at = this.firstBelow(now);
+    this.anchor = { el: this.elements[at], at, offset: this.liveTop(at) - now, scrollTop: now };
   }
 
   // Reads the sizes of the children laid out between FROM and TO and in the run that came in
@@ -702,6 +746,7 @@ class OffscreenRun {
       el.removeAttribute(OFFSCREEN_ATTR);
     this.spacers.stop();
     this.above = this.below = 0;
+    this.anchor = null;
     this.active = false;
     this.from = 0;
     this.to = this.elements.length;
