@@ -320,6 +320,9 @@ async function structure(rounds: number) {
  * character typed in the middle up to "preview:rendered", and the longest task Chromium reported
  * from the start until a second after the keystroke's render.
  */
+// What a profiling driver may put on the page (page.exposeFunction) around the keystroke.
+const hooks = window as { beforeFreezeKey?: () => Promise<void>; afterFreezeKey?: () => Promise<void> };
+
 async function freezeCase(text: string, at: number) {
   let longestTask = 0;
   const observer = new PerformanceObserver((list) => {
@@ -330,6 +333,7 @@ async function freezeCase(text: string, at: number) {
   await openShell(text);
   const open = firstRenderAt - start;
   const view = shell!.editor.getView();
+  await hooks.beforeFreezeKey?.();
   const rendered = new Promise<number>((resolve) => {
     const off = shell!.eventBus.on('preview:rendered', () => {
       off();
@@ -343,6 +347,8 @@ async function freezeCase(text: string, at: number) {
     userEvent: 'input.type',
   });
   const key = (await rendered) - typed;
+  await nextPaint();
+  await hooks.afterFreezeKey?.();
   await sleep(1000);
   await nextPaint();
   observer.disconnect();

@@ -17,7 +17,7 @@ import {
   tooLongNotice,
   type PreviewOptions,
 } from './preview-pane';
-import type { RendererCode } from './renderer-code';
+import { PARTED_RENDER_CHARS, type RendererCode } from './renderer-code';
 import { pageRendererCode } from '../dialect/preview-chunk';
 
 type Rendered = BusEvents['preview:rendered'];
@@ -164,6 +164,25 @@ describe('PreviewPane', () => {
       vi.advanceTimersByTime(FRAME_SLACK_MS);
       expect(events.length).toBe(3);
       expect(mount.children[where === inShort ? 0 : 1].textContent).toContain('x');
+    });
+
+    // A render in parts ends in a later task and measures nothing: the first key after such an
+    // open waited the cap, a second, however cheap its render.
+    it('follows at the usual pace after a render in parts, which measures nothing', async () => {
+      const { events, editor, mount } = setup();
+      const longer = 'word '.repeat(PARTED_RENDER_CHARS / 4);
+      editor.mountedWith(`short\n\n${longer}\n\nend`);
+      for (let ms = 0; events.length < 1 && ms < 60_000; ms += 10) await vi.advanceTimersByTimeAsync(10);
+      expect(events.length).toBe(1);
+      // The frame after the build, painted.
+      await vi.advanceTimersByTimeAsync(100);
+      const at = inLong(editor.text());
+      editor.change(at, at, 'x');
+      vi.advanceTimersByTime(RENDER_DEBOUNCE_MS - 1);
+      expect(events.length).toBe(1);
+      vi.advanceTimersByTime(1);
+      expect(events.length).toBe(2);
+      expect(mount.children[1].textContent).toMatch(/^woxrd word/);
     });
 
     it('takes a burst of edits as one, long if any edit of it is in the long line', () => {

@@ -284,11 +284,14 @@ export class PreviewPane {
     this.scheduleRender();
   }
 
-  // The quiet time before the pending edits render: the cost of the last render of their kind
-  // (the longest or the usual wait while none is measured), within RENDER_DEBOUNCE_MS and LONG_LINE_DEBOUNCE_MS.
+  // The quiet time before the pending edits render: the cost of the last render of their kind,
+  // within RENDER_DEBOUNCE_MS and LONG_LINE_DEBOUNCE_MS. An edit in a long line that comes before
+  // the frame after the last render waits the longest: that render is still being paid for. With
+  // no render measured (a long document's render in parts tells nothing), the usual wait: its
+  // render is measured, where the longest wait held every first key after such an open a second.
   private pendingQuiet(): number {
     const cost = this.pendingInLongLine
-      ? (this.renderCost ?? LONG_LINE_DEBOUNCE_MS)
+      ? (this.renderCost ?? (this.cancelCostProbe ? LONG_LINE_DEBOUNCE_MS : RENDER_DEBOUNCE_MS))
       : (this.shortLineCost ?? RENDER_DEBOUNCE_MS);
     return Math.min(LONG_LINE_DEBOUNCE_MS, Math.max(RENDER_DEBOUNCE_MS, cost));
   }
