@@ -1,4 +1,5 @@
 import { basename, dirname, joinPath } from '../core/paths';
+import { piecesReadAs } from '../core/text-pieces';
 import { invoke } from '../host/invoke';
 import { toLocalFileUrl } from '../host/local-file-url';
 import type { FileItem, FileListing } from '../workbench/sidebar';
@@ -121,12 +122,7 @@ export interface DocumentText {
 function readsAs(text: string | DocumentText, raw: string, join: () => string): boolean {
   if (typeof text === 'string') return text === raw;
   if (!inPieces(text)) return join() === raw;
-  let at = 0;
-  for (const piece of text) {
-    if (!raw.startsWith(piece, at)) return false;
-    at += piece.length;
-  }
-  return at === raw.length;
+  return piecesReadAs(text, raw);
 }
 
 function inPieces(text: DocumentText): text is DocumentText & Iterable<string> {

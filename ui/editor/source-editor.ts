@@ -20,6 +20,7 @@ import {
 import type { EventBus } from '../core/event-bus';
 import { afterPaint } from '../preview/after-paint';
 import type { BusEvents } from '../core/events';
+import { piecesReadAs } from '../core/text-pieces';
 import type { EditorOptions } from './editor-options';
 import { codeInfoHighlighter } from './grammar/code-info-highlighter';
 import { editorMarkdown } from './grammar/editor-markdown';
@@ -36,12 +37,21 @@ import { resolveShortcuts } from './shortcuts/shortcuts';
 /** Class the mount element receives. */
 export const EDITOR_MOUNT_CLASS = 'dreva-editor-cm';
 
-/** The "editor:change" payload of a document: its text is joined once, on the first read. */
-export function editorChange(doc: Text, tr?: readonly Transaction[]): BusEvents['editor:change'] {
+/**
+ * The "editor:change" payload of a document: its text is joined once, on the first read. MADE:
+ * the string the document was made of, read instead when the document reads as it (no "\r" in
+ * it became a line break); the preview then keeps that string, not a second copy of a long text.
+ */
+export function editorChange(
+  doc: Text,
+  tr?: readonly Transaction[],
+  made?: string,
+): BusEvents['editor:change'] {
   let text: string | undefined;
   return {
     get markdown() {
-      return (text ??= doc.toString());
+      return (text ??=
+        made !== undefined && made.length === doc.length && piecesReadAs(doc, made) ? made : doc.toString());
     },
     doc,
     ...(tr ? { tr } : {}),
@@ -55,6 +65,8 @@ export class SourceEditor {
   private readonly readOnly = new Compartment();
   private readonly language = new Compartment();
   private cancelHtml: (() => void) | null = null;
+  // The text a whole replacement puts in, while it is dispatched.
+  private replacing: string | undefined;
 
   constructor(mount: HTMLElement, bus: EventBus, options: EditorOptions = {}) {
     mount.classList.add(EDITOR_MOUNT_CLASS);
@@ -62,8 +74,11 @@ export class SourceEditor {
       parent: mount,
       state: EditorState.create({ doc: options.value ?? '', extensions: this.extensions(bus, options) }),
     });
+    const made = this.view.state.doc;
     queueMicrotask(() => {
-      if (!this.disposed) bus.emit('editor:change', editorChange(this.view.state.doc));
+      const doc = this.view.state.doc;
+      if (!this.disposed)
+        bus.emit('editor:change', editorChange(doc, undefined, doc === made ? options.value : undefined));
     });
     if (!markdownHtmlChunk.current) this.cancelHtml = afterPaint(() => this.loadHtml());
   }
@@ -93,7 +108,8 @@ export class SourceEditor {
       // One event per update, however many transactions it carries. Joining a long document costs
       // more than the rest of a keystroke's update, so it waits until a listener reads the text.
       EditorView.updateListener.of((update) => {
-        if (update.docChanged) bus.emit('editor:change', editorChange(update.state.doc, update.transactions));
+        if (update.docChanged)
+          bus.emit('editor:change', editorChange(update.state.doc, update.transactions, this.replacing));
       }),
       richPaste,
       pasteChoiceField,
@@ -120,7 +136,12 @@ export class SourceEditor {
     // Compare after the editor's own line-break normalisation: a CRLF file that matches the
     // document must not make an undo step and an "editor:change" for nothing.
     if (state.toText(text).eq(state.doc)) return;
-    this.view.dispatch({ changes: { from: 0, to: state.doc.length, insert: text } });
+    this.replacing = text;
+    try {
+      this.view.dispatch({ changes: { from: 0, to: state.doc.length, insert: text } });
+    } finally {
+      this.replacing = undefined;
+    }
   }
 
   /** Shows the document without letting it be changed (a file that is not text), or lifts that. */
