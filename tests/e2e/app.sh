@@ -169,6 +169,27 @@ json_check "$(command_app dialogs)" 'v.length === 0' "the messages of the start"
 pass "a path relative to the folder the program started in opens that file ($opened)"
 destroy_from_page "the start with a relative path"
 
+echo "== keys typed as soon as the window is up"
+# A user types once the window shows the workbench; on a large document its frame stands a while
+# before the editor is in, and the keys typed there go into the editor in their order. Typed as
+# the editor comes or after it, they land there all the same: none may go missing.
+node -e 'process.stdout.write("Line of a large document.\n\n".repeat(40000))' >"$docs/large.md"
+start_app "$exe" early -- "$docs/large.md"
+early_window=$(xdotool search --sync --name 'Dreva Markdown$' | head -n1)
+xdotool windowfocus --sync "$early_window"
+# The page can still be loading: an evaluation then fails, and is asked again.
+for _ in $(seq $((E2E_TIMEOUT * 10))); do
+  [[ "$( (command_app eval "!!document.querySelector('.dreva-statusbar')") 2>/dev/null)" == true ]] && break
+  sleep 0.1
+done
+xdotool type --delay 30 'typed at once'
+xdotool key Return
+wait_for_line "$app_err" 'page loaded'
+typed=$(page_until 't.editor && t.editor.getMarkdown().startsWith("typed at once\nLine")' 't.editor.getMarkdown().slice(0, 40)')
+json_check "$typed" 'v.startsWith("typed at once\nLine of a large document.")' "the keys typed at once"
+pass "keys typed as soon as the window is up go into the document in their order ($typed)"
+destroy_from_page "the start typed into at once"
+
 echo "== a dropped folder with a subfolder that cannot be read"
 mkdir -p "$docs/partly/open" "$docs/partly/shut"
 printf '# Top\n' >"$docs/partly/top.md"
