@@ -7,6 +7,7 @@ function fakePage() {
   const timers: { run: () => void; delay: number }[] = [];
   const page = {
     requestAnimationFrame: (run: FrameRequestCallback) => frames.push(run),
+    cancelAnimationFrame: () => {},
     setTimeout: (run: () => void, delay: number) => timers.push({ run, delay }),
   } as unknown as IdlePage;
   return {

@@ -1,3 +1,5 @@
+import { afterNextFrame, type FramePage } from './after-next-frame';
+
 // WebKitGTK has no idle callbacks and cannot tell that a key is waiting. The editor's language
 // package then parses on a timer of its own, in slices of up to 100 ms every half second whether
 // keys come or not, and the keys queued behind them. The stand-in here is what that package (and
@@ -34,10 +36,7 @@ export function untilQuiet(key: number | null, now: number): number {
 }
 
 /** The page's part that idle callbacks are asked from. */
-export type IdlePage = Pick<
-  Window,
-  'requestIdleCallback' | 'cancelIdleCallback' | 'requestAnimationFrame' | 'setTimeout'
->;
+export type IdlePage = FramePage & Pick<Window, 'requestIdleCallback' | 'cancelIdleCallback' | 'setTimeout'>;
 
 /** The stand-in's own requestIdleCallback, once installed: the page's own is told from it. */
 let standIn: IdlePage['requestIdleCallback'] | null = null;
@@ -59,25 +58,19 @@ export function installIdleCallbacks(
 ): void {
   if (typeof page.requestIdleCallback === 'function') return;
   const waiting = new Map<number, IdleRequestCallback>();
-  const channel = new MessageChannel();
+  const frame = afterNextFrame(page);
   let nextId = 1;
   let armed = false;
-  let frameAt = 0;
 
-  // The frame first, then a message: the callbacks run once that frame is drawn.
+  // The callbacks run once a frame is drawn, when the keys have paused.
   const arm = (delay: number) => {
     if (armed) return;
     armed = true;
-    const frame = () =>
-      page.requestAnimationFrame(() => {
-        frameAt = performance.now();
-        channel.port2.postMessage(null);
-      });
-    if (delay > 0) page.setTimeout(frame, delay);
-    else frame();
+    if (delay > 0) page.setTimeout(() => frame(idle), delay);
+    else frame(idle);
   };
 
-  channel.port1.onmessage = () => {
+  const idle = (frameAt: number) => {
     armed = false;
     if (waiting.size === 0) return;
     const quiet = untilQuiet(keyAt(), performance.now());

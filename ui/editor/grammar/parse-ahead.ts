@@ -7,6 +7,7 @@ import {
 } from '@codemirror/language';
 import type { EditorState, StateField } from '@codemirror/state';
 import { type EditorView, ViewPlugin, type ViewUpdate } from '@codemirror/view';
+import { afterNextFrame, type YieldTo } from '../../core/after-next-frame';
 
 // The language package parses ahead of the view in idle callbacks. Where the page has none
 // (WebKitGTK) it stands in a timer that runs a 100 ms slice every half second: the long frames
@@ -19,31 +20,6 @@ export const PARSE_AHEAD = 100_000;
 
 /** The longest slice, in ms: a quarter of a 60 Hz frame. */
 export const PARSE_SLICE_MS = 4;
-
-/** Runs RUN once the page has had its turn (input, a frame); answers a cancel. */
-export type YieldTo = (run: () => void) => () => void;
-
-/**
- * The next frame, then a posted message: the slice runs after that frame is drawn, one a frame,
- * so a frame waits for one slice at most (slices back to back stretched frames past 20 ms).
- */
-export function afterNextFrame(): YieldTo {
-  const channel = new MessageChannel();
-  let next: (() => void) | null = null;
-  channel.port1.onmessage = () => {
-    const run = next;
-    next = null;
-    run?.();
-  };
-  return (run) => {
-    next = run;
-    const frame = requestAnimationFrame(() => channel.port2.postMessage(null));
-    return () => {
-      cancelAnimationFrame(frame);
-      if (next === run) next = null;
-    };
-  };
-}
 
 /** The language's parse context in STATE; the package keeps its state field out of its typings. */
 export function parseContext(state: EditorState): ParseContext | null {
