@@ -9,11 +9,11 @@ import type { EditorState, StateField } from '@codemirror/state';
 import { type EditorView, ViewPlugin, type ViewUpdate } from '@codemirror/view';
 import { afterNextFrame, type YieldTo } from '../../core/after-next-frame';
 
-// The language package parses ahead of the view in idle callbacks. Where the page has none
-// (WebKitGTK) it stands in a timer that runs a 100 ms slice every half second: the long frames
-// after a long document opened, and keys waiting behind them. This parses the same range, the
-// part in view first, in slices of a few ms after frames, so a key or a frame waits one slice at
-// most, and the package's timer finds its work done.
+// The language package parses ahead of the view in idle callbacks, never in slices shorter than
+// 25 ms; where the page has none (WebKitGTK) it would stand in a timer running 100 ms slices every
+// half second, and the page's stand-in (core/idle-callbacks.ts) holds it while keys come. This
+// parses the same range, the part in view first, in slices of a few ms after frames, so a key or
+// a frame waits one slice at most, and the package finds its work done.
 
 /** How far past the viewport the language package parses by itself. */
 export const PARSE_AHEAD = 100_000;
