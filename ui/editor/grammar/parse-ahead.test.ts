@@ -5,7 +5,7 @@ import { afterEach, describe, expect, it, vi } from 'vitest';
 import { seededRandom } from '../../markdown/testing/random';
 import { editorMarkdown } from './editor-markdown';
 import type { YieldTo } from '../../core/after-next-frame';
-import { PARSE_AHEAD, PARSE_SLICE_MS, ParseAhead, parseContext } from './parse-ahead';
+import { PARSE_AHEAD, PARSE_SLICE_MS, ParseAhead } from './parse-ahead';
 import { randomMarkdown } from './testing/random-markdown';
 
 /** The parts of a view the background parse uses, with the slices it asks for held in a queue. */
@@ -28,13 +28,7 @@ class TestView {
   dispatch(spec: TransactionSpec): void {
     this.state = this.state.update(spec).state;
     if (!spec.changes) this.handedOver.push(syntaxTree(this.state).length);
-    this.showViewport();
     this.plugin?.update({} as ViewUpdate);
-  }
-
-  /** What the language package's own view plugin does at each update, before the others. */
-  showViewport(): void {
-    parseContext(this.state)!.viewport = { ...this.viewport };
   }
 
   /** Runs the waiting slices one at a time until none is left; answers how many ran. */
@@ -51,7 +45,6 @@ class TestView {
 function start(doc: string, from: number): TestView {
   const view = new TestView(doc);
   view.viewport = { from, to: from + 2000 };
-  view.showViewport();
   view.plugin = new ParseAhead(view as unknown as EditorView, view.yieldTo);
   return view;
 }
@@ -94,22 +87,6 @@ describe('the background parse in slices', () => {
     // The slice's budget, its last step, and the update that hands a finished part over.
     expect(longest).toBeLessThanOrEqual(PARSE_SLICE_MS + 3);
     expect(syntaxTreeAvailable(view.state, view.viewport.to + PARSE_AHEAD)).toBe(true);
-  });
-
-  it('leaves the parse of a view it has not reached to the slices, keys typed there or not', () => {
-    const middle = doc.length >> 1;
-    const view = start(doc, middle);
-    const parsed = syntaxTree(view.state).length;
-    expect(parsed).toBeLessThan(middle);
-    // Each key would parse towards the view for as long as the package lets a state update run;
-    // held, it parses again what was parsed, which may end a block further on.
-    for (let i = 0; i < 5; i++) view.dispatch({ changes: { from: middle + i, insert: 'x' } });
-    expect(syntaxTree(view.state).length).toBeLessThan(parsed + (middle - parsed) / 10);
-    view.drain();
-    expect(syntaxTreeAvailable(view.state, view.viewport.to + PARSE_AHEAD)).toBe(true);
-    // Once the view is reached, a key parses it again as the package would.
-    view.dispatch({ changes: { from: middle + 5, insert: '\n\n# x' } });
-    expect(syntaxTreeAvailable(view.state, view.viewport.to)).toBe(true);
   });
 
   it('starts again after an edit or a scroll, and a destroyed view asks for nothing more', () => {

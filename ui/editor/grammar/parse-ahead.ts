@@ -1,11 +1,5 @@
-import {
-  ensureSyntaxTree,
-  Language,
-  type ParseContext,
-  syntaxTree,
-  syntaxTreeAvailable,
-} from '@codemirror/language';
-import type { EditorState, StateField } from '@codemirror/state';
+import { ensureSyntaxTree, syntaxTree, syntaxTreeAvailable } from '@codemirror/language';
+import type { EditorState } from '@codemirror/state';
 import { type EditorView, ViewPlugin, type ViewUpdate } from '@codemirror/view';
 import { afterNextFrame, type YieldTo } from '../../core/after-next-frame';
 
@@ -20,26 +14,6 @@ export const PARSE_AHEAD = 100_000;
 
 /** The longest slice, in ms: a quarter of a 60 Hz frame. */
 export const PARSE_SLICE_MS = 4;
-
-/** The language's parse context in STATE; the package keeps its state field out of its typings. */
-export function parseContext(state: EditorState): ParseContext | null {
-  const field = (Language as unknown as { state: StateField<{ context: ParseContext }> }).state;
-  return state.field(field, false)?.context ?? null;
-}
-
-/**
- * Keeps an edit from parsing up to a view the parse has not reached yet. The package parses up
- * to the viewport in every state update for up to 20 ms: in a long document just opened, every
- * key then paid 20 ms of the parse from the start, and at 40 keys a second they fell behind.
- * The viewport it reads is the parse context's, which the package sets at each update; the edit
- * then only parses again what was parsed, and the slices here take the parse to the view.
- */
-function holdEditsToParsed(state: EditorState, viewport: { from: number; to: number }): void {
-  const context = parseContext(state);
-  if (!context || syntaxTreeAvailable(state, viewport.from)) return;
-  const parsed = syntaxTree(state).length;
-  context.viewport = { from: Math.min(viewport.from, parsed), to: parsed };
-}
 
 /** The end of the range the package would parse: the viewport, then the look-ahead. */
 function target(state: EditorState, viewportTo: number): number {
@@ -56,16 +30,11 @@ export class ParseAhead {
     private readonly view: EditorView,
     private readonly yieldTo: YieldTo,
   ) {
-    holdEditsToParsed(view.state, view.viewport);
     this.schedule();
   }
 
-  /**
-   * Looks again after each update: an edit or a scroll can leave the range short. Runs after the
-   * package's own view plugin, which has just set the parse context's viewport.
-   */
+  /** Looks again after each update: an edit or a scroll can leave the range short. */
   update(_update: ViewUpdate): void {
-    holdEditsToParsed(this.view.state, this.view.viewport);
     this.schedule();
   }
 
