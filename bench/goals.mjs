@@ -44,10 +44,15 @@ export const typingScript = (prefix) => `
   return { ok: true };`;
 
 // TASKS=1: the time of the page's timer and frame callbacks and of the bus's listeners while
-// typing, by where each was asked for (the second line of its stack), to see where it goes.
+// typing, by where each was asked for (the second line of its stack), to see where it goes; and
+// the callbacks of over 8 ms that ran within the longest frames.
 const TASK_SCRIPT = `
-  const w = window, t = w.__DREVA_TEST_PAGE__, T = (w.__tasks = new Map());
-  const add = (where, d) => { const e = T.get(where) || [0, 0, 0]; e[0] += d; e[1]++; e[2] = Math.max(e[2], d); T.set(where, e); };
+  const w = window, t = w.__DREVA_TEST_PAGE__, T = (w.__tasks = new Map()), L = (w.__longTasks = []);
+  const add = (where, d) => {
+    const e = T.get(where) || [0, 0, 0]; e[0] += d; e[1]++; e[2] = Math.max(e[2], d); T.set(where, e);
+    const first = w.__typing.firstKey;
+    if (d > 8 && first !== null) L.push([performance.now() - first, d, where]);
+  };
   const label = () => new Error().stack.split('\\n').slice(2, 4).join(' < ');
   const timed = (fn, where) => function (...a) { const s = performance.now(); try { return fn.apply(this, a); } finally { add(where, performance.now() - s); } };
   const wrap = (orig, kind) => function (fn, ...rest) { return orig.call(this, typeof fn === 'function' ? timed(fn, kind + ' ' + label()) : fn, ...rest); };
@@ -63,7 +68,24 @@ const TASK_SCRIPT = `
   channel.port1.onmessage = () => { if (keyAt !== null) add('key task (to a message posted in its keydown)', performance.now() - keyAt); keyAt = null; };
   w.addEventListener('keydown', () => { keyAt = performance.now(); channel.port2.postMessage(null); }, true);
   return { ok: true };`;
-const TASK_RESULT = `return [...window.__tasks].sort((a, b) => b[1][0] - a[1][0]).slice(0, 30);`;
+const TASK_RESULT = `return { table: [...window.__tasks].sort((a, b) => b[1][0] - a[1][0]).slice(0, 30), long: window.__longTasks };`;
+const LONG_FRAMES = 12;
+
+/** The TASKS=1 table, then each of the longest frames with the long callbacks that ended in it. */
+function printTasks(tasks, frames) {
+  for (const [where, [total, calls, longest]] of tasks?.table ?? [])
+    console.log(
+      `  ${total.toFixed(0).padStart(7)} ms ${String(calls).padStart(6)} x, longest ${longest.toFixed(1)} ms  ${where}`,
+    );
+  const longest = [...(frames ?? [])].sort((a, b) => b[1] - a[1]).slice(0, LONG_FRAMES);
+  for (const [end, gap] of longest) {
+    const within = (tasks?.long ?? []).filter(([at]) => at > end - gap && at <= end);
+    const named = within.map(([, d, where]) => `${d.toFixed(0)} ms ${where.split(' < ')[0]}`).join('; ');
+    console.log(
+      `  frame of ${gap.toFixed(0)} ms at ${(end / 1000).toFixed(1)} s: ${named || 'no long callback'}`,
+    );
+  }
+}
 
 export const TYPING_RESULT = `const r = window.__typing; return { keys: r.keys, arrivals: r.arrivals, frames: r.frames };`;
 
@@ -145,11 +167,7 @@ async function typingRun(buildDir, env, work, path, prefix) {
       if (result && result.arrivals.length >= count) break;
       await new Promise((wake) => setTimeout(wake, 1000));
     }
-    if (process.env.TASKS)
-      for (const [where, [total, calls, longest]] of (await control.ask(TASK_RESULT, 60)) ?? [])
-        console.log(
-          `  ${total.toFixed(0).padStart(7)} ms ${String(calls).padStart(6)} x, longest ${longest.toFixed(1)} ms  ${where}`,
-        );
+    if (process.env.TASKS) printTasks(await control.ask(TASK_RESULT, 60), result?.frames);
     if (process.env.TYPING_DUMP) writeFileSync(process.env.TYPING_DUMP, JSON.stringify(result));
     return result && { ...result, sent, count };
   });

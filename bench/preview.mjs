@@ -61,9 +61,9 @@ const fmt = (ms) => `${ms.toFixed(2)} ms`;
 
 /**
  * Builds the bench page of bench/FOLDER/page.html and opens it in headless Chromium: the page and
- * what closes it all.
+ * what closes it all. INIT, a script, runs in the page before any of its own.
  */
-export async function openBenchPage(folder = 'preview') {
+export async function openBenchPage(folder = 'preview', init = null) {
   const root = fileURLToPath(new URL(`./${folder}/`, import.meta.url));
   const outDir = fileURLToPath(new URL(`../test-output/bench-${folder}/`, import.meta.url));
   await build({
@@ -91,6 +91,7 @@ export async function openBenchPage(folder = 'preview') {
     viewport: { width: 1200, height: 900 },
   });
   const page = await context.newPage();
+  if (init) await page.addInitScript(init);
   const close = async () => {
     await context.close();
     await server.close();

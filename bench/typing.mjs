@@ -86,8 +86,12 @@ export function profileSummary(profile, top = Number(process.env.TOP ?? 25)) {
   return `  profile: ${all.toFixed(0)} ms sampled\n  self time:\n${rows(self)}\n  total time:\n${rows(total)}`;
 }
 
+// WEBKIT_IDLE=1: the page has neither idle callbacks nor a test for waiting input, as in
+// WebKitGTK, so its own stand-in and timers take their place.
+const WEBKIT_IDLE = `for (const name of ["requestIdleCallback", "cancelIdleCallback"]) { delete window[name]; delete Window.prototype[name]; } delete Navigator.prototype.scheduling;`;
+
 export async function runTypingBench() {
-  const { page, close } = await openBenchPage('typing');
+  const { page, close } = await openBenchPage('typing', process.env.WEBKIT_IDLE ? WEBKIT_IDLE : null);
   try {
     const { text, sections } = bigDocument(Number(process.env.DOC_BYTES ?? 1 << 20));
     await page.evaluate((t) => window.start(t), text);

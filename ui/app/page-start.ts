@@ -1,3 +1,4 @@
+import { installIdleCallbacks } from '../core/idle-callbacks';
 import { afterPaint } from '../preview/after-paint';
 import { ConfigStore } from '../settings/config-store';
 import { installMenu, laterMenuHost, type MenuHost } from './app-menu';
@@ -19,6 +20,8 @@ export interface DesktopPage {
 export async function startPage(root: HTMLElement | null, load: () => Promise<DesktopPage>): Promise<void> {
   if (!root) throw new Error('Missing #dreva-root');
   const keys = new EarlyKeys();
+  // Before the application's code: the editor's language package looks for them once, as it loads.
+  installIdleCallbacks();
   const config = new ConfigStore();
   const reads = startupReads(config);
   await reads.settings;

@@ -1,5 +1,6 @@
 import { describe, expect, it } from 'vitest';
-import { IDLE_SLICE_MAX_MS, IDLE_SLICE_MS, IdleSteps, INPUT_QUIET_MS, type IdleClock } from './idle-steps';
+import { INPUT_QUIET_MS } from '../core/idle-callbacks';
+import { IDLE_SLICE_MAX_MS, IDLE_SLICE_MS, IdleSteps, type IdleClock } from './idle-steps';
 
 // A clock whose time moves only by the steps' own cost and the delays asked for, with the idle
 // slices it was asked for and the keys pressed.

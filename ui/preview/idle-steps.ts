@@ -1,3 +1,5 @@
+import { lastKeyDown, ownIdleCallbacks, untilQuiet } from '../core/idle-callbacks';
+
 /**
  * How long one slice of idle work may run before it hands the thread back, in ms: a quarter of
  * a 60 Hz frame, so a key pressed meanwhile is still handled within the frame.
@@ -16,13 +18,6 @@ export const IDLE_SLICE_MAX_MS = 50;
  */
 export const TIMER_SLICE_MS = 12;
 
-/**
- * How long after a key idle work waits, in ms. Keys come in faster than this while someone
- * types, so the work waits for a pause: where the page cannot tell that input is waiting
- * (WebKitGTK), slices between keys queued them up, and the keys fell seconds behind.
- */
-export const INPUT_QUIET_MS = 250;
-
 /** What runs idle work: the page's timers by default. */
 export interface IdleClock {
   now(): number;
@@ -35,22 +30,10 @@ export interface IdleClock {
   lastInput(): number | null;
 }
 
-// When the page last took a key: one listener for every piece of idle work, set up with the first.
-let lastKey: number | null = null;
-let listening = false;
-
-function lastPageInput(): number | null {
-  if (!listening && typeof window !== 'undefined') {
-    listening = true;
-    // Capturing: an editor that stops the key's propagation still counts it.
-    window.addEventListener('keydown', () => (lastKey = performance.now()), { capture: true, passive: true });
-  }
-  return lastKey;
-}
-
 function idleLater(run: (idle?: number) => void, timerSlice: number): () => void {
   // An idle callback waits for the frame to be done; a timer is the fallback where there is none.
-  if (typeof requestIdleCallback === 'function') {
+  // The page-side stand-in hands out what is left of a frame, shorter than a long build's slice.
+  if (ownIdleCallbacks()) {
     // The cancel that goes with this request, whatever the page's globals are by then.
     const cancel = cancelIdleCallback;
     const id = requestIdleCallback((deadline) => run(deadline.timeRemaining()));
@@ -64,7 +47,7 @@ function idleLater(run: (idle?: number) => void, timerSlice: number): () => void
 export function pageClock(timerSlice = TIMER_SLICE_MS): IdleClock {
   return {
     now: () => performance.now(),
-    lastInput: lastPageInput,
+    lastInput: lastKeyDown,
     later(run, delay = 0) {
       if (delay <= 0) return idleLater(run, timerSlice);
       let cancel: (() => void) | null = null;
@@ -115,8 +98,7 @@ export class IdleSteps {
     const steps = this.steps;
     if (!steps) return;
     // Keys go first: while they come, the work waits for a pause in them.
-    const key = this.clock.lastInput();
-    const quiet = key === null ? 0 : key + INPUT_QUIET_MS - this.clock.now();
+    const quiet = untilQuiet(this.clock.lastInput(), this.clock.now());
     if (quiet > 0) {
       this.schedule(quiet);
       return;

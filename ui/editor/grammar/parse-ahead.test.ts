@@ -4,7 +4,8 @@ import type { EditorView, ViewUpdate } from '@codemirror/view';
 import { afterEach, describe, expect, it, vi } from 'vitest';
 import { seededRandom } from '../../markdown/testing/random';
 import { editorMarkdown } from './editor-markdown';
-import { PARSE_AHEAD, PARSE_SLICE_MS, ParseAhead, type YieldTo } from './parse-ahead';
+import type { YieldTo } from '../../core/after-next-frame';
+import { PARSE_AHEAD, PARSE_SLICE_MS, ParseAhead } from './parse-ahead';
 import { randomMarkdown } from './testing/random-markdown';
 
 /** The parts of a view the background parse uses, with the slices it asks for held in a queue. */
@@ -14,7 +15,7 @@ class TestView {
   plugin: ParseAhead | null = null;
   /** The tree's length at each update the parse dispatched. */
   readonly handedOver: number[] = [];
-  readonly queue: (() => void)[] = [];
+  readonly queue: ((frameAt: number) => void)[] = [];
   readonly yieldTo: YieldTo = (run) => {
     this.queue.push(run);
     return () => this.queue.splice(this.queue.indexOf(run) >>> 0, 1);
@@ -34,7 +35,7 @@ class TestView {
   drain(): number {
     let slices = 0;
     for (let run; (run = this.queue.shift()); slices++) {
-      run();
+      run(0);
       expect(this.queue.length).toBeLessThanOrEqual(1);
     }
     return slices;
@@ -80,7 +81,7 @@ describe('the background parse in slices', () => {
     let longest = 0;
     while (view.queue.length) {
       const before = clock;
-      view.queue.shift()!();
+      view.queue.shift()!(0);
       longest = Math.max(longest, clock - before);
     }
     // The slice's budget, its last step, and the update that hands a finished part over.

@@ -1,43 +1,19 @@
 import { ensureSyntaxTree, syntaxTree, syntaxTreeAvailable } from '@codemirror/language';
 import type { EditorState } from '@codemirror/state';
 import { type EditorView, ViewPlugin, type ViewUpdate } from '@codemirror/view';
+import { afterNextFrame, type YieldTo } from '../../core/after-next-frame';
 
-// The language package parses ahead of the view in idle callbacks. Where the page has none
-// (WebKitGTK) it stands in a timer that runs a 100 ms slice every half second: the long frames
-// after a long document opened, and keys waiting behind them. This parses the same range, the
-// part in view first, in slices of a few ms after frames, so a key or a frame waits one slice at
-// most, and the package's timer finds its work done.
+// The language package parses ahead of the view in idle callbacks, never in slices shorter than
+// 25 ms; where the page has none (WebKitGTK) it would stand in a timer running 100 ms slices every
+// half second, and the page's stand-in (core/idle-callbacks.ts) holds it while keys come. This
+// parses the same range, the part in view first, in slices of a few ms after frames, so a key or
+// a frame waits one slice at most, and the package finds its work done.
 
 /** How far past the viewport the language package parses by itself. */
 export const PARSE_AHEAD = 100_000;
 
 /** The longest slice, in ms: a quarter of a 60 Hz frame. */
 export const PARSE_SLICE_MS = 4;
-
-/** Runs RUN once the page has had its turn (input, a frame); answers a cancel. */
-export type YieldTo = (run: () => void) => () => void;
-
-/**
- * The next frame, then a posted message: the slice runs after that frame is drawn, one a frame,
- * so a frame waits for one slice at most (slices back to back stretched frames past 20 ms).
- */
-export function afterNextFrame(): YieldTo {
-  const channel = new MessageChannel();
-  let next: (() => void) | null = null;
-  channel.port1.onmessage = () => {
-    const run = next;
-    next = null;
-    run?.();
-  };
-  return (run) => {
-    next = run;
-    const frame = requestAnimationFrame(() => channel.port2.postMessage(null));
-    return () => {
-      cancelAnimationFrame(frame);
-      if (next === run) next = null;
-    };
-  };
-}
 
 /** The end of the range the package would parse: the viewport, then the look-ahead. */
 function target(state: EditorState, viewportTo: number): number {
