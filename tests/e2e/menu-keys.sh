@@ -146,31 +146,37 @@ start_typing() {
   xdotool type --delay 40 'typed'
   json_check "$(page_until 't.editor.getMarkdown().endsWith("typed")')" 'v.doc === "kept\ntyped"' "the typed text"
 }
+# Answers the open question with the key KEY in its window (Escape, alt+y).
+answer_question() {
+  local question
+  question=$(question_window)
+  xdotool windowfocus --sync "$question"
+  press "$1"
+}
+# Answers Yes and expects the program to end with status 0 and the file as it was saved.
+quit_answered_yes() {
+  answer_question alt+y
+  expect_exit 0 "$1 answered Yes"
+  [[ "$(cat "$docs/quit.md")" == kept ]] || fail "the file changed: $(cat "$docs/quit.md")"
+}
+
 start_typing quit-unsaved
 quit_from_menu
-question=$(question_window)
-xdotool windowfocus --sync "$question"
-press Escape
+answer_question Escape
 question_gone
 json_check "$(page_until 'true')" 'v.doc === "kept\ntyped"' "the text after declining"
 kill -0 "$app_pid" 2>/dev/null || fail "the program ended although the question was declined"
 [[ "$(cat "$docs/quit.md")" == kept ]] || fail "the file changed: $(cat "$docs/quit.md")"
 pass "Quit with unsaved text asks the unsaved-changes question; declining keeps the program and the text"
 quit_from_menu
-question=$(question_window)
-xdotool windowfocus --sync "$question"
-press alt+y
-expect_exit 0 "Quit answered Yes"
-[[ "$(cat "$docs/quit.md")" == kept ]] || fail "the file changed: $(cat "$docs/quit.md")"
+quit_answered_yes Quit
 pass "answering Yes ends the program with status 0 and leaves the file as it was saved"
 
 # Ctrl+Q typed, not the menu item: in the editor, and with the page's link dialog open, whose
 # fields leave the key to the window.
 start_typing quit-keys
 press ctrl+q
-question=$(question_window)
-xdotool windowfocus --sync "$question"
-press Escape
+answer_question Escape
 question_gone
 xdotool windowfocus --sync "$window_id"
 xdotool type --delay 40 ' on'
@@ -179,9 +185,5 @@ pass "Ctrl+Q typed in the editor asks the unsaved-changes question; declining ke
 press ctrl+k
 page_until "document.activeElement?.getAttribute('name') === 'text'" 'true' >/dev/null
 press ctrl+q
-question=$(question_window)
-xdotool windowfocus --sync "$question"
-press alt+y
-expect_exit 0 "Ctrl+Q answered Yes"
-[[ "$(cat "$docs/quit.md")" == kept ]] || fail "the file changed: $(cat "$docs/quit.md")"
+quit_answered_yes Ctrl+Q
 pass "Ctrl+Q typed with the link dialog open asks too; Yes ends the program with status 0 and the file as saved"
