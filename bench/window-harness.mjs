@@ -16,12 +16,16 @@ export function median(values) {
   return sorted[Math.floor(sorted.length / 2)];
 }
 
-/** Starts Xvfb on a free display, key auto-repeat off (a late key release would type twice); resolves with the process and the display name. */
+/**
+ * Starts Xvfb on a free display, key auto-repeat off (a late key release would type twice) and no
+ * reset when its last client goes (a program connecting meanwhile fails); resolves with the
+ * process and the display name.
+ */
 export function startDisplay() {
   return new Promise((done, failed) => {
     const xvfb = spawn(
       'Xvfb',
-      ['-displayfd', '3', '-r', '-screen', '0', '1600x1000x24', '-nolisten', 'tcp'],
+      ['-displayfd', '3', '-r', '-noreset', '-screen', '0', '1600x1000x24', '-nolisten', 'tcp'],
       {
         stdio: ['ignore', 'ignore', 'ignore', 'pipe'],
       },

@@ -71,10 +71,12 @@ fail() {
 pass() { echo "e2e ok: $*"; }
 
 # Starts Xvfb on a free display number and exports DISPLAY. Key auto-repeat is off: on a loaded
-# machine a key release that comes late would otherwise type the key twice.
+# machine a key release that comes late would otherwise type the key twice. No reset: the server
+# otherwise starts itself again whenever its last client goes, between one program and the next,
+# and a program connecting meanwhile ends with "cannot open display".
 start_display() {
   local display_file="$work/display"
-  Xvfb -displayfd 3 -r -screen 0 1600x1000x24 -nolisten tcp 3>"$display_file" >"$work/xvfb.log" 2>&1 &
+  Xvfb -displayfd 3 -r -noreset -screen 0 1600x1000x24 -nolisten tcp 3>"$display_file" >"$work/xvfb.log" 2>&1 &
   xvfb_pid=$!
   for _ in $(seq 100); do
     [[ -s "$display_file" ]] && break
