@@ -136,6 +136,7 @@ constexpr std::array kCommands{
     CommandEntry{"webview.webview_size", kLocalMain},
     CommandEntry{"webview.toggle_devtools", kLocalMain},
     CommandEntry{"window.get_all_windows", kLocalMain},
+    CommandEntry{"window.take_held_keys", kLocalMain},
     CommandEntry{"window.title", kLocalMain},
     CommandEntry{"window.theme", kLocalMain},
     CommandEntry{"window.scale_factor", kLocalMain},

@@ -45,6 +45,9 @@ struct AppDescription {
   const desktop::AppInfo* app_info = nullptr;
   /// The dialogs the windows show; the native ones when unset (the test build scripts them).
   std::function<std::unique_ptr<desktop::Dialogs>()> make_dialogs{};
+  /// Test builds: stands between the request of an app file (its URL path) and its answer,
+  /// which is sent when ANSWER is called; unset answers at once.
+  std::function<void(std::string_view path, std::function<void()> answer)> app_file_gate{};
 };
 
 /// Observers of the application's life, for diagnostics and checks; each may stop start-up

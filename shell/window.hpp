@@ -51,6 +51,11 @@ class Window {
   /// Runs the page's window.print() from the main loop, after the current call has been
   /// answered, so the page gets its after-print event; fails when the window is gone.
   virtual Result<Done> print_page() = 0;
+  /// The page listens for keys now: the keys typed into the window since it opened, held for
+  /// the page until then, go to it in their order, and later ones go as they come.
+  virtual void deliver_held_keys() {}
+  /// Test builds: the characters of the key presses held for the page so far.
+  virtual std::string held_key_text() const { return ""; }
   /// Test builds: ends the web process, as a crash would.
   virtual void terminate_web_process() = 0;
   /// Test builds: print into this PDF file instead of showing the modal print dialog.

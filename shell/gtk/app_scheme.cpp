@@ -22,14 +22,9 @@ std::string encoded_path_of(const char* uri) {
   return path;
 }
 
-void answer_request(WebKitURISchemeRequest* request, gpointer user_data) {
-  const auto* source = static_cast<const AppSchemeSource*>(user_data);
-  if (source->bridge && is_bridge_request(request)) {
-    answer_bridge_request(request, *source->bridge);
-    return;
-  }
-  std::optional<ServedFile> file =
-      serve_app_path(*source->files, encoded_path_of(webkit_uri_scheme_request_get_uri(request)));
+void answer_file(WebKitURISchemeRequest* request, const AppSchemeSource* source,
+                 const std::string& path) {
+  std::optional<ServedFile> file = serve_app_path(*source->files, path);
   if (!file) {
     GErrorPtr error(g_error_new_literal(G_IO_ERROR, G_IO_ERROR_NOT_FOUND, "not found"));
     webkit_uri_scheme_request_finish_error(request, error.get());
@@ -54,6 +49,19 @@ void answer_request(WebKitURISchemeRequest* request, gpointer user_data) {
   soup_message_headers_append(headers, "Content-Type", type.c_str());
   webkit_uri_scheme_response_set_http_headers(response.get(), headers);  // takes the headers
   webkit_uri_scheme_request_finish_with_response(request, response.get());
+}
+
+void answer_request(WebKitURISchemeRequest* request, gpointer user_data) {
+  const auto* source = static_cast<const AppSchemeSource*>(user_data);
+  if (source->bridge && is_bridge_request(request)) {
+    answer_bridge_request(request, *source->bridge);
+    return;
+  }
+  std::string path = encoded_path_of(webkit_uri_scheme_request_get_uri(request));
+  if (!source->app_file_gate) return answer_file(request, source, path);
+  auto held = std::make_shared<GObjectPtr<WebKitURISchemeRequest>>(
+      WEBKIT_URI_SCHEME_REQUEST(g_object_ref(request)));
+  source->app_file_gate(path, [held, source, path] { answer_file(held->get(), source, path); });
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 
 #include <webkit2/webkit2.h>
 
+#include <functional>
 #include <string_view>
 
 #include "shell/file_table.hpp"
@@ -16,6 +17,9 @@ struct AppSchemeSource {
   std::string_view content_policy;
   /// Where bridge calls (POST on the IPC path) go; null answers none.
   const BridgeEndpoint* bridge = nullptr;
+  /// Test builds: stands between the request of an app file (its URL path) and its answer,
+  /// which is sent when ANSWER is called; unset answers at once.
+  std::function<void(std::string_view path, std::function<void()> answer)> app_file_gate;
 };
 
 /// Registers the app scheme on `context`: secure and CORS-enabled, served from `source`,

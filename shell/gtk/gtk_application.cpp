@@ -65,7 +65,7 @@ class GtkShellApplication final : public Application {
         endpoint_{new_bridge_token(), description.dispatcher,
                   [this](WebKitWebView* view) { return window_of(view); }},
         scheme_source_{description.files, description.security.content_policy,
-                       description.dispatcher ? &endpoint_ : nullptr},
+                       description.dispatcher ? &endpoint_ : nullptr, description.app_file_gate},
         local_file_source_{description.path_check} {
     // Non-ephemeral: local storage and the other website data persist across starts.
     auto manager = adopt(webkit_website_data_manager_new(

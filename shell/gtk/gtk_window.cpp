@@ -131,6 +131,8 @@ GtkShellWindow::GtkShellWindow(const WindowSettings& settings, WebKitWebContext*
   // GTK clears these pointers when it destroys the widgets.
   g_object_add_weak_pointer(G_OBJECT(window_), reinterpret_cast<gpointer*>(&window_));
   g_object_add_weak_pointer(G_OBJECT(view_), reinterpret_cast<gpointer*>(&view_));
+  // From before the page starts loading: no key typed into the blank window is lost.
+  keys_ = std::make_unique<GtkKeyHold>(view_);
   connect_view_signals();
   connect_inspector_signals();
   if (setup.events && setup.app)
@@ -294,6 +296,7 @@ GtkShellWindow::~GtkShellWindow() {
   menu_.reset();
   menu_bar_.reset();
   services_.reset();
+  keys_.reset();
   if (view_) g_object_remove_weak_pointer(G_OBJECT(view_), reinterpret_cast<gpointer*>(&view_));
   if (window_) {
     g_object_remove_weak_pointer(G_OBJECT(window_), reinterpret_cast<gpointer*>(&window_));

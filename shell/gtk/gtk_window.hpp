@@ -11,6 +11,7 @@
 
 #include "shell/callback_channels.hpp"
 #include "shell/event_registry.hpp"
+#include "shell/gtk/gtk_key_hold.hpp"
 #include "shell/gtk/gtk_menu_bar.hpp"
 #include "shell/gtk/gtk_window_services.hpp"
 #include "shell/menu/menu_service.hpp"
@@ -83,6 +84,8 @@ class GtkShellWindow final : public Window, public PageSink {
     if (view_) webkit_web_view_terminate_web_process(view_);
   }
   void print_to_file(std::string path) override { print_file_ = std::move(path); }
+  void deliver_held_keys() override { keys_->release(); }
+  std::string held_key_text() const override { return keys_->held_text(); }
   std::optional<desktop::DesktopServices> desktop_services() override;
   MenuService* menu_service() override { return menu_.get(); }
   /// The window's events, for the test build's synthetic file drop; null without services.
@@ -112,6 +115,7 @@ class GtkShellWindow final : public Window, public PageSink {
   guint reload_source_ = 0;
   bool devtools_open_ = false;
   std::optional<std::string> print_file_;
+  std::unique_ptr<GtkKeyHold> keys_;
   std::unique_ptr<GtkWindowServices> services_;
   std::unique_ptr<GtkMenuBarHost> menu_bar_;
   std::unique_ptr<MenuService> menu_;

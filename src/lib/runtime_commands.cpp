@@ -3,6 +3,7 @@
 #include <sys/resource.h>
 
 #include "shell/invalid_args.hpp"
+#include "shell/window.hpp"
 
 namespace dreva::startup {
 namespace {
@@ -90,6 +91,13 @@ shell::bridge::Commands runtime_commands(shell::HostRuntime& runtime) {
     return json{{"dirty", draft.dirty},
                 {"text", json(draft.text)},
                 {"state", draft.state}};
+  }));
+  // The page's first script listens for keys: what was typed into the window while it loaded
+  // reaches it now, before any key typed later.
+  rows.push_back(at_once("window.take_held_keys", [](const shell::bridge::Call& call) -> shell::Result<json> {
+    if (!call.window) return shell::Error{"window.take_held_keys needs a window"};
+    call.window->deliver_held_keys();
+    return json(nullptr);
   }));
   rows.push_back(at_once("startup.notices", [&runtime](const shell::bridge::Call&) -> shell::Result<json> {
     return json(runtime.notices);

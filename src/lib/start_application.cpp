@@ -125,6 +125,7 @@ int start_application(StartupSeams seams, std::vector<std::string> argv) {
   const std::unique_ptr<shell::FileTable> served =
       seams.served_files ? seams.served_files(app_context.files) : nullptr;
   if (served) description.files = served.get();
+  description.app_file_gate = seams.app_file_gate;
   description.dispatcher = &router;
   description.runtime = &runtime;
   description.app_info = &app_info;

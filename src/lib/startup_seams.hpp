@@ -39,6 +39,8 @@ struct StartupSeams {
   /// Told the path of every local-file request before it is checked (the test build reports it);
   /// called on a worker thread.
   std::function<void(std::string_view)> local_file_requested;
+  /// Stands between a request of an app file and its answer (the test build's late script).
+  std::function<void(std::string_view, std::function<void()>)> app_file_gate;
 };
 
 /// The seams the environment asks for. The test build reads its DREVA_TEST_* switches; the

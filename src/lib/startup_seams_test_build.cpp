@@ -7,6 +7,8 @@
 //   DREVA_TEST_BROKEN_PAGE=1                            serves the entry page without its root
 //                                                       element, so the page's start fails
 //   DREVA_TEST_NATIVE_DIALOGS=1                         shows the real dialogs, answered by keys
+//   DREVA_TEST_LATE_SCRIPT=1                            holds the page's first script back until
+//                                                       the control channel's "release-script"
 // External open only records: "dreva-test: external-open URL" on standard output. Without
 // DREVA_TEST_NATIVE_DIALOGS, dialogs answer from the control channel's dialog-answer queue
 // (cancelled when it is empty) and are kept for its "dialogs" command. The "--automation" argument hands the web view to WebDriver.
@@ -39,6 +41,9 @@ constexpr std::string_view kPrintSwitch = "DREVA_TEST_PRINT_TO";
 constexpr std::string_view kFailSettingsWriteSwitch = "DREVA_TEST_FAIL_SETTINGS_WRITE";
 constexpr std::string_view kBrokenPageSwitch = "DREVA_TEST_BROKEN_PAGE";
 constexpr std::string_view kNativeDialogsSwitch = "DREVA_TEST_NATIVE_DIALOGS";
+constexpr std::string_view kLateScriptSwitch = "DREVA_TEST_LATE_SCRIPT";
+constexpr std::string_view kScriptFolder = "/assets/";
+constexpr std::string_view kScriptSuffix = ".js";
 constexpr std::string_view kEntryPage = "/index.html";
 constexpr std::string_view kRootElement = R"(<div id="dreva-root"></div>)";
 // A version text that does not parse makes the context build fail for real.
@@ -80,6 +85,29 @@ class PageWithoutRoot final : public shell::FileTable {
 
  private:
   const shell::FileTable& files_;
+};
+
+// The page's first script, held back until the test lets it go: the window stays blank, its
+// page without a script of its own, as while WebKit loads it on a slow start.
+struct LateScript {
+  bool held = false;
+  std::function<void()> answer;
+
+  void gate(std::string_view path, std::function<void()> answer_now) {
+    if (held || !path.starts_with(kScriptFolder) || !path.ends_with(kScriptSuffix))
+      return answer_now();
+    held = true;
+    answer = std::move(answer_now);
+    test_reply("script-held", true, path);
+  }
+
+  shell::Result<std::string> release() {
+    if (!answer) return shell::Error{"no script is held"};
+    std::function<void()> send = std::move(answer);
+    answer = nullptr;
+    send();
+    return std::string("released");
+  }
 };
 
 }  // namespace
@@ -133,13 +161,26 @@ shell::Result<StartupSeams> startup_seams_from_environment() {
     };
   }
 
+  std::shared_ptr<LateScript> late_script;
+  if (const char* value = get(kLateScriptSwitch)) {
+    if (std::string_view(value) != "1")
+      return shell::Error{std::string(kLateScriptSwitch) + ": expected 1, not " + value};
+    late_script = std::make_shared<LateScript>();
+    seams.app_file_gate = [late_script](std::string_view path, std::function<void()> answer) {
+      late_script->gate(path, std::move(answer));
+    };
+  }
+
   std::optional<std::string> print_file;
   if (const char* path = get(kPrintSwitch)) print_file = path;
   std::shared_ptr<TestControl> control;
   if (const char* fifo = get(kControlSwitch)) control = std::make_shared<TestControl>(fifo);
-  seams.runtime_ready = [control](shell::HostRuntime& runtime) {
+  seams.runtime_ready = [control, late_script](shell::HostRuntime& runtime) {
     runtime.test.enable();
     install_default_test_actions(runtime);
+    if (late_script)
+      runtime.test.add_action("release-script",
+                              [late_script](std::string_view) { return late_script->release(); });
     if (control) control->use_runtime(runtime);
   };
   const bool fail_window = failure == Failure::Window;

@@ -67,6 +67,10 @@ constexpr std::array kCommands{
             [](shell::Window& window, shell::HostRuntime*, const std::string&) {
               test_reply("devtools", true, window.devtools_open() ? "open" : "closed");
             }},
+    Command{"held-keys",
+            [](shell::Window& window, shell::HostRuntime*, const std::string&) {
+              test_reply("held-keys", true, nlohmann::json(window.held_key_text()).dump());
+            }},
     Command{"crash",
             [](shell::Window& window, shell::HostRuntime*, const std::string&) {
               test_reply("crash", true, "");
@@ -88,6 +92,8 @@ constexpr std::array kCommands{
                        const std::string& drop) { run_action(runtime, "drop", drop); }},
     Command{"menu", [](shell::Window&, shell::HostRuntime* runtime,
                        const std::string& id) { run_action(runtime, "menu", id); }},
+    Command{"release-script", [](shell::Window&, shell::HostRuntime* runtime,
+                                 const std::string& none) { run_action(runtime, "release-script", none); }},
 };
 
 }  // namespace

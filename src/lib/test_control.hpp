@@ -9,12 +9,15 @@
 //   eval SCRIPT      runs SCRIPT in the page; DETAIL is its value as JSON
 //   async BODY       runs BODY as an async function's body; DETAIL is what its promise gives
 //   devtools         "open" or "closed", as the inspector's signals last said
+//   held-keys        the characters of the key presses held for a page that does not listen
+//                    yet, as a JSON text
 //   crash            ends the web process, as a crash would
 //   dialog-answer J  queues J (JSON) as the answer of the next native dialog
 //   dialogs          the native dialogs shown so far, as a JSON list of their requests
 //   drop J           a synthetic file drop {"paths":[...],"position":{"x":..,"y":..}}
 //   menu ID          activates the menu item ID (the menu service's action)
-// "drop" and "menu" run the actions that services registered in the test hooks.
+//   release-script   answers the page's first script, held back by DREVA_TEST_LATE_SCRIPT
+// "drop", "menu" and "release-script" run the actions registered in the test hooks.
 // New commands are rows of the table in test_control.cpp.
 
 #include <glib.h>

@@ -190,6 +190,33 @@ json_check "$typed" 'v.startsWith("typed at once\nLine of a large document.")' "
 pass "keys typed as soon as the window is up go into the document in their order ($typed)"
 destroy_from_page "the start typed into at once"
 
+echo "== keys typed while the window is still blank"
+# Until the page's first script runs nothing in the web view takes a key: the window holds the
+# keys and hands them over, in their order, once the page listens. The first script is held back
+# here, so that the keys are surely typed into the blank window.
+start_app "$exe" blank DREVA_TEST_LATE_SCRIPT=1 -- "$docs/note.md"
+wait_for_line "$app_out" '^dreva-test: script-held ok'
+blank_window=$(xdotool search --sync --name 'Dreva Markdown$' | head -n1)
+xdotool windowfocus --sync "$blank_window"
+xdotool type --delay 30 'Hi thx'
+xdotool key BackSpace
+xdotool type --delay 30 'ere'
+xdotool key Return
+# The page may start once the window holds every key (BackSpace and Return as their controls).
+held_all='v === "Hi thx\bere\r"'
+for _ in $(seq $((E2E_TIMEOUT * 10))); do
+  (json_check "$(command_app held-keys)" "$held_all" "") 2>/dev/null && break
+  sleep 0.1
+done
+json_check "$(command_app held-keys)" "$held_all" "the keys held for the blank window"
+command_app release-script >/dev/null
+wait_for_line "$app_err" 'page loaded'
+typed=$(page_until 't.editor && t.editor.getMarkdown().startsWith("Hi there\n#")' 't.editor.getMarkdown().slice(0, 22)')
+json_check "$typed" 'v === "Hi there\n# Title\n\nSome"' "the keys typed into the blank window"
+json_check "$(command_app held-keys)" 'v === ""' "the keys held once the page listens"
+pass "keys typed into the window before the page's first script ran go into the document as typed ($typed)"
+destroy_from_page "the start typed into while blank"
+
 echo "== a dropped folder with a subfolder that cannot be read"
 mkdir -p "$docs/partly/open" "$docs/partly/shut"
 printf '# Top\n' >"$docs/partly/top.md"

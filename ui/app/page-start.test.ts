@@ -84,7 +84,10 @@ describe('the page start', () => {
   it('keeps the keys typed before the editor is in and types them into it, in their order', async () => {
     env.host.seedFile('/docs/notes.md', '# Notes');
     env.host.startupFiles = ['/docs/notes.md'];
+    // Typed while the page loaded: the host hands them over once the page listens.
+    env.host.heldKeys = ['>', 'Enter'];
     const page = startHeld();
+    await vi.waitFor(() => expect(env.host.commandNames()).toContain('window_take_held_keys'));
     const key = (key: string, on: EventTarget = document.body, init: KeyboardEventInit = {}) =>
       on.dispatchEvent(new KeyboardEvent('keydown', { key, bubbles: true, cancelable: true, ...init }));
     // Nothing has the focus yet: the keys go to the body.
@@ -100,8 +103,8 @@ describe('the page start', () => {
     await page.started;
     expect(held.every((taken) => !taken)).toBe(true);
     const view = env.app!.editor!.editor.getView();
-    expect(view.state.doc.toString()).toBe('Hi!\né# Notes');
-    expect(view.state.selection.main.head).toBe('Hi!\né'.length);
+    expect(view.state.doc.toString()).toBe('>\nHi!\né# Notes');
+    expect(view.state.selection.main.head).toBe('>\nHi!\né'.length);
     // Once the editor is in, keys are its own again.
     expect(key('z')).toBe(true);
   });

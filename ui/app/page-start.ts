@@ -1,4 +1,5 @@
 import { installIdleCallbacks } from '../core/idle-callbacks';
+import { invoke } from '../host/invoke';
 import { afterPaint } from '../preview/after-paint';
 import { ConfigStore } from '../settings/config-store';
 import { installMenu, laterMenuHost, type MenuHost } from './app-menu';
@@ -20,6 +21,10 @@ export interface DesktopPage {
 export async function startPage(root: HTMLElement | null, load: () => Promise<DesktopPage>): Promise<void> {
   if (!root) throw new Error('Missing #dreva-root');
   const keys = new EarlyKeys();
+  // Keys typed while the page loaded, before any of its scripts ran, waited in the host.
+  invoke('window_take_held_keys', {}).catch((error: unknown) =>
+    console.warn('[dreva-desktop] the keys typed while the page loaded are lost', error),
+  );
   // Before the application's code: the editor's language package looks for them once, as it loads.
   installIdleCallbacks();
   const config = new ConfigStore();

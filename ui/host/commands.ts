@@ -218,6 +218,8 @@ export interface HostCommands {
   window_set_theme: { args: { value: WindowTheme }; result: null };
   /** Destroys the window; the program ends. */
   window_destroy: { args: Empty; result: null };
+  /** The page listens for keys: the host hands it, as key events, those typed while it loaded. */
+  window_take_held_keys: { args: Empty; result: null };
   /** The application's version. */
   app_version: { args: Empty; result: string };
   /** The default window icon as an image resource, or null when there is none. */

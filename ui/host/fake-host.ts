@@ -70,6 +70,8 @@ export class FakeHost {
   clipboard: HostResult<'clipboard_read_image'> = null;
   /** What `get_startup_files` answers. */
   startupFiles: string[] = [];
+  /** Keys typed while the page loaded: `window_take_held_keys` types them into the page's document. */
+  heldKeys: string[] = [];
   /** How many times the page asked the window to print. */
   printed = 0;
   /** Every address handed to external open. */
@@ -355,6 +357,11 @@ export class FakeHost {
     },
     window_destroy: () => {
       this.window.destroyed = true;
+      return null;
+    },
+    window_take_held_keys: () => {
+      for (const key of this.heldKeys.splice(0))
+        document.body.dispatchEvent(new KeyboardEvent('keydown', { key, bubbles: true, cancelable: true }));
       return null;
     },
     event_listen: ({ event, handler }) => {
