@@ -8,53 +8,16 @@
 
 #include "shell/store/settings_store_commands.hpp"
 #include "shell/store/settings_store_service.hpp"
+#include "tests/host/services/manual_scheduler.hpp"
 #include "tests/host/services/temp_folder.hpp"
 
 namespace dreva::shell {
 namespace {
 
+using testing_support::ManualScheduler;
 using testing_support::read_text;
 using testing_support::TempFolder;
 using testing_support::write_text;
-
-// A clock driven by the test: it keeps every scheduled task until the test runs it.
-class ManualScheduler final : public Scheduler {
- public:
-  struct Slot {
-    std::chrono::milliseconds delay;
-    std::function<void()> work;
-    bool cancelled = false;
-  };
-  class Task final : public ScheduledTask {
-   public:
-    explicit Task(std::shared_ptr<Slot> slot) : slot_(std::move(slot)) {}
-    ~Task() override { slot_->cancelled = true; }
-
-   private:
-    std::shared_ptr<Slot> slot_;
-  };
-
-  std::unique_ptr<ScheduledTask> after(std::chrono::milliseconds delay,
-                                       std::function<void()> work) override {
-    slots_.push_back(std::make_shared<Slot>(Slot{delay, std::move(work)}));
-    return std::make_unique<Task>(slots_.back());
-  }
-  std::vector<std::shared_ptr<Slot>> live() const {
-    std::vector<std::shared_ptr<Slot>> live;
-    for (const auto& slot : slots_)
-      if (!slot->cancelled && slot->work) live.push_back(slot);
-    return live;
-  }
-  void run_due() {
-    for (const auto& slot : live()) {
-      auto work = std::move(slot->work);
-      work();
-    }
-  }
-
- private:
-  std::vector<std::shared_ptr<Slot>> slots_;
-};
 
 class SettingsStoreTest : public testing::Test {
  protected:
