@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # End-to-end journeys of the whole program in its window: a document from the command line in the
-# editor, the preview and the outline; saving with Ctrl+S; the File menu's HTML export; the
+# editor, the preview and the outline; keys typed before the page's first script runs; saving with Ctrl+S; the File menu's HTML export; the
 # unsaved-changes question on close; a dropped folder in the sidebar; the native menu's commands
 # on the editor; the settings dialog; and the failed-start page.
 #   bash tests/e2e/app.sh BUILD_DIR
