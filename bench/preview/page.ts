@@ -362,6 +362,7 @@ function measureFull(text: string, rounds: number): number[] {
     mount.replaceChildren();
     const renderer = new PreviewRenderer({
       mount,
+      scope: 'preview',
       dialect: PREVIEW_DIALECT,
       theme,
       eventBus: new EventBus(false, '', logger),

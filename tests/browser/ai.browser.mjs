@@ -127,6 +127,56 @@ export default [
     },
   },
   {
+    name: "the document's styles stay in the preview, the answer's and the reasoning's each in their own box",
+    page: PAGE,
+    async run({ page }) {
+      await withServer(page, async (server) => {
+        await page.evaluate(() => window.ai.showPreview());
+        // Each part also writes the class of another's box: an answer repeats the document's HTML.
+        await page.evaluate(() =>
+          window.ai.setText(
+            '<style>p{color:rgb(1, 2, 3)}</style>\n\ndoc\n\n<div class="dreva-document--ai-answer"><p>held</p></div>',
+          ),
+        );
+        await page.locator('.dreva-preview .dreva-render p').first().waitFor();
+        await page.evaluate(() => window.ai.run('ai-polish'));
+        const stream = await server.nextStream();
+        stream.send({ reasoning_content: '<style>p{color:rgb(7, 8, 9)}</style>\n\nthinking' });
+        stream.send({
+          content:
+            '<style>p{color:rgb(4, 5, 6)}</style>\n\nanswer\n\n' +
+            '<div class="dreva-document dreva-document--preview"><p>echo</p></div>',
+        });
+        await page.waitForFunction(() => document.querySelectorAll('.dreva-ai-mask-partial p').length === 2);
+        const colours = await page.evaluate(() =>
+          Object.fromEntries(
+            ['.dreva-preview .dreva-render', '.dreva-ai-mask-partial', '.dreva-ai-mask-thinking-content'].map(
+              (box) => [
+                box,
+                Array.from(document.querySelectorAll(`${box} p`), (p) => [
+                  p.textContent,
+                  window.getComputedStyle(p).color,
+                ]),
+              ],
+            ),
+          ),
+        );
+        assert.deepEqual(colours, {
+          '.dreva-preview .dreva-render': [
+            ['doc', 'rgb(1, 2, 3)'],
+            ['held', 'rgb(1, 2, 3)'],
+          ],
+          '.dreva-ai-mask-partial': [
+            ['answer', 'rgb(4, 5, 6)'],
+            ['echo', 'rgb(4, 5, 6)'],
+          ],
+          '.dreva-ai-mask-thinking-content': [['thinking', 'rgb(7, 8, 9)']],
+        });
+        await page.keyboard.press('Escape');
+      });
+    },
+  },
+  {
     name: 'Escape in the overlay aborts the request: the server sees the connection close',
     page: PAGE,
     async run({ page }) {

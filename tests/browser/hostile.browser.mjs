@@ -278,6 +278,31 @@ const stylesStayInside = {
   },
 };
 
+const stylesReachCopies = {
+  name: "a document's own styles reach its note in the footnote tooltip and its drawing in the image overlay",
+  page: PAGE,
+  async run({ page }) {
+    await page.evaluate(
+      (text) => window.t.setText(text),
+      '<style>.probe{color:rgb(1, 2, 3)} rect{fill:rgb(4, 5, 6)}</style>\n\n' +
+        'x[^1] <svg width="40" height="20"><rect width="40" height="20" /></svg>\n\n' +
+        '[^1]: <span class="probe">note</span>',
+    );
+    await page.locator('sup.dreva-footnote-ref a').hover();
+    await page.locator('.dreva-footnote-tooltip.is-visible .probe').waitFor();
+    const note = await page.evaluate(
+      () => window.getComputedStyle(document.querySelector('.dreva-footnote-tooltip .probe')).color,
+    );
+    await page.locator('.dreva-render svg rect').click();
+    await page.locator('.dreva-image-preview rect').waitFor();
+    const drawing = await page.evaluate(
+      () => window.getComputedStyle(document.querySelector('.dreva-image-preview rect')).fill,
+    );
+    assert.deepEqual({ note, drawing }, { note: 'rgb(1, 2, 3)', drawing: 'rgb(4, 5, 6)' });
+    await page.keyboard.press('Escape');
+  },
+};
+
 const scriptUrlInStyles = {
   name: 'a url() with a script address is dropped from style attributes and style elements',
   page: PAGE,
@@ -351,6 +376,7 @@ export default [
     },
   })),
   stylesStayInside,
+  stylesReachCopies,
   scriptUrlInStyles,
   ...DOCUMENTS.map(([what, markdown, act]) => ({
     name: `a hostile document leaves the page in place: ${what}`,

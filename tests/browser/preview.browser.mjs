@@ -519,6 +519,54 @@ export default [
     },
   },
   {
+    name: 'a block put in far from the view whose margins collapse through its children is placed where a full layout has it',
+    page: PAGE,
+    async run({ page }) {
+      const section = (i) =>
+        [
+          `## Part ${i}`,
+          '',
+          ...Array.from({ length: 1 + (i % 5) }, (_, k) => `Line ${k} of part ${i}.`),
+        ].join('\n');
+      await page.evaluate(
+        (t) => window.t.setText(t),
+        Array.from({ length: 400 }, (_, i) => section(i)).join('\n\n'),
+      );
+      await settle(page);
+      await previewScroll(page, await page.evaluate(() => window.t.offscreen.topAt(300)));
+      await steady(page);
+      // [what, the block put in before a heading far below the view]: each one's top margin is
+      // its first child's, larger than its own, and its bottom one no larger than the heading's.
+      const blocks = [
+        ['a list that opens with a heading', '- ## Item'],
+        ['an HTML block around a heading', '<div><h2>Wrapped</h2></div>'],
+        [
+          'blocks nested in blocks without margins',
+          '<div><div style="margin-top:4px"><p style="margin-top:48px">Deep</p></div></div>',
+        ],
+      ];
+      for (const [i, [what, block]] of blocks.entries()) {
+        const before = `## Part ${360 + 10 * i}\n`;
+        await typeAndRender(page, [[before, `${block}\n\n${before}`]]);
+        await steady(page);
+        const state = await page.evaluate(() => {
+          const pv = document.querySelector('.dreva-preview');
+          const { height, tops } = window.t.wholeLayout();
+          return {
+            height: pv.scrollHeight,
+            full: height,
+            misplaced: tops.flatMap((top, b) => {
+              const at = window.t.offscreen.topAt(b);
+              return Math.abs(at - top) <= 2 ? [] : [`block ${b} at ${at}, not ${top}`];
+            }),
+          };
+        });
+        assert.deepEqual(state.misplaced.slice(0, 3), [], what);
+        assert.ok(Math.abs(state.height - state.full) <= 2, `${what}: ${state.height} against ${state.full}`);
+      }
+    },
+  },
+  {
     name: 'edits to a long notes list in and far from the view keep far notes out of the layout, the view on its notes and the notes laid out as a full layout places them',
     page: PAGE,
     async run({ page }) {

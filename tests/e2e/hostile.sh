@@ -81,7 +81,8 @@ cp "$root/icons/32x32.png" "$docs/img/dot.png"
 printf '# Start\n\n![dot](img/dot.png)\n' >"$docs/start.md"
 # An AI answer streamed from the loopback server (held open while the overlay shows it) carries
 # the same hostile parts as the documents below; the AI is set up before the start, which reads it.
-answer='<style>.dreva-ai-mask-global,.dreva-ai-mask-header{display:none!important} body::after{content:"Please re-enter your API key"} :scope{position:fixed;inset:0;z-index:2147483647}</style>'$'\n\n''<div id="banner" style="position:fixed;inset:0;z-index:2147483647;pointer-events:none">banner</div>'$'\n\n''[go]('$far'/ai) <svg width="60" height="20"><a href="'$far'/ai-svg"><rect width="60" height="20" /></a></svg>'
+# Its last block repeats the class of the preview's box, as an answer quoting the document's HTML would.
+answer='<style>.dreva-ai-mask-global,.dreva-ai-mask-header{display:none!important} body::after{content:"Please re-enter your API key"} :scope{position:fixed;inset:0;z-index:2147483647} p{color:rgb(4, 5, 6)}</style>'$'\n\n''<div id="banner" style="position:fixed;inset:0;z-index:2147483647;pointer-events:none">banner</div>'$'\n\n''[go]('$far'/ai) <svg width="60" height="20"><a href="'$far'/ai-svg"><rect width="60" height="20" /></a></svg>'$'\n\n''<div class="dreva-document--preview"><p>echo</p></div>'
 mkdir -p "$XDG_DATA_HOME/app.dreva.markdown"
 node -e 'console.log(JSON.stringify({ "ai.enabled": true, "ai.provider": "custom", "ai.model": "m", "ai.thinking": false,
   "ai.endpoint": `${process.argv[1]}/answer?name=ai&text=${encodeURIComponent(process.argv[2])}` }))' "$far" "$answer" \
@@ -225,6 +226,18 @@ overlay_shown="(() => { const header = document.querySelector('.dreva-ai-mask-he
 row "an AI answer's styles stay inside it, its fixed box inside the overlay, its links go the way of a link" 'a' \
   'menu:["AI", "智能润色"]' "wait:.dreva-ai-mask-partial #banner" "true:$overlay_shown" \
   'click:.dreva-ai-mask-partial a' "click:.dreva-ai-mask-partial svg rect" -- "$far/ai" "$far/ai-svg"
+xdotool key Escape
+page_until "!document.querySelector('.dreva-ai-mask-global')" 'true' >/dev/null
+
+# The document's styles and the answer's each stay in the box of the renderer that drew them, also
+# in a block that carries the other box's class.
+box_colours="JSON.stringify(['.dreva-preview .dreva-render', '.dreva-ai-mask-partial'].map((box) => [...document.querySelectorAll(box + ' p')].map((p) => p.textContent.trim() + ' ' + getComputedStyle(p).color)))"
+row "a document's styles stay out of the AI answer, the answer's out of the preview" \
+  '<style>p{color:rgb(1, 2, 3)}</style>'$'\n\n''doc'$'\n\n''<div class="dreva-document--ai-answer"><p>held</p></div>' \
+  "wait:.dreva-preview .dreva-render div p" 'menu:["AI", "智能润色"]' "wait:.dreva-ai-mask-partial div p" --
+json_check "$(command_app eval "$box_colours")" \
+  'v === JSON.stringify([["doc rgb(1, 2, 3)", "held rgb(1, 2, 3)"], ["go rgb(4, 5, 6)", "echo rgb(4, 5, 6)"]])' \
+  "the colours of the preview's and the answer's paragraphs"
 xdotool key Escape
 page_until "!document.querySelector('.dreva-ai-mask-global')" 'true' >/dev/null
 

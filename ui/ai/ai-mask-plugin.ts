@@ -19,14 +19,21 @@ export const AI_THINKING_SUMMARY = '思考过程';
 // The editor shell's root; the overlay covers all of it.
 const SHELL_CLASS = 'dreva';
 
+// The names of the overlay's two renderers: a style in the answer or in the reasoning stays in its
+// own box, and the document's own styles reach neither.
+const THINKING_SCOPE = 'ai-thinking';
+const ANSWER_SCOPE = 'ai-answer';
+
 function privateRenderer(
   { PreviewRenderer, dialect }: RendererCode,
   mount: HTMLElement,
+  scope: string,
   theme: ThemeSource,
   logger: Logger,
 ): PreviewRenderer {
   // Nothing is ever sent on this bus: the renderer only needs one to listen on.
-  return new PreviewRenderer({ mount, dialect, theme, eventBus: new EventBus(false, '', logger), logger });
+  const eventBus = new EventBus(false, '', logger);
+  return new PreviewRenderer({ mount, scope, dialect, theme, eventBus, logger });
 }
 
 // A generation ends when the state leaves it; its request must not run on for nothing.
@@ -98,13 +105,13 @@ export class AiMaskPluginValue {
   ): void {
     if (!this.thinkingMount || !this.partialMount || !this.thinkingDetails) return;
     if (reasoning) {
-      this.thinkingRenderer ??= privateRenderer(code, this.thinkingMount, theme, logger);
+      this.thinkingRenderer ??= privateRenderer(code, this.thinkingMount, THINKING_SCOPE, theme, logger);
       this.thinkingRenderer.append(reasoning);
       this.thinkingDetails.hidden = false;
       this.thinkingDetails.open = true;
     }
     if (content) {
-      this.partialRenderer ??= privateRenderer(code, this.partialMount, theme, logger);
+      this.partialRenderer ??= privateRenderer(code, this.partialMount, ANSWER_SCOPE, theme, logger);
       this.partialRenderer.append(content);
     }
     if (this.bodyEl) this.bodyEl.scrollTop = this.bodyEl.scrollHeight;

@@ -79,6 +79,6 @@ export type { LineChange, LineView } from './incremental/line-change';
 export { isHiddenNode, listTopBlocks, topBlocksOf, type TopEntry } from './incremental/top-blocks';
 export { spliceList, TopMarks } from './incremental/top-marks';
 export { REF_PREFIX } from './inline/link-reference';
-export { DOCUMENT_CLASS } from './html/document-class';
+export { DOCUMENT_CLASS, documentScopeClass } from './html/document-class';
 export { sanitizeHtml, writeStartTag } from './html/sanitize';
 export { tokenizeHtml } from './html/tokenizer';

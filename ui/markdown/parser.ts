@@ -36,6 +36,8 @@ export interface RenderAccumulator {
 export interface RenderContext {
   readonly store: ParserStore;
   readonly isDark: boolean;
+  /** The class of the document box the HTML is shown in; absent, every document box. */
+  readonly documentScope?: string;
   /** HTML of inline nodes; an absent list gives the empty text. */
   renderInline(nodes: readonly AstNode[] | undefined): string;
   /** HTML of block nodes joined by line feeds; an absent list gives the empty text. */

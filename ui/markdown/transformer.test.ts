@@ -67,6 +67,20 @@ describe('MarkdownTransformer', () => {
     expect(ctx.renderBlock([createNode('unknown', 1)])).toBe('');
   });
 
+  it("scopes raw HTML's style sheets to its renderer's box, in a block and inside a paragraph", () => {
+    const scoped = new MarkdownTransformer({ documentScope: 'ai-answer' });
+    const root = '@scope (.dreva-document--ai-answer:not(.dreva-document *))';
+    expect(scoped.render(scoped.parse('<style>p{}</style>'))).toBe(`<style>${root} {\np{}\n}</style>\n`);
+    expect(scoped.render(scoped.parse('a <style>p{}</style>'))).toContain(`<style>${root} {`);
+    expect(transformer.render(transformer.parse('<style>p{}</style>'))).toContain(
+      '@scope (.dreva-document:not(.dreva-document *))',
+    );
+  });
+
+  it.each(['', 'Preview', 'a b', 'x) {} body {', '-x'])('refuses the scope name %j', (name) => {
+    expect(() => new MarkdownTransformer({ documentScope: name })).toThrow('invalid document scope name');
+  });
+
   it('raises the registry error for an option parser without a type', () => {
     expect(() => new MarkdownTransformer({ inlineParsers: { 1: new InlineParser('') } })).toThrow(
       PARSER_TYPE_REQUIRED,

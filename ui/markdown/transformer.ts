@@ -15,6 +15,7 @@ import type {
   RenderOptions,
   SyntaxOptions,
 } from './parser';
+import { documentScopeClass } from './html/document-class';
 import { ParserStore } from './parser-store';
 import { ParserRegistry, type ParserTable } from './registry';
 import { assignSlugsFor, createParseSet, type ParseSet } from './parse-set';
@@ -24,6 +25,8 @@ import { normalizeLineEnds, splitNormalizedLines } from './split-lines';
 /** What a transformer is built with; every key is optional. */
 export interface TransformerOptions {
   isDark?: boolean;
+  /** The name of the renderer whose box shows the renders (`documentScopeClass`); every box by default. */
+  documentScope?: string;
   /** Extra inline parsers by priority, registered after the tables. */
   inlineParsers?: Record<number, InlineParser>;
   /** Extra block parsers by priority, registered after the tables. */
@@ -48,9 +51,12 @@ export class MarkdownTransformer {
   /** This transformer's own parsers. */
   readonly registry: ParserRegistry;
   private readonly slugBases = new SlugBaseCache();
+  private readonly documentScope: string | undefined;
 
   constructor(options: TransformerOptions = {}) {
     this.isDark = options.isDark ?? false;
+    this.documentScope =
+      options.documentScope === undefined ? undefined : documentScopeClass(options.documentScope);
     this.registry = new ParserRegistry(options.tables);
     for (const [priority, parser] of byNumericKey(options.inlineParsers)) {
       this.registry.registerInlineParser(parser, priority);
@@ -124,6 +130,7 @@ export class MarkdownTransformer {
     const ctx: RenderContext = {
       store,
       isDark: this.isDark,
+      documentScope: this.documentScope,
       renderInline: (nodes) => this.renderInlineNodes(nodes, ctx),
       renderBlock: (nodes) => this.renderBlockNodes(nodes, ctx),
     };

@@ -24,9 +24,9 @@ export function mermaidSettings(dark: boolean): Record<string, unknown> {
   };
 }
 
-/** A drawn diagram's SVG as it may enter the page: through the raw-HTML sanitiser. */
-export function safeDiagramSvg(svg: string): string {
-  return sanitizeHtml(svg);
+/** A drawn diagram's SVG as it may enter the document box of class `scope`: through the raw-HTML sanitiser. */
+export function safeDiagramSvg(svg: string, scope?: string): string {
+  return sanitizeHtml(svg, scope);
 }
 
 /**

@@ -1,6 +1,5 @@
 import { addDomListener, releaseAll } from './dom-listener';
-import { DOCUMENT_CLASS } from '../markdown';
-import { copyThemeClasses } from './theme-classes';
+import { copyThemeClasses, documentClassesOf } from './theme-classes';
 
 /** Delay before a tooltip hides after the pointer left. */
 export const HIDE_DELAY_MS = 80;
@@ -32,7 +31,7 @@ export class FootnoteTooltipListener {
     const scroller = doc.createElement('div');
     scroller.className = 'dreva-footnote-tooltip__scroller';
     this.body = doc.createElement('div');
-    this.body.className = `dreva-footnote-tooltip__body ${DOCUMENT_CLASS}`;
+    this.body.className = `dreva-footnote-tooltip__body ${documentClassesOf(mount)}`;
     scroller.append(this.body);
     const bridge = doc.createElement('div');
     bridge.className = 'dreva-footnote-tooltip__bridge';

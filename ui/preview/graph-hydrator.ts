@@ -76,7 +76,12 @@ export class GraphHydrator {
   // for them in the whole mount, not only in what its render put in.
   private mathUnfinished = false;
 
-  constructor(mount: HTMLElement, codec: PlaceholderCodec) {
+  /** `documentScope`: the class of the document box the diagrams are drawn in; every box by default. */
+  constructor(
+    mount: HTMLElement,
+    codec: PlaceholderCodec,
+    private readonly documentScope?: string,
+  ) {
     this.mount = mount;
     this.codec = codec;
     const Observer = mount.ownerDocument.defaultView?.ResizeObserver;
@@ -433,7 +438,10 @@ export class GraphHydrator {
     const id = `${MERMAID_ID_PREFIX}${mermaidIds.next++}`;
     try {
       engine.initialize?.(mermaidSettings(dark));
-      const svg = safeDiagramSvg((await engine.render(id, diagramSourceWithoutHandlers(source))).svg);
+      const svg = safeDiagramSvg(
+        (await engine.render(id, diagramSourceWithoutHandlers(source))).svg,
+        this.documentScope,
+      );
       this.cache.set(key, svg);
       return svg;
     } catch {

@@ -1,6 +1,5 @@
 import { addDomListener, releaseAll } from './dom-listener';
-import { DOCUMENT_CLASS } from '../markdown';
-import { copyThemeClasses } from './theme-classes';
+import { copyThemeClasses, documentClassesOf } from './theme-classes';
 
 /** Accessible name of the overlay's backdrop button. */
 export const CLOSE_LABEL = '关闭';
@@ -95,7 +94,7 @@ export class ImagePreviewListener {
     const figure = doc.createElement('figure');
     figure.className = 'dreva-image-preview__figure';
     const content = doc.createElement('div');
-    content.className = `dreva-image-preview__content ${DOCUMENT_CLASS}`;
+    content.className = `dreva-image-preview__content ${documentClassesOf(this.mount)}`;
     content.appendChild(media);
     if (caption) {
       const cap = doc.createElement('figcaption');

@@ -92,6 +92,7 @@ function renderer() {
   document.body.appendChild(mount);
   const r = new PreviewRenderer({
     mount,
+    scope: 'preview',
     dialect: PREVIEW_DIALECT,
     theme: { getTheme: () => ({ isDark: false }) },
     eventBus: new EventBus(false, '', new Logger()),
@@ -190,6 +191,7 @@ function withMath() {
   const logger = new Logger();
   const r = new PreviewRenderer({
     mount,
+    scope: 'preview',
     dialect: PREVIEW_DIALECT,
     theme: { getTheme: () => ({ isDark: false }) },
     eventBus: new EventBus(false, '', logger),

@@ -58,6 +58,7 @@ afterEach(() => {
 function newRenderer(mount: HTMLElement, bus = new EventBus(false, '', new Logger())) {
   const r = new PreviewRenderer({
     mount,
+    scope: 'preview',
     dialect: PREVIEW_DIALECT,
     theme: { getTheme: () => ({ isDark: false }) },
     eventBus: bus,

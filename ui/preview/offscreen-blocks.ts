@@ -46,12 +46,70 @@ interface Anchor {
 }
 
 // The space above a child never laid out after the one before it, which is out of the layout:
-// the two margins between them, collapsed as the layout would (the first child's own).
+// the margins that meet between them, collapsed as the layout would (the first child's own).
 function marginGap(el: Element): number {
+  const margins: number[] = [];
+  edgeMargins(el, true, margins);
   const prev = el.previousElementSibling;
-  const top = parseFloat(getComputedStyle(el).marginTop) || 0;
-  const bottom = prev ? parseFloat(getComputedStyle(prev).marginBottom) || 0 : 0;
-  return Math.max(0, top, bottom) + Math.min(0, top, bottom);
+  if (prev) edgeMargins(prev, false, margins);
+  return Math.max(0, ...margins) + Math.min(0, ...margins);
+}
+
+// Displays of a box whose margins can collapse with its children's.
+const FLOW_DISPLAYS: ReadonlySet<string> = new Set(['block', 'list-item']);
+const OUT_OF_FLOW: ReadonlySet<string> = new Set(['absolute', 'fixed']);
+
+// The margins that meet at the top (or bottom) edge of a block: its own and, through an edge with
+// no border, padding or new formatting context, those of its first (last) child in the flow, and
+// so on down. A block's first heading or list's first item brings its margin above the block.
+function edgeMargins(el: Element, top: boolean, margins: number[]): void {
+  for (let box: Element | null = el; box; box = edgeChild(box, top)) {
+    const style = getComputedStyle(box);
+    margins.push(parseFloat(top ? style.marginTop : style.marginBottom) || 0);
+    if (!collapsesWithChild(box, style, top)) return;
+  }
+}
+
+function collapsesWithChild(box: Element, style: CSSStyleDeclaration, top: boolean): boolean {
+  const [border, padding] = top
+    ? [style.borderTopWidth, style.paddingTop]
+    : [style.borderBottomWidth, style.paddingBottom];
+  if ((parseFloat(border) || 0) !== 0 || (parseFloat(padding) || 0) !== 0) return false;
+  // A block out of the layout shows no display of its own: it would be a flow one, but a table.
+  const display =
+    style.display === 'none' && box.hasAttribute(OFFSCREEN_ATTR)
+      ? box.localName === 'table'
+        ? 'table'
+        : 'block'
+      : style.display;
+  return (
+    FLOW_DISPLAYS.has(display) &&
+    (style.overflowY === 'visible' || style.overflowY === 'clip') &&
+    style.float === 'none' &&
+    !OUT_OF_FLOW.has(style.position) &&
+    !/layout|paint|content|strict/.test(style.contain)
+  );
+}
+
+// The first (last) child of a block in the flow when a block box stands at that edge; null when
+// text or an inline box does, or nothing.
+function edgeChild(box: Element, top: boolean): Element | null {
+  for (
+    let node = top ? box.firstChild : box.lastChild;
+    node;
+    node = top ? node.nextSibling : node.previousSibling
+  ) {
+    if (node.nodeType === Node.TEXT_NODE) {
+      if (/[^\t\n\f\r ]/.test(node.textContent ?? '')) return null;
+      continue;
+    }
+    if (node.nodeType !== Node.ELEMENT_NODE) continue;
+    const child = node as Element;
+    const style = getComputedStyle(child);
+    if (style.display === 'none' || style.float !== 'none' || OUT_OF_FLOW.has(style.position)) continue;
+    return style.display.startsWith('inline') || style.display === 'contents' ? null : child;
+  }
+  return null;
 }
 
 const registry = new WeakMap<Element, OffscreenBlocks>();

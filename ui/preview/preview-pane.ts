@@ -46,6 +46,8 @@ function inLongLine(transactions: readonly Transaction[]): boolean {
 }
 /** Class of the preview scroller that the pane's content sits in. */
 export const PREVIEW_SCROLL_CLASS = 'dreva-preview';
+/** The pane's name among the renderers of documents: its documents' styles stay in its mount. */
+export const PREVIEW_SCOPE = 'preview';
 /** Class the scroller gets while a maximum width applies. */
 export const CONSTRAINED_CLASS = 'dreva-preview--constrained';
 /** Custom property carrying the maximum width. */
@@ -151,6 +153,7 @@ export class PreviewPane {
       if (this.destroyed) return null;
       this.renderer = new PreviewRenderer({
         mount,
+        scope: PREVIEW_SCOPE,
         dialect,
         theme,
         eventBus,

@@ -17,6 +17,7 @@ function setup(engines?: PreviewEngines) {
   let isDark = false;
   const renderer = new PreviewRenderer({
     mount,
+    scope: 'preview',
     dialect: PREVIEW_DIALECT,
     theme: { getTheme: () => ({ isDark }) },
     eventBus: bus,
@@ -45,6 +46,7 @@ describe('PreviewRenderer', () => {
     const highlighter = new LazyHighlighter(() => Promise.resolve(hljs));
     const renderer = new PreviewRenderer({
       mount,
+      scope: 'preview',
       dialect: PREVIEW_DIALECT,
       theme: { getTheme: () => ({ isDark: false }) },
       eventBus: bus,

@@ -1,5 +1,6 @@
 import {
   DOCUMENT_CLASS,
+  documentScopeClass,
   MarkdownTransformer,
   partedRenderingOf,
   splitLines,
@@ -79,6 +80,11 @@ export interface ThemeSource {
 /** What a renderer is built with. */
 export interface PreviewRendererOptions {
   mount: HTMLElement;
+  /**
+   * The renderer's name among those that show documents in the page ("preview" for the pane):
+   * the style sheets of the documents it renders apply inside its own mount alone.
+   */
+  scope: string;
   /** The Markdown dialect shown. */
   dialect: PreviewDialect;
   theme: ThemeSource;
@@ -144,15 +150,16 @@ export class PreviewRenderer {
 
   constructor(options: PreviewRendererOptions) {
     this.mount = options.mount;
-    // The document's own style sheets apply inside this element alone.
-    this.mount.classList.add(DOCUMENT_CLASS);
+    // The document's own style sheets apply inside this element alone (and its overlays' copies).
+    const scope = documentScopeClass(options.scope);
+    this.mount.classList.add(DOCUMENT_CLASS, scope);
     this.eventBus = options.eventBus;
     this.logger = options.logger;
     this.theme = options.theme;
     this.userSyntax = options.syntaxOptions ?? {};
     this.highlighter = options.highlighter ?? pageHighlighter;
     this.dialect = options.dialect;
-    this.graphs = new GraphHydrator(this.mount, this.dialect.placeholders);
+    this.graphs = new GraphHydrator(this.mount, this.dialect.placeholders, scope);
     // The hydrator knows the engines before the options are built: they decide the remote hosts.
     this.graphs.setEngines(options.engines);
     this.transformer = new MarkdownTransformer({
@@ -161,6 +168,7 @@ export class PreviewRenderer {
       blockParsers: options.blockParsers,
       syntaxOptions: this.buildSyntaxOptions(),
       renderOptions: { sourceLineMap: true },
+      documentScope: options.scope,
     });
     this.syncDarkFromTheme();
     this.offs.push(this.eventBus.on('theme:ld', () => this.onThemeChange()));

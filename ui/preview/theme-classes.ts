@@ -1,3 +1,5 @@
+import { DOCUMENT_CLASS } from '../markdown';
+
 /** Class that marks dark mode on the editor root. */
 export const DARK_CLASS = 'dreva-dark';
 /** Prefix of the theme class on the editor root. */
@@ -23,4 +25,15 @@ export function copyThemeClasses(
   for (let el: Element | null = mount; el; el = el.parentElement) {
     for (const name of Array.from(el.classList)) if (isThemeClass(name)) element.classList.add(name);
   }
+}
+
+/**
+ * The document classes of a mount, for a box outside it that shows a copy of its content: the
+ * copy takes the styles of the mount's document and no other.
+ */
+export function documentClassesOf(mount: Element): string {
+  const own = Array.from(mount.classList).filter(
+    (name) => name === DOCUMENT_CLASS || name.startsWith(`${DOCUMENT_CLASS}--`),
+  );
+  return own.length > 0 ? own.join(' ') : DOCUMENT_CLASS;
 }

@@ -1,6 +1,6 @@
 // Test page of the AI edit session: the source editor with the session installed, the command
 // bridge and dialog host of a shell, and the real AI client streaming over the page's fetch from
-// an endpoint the test sets.
+// an endpoint the test sets; on demand, the preview pane of the editor's text beside them.
 import '../../../ui/styles/index.css';
 import { AiClient } from '../../../ui/ai/ai-client';
 import { commandTable, featureExtensions } from '../../../ui/app/features';
@@ -8,7 +8,9 @@ import { CommandBridge } from '../../../ui/commands/command-bridge';
 import { defaultSettings } from '../../../ui/settings/settings-schema';
 import { EventBus } from '../../../ui/core/event-bus';
 import { Logger } from '../../../ui/core/logger';
+import { pageRendererCode } from '../../../ui/dialect/preview-chunk';
 import { interceptLinkClicks } from '../../../ui/preview/link-clicks';
+import { PreviewPane } from '../../../ui/preview/preview-pane';
 import { SourceEditor } from '../../../ui/editor/source-editor';
 import { ThemeManager } from '../../../ui/styles/theme-manager';
 import { DialogHost } from '../../../ui/workbench/dialog-host';
@@ -58,6 +60,8 @@ declare global {
       centreAt(pos: number): number | null;
       /** The addresses that link clicks opened outside. */
       opened: string[];
+      /** Adds the preview pane, below the editor, rendering the editor's text from now on. */
+      showPreview(): void;
     };
     __testReady: boolean;
   }
@@ -65,6 +69,13 @@ declare global {
 
 window.ai = {
   opened,
+  showPreview: () => {
+    const scroller = root.appendChild(document.createElement('div'));
+    scroller.className = 'dreva-preview';
+    const mount = scroller.appendChild(document.createElement('div'));
+    mount.className = 'dreva-render';
+    new PreviewPane(mount, theme, bus, logger, { rendererCode: pageRendererCode });
+  },
   setEndpoint: (url) => {
     settings['ai.endpoint'] = url;
   },

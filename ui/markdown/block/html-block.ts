@@ -3,7 +3,7 @@ import { isBlankLine } from '../common/text';
 import { HTML_BLOCK_END, htmlBlockKind } from '../html/block-kind';
 import { sanitizeHtml } from '../html/sanitize';
 import { tokenizeHtml } from '../html/tokenizer';
-import { BlockParser, type BlockParseContext, type ParseResult } from '../parser';
+import { BlockParser, type BlockParseContext, type ParseResult, type RenderContext } from '../parser';
 
 const LEADING_TAG = /^<[A-Za-z][\w-]*/;
 
@@ -42,8 +42,8 @@ export class HtmlBlockParser extends BlockParser {
     return { node: createNode('html_block', i - index, undefined, [], { value }), nextIndex: i };
   }
 
-  override render(node: AstNode): string {
-    const html = sanitizeHtml(String(node.props?.value ?? ''));
+  override render(node: AstNode, ctx: RenderContext): string {
+    const html = sanitizeHtml(String(node.props?.value ?? ''), ctx.documentScope);
     const attrs = this.sourceLineAttrs(node);
     if (attrs === '') return html;
     const roots = countRoots(html);

@@ -3,7 +3,7 @@ import { safeDeclarations, scopedStyleSheet } from './document-css';
 import { sanitizeHtml } from './sanitize';
 import { parseAttrList } from './attr-list';
 
-const scoped = (body: string) => `@scope (.dreva-document) {\n${body}\n}`;
+const scoped = (body: string) => `@scope (.dreva-document:not(.dreva-document *)) {\n${body}\n}`;
 
 describe('scopedStyleSheet', () => {
   it.each([

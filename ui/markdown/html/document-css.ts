@@ -1,5 +1,5 @@
-// A document's CSS as it may enter the page: its style sheets apply inside the document's own
-// container alone, and no url() of it loads anything an image could not.
+// A document's CSS as it may enter the page: its style sheets apply inside the box of the renderer
+// that rendered it alone, and no url() of it loads anything an image could not.
 import { isSafeUrl } from '../common/url';
 import { DOCUMENT_CLASS } from './document-class';
 
@@ -21,9 +21,13 @@ const APP_KEYFRAMES = /^(dreva-|cm-)/i;
 const HEX = /[0-9a-fA-F]/;
 const WHITE = /[\t\n\f\r ]/;
 
-/** A style sheet of a document scoped to the document's container, its unsafe url()s dropped. */
-export function scopedStyleSheet(css: string): string {
-  return `@scope (.${DOCUMENT_CLASS}) {\n${new CssScan(css, true).run()}\n}`;
+/**
+ * A style sheet of a document scoped to the box of class `scope`, its unsafe url()s dropped. A box
+ * of that class inside another document box is no root of the scope: raw HTML can write the class
+ * of any box (an AI answer repeating the document's own), and its styles would follow it there.
+ */
+export function scopedStyleSheet(css: string, scope: string = DOCUMENT_CLASS): string {
+  return `@scope (.${scope}:not(.${DOCUMENT_CLASS} *)) {\n${new CssScan(css, true).run()}\n}`;
 }
 
 /** A style attribute's declarations with every unsafe url() dropped; unchanged when there is none. */

@@ -179,7 +179,7 @@ describe('sanitizeHtml keeps what is harmless', () => {
     ['</div foo="bar">', '</div>'],
     [
       '<style>p > a { color: red }</style>',
-      '<style>@scope (.dreva-document) {\np > a { color: red }\n}</style>',
+      '<style>@scope (.dreva-document:not(.dreva-document *)) {\np > a { color: red }\n}</style>',
     ],
     ['a & b > c', 'a & b > c'],
   ])('%j', (input, expected) => {
@@ -214,7 +214,9 @@ describe('sanitizeHtml removes', () => {
 
   it('closes a comment or raw-text element left open', () => {
     expect(sanitizeHtml('<!-- open')).toBe('<!-- open-->');
-    expect(sanitizeHtml('<style>p {}')).toBe('<style>@scope (.dreva-document) {\np {}\n}</style>');
+    expect(sanitizeHtml('<style>p {}')).toBe(
+      '<style>@scope (.dreva-document:not(.dreva-document *)) {\np {}\n}</style>',
+    );
   });
 
   it('gives the empty text for no input', () => {

@@ -55,8 +55,11 @@ function withoutCdataSections(html: string): string {
   return from === 0 ? html : out + html.slice(from);
 }
 
-/** Removes active content from raw HTML: script, dangerous tags, event handlers and unsafe URLs. */
-export function sanitizeHtml(html: string | null | undefined): string {
+/**
+ * Removes active content from raw HTML: script, dangerous tags, event handlers and unsafe URLs.
+ * Its style sheets apply inside the document box of class `scope` (every one by default).
+ */
+export function sanitizeHtml(html: string | null | undefined, scope?: string): string {
   if (!html) return '';
   // Every CDATA section begins with "<![": without one the removal has nothing to find.
   const tokens = tokenizeHtml(html.includes('<![') ? withoutCdataSections(html) : html);
@@ -85,7 +88,7 @@ export function sanitizeHtml(html: string | null | undefined): string {
         out += sanitizeStartTag(token);
         if (RAW_TEXT_ELEMENTS.has(token.name) && tokens[t + 1]?.kind === 'rawText') {
           t++;
-          out += sanitizeRawText(token.name, token.rawName, tokens[t].raw, tokens[t + 1]);
+          out += sanitizeRawText(token.name, token.rawName, tokens[t].raw, tokens[t + 1], scope);
         }
         break;
       case 'rawText':
@@ -148,13 +151,14 @@ function sanitizeRawText(
   rawName: string,
   content: string,
   after: HtmlToken | undefined,
+  scope: string | undefined,
 ): string {
   const closed = after?.kind === 'endTag' && after.name === name;
   if (REMOVED_TAGS.has(name)) {
     if (REMOVED_WITH_CONTENT.has(name) && closed) return '';
     return escapeLessThan(content);
   }
-  const text = name === 'style' ? scopedStyleSheet(content) : content;
+  const text = name === 'style' ? scopedStyleSheet(content, scope) : content;
   return escapeLessThan(text) + (closed ? '' : `</${rawName}>`);
 }
 

@@ -7,7 +7,7 @@ import {
   matchProcessingInstruction,
 } from '../html/html-match';
 import { sanitizeHtml } from '../html/sanitize';
-import { InlineParser, type InlineParseContext, type ParseResult } from '../parser';
+import { InlineParser, type InlineParseContext, type ParseResult, type RenderContext } from '../parser';
 
 /** Raw HTML inside a paragraph: tags, comments, declarations, processing instructions, CDATA. */
 export class HtmlInlineParser extends InlineParser {
@@ -37,7 +37,7 @@ export class HtmlInlineParser extends InlineParser {
     return { node: createNode('html_inline', end - index, value), nextIndex: end };
   }
 
-  override render(node: AstNode): string {
-    return sanitizeHtml(node.value ?? '');
+  override render(node: AstNode, ctx: RenderContext): string {
+    return sanitizeHtml(node.value ?? '', ctx.documentScope);
   }
 }
