@@ -212,6 +212,28 @@ TEST_F(GtkBackendsTest, MessageBoxAnswersWithoutBlockingTheLoop) {
   }
 }
 
+TEST_F(GtkBackendsTest, AMessageNamingALongPathStaysNarrowerThanTheScreen) {
+  shell::gtk::GtkDialogs dialogs(window);
+  const std::string path = "/home/user/" + std::string(240, 'a') + ".md";
+  dialogs.message({"保存失败: 无法保存 " + path + "：磁盘空间不足", "保存失败", MessageKind::Error,
+                   MessageButtons::Ok},
+                  [](MessageAnswer) {});
+  GtkWidget* box = nullptr;
+  spin_until([&] {
+    GList* windows = gtk_window_list_toplevels();
+    for (GList* w = windows; w; w = w->next)
+      if (GTK_IS_MESSAGE_DIALOG(w->data) && gtk_widget_get_visible(GTK_WIDGET(w->data)))
+        box = GTK_WIDGET(w->data);
+    g_list_free(windows);
+    return box != nullptr;
+  });
+  ASSERT_NE(box, nullptr);
+  gint natural = 0;
+  gtk_widget_get_preferred_width(box, nullptr, &natural);
+  EXPECT_LT(natural, 1000) << "the cause after the path must be on screen";
+  gtk_dialog_response(GTK_DIALOG(box), GTK_RESPONSE_OK);
+}
+
 // What one owner of the clipboard offers: a target and its bytes.
 struct Offer {
   std::string target;
