@@ -71,5 +71,5 @@ if [[ -f tests/e2e/run.sh && -x "$e2e_dir/dreva-markdown" ]]; then
   # The services' own runs: each starts its own display (and bus where it needs one). The
   # longest go first, so that the last to start is a short one.
   run_e2e_suites "$e2e_dir" reliability freeze app hostile menu-keys host-services styles preview \
-    document-data upload drops export workbench services keyring ai-client
+    document-data upload drops export workbench file-dialogs services keyring ai-client
 fi

@@ -19,12 +19,25 @@ namespace {
 
 constexpr std::string_view kTemporaryMark = ".dreva-";
 constexpr std::size_t kTemporarySuffix = 6;  // the XXXXXX of mkstemp
+constexpr std::size_t kNameMax = 255;  // bytes of one name on every file system we write to
 
 // Whether a name is one of our temporary files: ".<name>.dreva-XXXXXX".
 bool is_temporary_name(std::string_view name) {
   if (name.size() < 2 + kTemporaryMark.size() + kTemporarySuffix || name.front() != '.') return false;
   const std::size_t mark = name.size() - kTemporarySuffix - kTemporaryMark.size();
   return name.substr(mark, kTemporaryMark.size()) == kTemporaryMark;
+}
+
+// ".<name>.dreva-XXXXXX", with the name cut (at a character's start) so that the whole fits one
+// name: a file whose own name is near the limit could be read but never saved.
+std::string temporary_pattern(const std::string& folder, std::string_view name) {
+  const std::size_t room = kNameMax - 1 - kTemporaryMark.size() - kTemporarySuffix;
+  if (name.size() > room) {
+    std::size_t cut = room;
+    while (cut > 0 && (static_cast<unsigned char>(name[cut]) & 0xC0) == 0x80) --cut;
+    name = name.substr(0, cut);
+  }
+  return folder + "/." + std::string(name) + std::string(kTemporaryMark) + "XXXXXX";
 }
 
 // Temporary files left by a writer that died: each writer holds a lock on its own for as long
@@ -142,7 +155,7 @@ Result<Done> replace_file(const std::string& real_path, std::span<const std::uin
     return Error{cause_of(errno)};
   }
 
-  TemporaryFile temporary(folder + "/." + name + std::string(kTemporaryMark) + "XXXXXX");
+  TemporaryFile temporary(temporary_pattern(folder, name));
   if (!temporary.opened()) {
     const int error_number = errno;
     if (error_number == EACCES || error_number == EPERM)

@@ -53,6 +53,17 @@ void on_message_response(GtkDialog* dialog, gint response, gpointer data) {
     done(response == GTK_RESPONSE_YES ? desktop::MessageAnswer::Yes : desktop::MessageAnswer::No);
 }
 
+// A message names paths, which have no blank to break at: a long one made the box wider than
+// the screen, and the cause after it could not be read.
+void wrap_anywhere(GtkMessageDialog* dialog) {
+  GtkWidget* area = gtk_message_dialog_get_message_area(dialog);
+  GList* children = gtk_container_get_children(GTK_CONTAINER(area));
+  for (GList* child = children; child; child = child->next)
+    if (GTK_IS_LABEL(child->data))
+      gtk_label_set_line_wrap_mode(GTK_LABEL(child->data), PANGO_WRAP_WORD_CHAR);
+  g_list_free(children);
+}
+
 bool is_folder(const std::string& path) { return g_file_test(path.c_str(), G_FILE_TEST_IS_DIR); }
 
 // Shows `chooser` without blocking; `on_response` runs once, then the chooser is released.
@@ -170,6 +181,7 @@ void GtkDialogs::message(const desktop::MessageRequest& request,
       parent_, GtkDialogFlags(GTK_DIALOG_MODAL | GTK_DIALOG_DESTROY_WITH_PARENT), type,
       question ? GTK_BUTTONS_YES_NO : GTK_BUTTONS_OK, "%s", request.message.c_str());
   if (request.title) gtk_window_set_title(GTK_WINDOW(dialog), request.title->c_str());
+  wrap_anywhere(GTK_MESSAGE_DIALOG(dialog));
   auto state = std::make_unique<MessageState>(MessageState{std::move(done), question});
   g_signal_connect_data(
       dialog, "response", G_CALLBACK(on_message_response), state.release(),

@@ -270,14 +270,8 @@ leftover=$(find "$(dirname "$settings")" -maxdepth 1 -type f ! -name dreva-confi
 pass "after failed writes the old settings file is intact and no temporary file is left ($saved)"
 
 echo "== the credential store with no Secret Service reachable"
-# No session bus at all (an address where nothing listens, so nothing is autolaunched): no
-# keyring can answer or prompt.
 use_home no-bus
-app_out="$work/no-bus.out" app_err="$work/no-bus.err" app_control="$work/no-bus.control"
-mkfifo "$app_control"
-setsid env DBUS_SESSION_BUS_ADDRESS="unix:path=$work/no-bus-here" DREVA_TEST_CONTROL="$app_control" \
-  "$exe" >"$app_out" 2>"$app_err" &
-app_pid=$!
+start_app_without_bus "$exe" no-bus
 wait_for_line "$app_err" 'page loaded'
 arm_probe
 # The value is put together in the page, so it never crosses the control channel whole.

@@ -116,6 +116,18 @@ start_app() {
   app_pid=$!
 }
 
+# Starts EXE as start_app does under NAME, but with no session bus at all (an address where
+# nothing listens, so nothing is autolaunched): no keyring can answer or prompt.
+start_app_without_bus() {
+  local exe=$1 name=$2
+  app_out="$work/$name.out" app_err="$work/$name.err" app_control="$work/$name.control"
+  rm -f "$app_control"
+  mkfifo "$app_control"
+  setsid env DBUS_SESSION_BUS_ADDRESS="unix:path=$work/no-bus-here" DREVA_TEST_CONTROL="$app_control" \
+    "$exe" >"$app_out" 2>"$app_err" &
+  app_pid=$!
+}
+
 # Starts EXE (with ARGS) as start_app does under NAME, inside a private session with its own
 # unlocked keyring (tests/host/services/keyring_session.sh); keyring_lookup NAME reads the AI
 # key's entry on that session's bus.

@@ -1,4 +1,6 @@
 // @vitest-environment happy-dom
+import { undo } from '@codemirror/commands';
+import { Transaction } from '@codemirror/state';
 import { describe, expect, it, vi } from 'vitest';
 import { aiRunner } from '../ai/ai-edit-state';
 import { SETTINGS_FILE } from '../settings/settings-file';
@@ -292,6 +294,64 @@ describe('the keyboard after the document changes', () => {
     expect(editorHasFocus()).toBe(false);
     document.dispatchEvent(new KeyboardEvent('keydown', { key: 'Escape', bubbles: true }));
     expect(editorHasFocus()).toBe(true);
+  });
+});
+
+describe('undo after the document changes', () => {
+  const undoAll = (a: DesktopApp) => {
+    const view = a.editor!.editor.getView();
+    while (undo(view));
+  };
+  // After a typed edit to a.md, each action shows b.md; an undo there must not bring a.md's text
+  // into it, or the next save writes a.md's text over b.md.
+  it.each<[string, string, (a: DesktopApp) => Promise<unknown>]>([
+    ['a new document', '', (a) => a.handleNew()],
+    [
+      'a file opened through the open dialog',
+      'b',
+      (a) => {
+        env.host.dialogAnswers.push({ kind: 'open', answer: '/d/b.md' });
+        return a.handleOpen();
+      },
+    ],
+    [
+      'a dropped file',
+      'b',
+      async (a) => {
+        env.host.emit('window-drag-drop', { paths: ['/d/b.md'], position: { x: 1, y: 1 } });
+        await vi.waitFor(() => expect(a.session.getPath()).toBe('/d/b.md'));
+      },
+    ],
+    ['a file clicked in the sidebar', 'b', (a) => a.handleSidebarFileClick('/d/b.md')],
+  ])('brings nothing of the previous document into %s', async (_name, shown, act) => {
+    env.host.seedFile('/d/a.md', 'a');
+    env.host.seedFile('/d/b.md', 'b');
+    env.host.startupFiles = ['/d/a.md'];
+    const a = await started();
+    const view = a.editor!.editor.getView();
+    view.dispatch({ changes: { from: 1, insert: ' typed' }, userEvent: 'input.type' });
+    await a.handleSave();
+    await act(a);
+    expect(a.editor!.getMarkdown()).toBe(shown);
+    undoAll(a);
+    expect(a.editor!.getMarkdown()).toBe(shown);
+    expect(a.session.isDirty()).toBe(false);
+  });
+
+  it('keeps what the user had when a save took the file from disk instead', async () => {
+    env.host.seedFile('/d/a.md', 'a');
+    env.host.startupFiles = ['/d/a.md'];
+    const a = await started();
+    // Typed a while before the save, as a user does: not one undo step with the reload.
+    const typedAt = Transaction.time.of(Date.now() - 5000);
+    a.editor!.editor.getView().dispatch({ changes: { from: 1, insert: ' mine' }, annotations: typedAt });
+    env.host.seedFile('/d/a.md', 'theirs');
+    // Overwrite? No. Take theirs? Yes.
+    env.host.dialogAnswers.push({ kind: 'message', answer: 'No' }, { kind: 'message', answer: 'Yes' });
+    await a.handleSave();
+    expect(a.editor!.getMarkdown()).toBe('theirs');
+    expect(undo(a.editor!.editor.getView())).toBe(true);
+    expect(a.editor!.getMarkdown()).toBe('a mine');
   });
 });
 

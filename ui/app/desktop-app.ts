@@ -337,13 +337,19 @@ export class DesktopApp {
     }
   }
 
-  /** Shows the session's text in the editor, building the editor when there is none yet. */
-  updateEditorContent(): void {
+  /**
+   * Shows the session's text in the editor, building the editor when there is none yet. Another
+   * document starts an undo history of its own; the same one read again from disk (SAME) keeps
+   * it, so an undo still brings back what the user had.
+   */
+  updateEditorContent(same = false): void {
     if (!this.editor) {
       this.createEditor(this.buildBoot());
       return;
     }
-    this.editor.setMarkdown(this.session.getText());
+    const text = this.session.getText();
+    if (same) this.editor.setMarkdown(text);
+    else this.editor.loadMarkdown(text);
     this.editor.editor.setReadOnly(this.session.isReadOnly());
     const path = this.session.getPath();
     if (path) this.editor.setSidebarActiveFile(path);
@@ -400,7 +406,7 @@ export class DesktopApp {
   // A save may have taken the file's version from disk instead (the user chose theirs).
   private afterSave(): void {
     this.editor?.editor.setReadOnly(this.session.isReadOnly());
-    if (this.editor && this.session.getText() !== this.editor.getMarkdown()) this.updateEditorContent();
+    if (this.editor && this.session.getText() !== this.editor.getMarkdown()) this.updateEditorContent(true);
     else void this.drafts.flush();
   }
 

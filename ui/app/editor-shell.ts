@@ -132,6 +132,11 @@ export class EditorShell {
     this.editor.setMarkdown(text);
   }
 
+  /** Shows another document, with an undo history of its own. */
+  loadMarkdown(text: string): void {
+    this.editor.loadMarkdown(text);
+  }
+
   getLayout(): LayoutMode {
     return this.frame.divider.getLayout();
   }

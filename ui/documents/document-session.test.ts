@@ -467,10 +467,12 @@ describe('DocumentSession', () => {
     });
   });
 
-  it('shows a hostile file name as text in the title', async () => {
+  it.each([
+    ['<img src=x onerror=alert(1)>.md', '<img src=x onerror=alert(1)>.md — Dreva Markdown'],
+    ['line\nbreak\r\n\ttab.md', 'line break tab.md — Dreva Markdown'],
+  ])('shows the file name %j in the title on one line, as text', async (name, title) => {
     const session = new DocumentSession();
-    const path = file('<img src=x onerror=alert(1)>.md', 'x');
-    await session.openDocument(path);
-    expect(session.title()).toBe('<img src=x onerror=alert(1)>.md — Dreva Markdown');
+    await session.openDocument(file(name, 'x'));
+    expect(session.title()).toBe(title);
   });
 });

@@ -336,7 +336,8 @@ export class DocumentSession {
       : this.folderRoot
         ? basename(normalizePath(this.folderRoot)) + '/'
         : UNTITLED;
-    return (this.isDirty() ? DIRTY_MARK : '') + name + TITLE_SUFFIX;
+    // A name may hold line breaks and other control characters; a title is one line.
+    return (this.isDirty() ? DIRTY_MARK : '') + name.replace(/[\u0000-\u001f\u007f]+/g, ' ') + TITLE_SUFFIX;
   }
 
   /**

@@ -6,6 +6,7 @@ import {
   EditorState,
   type Extension,
   Prec,
+  type StateEffect,
   type Text,
   type Transaction,
 } from '@codemirror/state';
@@ -64,6 +65,7 @@ export class SourceEditor {
   private disposed = false;
   private readonly readOnly = new Compartment();
   private readonly language = new Compartment();
+  private readonly history = new Compartment();
   private cancelHtml: (() => void) | null = null;
   // The text a whole replacement puts in, while it is dispatched.
   private replacing: string | undefined;
@@ -98,7 +100,7 @@ export class SourceEditor {
   private extensions(bus: EventBus, options: EditorOptions): Extension[] {
     const shortcuts = resolveShortcuts(options.shortcuts);
     return [
-      history(),
+      this.history.of(history()),
       EditorView.lineWrapping,
       keymap.of([...markdownKeymap, ...defaultKeymap, ...historyKeymap, ...searchKeymap, indentWithTab]),
       this.language.of(editorMarkdown(markdownHtmlChunk.current ?? undefined)),
@@ -132,13 +134,33 @@ export class SourceEditor {
 
   /** Replaces the document in one undoable transaction, unless the text is already there. */
   setMarkdown(text: string): void {
+    this.replace(text);
+  }
+
+  /**
+   * Shows another document: its text replaces this one's and the undo history starts afresh, so
+   * an undo never brings the previous document's text into it (where a save would write it).
+   */
+  loadMarkdown(text: string): void {
+    // The replacement goes in while the history is out, and so is not recorded either.
+    this.replace(text, this.history.reconfigure([]));
+    this.view.dispatch({ effects: this.history.reconfigure(history()) });
+  }
+
+  private replace(text: string, effects?: StateEffect<unknown>): void {
     const { state } = this.view;
     // Compare after the editor's own line-break normalisation: a CRLF file that matches the
     // document must not make an undo step and an "editor:change" for nothing.
-    if (state.toText(text).eq(state.doc)) return;
+    if (state.toText(text).eq(state.doc)) {
+      if (effects) this.view.dispatch({ effects });
+      return;
+    }
     this.replacing = text;
     try {
-      this.view.dispatch({ changes: { from: 0, to: state.doc.length, insert: text } });
+      this.view.dispatch({
+        changes: { from: 0, to: state.doc.length, insert: text },
+        ...(effects ? { effects } : {}),
+      });
     } finally {
       this.replacing = undefined;
     }

@@ -1,7 +1,7 @@
 import { afterEach, beforeEach, describe, expect, it } from 'vitest';
 import { FakeHost } from '../host/fake-host';
 import { setHostTransport } from '../host/invoke';
-import { apiKeyUnreadable, ConfigStore } from './config-store';
+import { apiKeyUnreadable, apiKeyUnsaved, ConfigStore } from './config-store';
 import { legacyAutofilledSettings, SETTINGS_FILE } from './settings-file';
 
 let host: FakeHost;
@@ -118,8 +118,8 @@ describe('ConfigStore setMany', () => {
   it('changes no setting when the credential write fails', async () => {
     const store = await loaded({ 'ui.theme': 'vue' });
     host.failOn('credential_write', 'no Secret Service');
-    await expect(store.setMany({ 'ui.theme': 'github', 'ai.apiKey': 'sk-x' })).rejects.toBe(
-      'no Secret Service',
+    await expect(store.setMany({ 'ui.theme': 'github', 'ai.apiKey': 'sk-x' })).rejects.toThrow(
+      apiKeyUnsaved('no Secret Service'),
     );
     expect([store.getItem('ui.theme'), store.getItem('ai.apiKey')]).toEqual(['vue', '']);
     expect(host.stores.get(SETTINGS_FILE)!.get('ui.theme')).toBe('vue');

@@ -8,6 +8,10 @@ import { defaultSettings, type SettingKey, type SettingValue } from './settings-
 /** The failure of an AI request whose key the credential store would not give. */
 export const apiKeyUnreadable = (reason: string): string => `无法从系统钥匙环读取 API Key：${reason}`;
 
+/** The failure of a settings save whose key the credential store would not take. */
+export const apiKeyUnsaved = (reason: string): string =>
+  `无法把 API Key 存入系统钥匙环，设置未保存：${reason}`;
+
 /** What the window says when a settings file that could not be read was moved aside. */
 export const settingsSetAsideNotice = (reason: string, aside: string): string =>
   `设置文件无法读取（${reason}），已改名保存为 ${aside}，本次使用默认设置。`;
@@ -171,8 +175,12 @@ export class ConfigStore implements SettingsReader {
   private async writeApiKey(rid: ResourceId, value: unknown): Promise<void> {
     if (value === this.storedApiKey) return;
     const text = typeof value === 'string' ? value : value == null ? '' : String(value);
-    if (text === '') await invoke('credential_delete', {});
-    else await invoke('credential_write', { value: text });
+    try {
+      if (text === '') await invoke('credential_delete', {});
+      else await invoke('credential_write', { value: text });
+    } catch (error) {
+      throw new Error(apiKeyUnsaved(failureText(error)), { cause: error });
+    }
     this.keyVersion++;
     this.storedApiKey = text;
     this.cache.set(API_KEY_SETTING, text);

@@ -1,7 +1,7 @@
 // @vitest-environment happy-dom
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { aiSystemPrompts } from '../ai/prompts';
-import { ConfigStore } from './config-store';
+import { apiKeyUnsaved, ConfigStore } from './config-store';
 import { SETTINGS_FILE } from './settings-file';
 import { FakeHost } from '../host/fake-host';
 import { setHostTransport } from '../host/invoke';
@@ -169,9 +169,30 @@ describe('SettingsDialog', () => {
     expect(control('ai.apiKey').value).toBe('sk-typed');
     const shown = host.dialogs.filter((d) => d.kind === 'message');
     expect(shown.map((d) => d.options)).toEqual([
-      { message: 'keyring locked', title: '设置未保存', kind: 'error' },
+      { message: apiKeyUnsaved('keyring locked'), title: '设置未保存', kind: 'error' },
     ]);
     expect(JSON.stringify(errors.mock.calls)).not.toContain('sk-typed');
+  });
+
+  it.each([
+    ['the key field', 'ai.apiKey', {}, true],
+    ['a text field', 'ai.model', {}, true],
+    ['a number field', 'upload.timeoutMs', {}, true],
+    ['a prompt', 'ai.prompt.custom', {}, false],
+    ['a checkbox', 'ai.enabled', {}, false],
+    ['a field while an input method composes', 'ai.model', { isComposing: true }, false],
+  ])('Enter in %s (%s) saves: %s', async (_name, key, init, saves) => {
+    const saved = vi.fn();
+    const dialog = new SettingsDialog(await store(), saved);
+    dialog.open();
+    setValue('ai.model', 'typed-model');
+    const enter = new KeyboardEvent('keydown', { key: 'Enter', bubbles: true, cancelable: true, ...init });
+    control(key).dispatchEvent(enter);
+    if (saves) await vi.waitFor(() => expect(saved).toHaveBeenCalledOnce());
+    else await new Promise((r) => setTimeout(r, 0));
+    expect(dialog.isOpen()).toBe(!saves);
+    expect(enter.defaultPrevented).toBe(saves);
+    expect(host.files.get(SETTINGS_FILE)!['ai.model']).toBe(saves ? 'typed-model' : undefined);
   });
 
   it('Escape closes without storing; the next opening shows the stored values', async () => {

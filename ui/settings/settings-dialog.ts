@@ -183,6 +183,12 @@ export function readSettingsForm(host: HTMLElement): Record<string, unknown> {
   return values;
 }
 
+const SINGLE_LINE_TYPES = new Set(['text', 'password', 'number', 'search', 'url', 'email', 'tel']);
+
+function isSingleLineField(target: EventTarget | null): boolean {
+  return target instanceof HTMLInputElement && SINGLE_LINE_TYPES.has(target.type);
+}
+
 /** The settings dialog: built from the store each time it opens, saved in one write. */
 export class SettingsDialog {
   private host: HTMLElement | null = null;
@@ -226,7 +232,15 @@ export class SettingsDialog {
       event.preventDefault();
       void this.save(host);
     });
-    host.querySelector('form')!.addEventListener('submit', (event) => {
+    const form = host.querySelector('form')!;
+    form.addEventListener('submit', (event) => {
+      event.preventDefault();
+      void this.save(host);
+    });
+    // With many fields and no submit button the form has no implicit submission: Enter in a
+    // single-line field saves here. An Enter that ends an input method's composition does not.
+    form.addEventListener('keydown', (event) => {
+      if (event.key !== 'Enter' || event.isComposing || !isSingleLineField(event.target)) return;
       event.preventDefault();
       void this.save(host);
     });

@@ -175,6 +175,20 @@ TEST_F(GtkBackendsTest, AssembledServicesRouteTheWindowsCommands) {
   EXPECT_TRUE(spin_until([&] { return window == nullptr; }));
 }
 
+// The message box on screen, once the loop has shown one; null when none came.
+GtkWidget* shown_message_box() {
+  GtkWidget* box = nullptr;
+  spin_until([&] {
+    GList* windows = gtk_window_list_toplevels();
+    for (GList* w = windows; w; w = w->next)
+      if (GTK_IS_MESSAGE_DIALOG(w->data) && gtk_widget_get_visible(GTK_WIDGET(w->data)))
+        box = GTK_WIDGET(w->data);
+    g_list_free(windows);
+    return box != nullptr;
+  });
+  return box;
+}
+
 TEST_F(GtkBackendsTest, MessageBoxAnswersWithoutBlockingTheLoop) {
   shell::gtk::GtkDialogs dialogs(window);
   struct Case {
@@ -193,15 +207,7 @@ TEST_F(GtkBackendsTest, MessageBoxAnswersWithoutBlockingTheLoop) {
         [&](MessageAnswer a) { answer = a; });
     EXPECT_FALSE(answer.has_value()) << "the call returns while the box is open";
     // The box is open and the loop runs on: find it and press the button.
-    GtkWidget* box = nullptr;
-    spin_until([&] {
-      GList* windows = gtk_window_list_toplevels();
-      for (GList* w = windows; w; w = w->next)
-        if (GTK_IS_MESSAGE_DIALOG(w->data) && gtk_widget_get_visible(GTK_WIDGET(w->data)))
-          box = GTK_WIDGET(w->data);
-      g_list_free(windows);
-      return box != nullptr;
-    });
+    GtkWidget* box = shown_message_box();
     ASSERT_NE(box, nullptr);
     EXPECT_EQ(gtk_window_get_transient_for(GTK_WINDOW(box)), window);
     EXPECT_TRUE(gtk_window_get_modal(GTK_WINDOW(box)));
@@ -210,6 +216,20 @@ TEST_F(GtkBackendsTest, MessageBoxAnswersWithoutBlockingTheLoop) {
     ASSERT_TRUE(spin_until([&] { return answer.has_value(); }));
     EXPECT_EQ(*answer, c.expected);
   }
+}
+
+TEST_F(GtkBackendsTest, AMessageNamingALongPathStaysNarrowerThanTheScreen) {
+  shell::gtk::GtkDialogs dialogs(window);
+  const std::string path = "/home/user/" + std::string(240, 'a') + ".md";
+  dialogs.message({"保存失败: 无法保存 " + path + "：磁盘空间不足", "保存失败", MessageKind::Error,
+                   MessageButtons::Ok},
+                  [](MessageAnswer) {});
+  GtkWidget* box = shown_message_box();
+  ASSERT_NE(box, nullptr);
+  gint natural = 0;
+  gtk_widget_get_preferred_width(box, nullptr, &natural);
+  EXPECT_LT(natural, 1000) << "the cause after the path must be on screen";
+  gtk_dialog_response(GTK_DIALOG(box), GTK_RESPONSE_OK);
 }
 
 // What one owner of the clipboard offers: a target and its bytes.

@@ -62,6 +62,25 @@ TEST_F(FileSystemTest, TextRoundTripsByteForByte) {
       << "no temporary file stays behind";
 }
 
+TEST_F(FileSystemTest, ANameAtTheLengthLimitIsSavedAndReplaced) {
+  // 255 bytes, and 250 bytes of two-byte characters whose temporary name must be cut between
+  // characters.
+  std::string accented = "x";
+  for (int i = 0; i < 123; ++i) accented += "é";
+  const std::string names[] = {std::string(252, 'n') + ".md", accented + ".md"};
+  for (const std::string& name : names) {
+    const std::string path = scratch.at("docs/" + name);
+    for (const std::string_view text : {"first", "second"}) {
+      shell::Result<shell::Done> written = fs.write_file(path, bytes_of(text));
+      ASSERT_TRUE(written.ok()) << name.size() << " bytes: " << written.error();
+      EXPECT_EQ(read_all(path), text);
+    }
+    EXPECT_EQ(names_in(scratch.at("docs")), std::vector<std::string>{name})
+        << "no temporary file stays behind";
+    std::filesystem::remove(path);
+  }
+}
+
 TEST_F(FileSystemTest, WriteThroughSymlinkReplacesTheTargetAndKeepsTheLinkAndMode) {
   std::filesystem::create_directories(scratch.at("real"));
   write_all(scratch.at("real/doc.md"), "old");
