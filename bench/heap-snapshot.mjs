@@ -7,7 +7,10 @@
 // the global object). Chromium's heap is not WebKit's, but what the page keeps is the same: this
 // tells what the real window's JS heap and DOM are made of. The fake host of the bench page keeps
 // copies (under "start.bridge") that the real host keeps in its own process. HEAP_SNAPSHOTS=DIR
-// also writes the two snapshots there, for the browser's devtools. Prints figures; never fails.
+// also writes the two snapshots there, for the browser's devtools. HEAP_ALLOC=1 also samples what
+// the JS heap allocated while the 1 MB document opened, collected or not (what the real window's
+// collector and allocators were left with), by function (PROFILE=1 keeps the functions' names).
+// Prints figures; never fails.
 import { writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { pathToFileURL } from 'node:url';
@@ -131,13 +134,51 @@ class HeapGraph {
   }
 }
 
-async function snapshotOf(name, text) {
+// The allocations the sampling profile took, by function: own and with what it called.
+function allocationsByFunction(profile) {
+  const own = new Map();
+  const under = new Map();
+  const label = ({ callFrame: f }) =>
+    `${f.functionName || '(anonymous)'} ${f.url.split('/').pop()}:${f.lineNumber + 1}`;
+  const visit = (node, stack) => {
+    const name = label(node);
+    own.set(name, (own.get(name) ?? 0) + node.selfSize);
+    const inner = stack.includes(name) ? stack : [...stack, name];
+    let sum = node.selfSize;
+    for (const child of node.children) sum += visit(child, inner);
+    if (inner !== stack) under.set(name, (under.get(name) ?? 0) + sum);
+    return sum;
+  };
+  return { total: visit(profile.head, []), own, under };
+}
+
+function printTop(title, sizes) {
+  console.log(`  ${title}:`);
+  for (const [name, size] of [...sizes].sort((a, b) => b[1] - a[1]).slice(0, TOP))
+    console.log(`    ${mb(size).padStart(9)}  ${name}`);
+}
+
+async function snapshotOf(name, text, allocations = false) {
   const { page, close } = await openBenchPage('typing');
   try {
-    await page.evaluate((t) => window.start(t), text);
-    await page.evaluate(`(async () => { ${IDLE_SCRIPT} })()`);
     const cdp = await page.context().newCDPSession(page);
     await cdp.send('HeapProfiler.enable');
+    if (allocations) {
+      await cdp.send('HeapProfiler.startSampling', {
+        samplingInterval: 4096,
+        includeObjectsCollectedByMajorGC: true,
+        includeObjectsCollectedByMinorGC: true,
+      });
+    }
+    await page.evaluate((t) => window.start(t), text);
+    await page.evaluate(`(async () => { ${IDLE_SCRIPT} })()`);
+    if (allocations) {
+      const { profile } = await cdp.send('HeapProfiler.stopSampling');
+      const { total, own, under } = allocationsByFunction(profile);
+      console.log(`  allocated while the 1 MB document opened, collected or not: ${mb(total)}`);
+      printTop('by function, its own', own);
+      printTop('by function, with what it called', under);
+    }
     await cdp.send('HeapProfiler.collectGarbage');
     const used = await page.evaluate('performance.memory?.usedJSHeapSize ?? 0');
     const chunks = [];
@@ -157,7 +198,7 @@ export async function runHeapSnapshotBench() {
     'heap of the whole application in headless Chromium once idle (JS objects and the DOM they reach):',
   );
   const empty = await snapshotOf('empty', '');
-  const big = await snapshotOf('big-document', bigDocument().text);
+  const big = await snapshotOf('big-document', bigDocument().text, process.env.HEAP_ALLOC === '1');
   for (const [label, { graph, used }] of [
     ['empty document', empty],
     ['1 MB document', big],

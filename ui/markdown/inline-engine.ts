@@ -7,19 +7,18 @@ import type { ParserRegistry } from './registry';
 import { TextParser } from './inline/text';
 import {
   InlineReuse,
-  OldStarts,
-  planReuse,
+  reparseWith,
   REUSE_MIN_CHARS,
   safeCodes,
   UNKNOWN_REACH,
   type ReuseEngine,
+  type ReusePlan,
 } from './inline-reuse';
 
 const TEXT = 'text';
 const LEX_KEY = 'emphasis:lex';
 const NODES_KEY = 'inline:nodes';
 const BACKSLASH = 0x5c;
-const LF = 0x0a;
 // Bits of the candidate mask: the groups the engine looks parsers up in.
 const ANY = 1;
 const STRONG = 2;
@@ -231,16 +230,13 @@ export class InlineParseEngine implements ReuseEngine {
     if (this.depth === 0) {
       this.startOutermost();
       if (text.length < REUSE_MIN_CHARS) return this.parseUncached(text);
-      // Only the core text parser's runs are known to the reuse's reach.
-      this.depth++;
-      let reused: AstNode[] | null;
-      try {
-        reused = this.plainText ? this.reuse.parse(text, this) : null;
-      } finally {
-        this.depth--;
-      }
-      const nodes = reused ?? this.parseReusing(text) ?? this.parseUncached(text);
-      if (!reused) this.reuse.keep(text, nodes);
+      // Only the core text parser's runs are known to the reuse's reach and line starts.
+      const plan = this.plainText ? this.reuse.plan(text, this, this.isSafe) : null;
+      const nodes = plan ? this.parseBy(text, plan) : this.parseUncached(text);
+      // A text that took nodes of a kept one takes its place: the older text is not needed again.
+      if (plan && (nodes[0] === plan.old[0] || nodes.at(-1) === plan.old.at(-1)))
+        this.reuse.replace(plan.kept, text, nodes);
+      else this.reuse.keep(text, nodes);
       return nodes;
     }
     if (this.depth >= MAX_INLINE_NESTING) {
@@ -297,12 +293,6 @@ export class InlineParseEngine implements ReuseEngine {
     return nodes;
   }
 
-  /** `ReuseEngine`: the node the outermost parse of TEXT takes at INDEX, inside that parse. */
-  nodeAt(text: string, index: number): AstNode | null {
-    const scratch = (this.gathered[this.depth] ??= []);
-    return this.parseRun(text, index, index + 1, scratch, 0) > 0 ? scratch[0] : null;
-  }
-
   /**
    * `ReuseEngine`: where the reads of the outermost parse's NODE at INDEX end: those of the
    * parsers asked at INDEX and, for a text run, at each candidate inside it and where it stops.
@@ -332,43 +322,21 @@ export class InlineParseEngine implements ReuseEngine {
     return reach;
   }
 
-  // The nodes of an outermost text parsed again around what changed since the remembered one;
-  // null when there is none or the text is not the kind that may be.
-  private parseReusing(text: string): AstNode[] | null {
-    const known = this.reuse.latest();
-    if (!known || !this.plainText) return null;
-    const safe = this.safe;
-    const other = this.openersByChar;
-    const plan = planReuse(known.text, known.nodes, text, (code) =>
-      code < 128 ? safe[code] === 1 : !other.has(code),
-    );
-    const old = known.nodes;
-    // The nodes parsed again, between the old ones kept: three copies made natively.
-    const fresh: AstNode[] = [];
-    const starts = new OldStarts(old, plan.head, plan.from);
-    let count = 0;
-    let index = plan.from;
-    let until = plan.tailFrom;
-    let tail = old.length;
+  // Whether a character is safe for the reuse by line starts (see `safeCodes`).
+  private readonly isSafe = (code: number): boolean =>
+    code < 128 ? this.safe[code] === 1 : !this.openersByChar.has(code);
+
+  // The nodes of an outermost text parsed again around what changed, as PLAN keeps the rest.
+  private parseBy(text: string, plan: ReusePlan): AstNode[] {
     this.depth++;
     try {
-      while (index < text.length) {
-        count = this.parseRun(text, index, until, fresh, count);
-        index = this.parsedUpTo;
-        if (index >= text.length) break;
-        // From a line start in the unchanged end on, the old nodes are what a parse would give.
-        const k = text.charCodeAt(index - 1) === LF ? starts.nodeAt(index - plan.delta) : -1;
-        if (k >= 0) {
-          tail = k;
-          break;
-        }
-        until = index + 1;
-      }
+      return reparseWith(text, plan, (index, until, nodes, count) => ({
+        count: this.parseRun(text, index, until, nodes, count),
+        end: this.parsedUpTo,
+      }));
     } finally {
       this.depth--;
     }
-    fresh.length = count;
-    return old.slice(0, plan.head).concat(fresh, old.slice(tail));
   }
 
   // An outermost parse begins: what the last one remembered of its texts goes.

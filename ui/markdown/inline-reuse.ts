@@ -4,8 +4,9 @@ import { commonPrefixLength, commonSuffixLength } from './common/text';
 /**
  * Outermost texts from this long on are remembered, and parsed again around their change only: a
  * key in a paragraph of a hundred thousand links, or of thousands of formulas, parsed all of it.
- * Two ways serve: nodes whose reads the parsers can tell (`InlineReuse`), and, for texts of safe
- * characters, the nodes between line starts (`planReuse`).
+ * Two ways plan what is kept: nodes whose reads the parsers can tell (`InlineReuse.plan`), and,
+ * for texts of safe characters, the nodes between line starts (`planReuse`); one parse carries
+ * either plan out (`reparseWith`).
  */
 export const REUSE_MIN_CHARS = 16 * 1024;
 
@@ -16,15 +17,58 @@ export const UNKNOWN_REACH = Number.POSITIVE_INFINITY;
 
 /** What a parse that keeps nodes asks of the engine. */
 export interface ReuseEngine {
-  /** The node the outermost parse of TEXT takes at INDEX. */
-  nodeAt(text: string, index: number): AstNode | null;
   /** An index past everything the parse of NODE at INDEX of TEXT read, or UNKNOWN_REACH. */
   reachOf(text: string, index: number, node: AstNode): number;
 }
 
-interface Kept {
+/** A long text parsed before, and its nodes. */
+export interface Kept {
   text: string;
   nodes: readonly AstNode[];
+}
+
+/**
+ * Where a parse of a text again may take old nodes instead of parsing: the first `head` old
+ * nodes stand as they are and the parse starts where they end, at `from`; from `landFrom` on,
+ * at each node end, `land` answers the old node that the rest may be taken from, or -1. Both
+ * ways of keeping nodes plan one; `reparseWith` carries it out.
+ */
+export interface ReusePlan {
+  kept: Kept;
+  old: readonly AstNode[];
+  head: number;
+  from: number;
+  landFrom: number;
+  land(index: number): number;
+}
+
+/**
+ * The nodes of TEXT by PLAN: its head, the nodes PARSE (the engine's run: the nodes from an index
+ * into a list until one ends at or past a bound; the new count and where it stopped) puts in
+ * until the plan lands, and the old nodes from there.
+ */
+export function reparseWith(
+  text: string,
+  plan: ReusePlan,
+  parse: (index: number, until: number, nodes: AstNode[], count: number) => { count: number; end: number },
+): AstNode[] {
+  const fresh: AstNode[] = [];
+  let count = 0;
+  let index = plan.from;
+  let tail = plan.old.length;
+  while (index < text.length) {
+    const k = index >= plan.landFrom ? plan.land(index) : -1;
+    if (k >= 0) {
+      tail = k;
+      break;
+    }
+    const run = parse(index, Math.max(plan.landFrom, index + 1), fresh, count);
+    count = run.count;
+    index = run.end;
+  }
+  fresh.length = count;
+  // The nodes parsed again, between the old ones kept: three copies made natively.
+  return plan.old.slice(0, plan.head).concat(fresh, plan.old.slice(tail));
 }
 
 /**
@@ -48,13 +92,12 @@ export class InlineReuse {
     if (this.kept.length > KEPT_TEXTS) this.kept.shift();
   }
 
-  /** The text kept last and its nodes; null before any. */
-  latest(): { text: string; nodes: readonly AstNode[] } | null {
-    return this.kept.at(-1) ?? null;
-  }
-
-  /** The nodes of TEXT from a kept text like it, or null when none is like it. */
-  parse(text: string, engine: ReuseEngine): AstNode[] | null {
+  /**
+   * The plan for TEXT from the kept text most like it; null when none is kept. The nodes' reads
+   * plan it when most of the text is the same and some of them can be kept; else, in a text of
+   * safe characters (ISSAFE), the line starts.
+   */
+  plan(text: string, engine: ReuseEngine, isSafe: (code: number) => boolean): ReusePlan | null {
     if (text.length < REUSE_MIN_CHARS) return null;
     let best: { kept: Kept; prefix: number; suffix: number } | null = null;
     for (const kept of this.kept) {
@@ -63,26 +106,25 @@ export class InlineReuse {
       const suffix = commonSuffixLength(kept.text, kept.text.length, text, text.length, shortest - prefix);
       if (!best || prefix + suffix > best.prefix + best.suffix) best = { kept, prefix, suffix };
     }
-    // Most of the text must be the same: otherwise the walks below cost more than they keep.
-    if (!best || 2 * (best.prefix + best.suffix) < text.length) return null;
-    const nodes = this.reparse(best.kept, text, best.prefix, best.suffix, engine);
-    if (!nodes) return null;
-    this.kept = this.kept.filter((k) => k !== best.kept);
-    this.keep(text, nodes);
-    return nodes.slice();
+    if (!best) return null;
+    const { kept, prefix, suffix } = best;
+    // Most of the text must be the same: otherwise the walks by reach cost more than they keep.
+    const byReach =
+      2 * (prefix + suffix) >= text.length ? this.planByReach(kept, text, prefix, suffix, engine) : null;
+    return byReach ?? planReuse(kept, text, prefix, suffix, isSafe);
   }
 
   // Null when no node is kept: links, whose reads are not known, keep none, and a parse node by
   // node costs more than a whole one.
-  private reparse(
-    old: Kept,
+  private planByReach(
+    kept: Kept,
     text: string,
     from: number,
     suffix: number,
     engine: ReuseEngine,
-  ): AstNode[] | null {
-    const before = old.text;
-    const nodes = old.nodes;
+  ): ReusePlan | null {
+    const before = kept.text;
+    const nodes = kept.nodes;
     const toOld = before.length - suffix;
     const delta = text.length - before.length;
     // The nodes from the start whose reads all end before the first changed character.
@@ -93,7 +135,6 @@ export class InlineReuse {
       if (end > from) break;
       at += nodes[k].length;
     }
-    const out = nodes.slice(0, k);
     // The nodes to the end whose reads all start after the last changed character; their starts
     // in the old text, last first.
     const starts: number[] = [];
@@ -108,23 +149,18 @@ export class InlineReuse {
     if (at === 0 && starts.length === 0) return null;
     // Parsed again from the first node that may change until the parse meets a kept node's start
     // past the edit.
-    const toNew = toOld + delta;
-    let index = at;
-    let landed = nodes.length;
     let next = starts.length - 1;
-    while (index < text.length) {
+    const land = (index: number): number => {
       while (next >= 0 && starts[next] + delta < index) next--;
-      if (next >= 0 && index >= toNew && starts[next] + delta === index) {
-        landed = j + (starts.length - 1 - next);
-        break;
-      }
-      const node = engine.nodeAt(text, index);
-      if (!node) break;
-      out.push(node);
-      index += node.length;
-    }
-    for (let i = landed; i < nodes.length; i++) out.push(nodes[i]);
-    return out;
+      return next >= 0 && starts[next] + delta === index ? j + (starts.length - 1 - next) : -1;
+    };
+    return { kept, old: nodes, head: k, from: at, landFrom: toOld + delta, land };
+  }
+
+  /** Takes the nodes of TEXT, which kept some of KEPT's, in place of KEPT. */
+  replace(kept: Kept, text: string, nodes: readonly AstNode[]): void {
+    this.kept = this.kept.filter((k) => k !== kept);
+    this.keep(text, nodes);
   }
 
   private aheadOf(text: string, start: number, node: AstNode, engine: ReuseEngine): number {
@@ -177,32 +213,20 @@ export function safeCodes(openersAt: (code: number) => readonly { type: string }
   return safe;
 }
 
-/** Where a parse of a text again may take old nodes instead of parsing (see `planReuse`). */
-export interface ReusePlan {
-  /** The first `head` old nodes stand as they are; the parse starts where they end. */
-  head: number;
-  from: number;
-  /**
-   * From this index on the parse may end at a line start that an old node starts at (by then
-   * at `delta` more characters into the text) and take the old nodes from there.
-   */
-  tailFrom: number;
-  delta: number;
-}
-
 /**
- * What of an old text's nodes a parse of the new text may keep: the nodes before a line start
- * ahead of the first changed character, and those after a line start in the unchanged end.
+ * What of a kept text's nodes a parse of TEXT may keep, PREFIX and SUFFIX being the lengths of
+ * what both begin and end with: the nodes before a line start ahead of the first changed
+ * character, and those after a line start in the unchanged end (from a line start an old node
+ * starts at, by then at as many more characters into the text as the text grew).
  */
 export function planReuse(
-  old: string,
-  oldNodes: readonly AstNode[],
+  kept: Kept,
   text: string,
+  prefix: number,
+  suffix: number,
   isSafe: (code: number) => boolean,
 ): ReusePlan {
-  const shortest = Math.min(old.length, text.length);
-  const prefix = commonPrefixLength(old, text, 0, shortest);
-  const suffix = commonSuffixLength(old, old.length, text, text.length, shortest - prefix);
+  const { text: old, nodes: oldNodes } = kept;
   let head = 0;
   let from = 0;
   let depth = 0;
@@ -229,11 +253,14 @@ export function planReuse(
       break;
     }
   }
-  return { head, from, tailFrom, delta: text.length - old.length };
+  const delta = text.length - old.length;
+  const starts = new OldStarts(oldNodes, head, from);
+  const land = (index: number) => (text.charCodeAt(index - 1) === LF ? starts.nodeAt(index - delta) : -1);
+  return { kept, old: oldNodes, head, from, landFrom: tailFrom, land };
 }
 
-/** Finds, for rising old indexes, the old node that starts there. */
-export class OldStarts {
+// Finds, for rising old indexes, the old node that starts there.
+class OldStarts {
   private next: number;
   private at: number;
 

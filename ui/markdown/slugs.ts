@@ -120,8 +120,18 @@ function uniqueFromBase(base: string, used: Set<string>, next: Map<string, numbe
  * of store-held content at the node that claims it.
  */
 export function headingsOf(top: AstNode, store: ParserStore, remembered?: SlugBaseCache): readonly AstNode[] {
+  // Most blocks are a paragraph or a heading that holds no store content: there is nothing to
+  // walk. A walk made its closure and lists for each of a long document's blocks, and each
+  // paragraph's empty answer took an entry in the table of remembered lists.
+  const plain = INLINE_HOLDERS.has(top.type) && typeof top.props?.[STORE_CONTENT_KEY] !== 'string';
+  if (plain && !headingNodeTypes.has(top.type)) return NO_HEADINGS;
   const known = remembered?.headingLists.get(top);
   if (known) return known;
+  if (plain) {
+    const list = [top];
+    remembered?.headingLists.set(top, list);
+    return list;
+  }
   let found: AstNode[] | null = null;
   // Made only for a block that holds store content: most blocks hold none.
   let visitedKeys: Set<string> | null = null;
@@ -139,7 +149,7 @@ export function headingsOf(top: AstNode, store: ParserStore, remembered?: SlugBa
     }
   };
   visit([top]);
-  // The list of every block is remembered: one shared list stands for all those without headings.
+  // The list of every other block is remembered: one shared list stands for all those without headings.
   const list: readonly AstNode[] = found ?? NO_HEADINGS;
   remembered?.headingLists.set(top, list);
   return list;

@@ -1,6 +1,7 @@
+// @vitest-environment happy-dom
 import { describe, expect, it } from 'vitest';
 import { seededRandom } from '../markdown/testing/random';
-import { stripDataHash } from './mounted-block';
+import { parseSingleRootHtml, stripDataHash } from './mounted-block';
 
 // What the search must remove: the expression it stands in for.
 const byExpression = (html: string) => html.trim().replace(/\s+data-hash="[^"]*"/g, '');
@@ -33,5 +34,33 @@ describe('stripDataHash', () => {
       for (let i = 0; i < length; i++) html += pieces[Math.floor(random() * pieces.length)];
       expect(stripDataHash(html), JSON.stringify(html)).toBe(byExpression(html));
     }
+  });
+});
+
+describe('parseSingleRootHtml', () => {
+  // Each text read after the others: what one leaves behind must not reach the next.
+  it.each([
+    ['one element', '<p>a <b>b</b></p>', '<p>a <b>b</b></p>'],
+    ['two elements', '<p>a</p><p>b</p>', null],
+    ['white space and a comment around it', '\n<!-- c --><ul><li>x</li></ul>\n', '<ul><li>x</li></ul>'],
+    ['text beside it', 'a<p>b</p>', '<p>b</p>'],
+    ['text alone', 'just text', null],
+    ['nothing', '', null],
+    ['a table row, read out of any table', '<tr><td>1</td></tr>', '<tr><td>1</td></tr>'],
+  ])('%s', (_, html, expected) => {
+    const element = parseSingleRootHtml(document, html);
+    expect(element?.outerHTML ?? null).toBe(expected);
+    if (element) {
+      expect(element.ownerDocument).toBe(document);
+      expect(element.parentNode).toBeNull();
+    }
+  });
+
+  it('gives elements that later readings leave as they are', () => {
+    const first = parseSingleRootHtml(document, '<p>first</p>')!;
+    parseSingleRootHtml(document, '<p>a</p><p>b</p>');
+    const second = parseSingleRootHtml(document, '<div>second</div>')!;
+    expect([first.outerHTML, second.outerHTML]).toEqual(['<p>first</p>', '<div>second</div>']);
+    expect(second).not.toBe(first);
   });
 });

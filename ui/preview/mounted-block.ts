@@ -43,14 +43,30 @@ export function withRenderedHtml(block: MountedBlock, html: string): MountedBloc
   return { ...block, renderedHtml: html };
 }
 
+// One template per document reads every block's HTML: a template of its own per block, with its
+// content and their wrappers, was garbage left for a collection, twenty thousand of them as a
+// long document opened.
+const readers = new WeakMap<Document, HTMLTemplateElement>();
+
 /** The one element of an HTML text as a fresh element, or nothing when it has none or several. */
 export function parseSingleRootHtml(doc: Document, html: string): Element | null {
-  const template = doc.createElement('template');
+  let template = readers.get(doc);
+  if (!template) {
+    template = doc.createElement('template');
+    readers.set(doc, template);
+  }
   template.innerHTML = html.trim();
-  const elements = template.content.children;
-  if (elements.length !== 1) return null;
+  const content = template.content;
+  const first = content.firstElementChild;
+  if (!first || first !== content.lastElementChild) {
+    content.replaceChildren();
+    return null;
+  }
   // Moved out of the template rather than copied: one tree per block, not two.
-  return doc.adoptNode(elements[0]);
+  const element = doc.adoptNode(first);
+  // What stood around it (white space, comments) goes with the next text.
+  if (content.firstChild) content.replaceChildren();
+  return element;
 }
 
 const DATA_HASH = 'data-hash="';

@@ -59,15 +59,37 @@ export function* partsBuiltInSteps(
     yield;
   }
   if (gaps.after !== '') nodes.push(doc.createTextNode(gaps.after));
+  const whole = parts.join(strippedChunks);
   return {
     node,
     shell: parts.join([]),
-    stripped: parts.join(strippedChunks),
+    stripped: whole,
     items,
     partHtml: html,
-    partStripped: stripped,
+    partStripped: partsIn(whole, stripped),
     nodes,
   };
+}
+
+/**
+ * PARTS as slices of JOINED, the block's HTML they were joined into, when each stands there after
+ * the one before with the same text between: the block's HTML and its parts' are then one text
+ * in memory, not two (a long notes list's is a megabyte). PARTS themselves when they do not.
+ */
+export function partsIn(joined: string, parts: readonly string[]): string[] {
+  if (parts.length === 0) return [];
+  const first = joined.indexOf(parts[0]);
+  const second = parts.length > 1 ? joined.indexOf(parts[1], first + parts[0].length) : -1;
+  if (first < 0 || (parts.length > 1 && second < 0)) return parts.slice();
+  const gap = parts.length > 1 ? second - first - parts[0].length : 0;
+  const out: string[] = [];
+  for (let i = 0, at = first; i < parts.length; i++) {
+    const part = parts[i];
+    if (!joined.startsWith(part, at)) return parts.slice();
+    out.push(joined.slice(at, at + part.length));
+    at += part.length + gap;
+  }
+  return out;
 }
 
 // The list's tag and the white space a join puts before, between and after its parts.

@@ -32,7 +32,7 @@ import {
   type RegionResult,
 } from './dom-sync';
 import { mountedBlockOf, parseSingleRootHtml, stripDataHash, type MountedBlock } from './mounted-block';
-import type { PartsBuilt } from './notes-in-parts';
+import { partsIn, type PartsBuilt } from './notes-in-parts';
 import { OFFSCREEN_ATTR, outerHtmlOf } from './offscreen-blocks';
 import { WatchedChildren } from './watched-children';
 import { inlineRenderingOf, sameAttributeNames, takeAttributes } from './child-update';
@@ -201,7 +201,8 @@ export class RenderSession {
       }
     }
     if (parts.join(stripped) === block.renderedHtml) {
-      this.notesShown = { element, items, html, stripped, list: notesListOf(parts, element, null) };
+      const shown = partsIn(block.renderedHtml, stripped);
+      this.notesShown = { element, items, html, stripped: shown, list: notesListOf(parts, element, null) };
     }
   }
 
@@ -473,7 +474,8 @@ export class RenderSession {
     // Each data-hash attribute lies inside one item: stripping the items strips the whole.
     if (shownAgain || (!shown && parts.join(strippedItems) === old.renderedHtml)) {
       synced.blocks[k] = { ...old, node };
-      this.notesShown = { element: el, items, html, stripped: strippedItems, list: shown?.list ?? null };
+      const stripped = shown ? strippedItems : partsIn(old.renderedHtml, strippedItems);
+      this.notesShown = { element: el, items, html, stripped, list: shown?.list ?? null };
       return;
     }
     synced.refreshed.push(node);
@@ -511,11 +513,12 @@ export class RenderSession {
     if (!fresh) return;
     if (old.hash) fresh.setAttribute('data-hash', old.hash);
     el.replaceWith(fresh);
-    synced.blocks[k] = { ...old, node, renderedHtml: parts.join(strippedItems) };
+    const whole = parts.join(strippedItems);
+    synced.blocks[k] = { ...old, node, renderedHtml: whole };
     synced.elements[k] = fresh;
     synced.added.push(fresh);
     synced.removed.push(el);
-    this.notesShown = { element: fresh, items, html, stripped: strippedItems, list: null };
+    this.notesShown = { element: fresh, items, html, stripped: partsIn(whole, strippedItems), list: null };
   }
 
   // An old element shows its block's links as they were: not for a block that refers to a

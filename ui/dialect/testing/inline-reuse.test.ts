@@ -87,6 +87,27 @@ describe.each([
     expect(kept).toBeGreaterThan(10);
   });
 
+  // Each long paragraph parsed again keeps its own nodes, however often another was edited since.
+  it('keeps the nodes of a long paragraph edited after many edits of another', () => {
+    const paragraph = (tag: string) =>
+      Array.from({ length: 1500 }, (_, i) => `${tag} words ${i} and [a${i}] [b]`).join('\n');
+    const t = new MarkdownTransformer(options);
+    const q = paragraph('Q');
+    const before = new Set(inlines(t.parse(q)).flat());
+    let p = paragraph('P');
+    t.parse(p);
+    for (let i = 0; i < 6; i++) {
+      p = `${p.slice(0, 100 + i)}x${p.slice(100 + i)}`;
+      t.parse(p);
+    }
+    const edited = `${q.slice(0, 200)}y${q.slice(200)}`;
+    const root = t.parse(edited);
+    const fresh = new MarkdownTransformer(options).parse(edited);
+    expect(JSON.stringify(inlines(root))).toBe(JSON.stringify(inlines(fresh)));
+    const nodes = inlines(root).flat();
+    expect(nodes.filter((n) => before.has(n)).length).toBeGreaterThan(nodes.length / 2);
+  });
+
   // Something opened early in the paragraph and closed by an edit far below: every node from
   // the opening on changes, though the text before the edit's line is as it was.
   it.each([
