@@ -6,7 +6,7 @@
 // longer of what the test build's timer probe saw and the longest an eval sent through the test
 // control channel (one after another, without pause) waited for its answer. Beside them the same document in headless Chromium
 // (bench/preview/page.ts: the editor shell; the longest task that Chromium reports). Prints
-// figures; never fails.
+// figures; never fails. Then where the open went: the stages of the build in parts by the marks it leaves.
 import { mkdtempSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join, resolve } from 'node:path';
@@ -33,6 +33,18 @@ const STATE_SCRIPT = `
   const t = window.__DREVA_TEST_PAGE__, renderer = t.app.editor?.preview?.renderer;
   return { firstRender: t.startup.firstRender === null ? null : performance.timeOrigin + t.startup.firstRender,
     pending: Boolean(renderer?.preparing?.pending), busy: t.busy.longest };`;
+
+// The marks a render in parts leaves as each stage ends (ui/preview/preview-renderer.ts), in
+// epoch ms: where the open's time went.
+const STAGES_SCRIPT = `
+  return performance.getEntriesByType('mark').filter((m) => m.name.startsWith('dreva:build:'))
+    .map((m) => [m.name.slice('dreva:build:'.length), performance.timeOrigin + m.startTime]);`;
+// Each stage's name after the place that leads it, in that order.
+const inOrder = (stages) =>
+  stages
+    .map(([name, at]) => [parseInt(name, 10), name.replace(/^\d+ /, ''), at])
+    .sort((a, b) => a[0] - b[0])
+    .map(([, name, at]) => [name, at]);
 
 // Types one character at AT through the editor's dispatch; the time to "preview:rendered".
 const keystrokeScript = (at) => `
@@ -77,11 +89,13 @@ async function windowCase(buildDir, env, work, { doc, scale }, n) {
     async (control, run, lines) => {
       const opened = await pingUntil(control, (s) => s.firstRender !== null && !s.pending, CASE_SECONDS);
       if (!opened.state?.firstRender) return null;
+      const stages = await control.ask(STAGES_SCRIPT, CASE_SECONDS);
       const key = await control.ask(keystrokeScript(doc.editAt(text)), CASE_SECONDS);
       const typed = await pingUntil(control, (s) => !s.pending, CASE_SECONDS);
       thrown = lines.filter((line) => THROWN.test(line)).length;
       return {
         open: opened.state.firstRender - run.startEpoch,
+        stages: inOrder(stages ?? []).map(([name, at]) => [name, at - run.startEpoch]),
         openLongest: opened.longest,
         key,
         keyLongest: typed.longest,
@@ -131,6 +145,16 @@ export async function freezeFigures(buildDir, env, work, names = []) {
       ? `${ms(theirs.open)} ${ms(theirs.key)} ${ms(theirs.longestTask).padStart(12)}`
       : 'no complete run';
     console.log(`  ${label(c).padEnd(44)}  ${oursCells}   |          ${theirCells}`);
+  }
+  console.log(
+    'where the open went in the real window (ms: when the build in parts began, then each of its stages):',
+  );
+  for (const { c, ours } of rows) {
+    const stages = ours?.stages ?? [];
+    const cells = stages.map(([name, at], i) =>
+      i === 0 ? `${name} ${ms(at).trim()}` : `${name} ${ms(at - stages[i - 1][1]).trim()}`,
+    );
+    console.log(`  ${label(c).padEnd(44)}  ${cells.length > 0 ? cells.join(', ') : 'not built in parts'}`);
   }
 }
 

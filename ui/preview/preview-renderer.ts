@@ -60,6 +60,11 @@ const MOUNT_PART_MS = 300;
 const BUILD_TIMER_SLICE_MS = 40;
 /** The most UTF-16 units of a long text's first lines that are parsed on their own: a long line is cut. */
 const HEAD_CHARS = 64 * 1024;
+/**
+ * Prefix of the performance marks a render in parts leaves as each of its stages ends, "0 start"
+ * first and "7 finish" last: the figures of a long document's opening read where its time went.
+ */
+export const BUILD_MARK = 'dreva:build:';
 
 /** Diagnostic area of full renders. */
 export const LOG_FULL = 'render:full';
@@ -316,18 +321,22 @@ export class PreviewRenderer {
   private *partSteps(markdown: string, done: (finish: () => RenderResult) => void): Generator<void> {
     let finish: () => RenderResult;
     try {
+      markBuild('start');
       this.beforeFullParse(markdown);
       this.graphs.noteDrawings();
       const head = this.mountHead(markdown);
+      markBuild('head');
       yield;
       const lines = splitLines(markdown);
       const parsing = this.transformer.parseSteps(markdown, PARSE_STEP);
       let parsed = parsing.next();
       for (; !parsed.done; parsed = parsing.next()) yield;
       const tree = parsed.value;
+      markBuild('parse');
       const renderBlock = this.afterFullParse(tree);
       // A long notes list is rendered and read a few notes a step; its block is planned empty.
       const notes = yield* this.lastBlockInParts(tree);
+      markBuild('notes');
       // The head's elements whose HTML the whole parse gives again stay.
       const steps = planFullSteps(
         this.mount,
@@ -348,12 +357,14 @@ export class PreviewRenderer {
         head.elements,
       );
       const shown = plan.length;
+      markBuild('first lines');
       yield;
       for (let next = steps.next(); !next.done; next = steps.next()) {
         plan.push(next.value);
         yield;
       }
       const rest = plan.slice(shown);
+      markBuild('plan');
       // A long notes list is one block: its items wait outside it and follow in parts too.
       const last = rest[rest.length - 1];
       const list = last && partedRenderingOf(this.transformer, last.block.node)?.listOf(last.element);
@@ -369,9 +380,12 @@ export class PreviewRenderer {
       }
       yield* this.mountInParts(this.mount, restElements);
       if (list) yield* this.mountInParts(list, items);
+      markBuild('mount');
       finish = () => {
         const elements = plan.map((p) => p.element);
-        return this.adoptFull(lines, tree, applyPlan(this.mount, plan, elements), undefined, notes);
+        const result = this.adoptFull(lines, tree, applyPlan(this.mount, plan, elements), undefined, notes);
+        markBuild('finish');
+        return result;
       };
     } catch (error) {
       // The caller hears of it as of a render that threw.
@@ -750,6 +764,30 @@ export class PreviewRenderer {
       ),
     };
   }
+}
+
+/** The stages of a render in parts, in order, as its marks name them after `BUILD_MARK`. */
+export const BUILD_STAGES = [
+  'start',
+  'head',
+  'parse',
+  'notes',
+  'first lines',
+  'plan',
+  'mount',
+  'finish',
+] as const;
+
+// Only the marks of the latest build are kept: a session opens document after document.
+function markBuild(stage: (typeof BUILD_STAGES)[number]): void {
+  if (typeof performance.mark !== 'function') return;
+  if (stage === 'start') for (const name of BUILD_STAGES) performance.clearMarks(buildMarkOf(name));
+  performance.mark(buildMarkOf(stage));
+}
+
+// The stage's place leads its name: marks in the same millisecond come in any order.
+function buildMarkOf(stage: (typeof BUILD_STAGES)[number]): string {
+  return `${BUILD_MARK}${BUILD_STAGES.indexOf(stage)} ${stage}`;
 }
 
 /** The lines of a text after a piece is appended, without splitting the old text again. */
