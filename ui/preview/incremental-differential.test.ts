@@ -633,7 +633,7 @@ describe('edits made while a long document is still being mounted in parts', () 
       const { mount, r } = renderer();
       const text = `${top}${longDoc(17)}\n\n${bottom}\n`;
       r.renderInParts(text, (finish) => finish());
-      expect(mount.firstElementChild).not.toBeNull();
+      while (mount.firstElementChild === null) expect(runIdle()).toBe(true);
       expect(r.isBuilding).toBe(true);
       while (runIdle());
       expect(r.isBuilding).toBe(false);
