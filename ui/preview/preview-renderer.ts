@@ -58,11 +58,13 @@ const MOUNT_PART_MS = 300;
  */
 const BUILD_TIMER_SLICE_MS = 40;
 /**
- * How long one part of the first lines renders before it is mounted and laid out, in ms: mounted
- * at once, the first lines of a long text took one task of 60-130 ms in WebKitGTK, and the keys
- * typed meanwhile waited for all of it.
+ * How long one part of the first lines may take to render and lay out, in ms: mounted at once,
+ * the first lines of a long text took one task of 60-130 ms in WebKitGTK, nearly all of it their
+ * layout, and the keys typed meanwhile waited for all of it.
  */
 const HEAD_PART_MS = 4;
+/** The top-level blocks of the first part of the first lines; the parts after it fit HEAD_PART_MS. */
+const HEAD_PART_FIRST = 4;
 /** The most UTF-16 units of a long text's first lines that are parsed on their own: a long line is cut. */
 const HEAD_CHARS = 64 * 1024;
 
@@ -453,16 +455,21 @@ export class PreviewRenderer {
     const blocks: MountedBlock[] = [];
     const elements: Element[] = [];
     let from = 0;
+    let size = HEAD_PART_FIRST;
     let start = performance.now();
     for (const planned of planFullSteps(this.mount, tree, render, [])) {
       if (planned.block.node.props?.synthesized === true) continue;
       blocks.push(planned.block);
       elements.push(planned.element);
-      if (performance.now() - start < HEAD_PART_MS) continue;
+      if (elements.length - from < size) continue;
       this.mount.append(fragmentOf(doc, elements, from));
       from = elements.length;
       // Each part is laid out within its step; finishing at once lays out once at the end.
-      if (!this.draining) void (this.mount as HTMLElement).offsetHeight;
+      if (this.draining) continue;
+      void (this.mount as HTMLElement).offsetHeight;
+      // The next part takes as many blocks as fit the budget at this one's cost, at most twice as many.
+      const spent = performance.now() - start;
+      size = Math.max(1, Math.min(2 * size, Math.floor((size * HEAD_PART_MS) / Math.max(spent, 0.1))));
       yield SHOWN_NEXT;
       start = performance.now();
     }
