@@ -44,10 +44,18 @@ export const typingScript = (prefix) => `
   return { ok: true };`;
 
 // TASKS=1: the time of the page's timer and frame callbacks and of the bus's listeners while
-// typing, by where each was asked for (the second line of its stack), to see where it goes; and
-// the callbacks of over 8 ms that ran within the longest frames.
+// typing, by where each was asked for (the second line of its stack), to see where it goes; the
+// callbacks of over 8 ms that ran within the longest frames; and the way of each key from its
+// keydown: to its input event (the web view's own editing), to the end of the frame after it.
 const TASK_SCRIPT = `
   const w = window, t = w.__DREVA_TEST_PAGE__, T = (w.__tasks = new Map()), L = (w.__longTasks = []);
+  const K = (w.__keyWay = { input: [], frame: [] }), frameOf = w.requestAnimationFrame.bind(w);
+  let wayFrom = null;
+  w.addEventListener('keydown', () => {
+    const k = (wayFrom = performance.now());
+    frameOf(() => { const c = new MessageChannel(); c.port1.onmessage = () => K.frame.push(performance.now() - k); c.port2.postMessage(null); });
+  }, true);
+  w.addEventListener('input', () => { if (wayFrom !== null) K.input.push(performance.now() - wayFrom); wayFrom = null; }, true);
   const add = (where, d) => {
     const e = T.get(where) || [0, 0, 0]; e[0] += d; e[1]++; e[2] = Math.max(e[2], d); T.set(where, e);
     const first = w.__typing.firstKey;
@@ -68,7 +76,7 @@ const TASK_SCRIPT = `
   channel.port1.onmessage = () => { if (keyAt !== null) add('key task (to a message posted in its keydown)', performance.now() - keyAt); keyAt = null; };
   w.addEventListener('keydown', () => { keyAt = performance.now(); channel.port2.postMessage(null); }, true);
   return { ok: true };`;
-const TASK_RESULT = `return { table: [...window.__tasks].sort((a, b) => b[1][0] - a[1][0]).slice(0, 30), long: window.__longTasks };`;
+const TASK_RESULT = `return { table: [...window.__tasks].sort((a, b) => b[1][0] - a[1][0]).slice(0, 30), long: window.__longTasks, way: window.__keyWay };`;
 const LONG_FRAMES = 12;
 
 /** The TASKS=1 table, then each of the longest frames with the long callbacks that ended in it. */
@@ -77,6 +85,16 @@ function printTasks(tasks, frames) {
     console.log(
       `  ${total.toFixed(0).padStart(7)} ms ${String(calls).padStart(6)} x, longest ${longest.toFixed(1)} ms  ${where}`,
     );
+  const way = (list) => {
+    const sorted = [...(list ?? [])].sort((a, b) => a - b);
+    return sorted.length
+      ? `${median(sorted).toFixed(0)} / ${sorted[Math.floor(sorted.length * 0.9)].toFixed(0)} ms`
+      : 'n/a';
+  };
+  console.log(
+    `  a key from its keydown (median / 90th percentile): to its input event ${way(tasks?.way?.input)}, ` +
+      `to the end of the frame after it ${way(tasks?.way?.frame)}`,
+  );
   const longest = [...(frames ?? [])].sort((a, b) => b[1] - a[1]).slice(0, LONG_FRAMES);
   for (const [end, gap] of longest) {
     const within = (tasks?.long ?? []).filter(([at]) => at > end - gap && at <= end);

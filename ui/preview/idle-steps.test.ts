@@ -1,6 +1,6 @@
 import { describe, expect, it } from 'vitest';
 import { INPUT_QUIET_MS } from '../core/idle-callbacks';
-import { IDLE_SLICE_MAX_MS, IDLE_SLICE_MS, IdleSteps, type IdleClock } from './idle-steps';
+import { IDLE_SLICE_MAX_MS, IDLE_SLICE_MS, IdleSteps, SHOWN_NEXT, type IdleClock } from './idle-steps';
 
 // A clock whose time moves only by the steps' own cost and the delays asked for, with the idle
 // slices it was asked for and the keys pressed.
@@ -120,6 +120,40 @@ describe('IdleSteps', () => {
     while (done.length === before && c.queue.length > 0) c.idle();
     expect(done.length).toBeGreaterThan(before);
     expect(c.clock.now() - c.clock.lastInput()!).toBeGreaterThanOrEqual(INPUT_QUIET_MS);
+  });
+
+  it('steps that show go on while the keys come, in short slices, and the rest waits for the pause', () => {
+    const c = fakeClock();
+    const steps = new IdleSteps(c.clock);
+    const done: string[] = [];
+    const work = (function* () {
+      // The first shown part ran before the start; three more show, then the work behind them.
+      yield SHOWN_NEXT;
+      for (let i = 0; i < 3; i++) {
+        c.spend(IDLE_SLICE_MS);
+        done.push(`shown ${i}`);
+        if (i < 2) yield SHOWN_NEXT;
+      }
+      for (let i = 0; i < 3; i++) {
+        yield;
+        c.spend(1);
+        done.push(`rest ${i}`);
+      }
+    })();
+    work.next();
+    steps.start(work, SHOWN_NEXT);
+    // A key every 25 ms, while the page offers long slices: each runs one shown part, none of the rest.
+    const slices: string[][] = [];
+    for (let i = 0; i < 4; i++) {
+      c.spend(25);
+      c.press();
+      const before = done.length;
+      c.idle(IDLE_SLICE_MAX_MS);
+      slices.push(done.slice(before));
+    }
+    expect(slices).toEqual([['shown 0'], ['shown 1'], ['shown 2'], []]);
+    while (c.queue.length > 0) c.idle();
+    expect(done.slice(3)).toEqual(['rest 0', 'rest 1', 'rest 2']);
   });
 
   it('a step that throws ends the work', () => {

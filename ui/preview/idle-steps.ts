@@ -18,6 +18,13 @@ export const IDLE_SLICE_MAX_MS = 50;
  */
 export const TIMER_SLICE_MS = 12;
 
+/**
+ * What a step yields when the step after it puts in what the user sees (the first lines of a
+ * preview): such steps wait for no pause in the keys and run in the shortest slices, apart from
+ * the other steps, so the view fills while someone types and a key waits a few ms at most.
+ */
+export const SHOWN_NEXT = Symbol('shown next');
+
 /** What runs idle work: the page's timers by default. */
 export interface IdleClock {
   now(): number;
@@ -67,6 +74,8 @@ export function pageClock(timerSlice = TIMER_SLICE_MS): IdleClock {
 export class IdleSteps {
   private steps: Iterator<unknown> | null = null;
   private cancelSlice: (() => void) | null = null;
+  // Whether the last step yielded SHOWN_NEXT.
+  private shownNext = false;
 
   constructor(private readonly clock: IdleClock = pageClock()) {}
 
@@ -75,10 +84,11 @@ export class IdleSteps {
     return this.steps !== null;
   }
 
-  /** Starts running `steps` in the next idle slices. */
-  start(steps: Iterator<unknown>): void {
+  /** Starts running `steps` in the next idle slices; LAST: what they yielded already, if they ran. */
+  start(steps: Iterator<unknown>, last?: unknown): void {
     this.cancel();
     this.steps = steps;
+    this.shownNext = last === SHOWN_NEXT;
     this.schedule();
   }
 
@@ -97,20 +107,25 @@ export class IdleSteps {
     this.cancelSlice = null;
     const steps = this.steps;
     if (!steps) return;
-    // Keys go first: while they come, the work waits for a pause in them.
-    const quiet = untilQuiet(this.clock.lastInput(), this.clock.now());
+    // Keys go first: while they come, the work waits for a pause in them, but for what shows.
+    const shown = this.shownNext;
+    const quiet = shown ? 0 : untilQuiet(this.clock.lastInput(), this.clock.now());
     if (quiet > 0) {
       this.schedule(quiet);
       return;
     }
-    const end = this.clock.now() + Math.min(IDLE_SLICE_MAX_MS, Math.max(IDLE_SLICE_MS, idle));
+    // What shows runs beside the keys: in the shortest slices, whatever the page offers.
+    const end =
+      this.clock.now() + (shown ? IDLE_SLICE_MS : Math.min(IDLE_SLICE_MAX_MS, Math.max(IDLE_SLICE_MS, idle)));
     try {
       do {
-        if (steps.next().done) {
+        const step = steps.next();
+        if (step.done) {
           this.steps = null;
           return;
         }
-      } while (this.clock.now() < end);
+        this.shownNext = step.value === SHOWN_NEXT;
+      } while (shown === this.shownNext && this.clock.now() < end);
     } catch (error) {
       // What was prepared is only a head start: the work it spares is done again when needed.
       this.steps = null;

@@ -557,6 +557,35 @@ describe('edits made while a long document is still being mounted in parts', () 
     preview.destroy();
   });
 
+  it('the first lines go in a few blocks a slice while keys come, and the rest waits for a pause', () => {
+    const runIdle = heldIdle();
+    // A clock that moves a millisecond each time it is read: the parts and the slices end by it.
+    let clock = 0;
+    vi.spyOn(performance, 'now').mockImplementation(() => ++clock);
+    try {
+      const { mount, r } = renderer();
+      const text = longDoc(29);
+      r.renderInParts(text, (finish) => finish());
+      // A key before each slice: the slices that put blocks in, with how many each put in.
+      const added: number[] = [];
+      for (;;) {
+        window.dispatchEvent(new KeyboardEvent('keydown'));
+        const before = mount.childElementCount;
+        if (!runIdle()) break;
+        if (mount.childElementCount > before) added.push(mount.childElementCount - before);
+      }
+      expect(added.length).toBeGreaterThan(1);
+      expect(r.isBuilding).toBe(true);
+      r.finishBuild();
+      const fresh = renderer();
+      fresh.r.renderFull(text);
+      expect(normalise(mount.innerHTML)).toBe(normalise(fresh.mount.innerHTML));
+    } finally {
+      vi.restoreAllMocks();
+      vi.unstubAllGlobals();
+    }
+  });
+
   it('settling the pane before its first render has started shows the whole text', async () => {
     const { mount, bus, preview, rendered } = pane();
     const doc = EditorState.create({ doc: longDoc(23) }).doc;
@@ -635,7 +664,7 @@ describe('edits made while a long document is still being mounted in parts', () 
       const { mount, r } = renderer();
       const text = `${top}${longDoc(17)}\n\n${bottom}\n`;
       r.renderInParts(text, (finish) => finish());
-      expect(mount.firstElementChild).not.toBeNull();
+      while (mount.firstElementChild === null) expect(runIdle()).toBe(true);
       expect(r.isBuilding).toBe(true);
       while (runIdle());
       expect(r.isBuilding).toBe(false);

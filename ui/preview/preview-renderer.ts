@@ -28,7 +28,7 @@ import {
   type SyncResult,
 } from './dom-sync';
 import { storeOf } from './engine-contract';
-import { IdleSteps, pageClock } from './idle-steps';
+import { IdleSteps, pageClock, SHOWN_NEXT } from './idle-steps';
 import type { PreviewEngines } from './engines';
 import { FootnoteTooltipListener } from './footnote-tooltip-listener';
 import { GraphHydrator } from './graph-hydrator';
@@ -58,6 +58,14 @@ const MOUNT_PART_MS = 300;
  * slices left 50,000 notes building half the time. A key typed meanwhile waits for one slice.
  */
 const BUILD_TIMER_SLICE_MS = 40;
+/**
+ * How long one part of the first lines may take to render and lay out, in ms: mounted at once,
+ * the first lines of a long text took one task of 60-130 ms in WebKitGTK, nearly all of it their
+ * layout, and the keys typed meanwhile waited for all of it.
+ */
+const HEAD_PART_MS = 4;
+/** The top-level blocks of the first part of the first lines; the parts after it fit HEAD_PART_MS. */
+const HEAD_PART_FIRST = 4;
 /** The most UTF-16 units of a long text's first lines that are parsed on their own: a long line is cut. */
 const HEAD_CHARS = 64 * 1024;
 /**
@@ -299,8 +307,9 @@ export class PreviewRenderer {
         this.draining = false;
       }
     };
-    // The first step shows the first lines at once; the rest follows in idle slices.
-    if (!steps.next().done) this.building.start(steps);
+    // The first lines follow in slices that wait for no pause in the keys; the rest in idle slices.
+    const first = steps.next();
+    if (!first.done) this.building.start(steps, first.value);
   }
 
   /** Whether a render in parts is still parsing or mounting blocks. */
@@ -318,13 +327,16 @@ export class PreviewRenderer {
   // of the whole parse put in place of those that differ, in one step; the rest planned a block a
   // step and mounted at the end, within `done`. The steps run nothing else in between: edits wait
   // for `done`.
-  private *partSteps(markdown: string, done: (finish: () => RenderResult) => void): Generator<void> {
+  private *partSteps(
+    markdown: string,
+    done: (finish: () => RenderResult) => void,
+  ): Generator<void | typeof SHOWN_NEXT> {
     let finish: () => RenderResult;
     try {
       markBuild('start');
       this.beforeFullParse(markdown);
       this.graphs.noteDrawings();
-      const head = this.mountHead(markdown);
+      const head = yield* this.mountHead(markdown);
       markBuild('head');
       yield;
       const lines = splitLines(markdown);
@@ -448,20 +460,42 @@ export class PreviewRenderer {
     }
   }
 
-  // The blocks of the first lines, rendered from a parse of those lines alone and mounted. What
-  // lies further down (reference and note definitions, the end of a block cut off) can change
-  // them: the whole parse replaces those that differ. The head's own notes section is left out.
-  private mountHead(markdown: string): { blocks: MountedBlock[]; elements: Element[] } {
-    const tree = this.transformer.parse(markdown.slice(0, headEnd(markdown, FIRST_PART_LINES, HEAD_CHARS)));
+  // The blocks of the first lines, parsed on their own a few blocks a step, then rendered and
+  // mounted a part a step. What lies further down (reference and note definitions, the end of a
+  // block cut off) can change them: the whole parse replaces those that differ. The head's own
+  // notes section is left out.
+  private *mountHead(
+    markdown: string,
+  ): Generator<typeof SHOWN_NEXT, { blocks: MountedBlock[]; elements: Element[] }, void> {
+    const head = markdown.slice(0, headEnd(markdown, FIRST_PART_LINES, HEAD_CHARS));
+    const parsing = this.transformer.parseSteps(head, PARSE_STEP);
+    let parsed = parsing.next();
+    for (; !parsed.done; parsed = parsing.next()) yield SHOWN_NEXT;
+    const tree = parsed.value;
     const render = this.blockRenderer(tree);
+    const doc = this.mount.ownerDocument;
     const blocks: MountedBlock[] = [];
     const elements: Element[] = [];
+    let from = 0;
+    let size = HEAD_PART_FIRST;
+    let start = performance.now();
     for (const planned of planFullSteps(this.mount, tree, render, [])) {
       if (planned.block.node.props?.synthesized === true) continue;
       blocks.push(planned.block);
       elements.push(planned.element);
+      if (elements.length - from < size) continue;
+      this.mount.append(fragmentOf(doc, elements, from));
+      from = elements.length;
+      // Each part is laid out within its step; finishing at once lays out once at the end.
+      if (this.draining) continue;
+      void (this.mount as HTMLElement).offsetHeight;
+      // The next part takes as many blocks as fit the budget at this one's cost, at most twice as many.
+      const spent = performance.now() - start;
+      size = Math.max(1, Math.min(2 * size, Math.floor((size * HEAD_PART_MS) / Math.max(spent, 0.1))));
+      yield SHOWN_NEXT;
+      start = performance.now();
     }
-    this.mount.append(fragmentOf(this.mount.ownerDocument, elements));
+    this.mount.append(fragmentOf(doc, elements, from));
     return { blocks, elements };
   }
 
