@@ -92,6 +92,13 @@ describe('an element that differs from the fresh one in one child deep down', ()
       2,
     ],
     ['a nested element of another tag', '<div>a<i>t</i>b</div>', '<div>a<b>t</b>b</div>', 2],
+    // A placeholder kept would not come in among the added elements, which alone are drawn.
+    [
+      'a waiting placeholder of a changed formula',
+      `<div>a<span>${placeholder('x')}</span>b</div>`,
+      `<div>a<span>${placeholder('y')}</span>b</div>`,
+      3,
+    ],
     [
       'typeset output in place of a changed formula',
       `<div>a${typeset('x')}b</div>`,

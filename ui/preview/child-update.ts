@@ -100,9 +100,10 @@ function planInner(
   if (first.nodeType !== Node.ELEMENT_NODE || freshFirst.nodeType !== Node.ELEMENT_NODE) return undefined;
   const a = first as Element;
   const b = freshFirst as Element;
-  // Drawn output stands for a placeholder that differs from the fresh one: it is replaced.
-  if (a.hasAttribute(HYDRATED_ATTR) || a.localName !== b.localName || a.namespaceURI !== b.namespaceURI)
-    return undefined;
+  // Drawn output stands for a placeholder that differs from the fresh one: it is replaced. So is
+  // an element without children, which keeps nothing: a placeholder is drawn only when it comes in.
+  if (a.hasAttribute(HYDRATED_ATTR) || !a.firstChild || !b.firstChild) return undefined;
+  if (a.localName !== b.localName || a.namespaceURI !== b.namespaceURI) return undefined;
   if (!sameAttributeNames(a, b)) return undefined;
   const update = planChildRange(a.firstChild, null, b);
   return { kind: 'element', old: a, update };
