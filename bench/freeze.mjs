@@ -1,12 +1,14 @@
 // Documents that once froze the window (tests/fixtures/freeze-documents.mjs), each opened from
 // the command line in the real WebKitGTK window on a virtual display and then typed into once in
 // the middle: open is process start -> first "preview:rendered", a keystroke is the editor's
-// dispatch -> "preview:rendered", and "longest unanswered" is the longest the page's thread was
-// busy at a stretch, from the page's start until it is quiet again after the keystroke: the
-// longer of what the test build's timer probe saw and the longest an eval sent through the test
-// control channel (one after another, without pause) waited for its answer. Beside them the same document in headless Chromium
-// (bench/preview/page.ts: the editor shell; the longest task that Chromium reports). Prints
-// figures; never fails. Then where the open went: the stages of the build in parts by the marks it leaves.
+// dispatch -> "preview:rendered" (a second table splits it into the dispatch, the wait before the
+// render, the render, its event's listeners, and the two frames after it), and "longest
+// unanswered" is the longest the page's thread was busy at a stretch, from the page's start until
+// it is quiet again after the keystroke: the longer of what the test build's timer probe saw and
+// the longest an eval sent through the test control channel (one after another, without pause)
+// waited for its answer. Beside them the same document in headless Chromium (bench/preview/page.ts:
+// the editor shell; the longest task that Chromium reports). Prints figures; never fails.
+// Then where the open went: the stages of the build in parts by the marks it leaves.
 import { mkdtempSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join, resolve } from 'node:path';
@@ -46,16 +48,24 @@ const inOrder = (stages) =>
     .sort((a, b) => a[0] - b[0])
     .map(([, name, at]) => [name, at]);
 
-// Types one character at AT through the editor's dispatch; the time to "preview:rendered".
+// Types one character at AT through the editor's dispatch; the time to "preview:rendered", and
+// where it went: the dispatch, the wait before the render, the render, and the frame after it.
 const keystrokeScript = (at) => `
-  const t = window.__DREVA_TEST_PAGE__, view = t.editor.view, bus = t.bus;
+  const t = window.__DREVA_TEST_PAGE__, view = t.editor.view, bus = t.bus, r = t.app.editor.preview.renderer;
+  const render = r.render;
+  let began = null, ended = null;
+  r.render = function (...a) { began = performance.now(); try { return render.apply(this, a); } finally { ended = performance.now(); r.render = render; } };
   const rendered = new Promise((r) => { const off = bus.on('preview:rendered', (e) => { off(); r(e); }); });
   t.busy.longest = 0;
   const start = performance.now();
   view.dispatch({ changes: { from: ${at}, insert: 'x' }, selection: { anchor: ${at + 1} }, userEvent: 'input.type' });
   const dispatched = performance.now();
   const event = await rendered;
-  return { dispatch: dispatched - start, rendered: performance.now() - start, partial: Boolean(event.partial) };`;
+  const at = performance.now();
+  await new Promise((done) => requestAnimationFrame(() => requestAnimationFrame(done)));
+  return { dispatch: dispatched - start, rendered: at - start, partial: Boolean(event.partial),
+    wait: began === null ? null : began - dispatched, render: began === null ? null : ended - began,
+    frame: performance.now() - at };`;
 
 /** Sends evals one after another until DONE(state) holds and the page is quiet; the longest wait. */
 async function pingUntil(control, done, seconds) {
@@ -145,6 +155,17 @@ export async function freezeFigures(buildDir, env, work, names = []) {
       ? `${ms(theirs.open)} ${ms(theirs.key)} ${ms(theirs.longestTask).padStart(12)}`
       : 'no complete run';
     console.log(`  ${label(c).padEnd(44)}  ${oursCells}   |          ${theirCells}`);
+  }
+  console.log(
+    '  the keystroke in the real window (ms): dispatch, wait for the render, the render, its event, the next two frames:',
+  );
+  for (const { c, ours } of rows) {
+    const k = ours?.key;
+    if (!k) continue;
+    const event = k.wait === null ? null : k.rendered - k.dispatch - k.wait - k.render;
+    console.log(
+      `  ${label(c).padEnd(44)}  ${[k.dispatch, k.wait, k.render, event, k.frame].map(ms).join(' ')}`,
+    );
   }
   console.log(
     'where the open went in the real window (ms: when the build in parts began, then each of its stages):',

@@ -1,4 +1,12 @@
-import type { AstNode, BlockParser, InlineParser, InlineShape, RenderContext } from '../markdown';
+import {
+  commonPrefixLength,
+  commonSuffixLength,
+  type AstNode,
+  type BlockParser,
+  type InlineParser,
+  type InlineShape,
+  type RenderContext,
+} from '../markdown';
 import { HYDRATED_ATTR, mathKey, PLACEHOLDERS } from './graph-hydrator';
 import { parseSingleRootHtml } from './mounted-block';
 
@@ -13,7 +21,17 @@ export interface ChildUpdate {
   oldAfter: ChildNode | null;
   freshFirst: ChildNode | null;
   freshAfter: ChildNode | null;
+  /** Instead, when the two differ in one child alone: how that old child takes the fresh one's place. */
+  inner?: InnerUpdate;
 }
+
+/**
+ * The one old child that takes the fresh one's content in place: an element brought to the fresh
+ * element as its parent is, or a text whose units from `at` on (`count` of them) become `data`.
+ */
+export type InnerUpdate =
+  | { kind: 'element'; old: Element; update: ChildUpdate }
+  | { kind: 'text'; old: CharacterData; at: number; count: number; data: string };
 
 /**
  * What keeps the children OLD shares with FRESH at its start and end, when those are most of
@@ -61,7 +79,66 @@ function planChildRange(
     freshLast = freshLast.previousSibling;
     kept++;
   }
-  return { fresh, oldFirst, oldAfter, freshFirst, freshAfter, kept };
+  const inner = oldFirst !== oldAfter ? planInner(oldFirst!, oldAfter, freshFirst, freshAfter) : undefined;
+  return { fresh, oldFirst, oldAfter, freshFirst, freshAfter, kept, ...(inner && { inner }) };
+}
+
+// The old children from FIRST up to AFTER brought in place to the fresh ones from FRESH_FIRST up
+// to FRESH_AFTER, when they differ in one element or in the text of one run: a new element, or a
+// text set whole, is laid out again from its start. A keystroke in a paragraph of 100,000
+// characters nested in 32 quotes gave every quote and the paragraph new elements, and WebKit took
+// half a second to lay them out; with the paragraph's text edited in place, a third of that.
+function planInner(
+  first: ChildNode,
+  after: ChildNode | null,
+  freshFirst: ChildNode | null,
+  freshAfter: ChildNode | null,
+): InnerUpdate | undefined {
+  if (!freshFirst || freshFirst === freshAfter) return undefined;
+  if (first.nodeType === Node.TEXT_NODE) return planText(first, after, freshFirst, freshAfter);
+  if (first.nextSibling !== after || freshFirst.nextSibling !== freshAfter) return undefined;
+  if (first.nodeType !== Node.ELEMENT_NODE || freshFirst.nodeType !== Node.ELEMENT_NODE) return undefined;
+  const a = first as Element;
+  const b = freshFirst as Element;
+  // Drawn output stands for a placeholder that differs from the fresh one: it is replaced. So is
+  // an element without children, which keeps nothing: a placeholder is drawn only when it comes in.
+  if (a.hasAttribute(HYDRATED_ATTR) || !a.firstChild || !b.firstChild) return undefined;
+  if (a.localName !== b.localName || a.namespaceURI !== b.namespaceURI) return undefined;
+  if (!sameAttributeNames(a, b)) return undefined;
+  const update = planChildRange(a.firstChild, null, b);
+  return { kind: 'element', old: a, update };
+}
+
+// A run of texts taking the fresh run's text, when what differs lies in one of them. The parser
+// cuts a long text into several (WebKit at 65,536 units), in the old run and the fresh one alike.
+function planText(
+  first: ChildNode,
+  after: ChildNode | null,
+  freshFirst: ChildNode,
+  freshAfter: ChildNode | null,
+): InnerUpdate | undefined {
+  const olds: CharacterData[] = [];
+  for (let node: ChildNode | null = first; node !== after; node = node.nextSibling) {
+    if (!node || node.nodeType !== Node.TEXT_NODE) return undefined;
+    olds.push(node as CharacterData);
+  }
+  let b = '';
+  for (let node: ChildNode | null = freshFirst; node !== freshAfter; node = node.nextSibling) {
+    if (!node || node.nodeType !== Node.TEXT_NODE) return undefined;
+    b += (node as CharacterData).data;
+  }
+  const a = olds.length === 1 ? olds[0].data : olds.map((t) => t.data).join('');
+  const shortest = Math.min(a.length, b.length);
+  const at = commonPrefixLength(a, b, 0, shortest);
+  const end = a.length - commonSuffixLength(a, a.length, b, b.length, shortest - at);
+  const data = b.slice(at, b.length - (a.length - end));
+  let start = 0;
+  for (const old of olds) {
+    const stop = start + old.length;
+    if (at >= start && end <= stop) return { kind: 'text', old, at: at - start, count: end - at, data };
+    start = stop;
+  }
+  return undefined;
 }
 
 /** What renders a block's inline children apart from the rest of it. */
@@ -163,6 +240,15 @@ export function applyChildUpdate(
   removed: Element[],
 ): void {
   takeAttributes(old, update.fresh);
+  const inner = update.inner;
+  if (inner?.kind === 'element') {
+    applyChildUpdate(inner.old, inner.update, added, removed);
+    return;
+  }
+  if (inner) {
+    inner.old.replaceData(inner.at, inner.count, inner.data);
+    return;
+  }
   for (let node = update.oldFirst; node && node !== update.oldAfter;) {
     const next = node.nextSibling;
     if (node.nodeType === Node.ELEMENT_NODE) removed.push(node as Element);

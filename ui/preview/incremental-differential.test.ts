@@ -256,15 +256,15 @@ describe('an edit in a long paragraph of typeset formulas', () => {
   // whether the paragraph keeps its element and all but that many of its children (null: not kept,
   // and then every formula may be rendered again), formulas typeset anew]
   it.each([
-    ['inside a formula', long, long.indexOf('x_{1000}') + 2, 0, 'y', 1, 1],
-    ['inside a formula, between other blocks', `# Top\n\n${long}\n\nBelow.`, -1, 0, 'y', 1, 1],
-    ['between two formulas', long, long.indexOf(' and $x_{1001}') + 1, 3, 'or', 1, 0],
+    ['inside a formula', long, long.indexOf('x_{1000}') + 2, 0, 'y', 0, 1],
+    ['inside a formula, between other blocks', `# Top\n\n${long}\n\nBelow.`, -1, 0, 'y', 0, 1],
+    ['between two formulas', long, long.indexOf(' and $x_{1001}') + 1, 3, 'or', 0, 0],
     ['at the start', `${long}\n`, 0, 0, 'A ', 1, 0],
     ['at the end', long, long.length, 0, ' and $z$', 2, 1],
     ['a dollar that opens a formula', long, long.indexOf(' and $x_{1002}') + 2, 0, '$', null, null],
     ['a dollar that closes one', long, long.indexOf('$ and $x_{1003}'), 1, '', null, null],
     ['a backslash before a dollar', long, long.indexOf('$x_{1004}'), 0, '\\', null, null],
-    ['a line break typed', long, long.indexOf(' and $x_{1005}'), 1, '\n', 1, 0],
+    ['a line break typed', long, long.indexOf(' and $x_{1005}'), 1, '\n', 0, 0],
     ['a blank line that splits it', long, long.indexOf(' and $x_{1006}'), 1, '\n\n', null, null],
     ['the blank line that joins two', `${long}\n\n${other}`, long.length, 2, ' ', null, null],
   ])('%s shows what a fresh render shows', async (_, before, from, cut, insert, changedChildren, typeset) => {

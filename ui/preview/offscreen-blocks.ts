@@ -268,8 +268,10 @@ export class OffscreenBlocks {
       this.readList();
     }
     // The view's place as the render left it: the list's first sync measures it where the blocks
-    // that came in, all laid out, put it, and may move the view.
-    const top = changed ? this.scroller.scrollTop : null;
+    // that came in, all laid out, put it, and may move the view. Read only where something may be
+    // left out: reading it lays the page out, and a keystroke in one paragraph of 20,000 formulas
+    // paid that layout in the render's event, a quarter of a second before the editor went on.
+    const top = changed && (this.list || !this.blocks.few) ? this.scroller.scrollTop : null;
     // Before the blocks are measured, the list's block stands with the height of all its items;
     // and once more if the blocks' move laid the list's block out, or moved it.
     this.syncList(null, top !== null);
@@ -398,6 +400,11 @@ class OffscreenRun {
   private anchor: Anchor | null = null;
   /** A child whose size tells nothing of the others' (the block of a long list): the mean leaves it out. */
   unlike: Element | null = null;
+
+  /** Whether the run has too few children to leave any out. */
+  get few(): boolean {
+    return this.elements.length < OFFSCREEN_MIN_BLOCKS;
+  }
 
   /**
    * BEFORE: the run of the list this one's parent replaced, whose range of children and spacers it keeps.
@@ -799,9 +806,11 @@ class OffscreenRun {
 
   /** Lays out every child again and stops. */
   showAll(): void {
-    // Children may come in marked (a long first build) while the run is not yet active.
-    for (const el of Array.from(this.parent.querySelectorAll(`:scope > [${OFFSCREEN_ATTR}]`)))
-      el.removeAttribute(OFFSCREEN_ATTR);
+    // Children may come in marked (a long first build) while the run is not yet active. Walked
+    // child by child: a selector of children was matched against every element below them, 50 ms
+    // in a paragraph of 20,000 typeset formulas at each key.
+    for (let el = this.parent.firstElementChild; el; el = el.nextElementSibling)
+      if (el.hasAttribute(OFFSCREEN_ATTR)) el.removeAttribute(OFFSCREEN_ATTR);
     this.spacers.stop();
     this.above = this.below = 0;
     this.anchor = null;

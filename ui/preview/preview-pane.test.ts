@@ -185,13 +185,40 @@ describe('PreviewPane', () => {
       expect(mount.children[1].textContent).toMatch(/^woxrd word/);
     });
 
+    it('follows a lone key after a quiet second at the usual pace, and the key right after it at the cost', () => {
+      const { events, editor } = setup();
+      const now = performance.now.bind(performance);
+      let spent = 0;
+      vi.spyOn(performance, 'now').mockImplementation(() => now() + spent);
+      editor.mountedWith(`short\n\n${long}\n\nend`);
+      // [how long the page was quiet before the key, how long the preview then stays as it was]
+      const keys: [number, number][] = [
+        [LONG_LINE_DEBOUNCE_MS, RENDER_DEBOUNCE_MS],
+        [LONG_LINE_DEBOUNCE_MS, RENDER_DEBOUNCE_MS],
+        [0, 300],
+      ];
+      for (const [idle, quiet] of keys) {
+        vi.advanceTimersByTime(idle);
+        const before = events.length;
+        const at = inLong(editor.text());
+        editor.change(at, at, 'x');
+        vi.advanceTimersByTime(quiet - 1);
+        expect(events.length).toBe(before);
+        // Up to the render, then a dear frame after it.
+        for (let ms = 0; events.length === before && ms < FRAME_SLACK_MS; ms++) vi.advanceTimersByTime(1);
+        expect(events.length).toBe(before + 1);
+        spent += 300;
+        vi.advanceTimersByTime(FRAME_SLACK_MS);
+      }
+    });
+
     it('takes a burst of edits as one, long if any edit of it is in the long line', () => {
       const { events, editor, mount } = setup();
       editor.mountedWith(`short\n\n${long}\n\nend`);
       // Each row: where the edits of one burst go, and how long the preview stays as it was.
       const rows: [string, ((text: string) => number)[], number][] = [
-        ['in the long line', [inLong], LONG_LINE_DEBOUNCE_MS],
         ['in a short line', [inShort], RENDER_DEBOUNCE_MS],
+        ['in the long line', [inLong], LONG_LINE_DEBOUNCE_MS],
         ['at the end of the long line', [(text) => text.indexOf('\n\nend')], LONG_LINE_DEBOUNCE_MS],
         ['in the long line, then in a short one', [inLong, inShort], LONG_LINE_DEBOUNCE_MS],
         ['in a short line after that render', [inShort], RENDER_DEBOUNCE_MS],

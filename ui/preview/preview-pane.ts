@@ -108,6 +108,11 @@ export class PreviewPane {
   // typing renders once, at its end).
   private pending: EditBurst | null = null;
   private pendingInLongLine = false;
+  // When the last edit came and the frame after the last measured render was painted, and
+  // whether the pending edits came after a pause of both.
+  private lastEditAt = -Infinity;
+  private lastPaintedAt = -Infinity;
+  private pendingAfterPause = false;
   private readonly scheduleRender: Debounced<[]>;
   private readonly offs = new Set<() => void>();
   // A long document's first render waits for the editor's first frame to be painted.
@@ -256,6 +261,11 @@ export class PreviewPane {
       return;
     }
     if (transactions && transactions.length > 0) {
+      const now = performance.now();
+      const paused =
+        !this.cancelCostProbe && now - Math.max(this.lastEditAt, this.lastPaintedAt) >= LONG_LINE_DEBOUNCE_MS;
+      this.lastEditAt = now;
+      this.pendingAfterPause = (this.pending === null || this.pendingAfterPause) && paused;
       this.pending = addToBurst(this.pending, transactions);
       this.pendingInLongLine ||= inLongLine(transactions);
     }
@@ -292,7 +302,11 @@ export class PreviewPane {
   // the frame after the last render waits the longest: that render is still being paid for. With
   // no render measured (a long document's render in parts tells nothing), the usual wait: its
   // render is measured, where the longest wait held every first key after such an open a second.
+  // A lone edit in a long line, after the keys and the last render's frame left the page quiet
+  // that long, waits the usual time too: the wait is for the keys that follow a key, and the
+  // preview followed a single key a second late.
   private pendingQuiet(): number {
+    if (this.pendingInLongLine && this.pendingAfterPause) return RENDER_DEBOUNCE_MS;
     const cost = this.pendingInLongLine
       ? (this.renderCost ?? (this.cancelCostProbe ? LONG_LINE_DEBOUNCE_MS : RENDER_DEBOUNCE_MS))
       : (this.shortLineCost ?? RENDER_DEBOUNCE_MS);
@@ -365,22 +379,19 @@ export class PreviewPane {
     const burst = this.pending;
     this.pending = null;
     this.pendingInLongLine = false;
+    this.pendingAfterPause = false;
     return burst;
   }
 
+  // A first render builds every element, and a render in parts ends in a later task with only
+  // its last blocks: neither tells what rendering a block again costs, and a keystroke after an
+  // open of 100,000 quote marks waited the open's half second.
   private renderFirst(renderer: PreviewRenderer, change: Change): void {
-    const start = performance.now();
-    // A render in parts ends in a later task, with only its last blocks: it tells nothing of
-    // what rendering a block again costs.
-    let whole = true;
     try {
-      renderer.renderInParts(change.markdown, (finish) =>
-        this.built(renderer, change, finish, whole ? start : null),
-      );
+      renderer.renderInParts(change.markdown, (finish) => this.built(renderer, change, finish, null));
     } catch (error) {
       this.failed(renderer, error);
     }
-    whole = false;
   }
 
   // The end of a render in parts: announced like any render; the edits made meanwhile then wait
@@ -434,7 +445,8 @@ export class PreviewPane {
     if (start === null) return;
     this.cancelCostProbe = afterPaint(() => {
       this.cancelCostProbe = null;
-      this.renderCost = performance.now() - start;
+      this.lastPaintedAt = performance.now();
+      this.renderCost = this.lastPaintedAt - start;
       if (short) this.shortLineCost = this.renderCost;
     });
   }
