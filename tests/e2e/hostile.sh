@@ -235,6 +235,12 @@ wait_for_line "$app_err" "refused a navigation to $far/bypass-area\$"
 command_app eval "{ const f = document.createElement('form'); f.action = '$far/bypass-form'; document.body.append(f); f.submit(); } 'sent'" >/dev/null
 wait_for_line "$app_err" "refused a navigation to $far/bypass-form"
 pass "an area click and a form the page itself starts are refused on the action"
+# A refresh of the top frame to a web address is no click: the policy lets such loads through for
+# the embedded pages' frames, so the top frame's own rule must stop it before it is sent.
+command_app eval "{ const m = document.createElement('meta'); m.httpEquiv = 'refresh'; m.content = '0;url=$far/bypass-refresh'; document.head.append(m); } 'added'" >/dev/null
+wait_for_line "$app_err" "Content blocker prevented .* from loading a resource from $far/bypass-refresh|refused a main-frame load of $far/bypass-refresh"
+json_check "$(command_app eval 'location.href')" 'v.startsWith("dreva://app/index.html")' "the page after a refresh to a web address"
+pass "a refresh of the top frame to a web address is stopped before it is sent"
 
 ! grep -q '^request ' "$http_log" || fail "the loopback server saw requests: $(cat "$http_log")"
 pass "the loopback server saw no request"
