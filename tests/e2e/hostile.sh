@@ -170,6 +170,8 @@ row "an SVG link goes the way of a link" \
 row "an SVG link by xlink:href goes the way of a link" \
   '<svg width="120" height="40"><a xlink:href="'$far'/xlink"><rect width="120" height="40" /></a></svg>' \
   "click:.dreva-render svg rect" -- "$far/xlink"
+row "a MathML link goes the way of a link" \
+  '<math href="'$far'/math"><mi>x</mi><mo>+</mo><mi>y</mi></math>' "click:.dreva-render math mi" -- "$far/math"
 row "a form with a submit button and a formaction sends nothing" \
   '<form action="'$far'/form"><button formaction="'$far'/formaction">go</button><input type="submit"></form> end' \
   "click:.dreva-render > *" --
