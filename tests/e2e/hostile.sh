@@ -128,8 +128,9 @@ app_styles="JSON.stringify({ elements: ['.cm-editor', '.cm-content', '.dreva-sid
 styles_before=$(command_app eval "$app_styles")
 
 # A row: what, the document, then the steps (click:SELECTOR, hover:SELECTOR, wait:SELECTOR,
-# clickat:SELECTOR:FX:FY, menu:JSON_PATH or true:EXPRESSION that must hold in the page) and, after
-# "--", the addresses external open must have been given.
+# clickat:SELECTOR:FX:FY, key:KEYS typed, menu:JSON_PATH, until:EXPRESSION to wait for, or
+# true:EXPRESSION that must hold in the page) and, after "--", the addresses external open must
+# have been given.
 row() {
   local what=$1 doc=$2
   shift 2
@@ -142,6 +143,8 @@ row() {
       clickat:*) IFS=: read -r _ sel fx fy <<<"$1"; click_at "$sel" "$fx" "$fy" ;;
       hover:*) point_at "${1#hover:}" ;;
       wait:*) page_until "document.querySelector(\`${1#wait:}\`)" 'true' >/dev/null ;;
+      key:*) xdotool key "${1#key:}" ;;
+      until:*) json_check "$(page_until "${1#until:}" "${1#until:}")" 'v === true' "$what: ${1#until:}" ;;
       menu:*) [[ "$(command_app menu "${1#menu:}")" == activated ]] || fail "$what: the menu item ${1#menu:}" ;;
       true:*) json_check "$(command_app eval "${1#true:}")" 'v === true' "$what: ${1#true:}" ;;
     esac
@@ -172,6 +175,11 @@ row "an SVG link by xlink:href goes the way of a link" \
   "click:.dreva-render svg rect" -- "$far/xlink"
 row "a MathML link goes the way of a link" \
   '<math href="'$far'/math"><mi>x</mi><mo>+</mo><mi>y</mi></math>' "click:.dreva-render math mi" -- "$far/math"
+# Alt+L selects the line in the editor: the key reaches the editor, not a link of the document.
+selected="window.__DREVA_TEST_PAGE__.editor.getView().state.selection.main.empty === false"
+row "an access key of a document takes none of the editor's keys" \
+  'one line'$'\n\n''<a accesskey="l" href="'$far'/accesskey">x</a> <span accesskey="a" tabindex="0">s</span>' \
+  "click:.cm-content" "key:alt+a" "key:alt+l" "until:$selected" "true:!!document.activeElement.closest('.cm-editor')" --
 row "a form with a submit button and a formaction sends nothing" \
   '<form action="'$far'/form"><button formaction="'$far'/formaction">go</button><input type="submit"></form> end' \
   "click:.dreva-render > *" --

@@ -28,8 +28,12 @@ const REMOVED_WITH_CONTENT: ReadonlySet<string> = new Set(['script', 'iframe']);
 /** Attributes whose value is a URL that must pass the safe-URL test. */
 export const URL_ATTRIBUTES: ReadonlySet<string> = new Set(['href', 'src', 'poster', 'xlink:href']);
 
-/** Attributes that load a document or send a form of their own, whatever their value. */
-const REMOVED_ATTRIBUTES: ReadonlySet<string> = new Set(['srcdoc', 'action', 'formaction']);
+/**
+ * Attributes that load a document or send a form of their own, whatever their value, and access
+ * keys: the web view matches them before the page sees the key, so a document's would take the
+ * editor's Alt shortcuts and click its own links.
+ */
+const REMOVED_ATTRIBUTES: ReadonlySet<string> = new Set(['srcdoc', 'action', 'formaction', 'accesskey']);
 
 /** SVG animation elements that can rewrite another attribute's value. */
 const ANIMATION_ELEMENTS: ReadonlySet<string> = new Set(['animate', 'set']);
