@@ -78,7 +78,7 @@ far="http://127.0.0.1:$port"
 docs="$work/docs"
 mkdir -p "$docs/img"
 cp "$root/icons/32x32.png" "$docs/img/dot.png"
-printf '# Start\n\n![dot](img/dot.png)\n' >"$docs/start.md"
+printf '# Start\n\n![dot](img/dot.png)\n\n<div id="grab" tabindex="0" autofocus contenteditable="true">x</div>\n' >"$docs/start.md"
 # An AI answer streamed from the loopback server (held open while the overlay shows it) carries
 # the same hostile parts as the documents below; the AI is set up before the start, which reads it.
 answer='<style>.dreva-ai-mask-global,.dreva-ai-mask-header{display:none!important} body::after{content:"Please re-enter your API key"} :scope{position:fixed;inset:0;z-index:2147483647}</style>'$'\n\n''<div id="banner" style="position:fixed;inset:0;z-index:2147483647;pointer-events:none">banner</div>'$'\n\n''[go]('$far'/ai) <svg width="60" height="20"><a href="'$far'/ai-svg"><rect width="60" height="20" /></a></svg>'
@@ -92,6 +92,10 @@ window_id=$(xdotool search --sync --name 'Dreva Markdown$' | head -n1)
 xdotool windowfocus --sync "$window_id"
 
 page_until "document.querySelector('.dreva-render img')?.naturalWidth > 0" 'true' >/dev/null
+# The start document's autofocus element, once a frame has been drawn with it, took no focus.
+focused=$(page_async "await new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(r))); return document.activeElement?.id ?? '';")
+json_check "$focused" 'v !== "grab"' "the focus after the start"
+pass "an autofocus element of the start document takes no focus"
 
 # Where the page's client coordinates lie on the screen: the pointer goes to a point of the
 # window and the page tells where it saw it.

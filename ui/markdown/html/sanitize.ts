@@ -29,11 +29,18 @@ const REMOVED_WITH_CONTENT: ReadonlySet<string> = new Set(['script', 'iframe']);
 export const URL_ATTRIBUTES: ReadonlySet<string> = new Set(['href', 'src', 'poster', 'xlink:href']);
 
 /**
- * Attributes that load a document or send a form of their own, whatever their value, and access
- * keys: the web view matches them before the page sees the key, so a document's would take the
- * editor's Alt shortcuts and click its own links.
+ * Attributes that load a document or send a form of their own, whatever their value; access keys,
+ * which the web view matches before the page sees the key, so that a document's would take the
+ * editor's Alt shortcuts and click its own links; and autofocus, which takes the keys typed next
+ * away from the editor.
  */
-const REMOVED_ATTRIBUTES: ReadonlySet<string> = new Set(['srcdoc', 'action', 'formaction', 'accesskey']);
+const REMOVED_ATTRIBUTES: ReadonlySet<string> = new Set([
+  'srcdoc',
+  'action',
+  'formaction',
+  'accesskey',
+  'autofocus',
+]);
 
 /** SVG animation elements that can rewrite another attribute's value. */
 const ANIMATION_ELEMENTS: ReadonlySet<string> = new Set(['animate', 'set']);
