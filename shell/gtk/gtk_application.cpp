@@ -129,6 +129,7 @@ class GtkShellApplication final : public Application {
     if (runtime) setup.channels = &runtime->channels;
     if (runtime) setup.resources = &runtime->resources;
     if (runtime) setup.draft = &runtime->draft;
+    setup.content_rules_folder = folders_.webview_cache + "/content-rules";
     setup.menu_actions = MenuBarActions{.about_icon = description_.default_icon};
     auto window = std::make_unique<GtkShellWindow>(settings, context_.get(), setup);
     g_signal_connect(window->widget(), "destroy", G_CALLBACK(+[](GtkWidget*, gpointer self) {

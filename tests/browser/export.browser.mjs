@@ -142,6 +142,29 @@ export default [
     },
   },
   {
+    name: "a document's style keeps its relative image addresses for the file beside the document",
+    page: PAGE,
+    async run({ page }) {
+      // The page points relative addresses at the document's folder, as the program does.
+      await page.evaluate(() => {
+        const base = document.createElement('base');
+        base.href = 'dreva-file://localhost/docs/';
+        document.head.append(base);
+      });
+      await render(
+        page,
+        '<style>.probe{background-image:url(img/dot.png)}</style>\n\n<p class="probe">x</p>\n\n$a$',
+      );
+      const html = await page.evaluate(async () => {
+        const t = window.t;
+        t.host.dialogAnswers.push({ kind: 'save', answer: '/relative.html' });
+        await t.exportHtml('/docs/relative.md', 600);
+        return t.host.fileText('/relative.html');
+      });
+      assert.equal(html.match(/\.probe \{[^}]*\}/)?.[0], '.probe { background-image: url("img/dot.png"); }');
+    },
+  },
+  {
     name: 'in dark mode the HTML file and the print carry the diagram drawn light and the chart as an image',
     page: PAGE,
     async run({ page }) {

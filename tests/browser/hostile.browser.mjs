@@ -171,6 +171,12 @@ const NAVIGATIONS = [
     [`${FAR}/xlink`],
   ],
   [
+    'a MathML link',
+    `<math href="${FAR}/math"><mi>x</mi><mo>+</mo><mi>y</mi></math>`,
+    (page) => clickAt(page, '.dreva-render math mi'),
+    [`${FAR}/math`],
+  ],
+  [
     'a form with a submit button and a formaction',
     `<form action="${FAR}/form"><button formaction="${FAR}/formaction">go</button><input type="submit" value="send"></form> end`,
     (page) => clickAt(page, '.dreva-render > *'),

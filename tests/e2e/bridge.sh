@@ -54,7 +54,8 @@ json_check "$run" 'v.status === 200 && v.text === JSON.stringify({stdout: "a b|s
 pass "run_command answers from its own thread ($run)"
 
 page_async "location.href = '$other_origin/elsewhere.html'; return 1;" >/dev/null
-wait_for_line "$app_err" "refused a main-frame load of $other_origin/elsewhere.html"
+# Stopped by the top frame's content rule before any request, not on the answer.
+wait_for_line "$app_err" "Content blocker prevented .* from loading a resource from $other_origin/elsewhere.html"
 page_async "location.reload(); return 1;" >/dev/null
 wait_for_line "$app_err" 'refused a navigation to dreva://app/index.html'
 sleep 0.5

@@ -78,7 +78,7 @@ far="http://127.0.0.1:$port"
 docs="$work/docs"
 mkdir -p "$docs/img"
 cp "$root/icons/32x32.png" "$docs/img/dot.png"
-printf '# Start\n\n![dot](img/dot.png)\n' >"$docs/start.md"
+printf '# Start\n\n![dot](img/dot.png)\n\n<div id="grab" tabindex="0" autofocus contenteditable="true">x</div>\n' >"$docs/start.md"
 # An AI answer streamed from the loopback server (held open while the overlay shows it) carries
 # the same hostile parts as the documents below; the AI is set up before the start, which reads it.
 # Its last block repeats the class of the preview's box, as an answer quoting the document's HTML would.
@@ -93,6 +93,10 @@ window_id=$(xdotool search --sync --name 'Dreva Markdown$' | head -n1)
 xdotool windowfocus --sync "$window_id"
 
 page_until "document.querySelector('.dreva-render img')?.naturalWidth > 0" 'true' >/dev/null
+# The start document's autofocus element, once a frame has been drawn with it, took no focus.
+focused=$(page_async "await new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(r))); return document.activeElement?.id ?? '';")
+json_check "$focused" 'v !== "grab"' "the focus after the start"
+pass "an autofocus element of the start document takes no focus"
 
 # Where the page's client coordinates lie on the screen: the pointer goes to a point of the
 # window and the page tells where it saw it.
@@ -129,8 +133,9 @@ app_styles="JSON.stringify({ elements: ['.cm-editor', '.cm-content', '.dreva-sid
 styles_before=$(command_app eval "$app_styles")
 
 # A row: what, the document, then the steps (click:SELECTOR, hover:SELECTOR, wait:SELECTOR,
-# clickat:SELECTOR:FX:FY, menu:JSON_PATH or true:EXPRESSION that must hold in the page) and, after
-# "--", the addresses external open must have been given.
+# clickat:SELECTOR:FX:FY, key:KEYS typed, menu:JSON_PATH, until:EXPRESSION to wait for, or
+# true:EXPRESSION that must hold in the page) and, after "--", the addresses external open must
+# have been given.
 row() {
   local what=$1 doc=$2
   shift 2
@@ -143,6 +148,8 @@ row() {
       clickat:*) IFS=: read -r _ sel fx fy <<<"$1"; click_at "$sel" "$fx" "$fy" ;;
       hover:*) point_at "${1#hover:}" ;;
       wait:*) page_until "document.querySelector(\`${1#wait:}\`)" 'true' >/dev/null ;;
+      key:*) xdotool key "${1#key:}" ;;
+      until:*) json_check "$(page_until "${1#until:}" "${1#until:}")" 'v === true' "$what: ${1#until:}" ;;
       menu:*) [[ "$(command_app menu "${1#menu:}")" == activated ]] || fail "$what: the menu item ${1#menu:}" ;;
       true:*) json_check "$(command_app eval "${1#true:}")" 'v === true' "$what: ${1#true:}" ;;
     esac
@@ -171,6 +178,13 @@ row "an SVG link goes the way of a link" \
 row "an SVG link by xlink:href goes the way of a link" \
   '<svg width="120" height="40"><a xlink:href="'$far'/xlink"><rect width="120" height="40" /></a></svg>' \
   "click:.dreva-render svg rect" -- "$far/xlink"
+row "a MathML link goes the way of a link" \
+  '<math href="'$far'/math"><mi>x</mi><mo>+</mo><mi>y</mi></math>' "click:.dreva-render math mi" -- "$far/math"
+# Alt+L selects the line in the editor: the key reaches the editor, not a link of the document.
+selected="window.__DREVA_TEST_PAGE__.editor.getView().state.selection.main.empty === false"
+row "an access key of a document takes none of the editor's keys" \
+  'one line'$'\n\n''<a accesskey="l" href="'$far'/accesskey">x</a> <span accesskey="a" tabindex="0">s</span>' \
+  "click:.cm-content" "key:alt+a" "key:alt+l" "until:$selected" "true:!!document.activeElement.closest('.cm-editor')" --
 row "a form with a submit button and a formaction sends nothing" \
   '<form action="'$far'/form"><button formaction="'$far'/formaction">go</button><input type="submit"></form> end' \
   "click:.dreva-render > *" --
@@ -248,6 +262,12 @@ wait_for_line "$app_err" "refused a navigation to $far/bypass-area\$"
 command_app eval "{ const f = document.createElement('form'); f.action = '$far/bypass-form'; document.body.append(f); f.submit(); } 'sent'" >/dev/null
 wait_for_line "$app_err" "refused a navigation to $far/bypass-form"
 pass "an area click and a form the page itself starts are refused on the action"
+# A refresh of the top frame to a web address is no click: the policy lets such loads through for
+# the embedded pages' frames, so the top frame's own rule must stop it before it is sent.
+command_app eval "{ const m = document.createElement('meta'); m.httpEquiv = 'refresh'; m.content = '0;url=$far/bypass-refresh'; document.head.append(m); } 'added'" >/dev/null
+wait_for_line "$app_err" "Content blocker prevented .* from loading a resource from $far/bypass-refresh|refused a main-frame load of $far/bypass-refresh"
+json_check "$(command_app eval 'location.href')" 'v.startsWith("dreva://app/index.html")' "the page after a refresh to a web address"
+pass "a refresh of the top frame to a web address is stopped before it is sent"
 
 ! grep -q '^request ' "$http_log" || fail "the loopback server saw requests: $(cat "$http_log")"
 pass "the loopback server saw no request"

@@ -1,6 +1,7 @@
 // The standalone copy of the preview: the article cloned from the rendered preview, the style rules
 // that frame it on screen and in print, and the HTML file that carries the page's whole stylesheet.
 import { basename } from '../core/paths';
+import { DOCUMENT_CLASS } from '../markdown/html/document-class';
 import { withoutOffscreenMarks } from '../preview/offscreen-blocks';
 import { DARK_CLASS } from '../styles/themes';
 
@@ -138,10 +139,16 @@ export function readableSheets(doc: Document = document): SheetRules[] {
       continue; // the platform refuses to show this sheet's rules
     }
     if (rules.length === 0) continue;
-    // An inline sheet resolves against the page's own address, not a <base> set later.
-    out.push({ base: sheet.href ?? doc.URL, rules });
+    out.push({ base: sheet.href ?? inlineSheetBase(sheet, doc), rules });
   }
   return out;
+}
+
+// An inline sheet of the page resolves against the page's own address, not a <base> set later;
+// a document's own sheet against the document's folder, as the preview resolved it.
+function inlineSheetBase(sheet: CSSStyleSheet, doc: Document): string {
+  const owner = sheet.ownerNode;
+  return owner instanceof Element && owner.closest(`.${DOCUMENT_CLASS}`) ? owner.baseURI : doc.URL;
 }
 
 /** The text of every rule of every readable style sheet, one rule per line. */

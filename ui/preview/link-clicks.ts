@@ -65,17 +65,28 @@ const showOpenFailure: ReportOpenFailure = (_address, error) => {
 };
 
 const XLINK_NS = 'http://www.w3.org/1999/xlink';
+const MATHML_NS = 'http://www.w3.org/1998/Math/MathML';
 
-// The address text of an element that navigates when clicked: a link, an image-map area, or an
-// SVG link (href or the older xlink:href). Null when it does not navigate.
+// The element a click on the target follows: the nearest link or image-map area, or a MathML
+// element with an href, which the web view follows as a link too.
+function linkOf(target: Element): Element | null {
+  for (let el: Element | null = target; el; el = el.parentElement) {
+    if (el.localName === 'a' || el.localName === 'area') return el;
+    if (el.namespaceURI === MATHML_NS && el.hasAttribute('href')) return el;
+  }
+  return null;
+}
+
+// The address text of an element that navigates when clicked: a link, an image-map area, an SVG
+// link (href or the older xlink:href) or a MathML link. Null when it does not navigate.
 function navigatingHref(el: Element): string | null {
   return el.getAttribute('href') ?? el.getAttributeNS(XLINK_NS, 'href');
 }
 
 /**
  * Takes the page's link clicks. At the document's root, in the capture phase, every navigation
- * that document content could start: clicks on links, image-map areas and SVG links, and form
- * submissions, wherever the program puts document content (the preview, the AI answer, the
+ * that document content could start: clicks on links, image-map areas, SVG and MathML links, and
+ * form submissions, wherever the program puts document content (the preview, the AI answer, the
  * footnote tooltip, the image overlay). On the body, once a click has passed everything else, a
  * link with target "_blank" elsewhere. Answers the function that stops both.
  */
@@ -106,7 +117,7 @@ function interceptContentLinks(
     if (event.type === 'auxclick' && event.button !== 1) return;
     const container = containerOf(event.target);
     if (!container) return;
-    const link = (event.target as Element).closest('a, area');
+    const link = linkOf(event.target as Element);
     const href = link && container.contains(link) ? navigatingHref(link) : null;
     if (href === null) return;
     // Also an empty href: the web view would load the page's own address again, losing the text.

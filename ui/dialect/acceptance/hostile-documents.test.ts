@@ -62,6 +62,7 @@ const HOSTILE: Array<[string, string, string]> = [
     '<em id="querySelector">a</em>',
   ],
   ['a heading-like id that shadows nothing', '<div id="top"></div>', '<div id="top"></div>'],
+  ['an access key by attribute list', '[x](http://h/){accesskey=l}', '<p><a href="http://h/">x</a></p>'],
 ];
 
 describe('hostile documents', () => {

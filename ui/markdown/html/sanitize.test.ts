@@ -200,6 +200,12 @@ describe('sanitizeHtml removes', () => {
     ['an event handler after a slash', '<img src="a"/onerror=x>', '<img src="a">'],
     ['an event handler without value', '<div onclick>', '<div>'],
     ['an unsafe URL, keeping the element', '<a href="javascript:x" title=t>y</a>', '<a title=t>y</a>'],
+    ['an access key, in any case', '<a href="x" accesskey="l">y</a><b AccessKey=a>', '<a href="x">y</a><b>'],
+    [
+      'autofocus',
+      '<div tabindex="0" autofocus contenteditable>x</div>',
+      '<div tabindex="0" contenteditable>x</div>',
+    ],
     ['a tag cut off by the end', 'a<img src="x', 'a'],
     ['an empty tag', 'a< >b', 'ab'],
     ['a repeated attribute, which the browser ignores', '<a href="x" HREF="javascript:y">', '<a href="x">'],

@@ -28,8 +28,19 @@ const REMOVED_WITH_CONTENT: ReadonlySet<string> = new Set(['script', 'iframe']);
 /** Attributes whose value is a URL that must pass the safe-URL test. */
 export const URL_ATTRIBUTES: ReadonlySet<string> = new Set(['href', 'src', 'poster', 'xlink:href']);
 
-/** Attributes that load a document or send a form of their own, whatever their value. */
-const REMOVED_ATTRIBUTES: ReadonlySet<string> = new Set(['srcdoc', 'action', 'formaction']);
+/**
+ * Attributes that load a document or send a form of their own, whatever their value; access keys,
+ * which the web view matches before the page sees the key, so that a document's would take the
+ * editor's Alt shortcuts and click its own links; and autofocus, which takes the keys typed next
+ * away from the editor.
+ */
+const REMOVED_ATTRIBUTES: ReadonlySet<string> = new Set([
+  'srcdoc',
+  'action',
+  'formaction',
+  'accesskey',
+  'autofocus',
+]);
 
 /** SVG animation elements that can rewrite another attribute's value. */
 const ANIMATION_ELEMENTS: ReadonlySet<string> = new Set(['animate', 'set']);
