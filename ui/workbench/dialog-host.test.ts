@@ -221,15 +221,20 @@ describe('DialogHost and the keyboard', () => {
     expect(document.activeElement).toBe(s.control('[name="text"]'));
   });
 
-  it.each<[string, (s: ReturnType<typeof formSetup>) => void]>([
+  const closings: [string, (s: ReturnType<typeof formSetup>) => void][] = [
     ['Escape', () => document.dispatchEvent(new KeyboardEvent('keydown', { key: 'Escape', bubbles: true }))],
     ['a click on the backdrop', (s) => s.control('.dreva-dialog-backdrop').click()],
     ['a submit', (s) => s.control('form').dispatchEvent(new Event('submit', { cancelable: true }))],
-  ])('gives the focus back to the editor when closed by %s', (_name, close) => {
-    const s = formSetup();
-    close(s);
-    expect(document.activeElement).toBe(s.editor);
-  });
+  ];
+  // A renderer that focuses its own control (the emoji picker's search) as well as one that leaves it to the host.
+  it.each(closings.flatMap(([name, close]) => [false, true].map((own) => [name, own, close] as const)))(
+    'gives the focus back to the editor when closed by %s (renderer focused its control: %s)',
+    (_name, own, close) => {
+      const s = formSetup(own);
+      close(s);
+      expect(document.activeElement).toBe(s.editor);
+    },
+  );
 
   // A panel of its own over the dialog, as the settings dialog comes over the link dialog.
   function over() {

@@ -35,13 +35,13 @@ export function holdsKeyboard(panel: HTMLElement): boolean {
 
 /**
  * Holds the keyboard inside `panel` until the returned function is called, which gives the focus
- * back to the element that had it before, when that is still on the page and the focus is still
- * in the panel (or nowhere); a control the panel focused itself keeps the focus. A panel held
- * over another takes over from it until it is released.
+ * back to `before` (by default the element that has it now), when that is still on the page and
+ * the focus is still in the panel (or nowhere); a control the panel focused itself keeps the
+ * focus. A panel held over another takes over from it until it is released.
  */
-export function holdFocus(panel: HTMLElement): () => void {
+export function holdFocus(panel: HTMLElement, before = panel.ownerDocument.activeElement): () => void {
   const doc = panel.ownerDocument;
-  const hold: Hold = { panel, before: doc.activeElement };
+  const hold: Hold = { panel, before };
   holds.push(hold);
   // Focusable itself, so a panel without controls still holds the keyboard.
   if (!panel.hasAttribute('tabindex')) panel.tabIndex = -1;
