@@ -177,7 +177,7 @@ describe('DialogHost and the keyboard', () => {
     const editor = document.body.appendChild(document.createElement('textarea'));
     const form: DialogRenderer = (container, _props, handlers) => {
       container.innerHTML =
-        '<form><input name="text"><label hidden><input name="custom"></label>' +
+        '<form><input name="text" value="prefilled"><label hidden><input name="custom"></label>' +
         '<select name="pick"><option>a</option></select><button type="submit">插入</button></form>';
       container.querySelector('form')!.addEventListener('submit', (event) => {
         event.preventDefault();
@@ -203,6 +203,11 @@ describe('DialogHost and the keyboard', () => {
   ])('takes the focus on %s when it opens', (_name, focusOwn, selector) => {
     const s = formSetup(focusOwn);
     expect(document.activeElement).toBe(s.control(selector));
+  });
+
+  it('selects the prefilled text of the first field, so that typing replaces it', () => {
+    const field = formSetup().control('[name="text"]') as HTMLInputElement;
+    expect([field.selectionStart, field.selectionEnd]).toEqual([0, 'prefilled'.length]);
   });
 
   it.each([
