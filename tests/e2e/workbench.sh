@@ -174,6 +174,18 @@ xdotool type --delay 40 'j'
 emoji=$(focus_until 't.editor.getMarkdown().includes("j")')
 json_check "$emoji" 'v.doc === "abcdefghij:tada:[T](https://e.example/)" && !v.open' "typing after Escape in the emoji picker"
 pass "the emoji picker, chosen from by Tab and Enter or closed by Escape, gives the keys back to the caret ($emoji)"
+# A first field that opens with a sample text has it selected: typing replaces the sample, and
+# one undo takes the inserted block back.
+[[ "$(command_app menu '["组件", "时间线", "插入时间节点"]')" == activated ]] || fail "the timeline node item was not activated"
+focus_until 'a.getAttribute("name") === "title"' >/dev/null
+xdotool type --delay 40 'Launch'
+xdotool key --clearmodifiers Return
+node=$(focus_until 't.editor.getMarkdown().includes("Launch")')
+json_check "$node" '/^- \[[^\]]+\] Launch$/m.test(v.doc) && !v.doc.includes("里程碑节点") && !v.open' "the timeline node typed over its sample"
+xdotool key --clearmodifiers ctrl+z
+json_check "$(focus_until '!t.editor.getMarkdown().includes("Launch")')" 'v.doc === "abcdefghij:tada:[T](https://e.example/)"' \
+  "one undo after the timeline node"
+pass "a dialog's sample text in its first field is replaced by what is typed; one undo takes the insert back ($node)"
 # Back to the saved (empty) text, so that closing asks nothing.
 page_async "const t = window.__DREVA_TEST_PAGE__, v = t.editor.view;
   v.dispatch({ changes: { from: 0, to: v.state.doc.length, insert: '' } });
