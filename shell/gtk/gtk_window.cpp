@@ -313,7 +313,15 @@ void GtkShellWindow::on_web_process_terminated() {
 }
 
 gboolean GtkShellWindow::on_print(WebKitPrintOperation* operation) {
-  if (!print_file_) return FALSE;  // the web view's own print dialog
+  if (!print_file_) {
+    // The web view's own print dialog, run here for its answer: a print cancelled in it never
+    // reaches the page's after-print event, and the page would keep its print layout.
+    const WebKitPrintOperationResponse answer = webkit_print_operation_run_dialog(operation, window_);
+    if (answer == WEBKIT_PRINT_OPERATION_RESPONSE_CANCEL && view_)
+      webkit_web_view_evaluate_javascript(view_, "window.dispatchEvent(new Event('afterprint'))", -1, nullptr,
+                                          nullptr, nullptr, nullptr, nullptr);
+    return TRUE;
+  }
   auto settings = adopt(gtk_print_settings_new());
   GCharPtr file_uri(g_filename_to_uri(print_file_->c_str(), nullptr, nullptr));
   gtk_print_settings_set(settings.get(), GTK_PRINT_SETTINGS_OUTPUT_URI, file_uri.get());

@@ -71,6 +71,7 @@ restored=$(page_async "for (let i = 0; i < $((E2E_TIMEOUT * 20)); i++) {
 json_check "$restored" 'v[0] === "Dreva Markdown" && v[1] === 0' "the page after printing"
 for _ in $(seq $((E2E_TIMEOUT * 10))); do [[ -s "$pdf" ]] && pdftotext "$pdf" - >/dev/null 2>&1 && break; sleep 0.1; done
 text=$(pdftotext "$pdf" -)
+printed_at=$(stat -c %Y "$pdf")
 [[ "$text" == *"Export check"* && "$text" == *"Second paragraph"* ]] || fail "the PDF's text: $text"
 json_check "$(command_app window)" 'v.title === "Untitled.md — Dreva Markdown"' "the window title"
 pass "the PDF holds the document's text; after printing the page is restored and the window kept its title"
@@ -126,3 +127,27 @@ wait_for_line "$app_out" 'external-open ok HTTPS://example.com/x'
 pass "link clicks in the preview never load a page; a web link opens outside"
 
 destroy_from_page "the export run"
+
+echo "== the print dialog cancelled"
+# Without the print-to-file switch the web view's own print dialog comes up; Escape there prints
+# nothing, and the page must not keep its print layout (the article and the isolation style).
+start_app "$exe" print-dialog
+wait_for_line "$app_err" 'page loaded'
+# Not awaited: the page stays blocked in its print while the dialog is up.
+page_async "const t = window.__DREVA_TEST_PAGE__;
+  t.printed = t.exportPdf(null, 800).then(() => 'answered', (e) => String(e));
+  return 'asked';" >/dev/null
+print_dialog=$(timeout "$E2E_TIMEOUT" xdotool search --sync --onlyvisible --name '^Print$' | head -n1) ||
+  fail "no print dialog was shown"
+xdotool windowfocus --sync "$print_dialog"
+xdotool key --clearmodifiers Escape
+cancelled=$(page_async "const t = window.__DREVA_TEST_PAGE__;
+  for (let i = 0; i < $((E2E_TIMEOUT * 20)); i++) {
+    if (!document.querySelector('#dreva-export, #dreva-print-isolation')) break;
+    await new Promise((r) => setTimeout(r, 50));
+  }
+  return [document.title, document.querySelectorAll('#dreva-export, #dreva-print-isolation').length, await t.printed];")
+json_check "$cancelled" 'v[0] === "Dreva Markdown" && v[1] === 0 && v[2] === "answered"' "the page after the cancelled print"
+[[ ! -e "$pdf" || "$(stat -c %Y "$pdf")" == "$printed_at" ]] || fail "the cancelled print wrote $pdf"
+pass "Escape in the print dialog prints nothing and gives the page its own layout and title back"
+destroy_from_page "the run with the print dialog"

@@ -154,6 +154,38 @@ xdotool type --delay 40 'h'
 nested=$(focus_until 't.editor.getMarkdown().includes("h")')
 json_check "$nested" 'v.doc === "abcdefgh[T](https://e.example/)" && !v.open' "typing after the two dialogs"
 pass "the settings over the link dialog hold the keys, each Escape closes the dialog on top, and the keys go back to the caret ($nested)"
+# The emoji picker focuses its own search box: chosen by the keyboard (Tab to the first result,
+# Enter) or closed by Escape, it still gives the keys back to the caret.
+EMOJI='document.querySelector(".dreva-dialog-form--emoji")'
+[[ "$(command_app menu '["插入", "Emoji"]')" == activated ]] || fail "插入 > Emoji was not activated"
+focus_until "$EMOJI?.contains(a) && a.type === 'search'" >/dev/null
+xdotool type --delay 40 'tada'
+focus_until "a.value === 'tada' && $EMOJI.querySelector('.dreva-emoji-item')" >/dev/null
+xdotool key --clearmodifiers Tab Return
+focus_until 'document.querySelector(".dreva > .dreva-dialog-host").hidden' >/dev/null
+xdotool type --delay 40 'i'
+json_check "$(focus_until 't.editor.getMarkdown().includes("i")')" 'v.doc === "abcdefghi:tada:[T](https://e.example/)"' \
+  "typing after an emoji chosen by the keyboard"
+[[ "$(command_app menu '["插入", "Emoji"]')" == activated ]] || fail "插入 > Emoji was not activated"
+focus_until "$EMOJI?.contains(a)" >/dev/null
+xdotool key --clearmodifiers Escape
+focus_until 'document.querySelector(".dreva > .dreva-dialog-host").hidden' >/dev/null
+xdotool type --delay 40 'j'
+emoji=$(focus_until 't.editor.getMarkdown().includes("j")')
+json_check "$emoji" 'v.doc === "abcdefghij:tada:[T](https://e.example/)" && !v.open' "typing after Escape in the emoji picker"
+pass "the emoji picker, chosen from by Tab and Enter or closed by Escape, gives the keys back to the caret ($emoji)"
+# A first field that opens with a sample text has it selected: typing replaces the sample, and
+# one undo takes the inserted block back.
+[[ "$(command_app menu '["组件", "时间线", "插入时间节点"]')" == activated ]] || fail "the timeline node item was not activated"
+focus_until 'a.getAttribute("name") === "title"' >/dev/null
+xdotool type --delay 40 'Launch'
+xdotool key --clearmodifiers Return
+node=$(focus_until 't.editor.getMarkdown().includes("Launch")')
+json_check "$node" '/^- \[[^\]]+\] Launch$/m.test(v.doc) && !v.doc.includes("里程碑节点") && !v.open' "the timeline node typed over its sample"
+xdotool key --clearmodifiers ctrl+z
+json_check "$(focus_until '!t.editor.getMarkdown().includes("Launch")')" 'v.doc === "abcdefghij:tada:[T](https://e.example/)"' \
+  "one undo after the timeline node"
+pass "a dialog's sample text in its first field is replaced by what is typed; one undo takes the insert back ($node)"
 # Back to the saved (empty) text, so that closing asks nothing.
 page_async "const t = window.__DREVA_TEST_PAGE__, v = t.editor.view;
   v.dispatch({ changes: { from: 0, to: v.state.doc.length, insert: '' } });

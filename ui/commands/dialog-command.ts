@@ -1,3 +1,4 @@
+import { isolateHistory } from '@codemirror/commands';
 import type { EditorView } from '@codemirror/view';
 import type { DialogData, DialogProps } from '../workbench/dialog-renderer';
 import { requestDialog } from '../workbench/request-dialog';
@@ -19,6 +20,8 @@ export async function runDialog<T extends DialogData>(
   if (answer === null) return false;
   // The editor may have been locked by an AI edit while the dialog was open.
   if (view.state.readOnly) return false;
+  // A quick answer would otherwise join the typing of the last moments in one undo step.
+  view.dispatch({ annotations: isolateHistory.of('before') });
   return write(view, answer);
 }
 

@@ -1,4 +1,5 @@
 // @vitest-environment happy-dom
+import { history, undo } from '@codemirror/commands';
 import { describe, expect, it } from 'vitest';
 import { EventBus } from '../core/event-bus';
 import type { DialogRequest } from '../core/events';
@@ -157,6 +158,16 @@ describe('insert commands through their dialogs', () => {
     });
     expect(await pending).toBe(true);
     expect(markedText(view)).toBe('⟨[x](https://h)⟩ two');
+    view.destroy();
+  });
+
+  it('write their answer as an undo step of its own, apart from the typing just before', async () => {
+    const view = markedView('‸', [history()]);
+    view.dispatch({ changes: { from: 0, insert: 'ab' }, selection: { anchor: 2 }, userEvent: 'input.type' });
+    await runEditorCommand(view, 'link', undefined, { eventBus: answeringBus({ url: 'https://h' }).bus });
+    expect(markedText(view)).toBe('ab‸[https://h](https://h)');
+    undo(view);
+    expect(view.state.doc.toString()).toBe('ab');
     view.destroy();
   });
 

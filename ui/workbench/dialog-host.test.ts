@@ -177,7 +177,7 @@ describe('DialogHost and the keyboard', () => {
     const editor = document.body.appendChild(document.createElement('textarea'));
     const form: DialogRenderer = (container, _props, handlers) => {
       container.innerHTML =
-        '<form><input name="text"><label hidden><input name="custom"></label>' +
+        '<form><input name="text" value="prefilled"><label hidden><input name="custom"></label>' +
         '<select name="pick"><option>a</option></select><button type="submit">插入</button></form>';
       container.querySelector('form')!.addEventListener('submit', (event) => {
         event.preventDefault();
@@ -205,6 +205,11 @@ describe('DialogHost and the keyboard', () => {
     expect(document.activeElement).toBe(s.control(selector));
   });
 
+  it('selects the prefilled text of the first field, so that typing replaces it', () => {
+    const field = formSetup().control('[name="text"]') as HTMLInputElement;
+    expect([field.selectionStart, field.selectionEnd]).toEqual([0, 'prefilled'.length]);
+  });
+
   it.each([
     ['Tab on the last control', 'button[type="submit"]', false, '[name="text"]'],
     ['Shift+Tab on the first control', '[name="text"]', true, 'button[type="submit"]'],
@@ -221,15 +226,20 @@ describe('DialogHost and the keyboard', () => {
     expect(document.activeElement).toBe(s.control('[name="text"]'));
   });
 
-  it.each<[string, (s: ReturnType<typeof formSetup>) => void]>([
+  const closings: [string, (s: ReturnType<typeof formSetup>) => void][] = [
     ['Escape', () => document.dispatchEvent(new KeyboardEvent('keydown', { key: 'Escape', bubbles: true }))],
     ['a click on the backdrop', (s) => s.control('.dreva-dialog-backdrop').click()],
     ['a submit', (s) => s.control('form').dispatchEvent(new Event('submit', { cancelable: true }))],
-  ])('gives the focus back to the editor when closed by %s', (_name, close) => {
-    const s = formSetup();
-    close(s);
-    expect(document.activeElement).toBe(s.editor);
-  });
+  ];
+  // A renderer that focuses its own control (the emoji picker's search) as well as one that leaves it to the host.
+  it.each(closings.flatMap(([name, close]) => [false, true].map((own) => [name, own, close] as const)))(
+    'gives the focus back to the editor when closed by %s (renderer focused its control: %s)',
+    (_name, own, close) => {
+      const s = formSetup(own);
+      close(s);
+      expect(document.activeElement).toBe(s.editor);
+    },
+  );
 
   // A panel of its own over the dialog, as the settings dialog comes over the link dialog.
   function over() {

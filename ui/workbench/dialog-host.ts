@@ -65,6 +65,9 @@ export class DialogHost {
   /** Shows the dialog of a request, answering any dialog still open as cancelled first. */
   show(id: string, type: string, props?: DialogProps): void {
     this.cancelActive();
+    // Taken before the renderer runs: one that focuses its own control (the emoji picker's search)
+    // would otherwise leave the focus nowhere to go back to.
+    const before = this.el.ownerDocument.activeElement;
     this.activeId = id;
     this.el.hidden = false;
 
@@ -108,7 +111,7 @@ export class DialogHost {
     // The renderer may already have answered; then its clean-up is all that is left to run.
     if (this.activeId === id) this.cleanup = typeof cleanup === 'function' ? cleanup : null;
     else if (typeof cleanup === 'function') this.runCleanup(cleanup);
-    if (this.activeId === id) this.releaseFocus = holdFocus(panel);
+    if (this.activeId === id) this.releaseFocus = holdFocus(panel, before);
   }
 
   /** Closes the open dialog with the closing fade; `notify` answers it as cancelled. */

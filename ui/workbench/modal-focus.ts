@@ -6,9 +6,12 @@ import { EditorView } from '@codemirror/view';
 import { focusables, isTab, wrapTab } from '../core/tab-wrap';
 
 // The first field, before any button (a page list of buttons may stand in front of the fields).
-function focusFirst(panel: HTMLElement): void {
+// Opening selects a prefilled line's text, as Tab into it does, so what is typed replaces it.
+function focusFirst(panel: HTMLElement, opening = false): void {
   const all = focusables(panel);
-  (all.find((el) => el.matches('input, select, textarea')) ?? all[0] ?? panel).focus();
+  const first = all.find((el) => el.matches('input, select, textarea')) ?? all[0] ?? panel;
+  first.focus();
+  if (opening && first instanceof HTMLInputElement) first.select();
 }
 
 // The editor is given the focus through its view, which puts its selection back; a plain focus
@@ -35,17 +38,17 @@ export function holdsKeyboard(panel: HTMLElement): boolean {
 
 /**
  * Holds the keyboard inside `panel` until the returned function is called, which gives the focus
- * back to the element that had it before, when that is still on the page and the focus is still
- * in the panel (or nowhere); a control the panel focused itself keeps the focus. A panel held
- * over another takes over from it until it is released.
+ * back to `before` (by default the element that has it now), when that is still on the page and
+ * the focus is still in the panel (or nowhere); a control the panel focused itself keeps the
+ * focus. A panel held over another takes over from it until it is released.
  */
-export function holdFocus(panel: HTMLElement): () => void {
+export function holdFocus(panel: HTMLElement, before = panel.ownerDocument.activeElement): () => void {
   const doc = panel.ownerDocument;
-  const hold: Hold = { panel, before: doc.activeElement };
+  const hold: Hold = { panel, before };
   holds.push(hold);
   // Focusable itself, so a panel without controls still holds the keyboard.
   if (!panel.hasAttribute('tabindex')) panel.tabIndex = -1;
-  if (!panel.contains(doc.activeElement)) focusFirst(panel);
+  if (!panel.contains(doc.activeElement)) focusFirst(panel, true);
   // A Shift+Tab whose move the engine made past the first control (to the backdrop before the
   // panel) wraps to the last one; any other focus that lands outside goes to the first field.
   let backwards = false;
