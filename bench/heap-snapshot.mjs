@@ -138,18 +138,22 @@ class HeapGraph {
 function allocationsByFunction(profile) {
   const own = new Map();
   const under = new Map();
+  // join, slice, Map and the like tell nothing alone: charged to the page's function calling them.
+  const caller = new Map();
   const label = ({ callFrame: f }) =>
     `${f.functionName || '(anonymous)'} ${f.url.split('/').pop()}:${f.lineNumber + 1}`;
-  const visit = (node, stack) => {
+  const visit = (node, stack, jsCaller = '(root)') => {
     const name = label(node);
     own.set(name, (own.get(name) ?? 0) + node.selfSize);
+    const charged = node.callFrame.url ? name : jsCaller;
+    caller.set(charged, (caller.get(charged) ?? 0) + node.selfSize);
     const inner = stack.includes(name) ? stack : [...stack, name];
     let sum = node.selfSize;
-    for (const child of node.children) sum += visit(child, inner);
+    for (const child of node.children) sum += visit(child, inner, charged);
     if (inner !== stack) under.set(name, (under.get(name) ?? 0) + sum);
     return sum;
   };
-  return { total: visit(profile.head, []), own, under };
+  return { total: visit(profile.head, []), own, under, caller };
 }
 
 function printTop(title, sizes) {
@@ -174,10 +178,11 @@ async function snapshotOf(name, text, allocations = false) {
     await page.evaluate(`(async () => { ${IDLE_SCRIPT} })()`);
     if (allocations) {
       const { profile } = await cdp.send('HeapProfiler.stopSampling');
-      const { total, own, under } = allocationsByFunction(profile);
+      const { total, own, under, caller } = allocationsByFunction(profile);
       console.log(`  allocated while the 1 MB document opened, collected or not: ${mb(total)}`);
       printTop('by function, its own', own);
       printTop('by function, with what it called', under);
+      printTop('by function, its own and the built-ins it called', caller);
     }
     await cdp.send('HeapProfiler.collectGarbage');
     const used = await page.evaluate('performance.memory?.usedJSHeapSize ?? 0');
