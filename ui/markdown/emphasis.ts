@@ -27,6 +27,13 @@ export interface DelimiterEntry {
   next: DelimiterEntry | null;
 }
 
+// What a run gave as opener and as closer, summed while pairing: a run that both closes and
+// opens can do both, so what it has left does not say which.
+interface CountedEntry extends DelimiterEntry {
+  openUsed: number;
+  closeUsed: number;
+}
+
 /** One opener/closer pairing found by processEmphasis. */
 export interface EmphasisMatch {
   openPos: number;
@@ -74,17 +81,23 @@ export function lexEmphasisParts(text: string, ctx: InlineParseContext): LexPart
   const parts: LexPart[] = [];
   let r = 0;
   // The scan of a plain run finds the next atom; keep it so it is not parsed twice.
-  let pending: { at: number; end: number; node: AstNode } | null = null;
+  let pendingAt = -1;
+  let pendingEnd = 0;
+  let pendingNode: AstNode | null = null;
   while (r < text.length) {
-    let atom = pending && pending.at === r ? pending : null;
-    pending = null;
+    let atomEnd = pendingEnd;
+    let atom = pendingAt === r ? pendingNode : null;
+    pendingAt = -1;
     if (!atom) {
       const result = ctx.parseInlineAt(text, r, true);
-      if (result && result.node) atom = { at: r, end: result.nextIndex, node: result.node };
+      if (result && result.node) {
+        atom = result.node;
+        atomEnd = result.nextIndex;
+      }
     }
     if (atom) {
-      parts.push({ start: r, end: atom.end, node: atom.node });
-      r = atom.end;
+      parts.push({ start: r, end: atomEnd, node: atom });
+      r = atomEnd;
       continue;
     }
     const escape = readBackslashEscape(text, r);
@@ -101,7 +114,9 @@ export function lexEmphasisParts(text: string, ctx: InlineParseContext): LexPart
     while (o < text.length) {
       const result = ctx.parseInlineAt(text, o, true);
       if (result && result.node) {
-        pending = { at: o, end: result.nextIndex, node: result.node };
+        pendingAt = o;
+        pendingEnd = result.nextIndex;
+        pendingNode = result.node;
         break;
       }
       o = ctx.nextInlineCandidate(text, o + 1, true);
@@ -118,12 +133,21 @@ export function buildDelimiterList(
   text: string,
   atoms: readonly { start: number; end: number }[],
 ): DelimiterEntry | null {
-  let first: DelimiterEntry | null = null;
-  let last: DelimiterEntry | null = null;
+  return delimiterList(text, atoms, false);
+}
+
+// Lex parts can be given whole: their text parts are skipped as ranges, not copied out first.
+function delimiterList(
+  text: string,
+  atoms: readonly { start: number; end: number; node?: AstNode }[],
+  skipTextParts: boolean,
+): CountedEntry | null {
+  let first: CountedEntry | null = null;
+  let last: CountedEntry | null = null;
   let a = 0;
   let i = 0;
   while (i < text.length) {
-    while (a < atoms.length && atoms[a].end <= i) a++;
+    while (a < atoms.length && (atoms[a].end <= i || (skipTextParts && atoms[a].node!.type === TEXT))) a++;
     if (a < atoms.length && atoms[a].start <= i) {
       i = atoms[a].end;
       continue;
@@ -139,7 +163,7 @@ export function buildDelimiterList(
       continue;
     }
     if (run.canOpen || run.canClose) {
-      const entry: DelimiterEntry = {
+      const entry: CountedEntry = {
         pos: i,
         char: ch,
         numdelims: run.numdelims,
@@ -148,6 +172,8 @@ export function buildDelimiterList(
         canClose: run.canClose,
         previous: last,
         next: null,
+        openUsed: 0,
+        closeUsed: 0,
       };
       if (last) last.next = entry;
       else first = entry;
@@ -162,9 +188,31 @@ function openersBottomSlot(closer: DelimiterEntry): number {
   return (closer.char === '_' ? 2 : 8) + (closer.canOpen ? 3 : 0) + (closer.origdelims % 3);
 }
 
+function removeEntry(entry: DelimiterEntry): void {
+  if (entry.previous) entry.previous.next = entry.next;
+  if (entry.next) entry.next.previous = entry.previous;
+}
+
 /** The pairings of the delimiter list, in the order they are found. */
 export function processEmphasis(first: DelimiterEntry | null): EmphasisMatch[] {
   const matches: EmphasisMatch[] = [];
+  pairDelimiters(first, (opener, closer, use) => {
+    matches.push({
+      openPos: opener.pos,
+      closePos: closer.pos,
+      useDelims: use,
+      openOrig: opener.origdelims,
+      closeOrig: closer.origdelims,
+    });
+  });
+  return matches;
+}
+
+// The pairing procedure, handing each pairing to record as it is found.
+function pairDelimiters(
+  first: DelimiterEntry | null,
+  record: (opener: DelimiterEntry, closer: DelimiterEntry, use: number) => void,
+): void {
   const bottom: DelimiterEntry = {
     pos: -1,
     char: '',
@@ -177,10 +225,6 @@ export function processEmphasis(first: DelimiterEntry | null): EmphasisMatch[] {
   };
   if (first) first.previous = bottom;
   const openersBottom: DelimiterEntry[] = new Array(14).fill(bottom);
-  const remove = (entry: DelimiterEntry) => {
-    if (entry.previous) entry.previous.next = entry.next;
-    if (entry.next) entry.next.previous = entry.previous;
-  };
   let closer: DelimiterEntry | null = first;
   while (closer) {
     if (!closer.canClose) {
@@ -206,36 +250,28 @@ export function processEmphasis(first: DelimiterEntry | null): EmphasisMatch[] {
     if (!found) {
       openersBottom[slot] = closer.previous ?? bottom;
       const next: DelimiterEntry | null = closer.next;
-      if (!closer.canOpen) remove(closer);
+      if (!closer.canOpen) removeEntry(closer);
       closer = next;
       continue;
     }
     const use = found.numdelims >= 2 && closer.numdelims >= 2 ? 2 : 1;
-    matches.push({
-      openPos: found.pos,
-      closePos: closer.pos,
-      useDelims: use,
-      openOrig: found.origdelims,
-      closeOrig: closer.origdelims,
-    });
+    record(found, closer, use);
     found.numdelims -= use;
     closer.numdelims -= use;
     found.next = closer;
     closer.previous = found;
-    if (found.numdelims === 0) remove(found);
+    if (found.numdelims === 0) removeEntry(found);
     if (closer.numdelims === 0) {
       const next: DelimiterEntry | null = closer.next;
-      remove(closer);
+      removeEntry(closer);
       closer = next;
     }
   }
-  return matches;
 }
 
 /** processEmphasis over the runs outside the atoms of the lex parts. */
 export function findEmphasisMatches(text: string, parts: readonly LexPart[]): EmphasisMatch[] {
-  const atoms = parts.filter((part) => part.node.type !== TEXT);
-  return processEmphasis(buildDelimiterList(text, atoms));
+  return processEmphasis(delimiterList(text, parts, true));
 }
 
 /** A match with the positions derived from all matches of its text. */
@@ -250,59 +286,76 @@ interface Match extends EmphasisMatch {
 /** Everything the emphasis parser needs about one text, computed once. */
 interface EmphasisIndex {
   parts: readonly LexPart[];
-  matches: Match[];
+  matches: readonly Match[];
   /** The matches in position order (see `byPosition`), for range look-ups. */
-  byOpen: Match[];
+  byOpen: readonly Match[];
   /** First distinct outermost match (recorded order) of each opener position. */
-  firstOutermostAt: Map<number, Match>;
+  firstOutermostAt: ReadonlyMap<number, Match>;
   /** Distinct outermost matches by effective opening position, in candidate order. */
-  candidatesAt: Map<number, Match[]>;
-  effOpenPositions: Set<number>;
+  candidatesAt: ReadonlyMap<number, readonly Match[]>;
+  effOpenPositions: ReadonlySet<number>;
 }
 
 type Range = readonly [number, number];
 
+// Most texts holding "*" or "_" pair none of them (snake_case names, lone stars): their
+// indexes share these, never written to.
+const NO_MATCHES: Match[] = [];
+const NO_OPENERS = new Map<number, Match>();
+const NO_CANDIDATES = new Map<number, Match[]>();
+const NO_POSITIONS = new Set<number>();
+
 function indexMatches(text: string, parts: readonly LexPart[]): EmphasisIndex {
-  const raw = findEmphasisMatches(text, parts);
-  const openerUsage = new Map<number, number>();
-  const closerUsage = new Map<number, number>();
-  for (const m of raw) {
-    openerUsage.set(m.openPos, (openerUsage.get(m.openPos) ?? 0) + m.useDelims);
-    closerUsage.set(m.closePos, (closerUsage.get(m.closePos) ?? 0) + m.useDelims);
-  }
-  const matches: Match[] = raw.map((m, order) => {
-    const innerStart = m.openPos + m.openOrig;
-    // Fields written out: a spread with added fields takes the slow copy path.
-    return {
-      openPos: m.openPos,
-      closePos: m.closePos,
-      useDelims: m.useDelims,
-      openOrig: m.openOrig,
-      closeOrig: m.closeOrig,
-      order,
-      innerStart,
-      effOpen: innerStart - openerUsage.get(m.openPos)!,
-      matchEnd: m.closePos + closerUsage.get(m.closePos)!,
-      runEnd: m.closePos + m.closeOrig,
-    };
+  const matches: Match[] = [];
+  // Each match's opener and closer, in turn: what they gave in all is known once pairing ends.
+  const ends: CountedEntry[] = [];
+  pairDelimiters(delimiterList(text, parts, true), (opener, closer, use) => {
+    const o = opener as CountedEntry;
+    const c = closer as CountedEntry;
+    o.openUsed += use;
+    c.closeUsed += use;
+    ends.push(o, c);
+    matches.push({
+      openPos: o.pos,
+      closePos: c.pos,
+      useDelims: use,
+      openOrig: o.origdelims,
+      closeOrig: c.origdelims,
+      order: matches.length,
+      innerStart: o.pos + o.origdelims,
+      effOpen: 0,
+      matchEnd: 0,
+      runEnd: c.pos + c.origdelims,
+    });
   });
+  if (matches.length === 0) {
+    return {
+      parts,
+      matches: NO_MATCHES,
+      byOpen: NO_MATCHES,
+      firstOutermostAt: NO_OPENERS,
+      candidatesAt: NO_CANDIDATES,
+      effOpenPositions: NO_POSITIONS,
+    };
+  }
+  const effOpenPositions = new Set<number>();
+  for (let k = 0; k < matches.length; k++) {
+    const m = matches[k];
+    m.effOpen = m.innerStart - ends[2 * k].openUsed;
+    m.matchEnd = m.closePos + ends[2 * k + 1].closeUsed;
+    effOpenPositions.add(m.effOpen);
+  }
+  const byOpen = matches.length < 2 ? matches : [...matches].sort(byPosition);
   const firstOutermostAt = new Map<number, Match>();
   const candidatesAt = new Map<number, Match[]>();
-  for (const m of distinct(outermost(matches))) {
+  for (const m of distinct(outermostOfSorted(matches, byOpen))) {
     if (!firstOutermostAt.has(m.openPos)) firstOutermostAt.set(m.openPos, m);
     const list = candidatesAt.get(m.effOpen);
     if (list) list.push(m);
     else candidatesAt.set(m.effOpen, [m]);
   }
-  for (const list of candidatesAt.values()) list.sort(byUseThenRunEnd);
-  return {
-    parts,
-    matches,
-    byOpen: [...matches].sort(byPosition),
-    firstOutermostAt,
-    candidatesAt,
-    effOpenPositions: new Set(matches.map((m) => m.effOpen)),
-  };
+  for (const list of candidatesAt.values()) if (list.length > 1) list.sort(byUseThenRunEnd);
+  return { parts, matches, byOpen, firstOutermostAt, candidatesAt, effOpenPositions };
 }
 
 /** Match t is nested in match e. */
@@ -355,17 +408,25 @@ function nestedIn(sorted: readonly Match[]): Set<Match> {
 /** The matches of set nested in no other match of set, in the order of set. */
 function outermost(set: readonly Match[]): Match[] {
   if (set.length < 2) return [...set];
-  const inner = nestedIn([...set].sort(byPosition));
+  return outermostOfSorted(set, [...set].sort(byPosition));
+}
+
+// outermost() with the set already sorted by position.
+function outermostOfSorted(set: readonly Match[], sorted: readonly Match[]): Match[] {
+  if (set.length < 2) return [...set];
+  const inner = nestedIn(sorted);
   return set.filter((m) => !inner.has(m));
 }
 
+// Matches of one opener and one closer are recorded one after another: the pair goes on
+// matching until one side is used up and leaves the list, so the pair never comes back. In any
+// set kept in recorded order the repeats of a pair therefore follow its first.
 function distinct(set: readonly Match[]): Match[] {
-  const seen = new Set<string>();
   const out: Match[] = [];
+  let last: Match | null = null;
   for (const m of set) {
-    const key = `${m.openPos}:${m.closePos}`;
-    if (seen.has(key)) continue;
-    seen.add(key);
+    if (last && last.openPos === m.openPos && last.closePos === m.closePos) continue;
+    last = m;
     out.push(m);
   }
   return out;
