@@ -178,6 +178,7 @@ async function snapshotOf(name, text, allocations = false) {
     await page.evaluate(`(async () => { ${IDLE_SCRIPT} })()`);
     if (allocations) {
       const { profile } = await cdp.send('HeapProfiler.stopSampling');
+      if (process.env.ALLOC_DUMP) writeFileSync(process.env.ALLOC_DUMP, JSON.stringify(profile)); // TEMP
       const { total, own, under, caller } = allocationsByFunction(profile);
       console.log(`  allocated while the 1 MB document opened, collected or not: ${mb(total)}`);
       printTop('by function, its own', own);

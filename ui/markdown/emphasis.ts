@@ -58,8 +58,23 @@ export function isPunctuation(ch: string | undefined): boolean {
 /** The run test at index for char: nothing when another char stands there or it is escaped. */
 export function delimiterRun(text: string, index: number, char: string): DelimiterRun | null {
   if (text[index] !== char || isEscaped(text, index)) return null;
+  const end = runEnd(text, index, char);
+  const flags = runFlags(text, index, end, char);
+  return { numdelims: end - index, canOpen: (flags & CAN_OPEN) !== 0, canClose: (flags & CAN_CLOSE) !== 0 };
+}
+
+const CAN_OPEN = 1;
+const CAN_CLOSE = 2;
+
+function runEnd(text: string, index: number, char: string): number {
   let end = index;
   while (end < text.length && text[end] === char) end++;
+  return end;
+}
+
+// The run test of the run [index, end) as CAN_OPEN and CAN_CLOSE bits: the delimiter list and
+// the opening test ask it at every run, and need no object for the answer.
+function runFlags(text: string, index: number, end: number, char: string): number {
   const before = index > 0 ? text[index - 1] : '\n';
   const after = end < text.length ? text[end] : '\n';
   const beforeSpace = isFlankingSpace(before);
@@ -68,12 +83,9 @@ export function delimiterRun(text: string, index: number, char: string): Delimit
   const afterPunct = isPunctuation(after);
   const left = !afterSpace && (!afterPunct || beforeSpace || beforePunct);
   const right = !beforeSpace && (!beforePunct || afterSpace || afterPunct);
-  if (char === '*') return { numdelims: end - index, canOpen: left, canClose: right };
-  return {
-    numdelims: end - index,
-    canOpen: left && (!right || beforePunct),
-    canClose: right && (!left || afterPunct),
-  };
+  const canOpen = char === '*' ? left : left && (!right || beforePunct);
+  const canClose = char === '*' ? right : right && (!left || afterPunct);
+  return (canOpen ? CAN_OPEN : 0) | (canClose ? CAN_CLOSE : 0);
 }
 
 /** Cuts a text into atoms (strong-break constructs, really parsed), escapes and plain runs. */
@@ -157,19 +169,20 @@ function delimiterList(
       i++;
       continue;
     }
-    const run = delimiterRun(text, i, ch);
-    if (!run) {
+    if (isEscaped(text, i)) {
       i++;
       continue;
     }
-    if (run.canOpen || run.canClose) {
+    const end = runEnd(text, i, ch);
+    const flags = runFlags(text, i, end, ch);
+    if (flags !== 0) {
       const entry: CountedEntry = {
         pos: i,
         char: ch,
-        numdelims: run.numdelims,
-        origdelims: run.numdelims,
-        canOpen: run.canOpen,
-        canClose: run.canClose,
+        numdelims: end - i,
+        origdelims: end - i,
+        canOpen: (flags & CAN_OPEN) !== 0,
+        canClose: (flags & CAN_CLOSE) !== 0,
         previous: last,
         next: null,
         openUsed: 0,
@@ -179,7 +192,7 @@ function delimiterList(
       else first = entry;
       last = entry;
     }
-    i += run.numdelims;
+    i = end;
   }
   return first;
 }
@@ -284,26 +297,25 @@ interface Match extends EmphasisMatch {
 }
 
 /** Everything the emphasis parser needs about one text, computed once. */
+// Sorted lists searched by halving rather than maps: most texts hold one or two matches, and a
+// text with one uses its list of matches for all four.
 interface EmphasisIndex {
   parts: readonly LexPart[];
-  matches: readonly Match[];
   /** The matches in position order (see `byPosition`), for range look-ups. */
   byOpen: readonly Match[];
-  /** First distinct outermost match (recorded order) of each opener position. */
-  firstOutermostAt: ReadonlyMap<number, Match>;
-  /** Distinct outermost matches by effective opening position, in candidate order. */
-  candidatesAt: ReadonlyMap<number, readonly Match[]>;
-  effOpenPositions: ReadonlySet<number>;
+  /** The matches by effective opening position. */
+  byEffOpen: readonly Match[];
+  /** The distinct outermost matches by opener position, in recorded order within one. */
+  outerByOpen: readonly Match[];
+  /** The distinct outermost matches by effective opening position, in candidate order within one. */
+  candidates: readonly Match[];
 }
 
 type Range = readonly [number, number];
 
 // Most texts holding "*" or "_" pair none of them (snake_case names, lone stars): their
-// indexes share these, never written to.
-const NO_MATCHES: Match[] = [];
-const NO_OPENERS = new Map<number, Match>();
-const NO_CANDIDATES = new Map<number, Match[]>();
-const NO_POSITIONS = new Set<number>();
+// indexes share this, never written to.
+const NO_MATCHES: readonly Match[] = [];
 
 function indexMatches(text: string, parts: readonly LexPart[]): EmphasisIndex {
   const matches: Match[] = [];
@@ -331,31 +343,43 @@ function indexMatches(text: string, parts: readonly LexPart[]): EmphasisIndex {
   if (matches.length === 0) {
     return {
       parts,
-      matches: NO_MATCHES,
       byOpen: NO_MATCHES,
-      firstOutermostAt: NO_OPENERS,
-      candidatesAt: NO_CANDIDATES,
-      effOpenPositions: NO_POSITIONS,
+      byEffOpen: NO_MATCHES,
+      outerByOpen: NO_MATCHES,
+      candidates: NO_MATCHES,
     };
   }
-  const effOpenPositions = new Set<number>();
   for (let k = 0; k < matches.length; k++) {
     const m = matches[k];
     m.effOpen = m.innerStart - ends[2 * k].openUsed;
     m.matchEnd = m.closePos + ends[2 * k + 1].closeUsed;
-    effOpenPositions.add(m.effOpen);
   }
-  const byOpen = matches.length < 2 ? matches : [...matches].sort(byPosition);
-  const firstOutermostAt = new Map<number, Match>();
-  const candidatesAt = new Map<number, Match[]>();
-  for (const m of distinct(outermostOfSorted(matches, byOpen))) {
-    if (!firstOutermostAt.has(m.openPos)) firstOutermostAt.set(m.openPos, m);
-    const list = candidatesAt.get(m.effOpen);
-    if (list) list.push(m);
-    else candidatesAt.set(m.effOpen, [m]);
+  const byOpen = sortedCopy(matches, byPosition);
+  const outer = distinct(outermostOfSorted(matches, byOpen));
+  return {
+    parts,
+    byOpen,
+    byEffOpen: sortedCopy(matches, (a, b) => a.effOpen - b.effOpen),
+    // The sort is stable: within one opener position the first is the first recorded.
+    outerByOpen: sortedCopy(outer, (a, b) => a.openPos - b.openPos),
+    candidates: sortedCopy(outer, (a, b) => a.effOpen - b.effOpen || byUseThenRunEnd(a, b)),
+  };
+}
+
+function sortedCopy(set: readonly Match[], order: (a: Match, b: Match) => number): readonly Match[] {
+  return set.length < 2 ? set : [...set].sort(order);
+}
+
+// The first match of a list sorted by effective opening position with that position at pos.
+function effOpenAt(sorted: readonly Match[], pos: number): Match | undefined {
+  let lo = 0;
+  let hi = sorted.length;
+  while (lo < hi) {
+    const mid = (lo + hi) >> 1;
+    if (sorted[mid].effOpen < pos) lo = mid + 1;
+    else hi = mid;
   }
-  for (const list of candidatesAt.values()) if (list.length > 1) list.sort(byUseThenRunEnd);
-  return { parts, matches, byOpen, firstOutermostAt, candidatesAt, effOpenPositions };
+  return lo < sorted.length && sorted[lo].effOpen === pos ? sorted[lo] : undefined;
 }
 
 /** Match t is nested in match e. */
@@ -406,14 +430,14 @@ function nestedIn(sorted: readonly Match[]): Set<Match> {
 }
 
 /** The matches of set nested in no other match of set, in the order of set. */
-function outermost(set: readonly Match[]): Match[] {
-  if (set.length < 2) return [...set];
+function outermost(set: readonly Match[]): readonly Match[] {
+  if (set.length < 2) return set;
   return outermostOfSorted(set, [...set].sort(byPosition));
 }
 
 // outermost() with the set already sorted by position.
-function outermostOfSorted(set: readonly Match[], sorted: readonly Match[]): Match[] {
-  if (set.length < 2) return [...set];
+function outermostOfSorted(set: readonly Match[], sorted: readonly Match[]): readonly Match[] {
+  if (set.length < 2) return set;
   const inner = nestedIn(sorted);
   return set.filter((m) => !inner.has(m));
 }
@@ -421,7 +445,8 @@ function outermostOfSorted(set: readonly Match[], sorted: readonly Match[]): Mat
 // Matches of one opener and one closer are recorded one after another: the pair goes on
 // matching until one side is used up and leaves the list, so the pair never comes back. In any
 // set kept in recorded order the repeats of a pair therefore follow its first.
-function distinct(set: readonly Match[]): Match[] {
+function distinct(set: readonly Match[]): readonly Match[] {
+  if (set.length < 2) return set;
   const out: Match[] = [];
   let last: Match | null = null;
   for (const m of set) {
@@ -466,11 +491,10 @@ function runStart(text: string, i: number): number {
 export function emphasisCanOpenAt(text: string, index: number, ctx: InlineParseContext): boolean {
   const ch = text[index];
   if (ch !== '*' && ch !== '_') return false;
-  if (index === 0 || text[index - 1] !== ch) {
-    const run = delimiterRun(text, index, ch);
-    if (run && run.canOpen) return true;
+  if ((index === 0 || text[index - 1] !== ch) && !isEscaped(text, index)) {
+    if ((runFlags(text, index, runEnd(text, index, ch), ch) & CAN_OPEN) !== 0) return true;
   }
-  return indexFor(text, ctx).effOpenPositions.has(index);
+  return effOpenAt(indexFor(text, ctx).byEffOpen, index) !== undefined;
 }
 
 /** The emphasis parser's parse: leftover delimiters as text, or the outermost match opening here. */
@@ -483,13 +507,14 @@ export function parseEmphasisAt(
   if (ch !== '*' && ch !== '_') return null;
   const em = indexFor(text, ctx);
   const s0 = runStart(text, index);
-  const leading = em.firstOutermostAt.get(s0);
-  if (leading && leading.effOpen > index) {
+  const at = firstOpenAtOrAfter(em.outerByOpen, s0);
+  const leading = at < em.outerByOpen.length ? em.outerByOpen[at] : undefined;
+  if (leading && leading.openPos === s0 && leading.effOpen > index) {
     const value = text.slice(index, leading.effOpen);
     return { node: createNode(TEXT, value.length, value), nextIndex: leading.effOpen };
   }
   if (!emphasisCanOpenAt(text, index, ctx)) return null;
-  const m = em.candidatesAt.get(index)?.[0];
+  const m = effOpenAt(em.candidates, index);
   if (!m) return null;
   const children = matchChildren(text, em, m, [], ctx, 0);
   return {
