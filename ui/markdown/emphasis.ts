@@ -226,18 +226,9 @@ function pairDelimiters(
   first: DelimiterEntry | null,
   record: (opener: DelimiterEntry, closer: DelimiterEntry, use: number) => void,
 ): void {
-  const bottom: DelimiterEntry = {
-    pos: -1,
-    char: '',
-    numdelims: 0,
-    origdelims: 0,
-    canOpen: false,
-    canClose: false,
-    previous: null,
-    next: first,
-  };
-  if (first) first.previous = bottom;
-  const openersBottom: DelimiterEntry[] = new Array(14).fill(bottom);
+  // The start of the list is the bottom marker, and a slot holding null holds the marker; the
+  // slots are made when a closer first finds no opener, which most texts never see.
+  let openersBottom: (DelimiterEntry | null)[] | null = null;
   let closer: DelimiterEntry | null = first;
   while (closer) {
     if (!closer.canClose) {
@@ -245,9 +236,10 @@ function pairDelimiters(
       continue;
     }
     const slot = openersBottomSlot(closer);
+    const stop = openersBottom ? openersBottom[slot] : null;
     let opener: DelimiterEntry | null = closer.previous;
     let found: DelimiterEntry | null = null;
-    while (opener && opener !== bottom && opener !== openersBottom[slot]) {
+    while (opener && opener !== stop) {
       if (opener.char === closer.char && opener.canOpen) {
         const barred =
           (closer.canOpen || opener.canClose) &&
@@ -261,7 +253,8 @@ function pairDelimiters(
       opener = opener.previous;
     }
     if (!found) {
-      openersBottom[slot] = closer.previous ?? bottom;
+      openersBottom ??= new Array<DelimiterEntry | null>(14).fill(null);
+      openersBottom[slot] = closer.previous;
       const next: DelimiterEntry | null = closer.next;
       if (!closer.canOpen) removeEntry(closer);
       closer = next;
@@ -449,7 +442,8 @@ function distinct(set: readonly Match[]): readonly Match[] {
   if (set.length < 2) return set;
   const out: Match[] = [];
   let last: Match | null = null;
-  for (const m of set) {
+  for (let k = 0; k < set.length; k++) {
+    const m = set[k];
     if (last && last.openPos === m.openPos && last.closePos === m.closePos) continue;
     last = m;
     out.push(m);
@@ -673,8 +667,12 @@ function literalNodes(
   // The excluded ranges are delimiter runs, one pair per enclosing match: mark them once
   // rather than test every character against every range.
   const dropped = new Uint8Array(b - a);
-  for (const [s, e] of excluded) for (let i = Math.max(s, a); i < Math.min(e, b); i++) dropped[i - a] = 1;
-  for (const part of parts) {
+  for (let r = 0; r < excluded.length; r++) {
+    const range = excluded[r];
+    for (let i = Math.max(range[0], a); i < Math.min(range[1], b); i++) dropped[i - a] = 1;
+  }
+  for (let p = 0; p < parts.length; p++) {
+    const part = parts[p];
     if (part.end <= a || part.start >= b) continue;
     if (part.node.type !== TEXT) {
       if (part.start >= a && part.end <= b) out.push(part.node);
