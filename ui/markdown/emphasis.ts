@@ -537,12 +537,13 @@ function firstOpenAtOrAfter(sorted: readonly Match[], pos: number): number {
  * to that span's end, which changes nothing in the sweep. A chain of nested runs then costs a
  * look-up per level instead of a walk over everything it holds.
  */
-function outermostInside(em: EmphasisIndex, m: Match): Match[] {
+function outermostInside(em: EmphasisIndex, m: Match): readonly Match[] {
   const sorted = em.byOpen;
-  const out: Match[] = [];
+  // Most matches hold none: the lists are made at the first one found.
+  let out: Match[] | null = null;
   let reach = -1;
   let reachHolder: Match | null = null;
-  let group: Match[] = [];
+  let group: Match[] | null = null;
   for (let k = firstOpenAtOrAfter(sorted, m.openPos); k < sorted.length;) {
     const t = sorted[k];
     if (t.openPos > m.closePos) break;
@@ -550,26 +551,26 @@ function outermostInside(em: EmphasisIndex, m: Match): Match[] {
       k++;
       continue;
     }
-    if (group.length > 0 && group[0].openPos !== t.openPos) {
-      for (const g of group) {
-        if (g.closePos > reach) {
-          reach = g.closePos;
-          reachHolder = g;
+    if (group && group[0].openPos !== t.openPos) {
+      for (let g = 0; g < group.length; g++) {
+        if (group[g].closePos > reach) {
+          reach = group[g].closePos;
+          reachHolder = group[g];
         }
       }
-      group = [];
+      group = null;
     }
     if (reachHolder !== null && t.openPos > reachHolder.openPos && t.openPos < reach) {
       k = firstOpenAtOrAfter(sorted, reach);
       continue;
     }
     let nested = reachHolder !== null && reach >= t.closePos && isNested(t, reachHolder);
-    if (!nested && group.length > 0 && isNested(t, group[0])) nested = true;
-    group.push(t);
-    if (!nested) out.push(t);
+    if (!nested && group && isNested(t, group[0])) nested = true;
+    (group ??= []).push(t);
+    if (!nested) (out ??= []).push(t);
     k++;
   }
-  return out.sort((x, y) => x.order - y.order);
+  return out ? out.sort((x, y) => x.order - y.order) : NO_MATCHES;
 }
 
 function matchChildren(
@@ -583,12 +584,12 @@ function matchChildren(
   // Thousands of nested runs would nest this recursion as deep: past the cap, text.
   if (depth >= MAX_INLINE_NESTING) return literalNodes(text, em.parts, m.innerStart, m.closePos, excluded);
   const n = outermostInside(em, m);
-  const k = n.filter((t) => !isDoubledTwin(text, m, t));
+  const k = n.length === 0 ? n : n.filter((t) => !isDoubledTwin(text, m, t));
   if (k.length > 0) return buildRange(text, em, m.innerStart, m.closePos, k, excluded, ctx, depth + 1);
   const inner = text.slice(m.innerStart, m.closePos);
   if (n.length > 0) {
     const doubled = text[m.openPos] + text[m.openPos];
-    return ctx.parseInline(inner.split(doubled).join(''));
+    return ctx.parseInline(inner.replaceAll(doubled, ''));
   }
   return ctx.parseInline(inner);
 }
@@ -618,7 +619,7 @@ function buildRange(
     if (from >= b) break;
     if (!liesIn(l, from, b)) continue;
     const inside = l.openPos >= from;
-    const x2: Range[] = inside ? [...x, [l.effOpen, l.innerStart], [l.closePos, l.matchEnd]] : [...x];
+    const x2: readonly Range[] = inside ? [...x, [l.effOpen, l.innerStart], [l.closePos, l.matchEnd]] : x;
     remaining = remaining.filter(
       (c) => !(c.openPos === l.openPos && c.closePos === l.closePos && c.useDelims === l.useDelims),
     );
