@@ -9,7 +9,8 @@
 // copies (under "start.bridge") that the real host keeps in its own process. HEAP_SNAPSHOTS=DIR
 // also writes the two snapshots there, for the browser's devtools. HEAP_ALLOC=1 also samples what
 // the JS heap allocated while the 1 MB document opened, collected or not (what the real window's
-// collector and allocators were left with), by function (PROFILE=1 keeps the functions' names).
+// collector and allocators were left with), by function (PROFILE=1 keeps the functions' names),
+// and with HEAP_SNAPSHOTS writes that sampling there too, as opening.heapprofile.
 // Prints figures; never fails.
 import { writeFileSync } from 'node:fs';
 import { join } from 'node:path';
@@ -178,7 +179,8 @@ async function snapshotOf(name, text, allocations = false) {
     await page.evaluate(`(async () => { ${IDLE_SCRIPT} })()`);
     if (allocations) {
       const { profile } = await cdp.send('HeapProfiler.stopSampling');
-      if (process.env.ALLOC_DUMP) writeFileSync(process.env.ALLOC_DUMP, JSON.stringify(profile)); // TEMP
+      if (process.env.HEAP_SNAPSHOTS)
+        writeFileSync(join(process.env.HEAP_SNAPSHOTS, 'opening.heapprofile'), JSON.stringify(profile));
       const { total, own, under, caller } = allocationsByFunction(profile);
       console.log(`  allocated while the 1 MB document opened, collected or not: ${mb(total)}`);
       printTop('by function, its own', own);
