@@ -9,7 +9,8 @@
 // copies (under "start.bridge") that the real host keeps in its own process. HEAP_SNAPSHOTS=DIR
 // also writes the two snapshots there, for the browser's devtools. HEAP_ALLOC=1 also samples what
 // the JS heap allocated while the 1 MB document opened, collected or not (what the real window's
-// collector and allocators were left with), by function (PROFILE=1 keeps the functions' names).
+// collector and allocators were left with), by function (PROFILE=1 keeps the functions' names),
+// and with HEAP_SNAPSHOTS writes that sampling there too, as opening.heapprofile.
 // Prints figures; never fails.
 import { writeFileSync } from 'node:fs';
 import { join } from 'node:path';
@@ -138,18 +139,22 @@ class HeapGraph {
 function allocationsByFunction(profile) {
   const own = new Map();
   const under = new Map();
+  // join, slice, Map and the like tell nothing alone: charged to the page's function calling them.
+  const caller = new Map();
   const label = ({ callFrame: f }) =>
     `${f.functionName || '(anonymous)'} ${f.url.split('/').pop()}:${f.lineNumber + 1}`;
-  const visit = (node, stack) => {
+  const visit = (node, stack, jsCaller = '(root)') => {
     const name = label(node);
     own.set(name, (own.get(name) ?? 0) + node.selfSize);
+    const charged = node.callFrame.url ? name : jsCaller;
+    caller.set(charged, (caller.get(charged) ?? 0) + node.selfSize);
     const inner = stack.includes(name) ? stack : [...stack, name];
     let sum = node.selfSize;
-    for (const child of node.children) sum += visit(child, inner);
+    for (const child of node.children) sum += visit(child, inner, charged);
     if (inner !== stack) under.set(name, (under.get(name) ?? 0) + sum);
     return sum;
   };
-  return { total: visit(profile.head, []), own, under };
+  return { total: visit(profile.head, []), own, under, caller };
 }
 
 function printTop(title, sizes) {
@@ -174,10 +179,13 @@ async function snapshotOf(name, text, allocations = false) {
     await page.evaluate(`(async () => { ${IDLE_SCRIPT} })()`);
     if (allocations) {
       const { profile } = await cdp.send('HeapProfiler.stopSampling');
-      const { total, own, under } = allocationsByFunction(profile);
+      if (process.env.HEAP_SNAPSHOTS)
+        writeFileSync(join(process.env.HEAP_SNAPSHOTS, 'opening.heapprofile'), JSON.stringify(profile));
+      const { total, own, under, caller } = allocationsByFunction(profile);
       console.log(`  allocated while the 1 MB document opened, collected or not: ${mb(total)}`);
       printTop('by function, its own', own);
       printTop('by function, with what it called', under);
+      printTop('by function, its own and the built-ins it called', caller);
     }
     await cdp.send('HeapProfiler.collectGarbage');
     const used = await page.evaluate('performance.memory?.usedJSHeapSize ?? 0');

@@ -28,6 +28,9 @@ describe('emphasis matching', () => {
     ['*a **b** c **d *e* f** g*', 'em(a strong(b) c strong(d em(e) f) g)'],
     ['*a *b *c d* e* f* g*', 'em(a em(b em(c d) e) f) g*'],
     ['***a *b* c*** *d **e** f*', 'em(strong(a em(b) c)) em(d strong(e) f)'],
+    // One run closes a match and opens the next: what it gave each way is counted apart.
+    ['*a***b**', 'em(a)strong(b)'],
+    ['**a***b*', 'strong(a)em(b)'],
   ])('%s', (input, shape) => {
     expect(paragraphShape(input)).toBe(shape);
   });

@@ -27,6 +27,13 @@ export interface DelimiterEntry {
   next: DelimiterEntry | null;
 }
 
+// What a run gave as opener and as closer, summed while pairing: a run that both closes and
+// opens can do both, so what it has left does not say which.
+interface CountedEntry extends DelimiterEntry {
+  openUsed: number;
+  closeUsed: number;
+}
+
 /** One opener/closer pairing found by processEmphasis. */
 export interface EmphasisMatch {
   openPos: number;
@@ -51,8 +58,23 @@ export function isPunctuation(ch: string | undefined): boolean {
 /** The run test at index for char: nothing when another char stands there or it is escaped. */
 export function delimiterRun(text: string, index: number, char: string): DelimiterRun | null {
   if (text[index] !== char || isEscaped(text, index)) return null;
+  const end = runEnd(text, index, char);
+  const flags = runFlags(text, index, end, char);
+  return { numdelims: end - index, canOpen: (flags & CAN_OPEN) !== 0, canClose: (flags & CAN_CLOSE) !== 0 };
+}
+
+const CAN_OPEN = 1;
+const CAN_CLOSE = 2;
+
+function runEnd(text: string, index: number, char: string): number {
   let end = index;
   while (end < text.length && text[end] === char) end++;
+  return end;
+}
+
+// The run test of the run [index, end) as CAN_OPEN and CAN_CLOSE bits: the delimiter list and
+// the opening test ask it at every run, and need no object for the answer.
+function runFlags(text: string, index: number, end: number, char: string): number {
   const before = index > 0 ? text[index - 1] : '\n';
   const after = end < text.length ? text[end] : '\n';
   const beforeSpace = isFlankingSpace(before);
@@ -61,12 +83,9 @@ export function delimiterRun(text: string, index: number, char: string): Delimit
   const afterPunct = isPunctuation(after);
   const left = !afterSpace && (!afterPunct || beforeSpace || beforePunct);
   const right = !beforeSpace && (!beforePunct || afterSpace || afterPunct);
-  if (char === '*') return { numdelims: end - index, canOpen: left, canClose: right };
-  return {
-    numdelims: end - index,
-    canOpen: left && (!right || beforePunct),
-    canClose: right && (!left || afterPunct),
-  };
+  const canOpen = char === '*' ? left : left && (!right || beforePunct);
+  const canClose = char === '*' ? right : right && (!left || afterPunct);
+  return (canOpen ? CAN_OPEN : 0) | (canClose ? CAN_CLOSE : 0);
 }
 
 /** Cuts a text into atoms (strong-break constructs, really parsed), escapes and plain runs. */
@@ -74,17 +93,23 @@ export function lexEmphasisParts(text: string, ctx: InlineParseContext): LexPart
   const parts: LexPart[] = [];
   let r = 0;
   // The scan of a plain run finds the next atom; keep it so it is not parsed twice.
-  let pending: { at: number; end: number; node: AstNode } | null = null;
+  let pendingAt = -1;
+  let pendingEnd = 0;
+  let pendingNode: AstNode | null = null;
   while (r < text.length) {
-    let atom = pending && pending.at === r ? pending : null;
-    pending = null;
+    let atomEnd = pendingEnd;
+    let atom = pendingAt === r ? pendingNode : null;
+    pendingAt = -1;
     if (!atom) {
       const result = ctx.parseInlineAt(text, r, true);
-      if (result && result.node) atom = { at: r, end: result.nextIndex, node: result.node };
+      if (result && result.node) {
+        atom = result.node;
+        atomEnd = result.nextIndex;
+      }
     }
     if (atom) {
-      parts.push({ start: r, end: atom.end, node: atom.node });
-      r = atom.end;
+      parts.push({ start: r, end: atomEnd, node: atom });
+      r = atomEnd;
       continue;
     }
     const escape = readBackslashEscape(text, r);
@@ -101,7 +126,9 @@ export function lexEmphasisParts(text: string, ctx: InlineParseContext): LexPart
     while (o < text.length) {
       const result = ctx.parseInlineAt(text, o, true);
       if (result && result.node) {
-        pending = { at: o, end: result.nextIndex, node: result.node };
+        pendingAt = o;
+        pendingEnd = result.nextIndex;
+        pendingNode = result.node;
         break;
       }
       o = ctx.nextInlineCandidate(text, o + 1, true);
@@ -118,12 +145,21 @@ export function buildDelimiterList(
   text: string,
   atoms: readonly { start: number; end: number }[],
 ): DelimiterEntry | null {
-  let first: DelimiterEntry | null = null;
-  let last: DelimiterEntry | null = null;
+  return delimiterList(text, atoms, false);
+}
+
+// Lex parts can be given whole: their text parts are skipped as ranges, not copied out first.
+function delimiterList(
+  text: string,
+  atoms: readonly { start: number; end: number; node?: AstNode }[],
+  skipTextParts: boolean,
+): CountedEntry | null {
+  let first: CountedEntry | null = null;
+  let last: CountedEntry | null = null;
   let a = 0;
   let i = 0;
   while (i < text.length) {
-    while (a < atoms.length && atoms[a].end <= i) a++;
+    while (a < atoms.length && (atoms[a].end <= i || (skipTextParts && atoms[a].node!.type === TEXT))) a++;
     if (a < atoms.length && atoms[a].start <= i) {
       i = atoms[a].end;
       continue;
@@ -133,27 +169,30 @@ export function buildDelimiterList(
       i++;
       continue;
     }
-    const run = delimiterRun(text, i, ch);
-    if (!run) {
+    if (isEscaped(text, i)) {
       i++;
       continue;
     }
-    if (run.canOpen || run.canClose) {
-      const entry: DelimiterEntry = {
+    const end = runEnd(text, i, ch);
+    const flags = runFlags(text, i, end, ch);
+    if (flags !== 0) {
+      const entry: CountedEntry = {
         pos: i,
         char: ch,
-        numdelims: run.numdelims,
-        origdelims: run.numdelims,
-        canOpen: run.canOpen,
-        canClose: run.canClose,
+        numdelims: end - i,
+        origdelims: end - i,
+        canOpen: (flags & CAN_OPEN) !== 0,
+        canClose: (flags & CAN_CLOSE) !== 0,
         previous: last,
         next: null,
+        openUsed: 0,
+        closeUsed: 0,
       };
       if (last) last.next = entry;
       else first = entry;
       last = entry;
     }
-    i += run.numdelims;
+    i = end;
   }
   return first;
 }
@@ -162,25 +201,34 @@ function openersBottomSlot(closer: DelimiterEntry): number {
   return (closer.char === '_' ? 2 : 8) + (closer.canOpen ? 3 : 0) + (closer.origdelims % 3);
 }
 
+function removeEntry(entry: DelimiterEntry): void {
+  if (entry.previous) entry.previous.next = entry.next;
+  if (entry.next) entry.next.previous = entry.previous;
+}
+
 /** The pairings of the delimiter list, in the order they are found. */
 export function processEmphasis(first: DelimiterEntry | null): EmphasisMatch[] {
   const matches: EmphasisMatch[] = [];
-  const bottom: DelimiterEntry = {
-    pos: -1,
-    char: '',
-    numdelims: 0,
-    origdelims: 0,
-    canOpen: false,
-    canClose: false,
-    previous: null,
-    next: first,
-  };
-  if (first) first.previous = bottom;
-  const openersBottom: DelimiterEntry[] = new Array(14).fill(bottom);
-  const remove = (entry: DelimiterEntry) => {
-    if (entry.previous) entry.previous.next = entry.next;
-    if (entry.next) entry.next.previous = entry.previous;
-  };
+  pairDelimiters(first, (opener, closer, use) => {
+    matches.push({
+      openPos: opener.pos,
+      closePos: closer.pos,
+      useDelims: use,
+      openOrig: opener.origdelims,
+      closeOrig: closer.origdelims,
+    });
+  });
+  return matches;
+}
+
+// The pairing procedure, handing each pairing to record as it is found.
+function pairDelimiters(
+  first: DelimiterEntry | null,
+  record: (opener: DelimiterEntry, closer: DelimiterEntry, use: number) => void,
+): void {
+  // The start of the list is the bottom marker, and a slot holding null holds the marker; the
+  // slots are made when a closer first finds no opener, which most texts never see.
+  let openersBottom: (DelimiterEntry | null)[] | null = null;
   let closer: DelimiterEntry | null = first;
   while (closer) {
     if (!closer.canClose) {
@@ -188,9 +236,10 @@ export function processEmphasis(first: DelimiterEntry | null): EmphasisMatch[] {
       continue;
     }
     const slot = openersBottomSlot(closer);
+    const stop = openersBottom ? openersBottom[slot] : null;
     let opener: DelimiterEntry | null = closer.previous;
     let found: DelimiterEntry | null = null;
-    while (opener && opener !== bottom && opener !== openersBottom[slot]) {
+    while (opener && opener !== stop) {
       if (opener.char === closer.char && opener.canOpen) {
         const barred =
           (closer.canOpen || opener.canClose) &&
@@ -204,38 +253,31 @@ export function processEmphasis(first: DelimiterEntry | null): EmphasisMatch[] {
       opener = opener.previous;
     }
     if (!found) {
-      openersBottom[slot] = closer.previous ?? bottom;
+      openersBottom ??= new Array<DelimiterEntry | null>(14).fill(null);
+      openersBottom[slot] = closer.previous;
       const next: DelimiterEntry | null = closer.next;
-      if (!closer.canOpen) remove(closer);
+      if (!closer.canOpen) removeEntry(closer);
       closer = next;
       continue;
     }
     const use = found.numdelims >= 2 && closer.numdelims >= 2 ? 2 : 1;
-    matches.push({
-      openPos: found.pos,
-      closePos: closer.pos,
-      useDelims: use,
-      openOrig: found.origdelims,
-      closeOrig: closer.origdelims,
-    });
+    record(found, closer, use);
     found.numdelims -= use;
     closer.numdelims -= use;
     found.next = closer;
     closer.previous = found;
-    if (found.numdelims === 0) remove(found);
+    if (found.numdelims === 0) removeEntry(found);
     if (closer.numdelims === 0) {
       const next: DelimiterEntry | null = closer.next;
-      remove(closer);
+      removeEntry(closer);
       closer = next;
     }
   }
-  return matches;
 }
 
 /** processEmphasis over the runs outside the atoms of the lex parts. */
 export function findEmphasisMatches(text: string, parts: readonly LexPart[]): EmphasisMatch[] {
-  const atoms = parts.filter((part) => part.node.type !== TEXT);
-  return processEmphasis(buildDelimiterList(text, atoms));
+  return processEmphasis(delimiterList(text, parts, true));
 }
 
 /** A match with the positions derived from all matches of its text. */
@@ -248,61 +290,89 @@ interface Match extends EmphasisMatch {
 }
 
 /** Everything the emphasis parser needs about one text, computed once. */
+// Sorted lists searched by halving rather than maps: most texts hold one or two matches, and a
+// text with one uses its list of matches for all four.
 interface EmphasisIndex {
   parts: readonly LexPart[];
-  matches: Match[];
   /** The matches in position order (see `byPosition`), for range look-ups. */
-  byOpen: Match[];
-  /** First distinct outermost match (recorded order) of each opener position. */
-  firstOutermostAt: Map<number, Match>;
-  /** Distinct outermost matches by effective opening position, in candidate order. */
-  candidatesAt: Map<number, Match[]>;
-  effOpenPositions: Set<number>;
+  byOpen: readonly Match[];
+  /** The matches by effective opening position. */
+  byEffOpen: readonly Match[];
+  /** The distinct outermost matches by opener position, in recorded order within one. */
+  outerByOpen: readonly Match[];
+  /** The distinct outermost matches by effective opening position, in candidate order within one. */
+  candidates: readonly Match[];
 }
 
 type Range = readonly [number, number];
 
+// Most texts holding "*" or "_" pair none of them (snake_case names, lone stars): their
+// indexes share this, never written to.
+const NO_MATCHES: readonly Match[] = [];
+
 function indexMatches(text: string, parts: readonly LexPart[]): EmphasisIndex {
-  const raw = findEmphasisMatches(text, parts);
-  const openerUsage = new Map<number, number>();
-  const closerUsage = new Map<number, number>();
-  for (const m of raw) {
-    openerUsage.set(m.openPos, (openerUsage.get(m.openPos) ?? 0) + m.useDelims);
-    closerUsage.set(m.closePos, (closerUsage.get(m.closePos) ?? 0) + m.useDelims);
-  }
-  const matches: Match[] = raw.map((m, order) => {
-    const innerStart = m.openPos + m.openOrig;
-    // Fields written out: a spread with added fields takes the slow copy path.
-    return {
-      openPos: m.openPos,
-      closePos: m.closePos,
-      useDelims: m.useDelims,
-      openOrig: m.openOrig,
-      closeOrig: m.closeOrig,
-      order,
-      innerStart,
-      effOpen: innerStart - openerUsage.get(m.openPos)!,
-      matchEnd: m.closePos + closerUsage.get(m.closePos)!,
-      runEnd: m.closePos + m.closeOrig,
-    };
+  const matches: Match[] = [];
+  // Each match's opener and closer, in turn: what they gave in all is known once pairing ends.
+  const ends: CountedEntry[] = [];
+  pairDelimiters(delimiterList(text, parts, true), (opener, closer, use) => {
+    const o = opener as CountedEntry;
+    const c = closer as CountedEntry;
+    o.openUsed += use;
+    c.closeUsed += use;
+    ends.push(o, c);
+    matches.push({
+      openPos: o.pos,
+      closePos: c.pos,
+      useDelims: use,
+      openOrig: o.origdelims,
+      closeOrig: c.origdelims,
+      order: matches.length,
+      innerStart: o.pos + o.origdelims,
+      effOpen: 0,
+      matchEnd: 0,
+      runEnd: c.pos + c.origdelims,
+    });
   });
-  const firstOutermostAt = new Map<number, Match>();
-  const candidatesAt = new Map<number, Match[]>();
-  for (const m of distinct(outermost(matches))) {
-    if (!firstOutermostAt.has(m.openPos)) firstOutermostAt.set(m.openPos, m);
-    const list = candidatesAt.get(m.effOpen);
-    if (list) list.push(m);
-    else candidatesAt.set(m.effOpen, [m]);
+  if (matches.length === 0) {
+    return {
+      parts,
+      byOpen: NO_MATCHES,
+      byEffOpen: NO_MATCHES,
+      outerByOpen: NO_MATCHES,
+      candidates: NO_MATCHES,
+    };
   }
-  for (const list of candidatesAt.values()) list.sort(byUseThenRunEnd);
+  for (let k = 0; k < matches.length; k++) {
+    const m = matches[k];
+    m.effOpen = m.innerStart - ends[2 * k].openUsed;
+    m.matchEnd = m.closePos + ends[2 * k + 1].closeUsed;
+  }
+  const byOpen = sortedCopy(matches, byPosition);
+  const outer = distinct(outermostOfSorted(matches, byOpen));
   return {
     parts,
-    matches,
-    byOpen: [...matches].sort(byPosition),
-    firstOutermostAt,
-    candidatesAt,
-    effOpenPositions: new Set(matches.map((m) => m.effOpen)),
+    byOpen,
+    byEffOpen: sortedCopy(matches, (a, b) => a.effOpen - b.effOpen),
+    // The sort is stable: within one opener position the first is the first recorded.
+    outerByOpen: sortedCopy(outer, (a, b) => a.openPos - b.openPos),
+    candidates: sortedCopy(outer, (a, b) => a.effOpen - b.effOpen || byUseThenRunEnd(a, b)),
   };
+}
+
+function sortedCopy(set: readonly Match[], order: (a: Match, b: Match) => number): readonly Match[] {
+  return set.length < 2 ? set : [...set].sort(order);
+}
+
+// The first match of a list sorted by effective opening position with that position at pos.
+function effOpenAt(sorted: readonly Match[], pos: number): Match | undefined {
+  let lo = 0;
+  let hi = sorted.length;
+  while (lo < hi) {
+    const mid = (lo + hi) >> 1;
+    if (sorted[mid].effOpen < pos) lo = mid + 1;
+    else hi = mid;
+  }
+  return lo < sorted.length && sorted[lo].effOpen === pos ? sorted[lo] : undefined;
 }
 
 /** Match t is nested in match e. */
@@ -353,19 +423,29 @@ function nestedIn(sorted: readonly Match[]): Set<Match> {
 }
 
 /** The matches of set nested in no other match of set, in the order of set. */
-function outermost(set: readonly Match[]): Match[] {
-  if (set.length < 2) return [...set];
-  const inner = nestedIn([...set].sort(byPosition));
+function outermost(set: readonly Match[]): readonly Match[] {
+  if (set.length < 2) return set;
+  return outermostOfSorted(set, [...set].sort(byPosition));
+}
+
+// outermost() with the set already sorted by position.
+function outermostOfSorted(set: readonly Match[], sorted: readonly Match[]): readonly Match[] {
+  if (set.length < 2) return set;
+  const inner = nestedIn(sorted);
   return set.filter((m) => !inner.has(m));
 }
 
-function distinct(set: readonly Match[]): Match[] {
-  const seen = new Set<string>();
+// Matches of one opener and one closer are recorded one after another: the pair goes on
+// matching until one side is used up and leaves the list, so the pair never comes back. In any
+// set kept in recorded order the repeats of a pair therefore follow its first.
+function distinct(set: readonly Match[]): readonly Match[] {
+  if (set.length < 2) return set;
   const out: Match[] = [];
-  for (const m of set) {
-    const key = `${m.openPos}:${m.closePos}`;
-    if (seen.has(key)) continue;
-    seen.add(key);
+  let last: Match | null = null;
+  for (let k = 0; k < set.length; k++) {
+    const m = set[k];
+    if (last && last.openPos === m.openPos && last.closePos === m.closePos) continue;
+    last = m;
     out.push(m);
   }
   return out;
@@ -405,11 +485,10 @@ function runStart(text: string, i: number): number {
 export function emphasisCanOpenAt(text: string, index: number, ctx: InlineParseContext): boolean {
   const ch = text[index];
   if (ch !== '*' && ch !== '_') return false;
-  if (index === 0 || text[index - 1] !== ch) {
-    const run = delimiterRun(text, index, ch);
-    if (run && run.canOpen) return true;
+  if ((index === 0 || text[index - 1] !== ch) && !isEscaped(text, index)) {
+    if ((runFlags(text, index, runEnd(text, index, ch), ch) & CAN_OPEN) !== 0) return true;
   }
-  return indexFor(text, ctx).effOpenPositions.has(index);
+  return effOpenAt(indexFor(text, ctx).byEffOpen, index) !== undefined;
 }
 
 /** The emphasis parser's parse: leftover delimiters as text, or the outermost match opening here. */
@@ -422,13 +501,14 @@ export function parseEmphasisAt(
   if (ch !== '*' && ch !== '_') return null;
   const em = indexFor(text, ctx);
   const s0 = runStart(text, index);
-  const leading = em.firstOutermostAt.get(s0);
-  if (leading && leading.effOpen > index) {
+  const at = firstOpenAtOrAfter(em.outerByOpen, s0);
+  const leading = at < em.outerByOpen.length ? em.outerByOpen[at] : undefined;
+  if (leading && leading.openPos === s0 && leading.effOpen > index) {
     const value = text.slice(index, leading.effOpen);
     return { node: createNode(TEXT, value.length, value), nextIndex: leading.effOpen };
   }
   if (!emphasisCanOpenAt(text, index, ctx)) return null;
-  const m = em.candidatesAt.get(index)?.[0];
+  const m = effOpenAt(em.candidates, index);
   if (!m) return null;
   const children = matchChildren(text, em, m, [], ctx, 0);
   return {
@@ -457,12 +537,13 @@ function firstOpenAtOrAfter(sorted: readonly Match[], pos: number): number {
  * to that span's end, which changes nothing in the sweep. A chain of nested runs then costs a
  * look-up per level instead of a walk over everything it holds.
  */
-function outermostInside(em: EmphasisIndex, m: Match): Match[] {
+function outermostInside(em: EmphasisIndex, m: Match): readonly Match[] {
   const sorted = em.byOpen;
-  const out: Match[] = [];
+  // Most matches hold none: the lists are made at the first one found.
+  let out: Match[] | null = null;
   let reach = -1;
   let reachHolder: Match | null = null;
-  let group: Match[] = [];
+  let group: Match[] | null = null;
   for (let k = firstOpenAtOrAfter(sorted, m.openPos); k < sorted.length;) {
     const t = sorted[k];
     if (t.openPos > m.closePos) break;
@@ -470,26 +551,26 @@ function outermostInside(em: EmphasisIndex, m: Match): Match[] {
       k++;
       continue;
     }
-    if (group.length > 0 && group[0].openPos !== t.openPos) {
-      for (const g of group) {
-        if (g.closePos > reach) {
-          reach = g.closePos;
-          reachHolder = g;
+    if (group && group[0].openPos !== t.openPos) {
+      for (let g = 0; g < group.length; g++) {
+        if (group[g].closePos > reach) {
+          reach = group[g].closePos;
+          reachHolder = group[g];
         }
       }
-      group = [];
+      group = null;
     }
     if (reachHolder !== null && t.openPos > reachHolder.openPos && t.openPos < reach) {
       k = firstOpenAtOrAfter(sorted, reach);
       continue;
     }
     let nested = reachHolder !== null && reach >= t.closePos && isNested(t, reachHolder);
-    if (!nested && group.length > 0 && isNested(t, group[0])) nested = true;
-    group.push(t);
-    if (!nested) out.push(t);
+    if (!nested && group && isNested(t, group[0])) nested = true;
+    (group ??= []).push(t);
+    if (!nested) (out ??= []).push(t);
     k++;
   }
-  return out.sort((x, y) => x.order - y.order);
+  return out ? out.sort((x, y) => x.order - y.order) : NO_MATCHES;
 }
 
 function matchChildren(
@@ -503,12 +584,12 @@ function matchChildren(
   // Thousands of nested runs would nest this recursion as deep: past the cap, text.
   if (depth >= MAX_INLINE_NESTING) return literalNodes(text, em.parts, m.innerStart, m.closePos, excluded);
   const n = outermostInside(em, m);
-  const k = n.filter((t) => !isDoubledTwin(text, m, t));
+  const k = n.length === 0 ? n : n.filter((t) => !isDoubledTwin(text, m, t));
   if (k.length > 0) return buildRange(text, em, m.innerStart, m.closePos, k, excluded, ctx, depth + 1);
   const inner = text.slice(m.innerStart, m.closePos);
   if (n.length > 0) {
     const doubled = text[m.openPos] + text[m.openPos];
-    return ctx.parseInline(inner.split(doubled).join(''));
+    return ctx.parseInline(inner.replaceAll(doubled, ''));
   }
   return ctx.parseInline(inner);
 }
@@ -538,7 +619,7 @@ function buildRange(
     if (from >= b) break;
     if (!liesIn(l, from, b)) continue;
     const inside = l.openPos >= from;
-    const x2: Range[] = inside ? [...x, [l.effOpen, l.innerStart], [l.closePos, l.matchEnd]] : [...x];
+    const x2: readonly Range[] = inside ? [...x, [l.effOpen, l.innerStart], [l.closePos, l.matchEnd]] : x;
     remaining = remaining.filter(
       (c) => !(c.openPos === l.openPos && c.closePos === l.closePos && c.useDelims === l.useDelims),
     );
@@ -587,8 +668,12 @@ function literalNodes(
   // The excluded ranges are delimiter runs, one pair per enclosing match: mark them once
   // rather than test every character against every range.
   const dropped = new Uint8Array(b - a);
-  for (const [s, e] of excluded) for (let i = Math.max(s, a); i < Math.min(e, b); i++) dropped[i - a] = 1;
-  for (const part of parts) {
+  for (let r = 0; r < excluded.length; r++) {
+    const range = excluded[r];
+    for (let i = Math.max(range[0], a); i < Math.min(range[1], b); i++) dropped[i - a] = 1;
+  }
+  for (let p = 0; p < parts.length; p++) {
+    const part = parts[p];
     if (part.end <= a || part.start >= b) continue;
     if (part.node.type !== TEXT) {
       if (part.start >= a && part.end <= b) out.push(part.node);

@@ -122,8 +122,8 @@ export class InlineParseEngine implements ReuseEngine {
   // second map and a hash of the whole text. Null once another text was asked for there: the
   // entry has moved into textCaches, so no text is compared with it again (a compare of two
   // long texts at each question would grow with their length).
-  private firstTexts: (string | null | undefined)[] = [];
-  private firstCaches: (Map<string, unknown> | undefined)[] = [];
+  private readonly firstTexts: (string | null | undefined)[] = [];
+  private readonly firstCaches: (Map<string, unknown> | undefined)[] = [];
   // The nodes of each text parsed below the cap, with the levels of nested parses it took.
   private readonly results = new Map<string, { nodes: AstNode[]; height: number }>();
   // Per depth, the list a parse at that depth gathers its nodes in (see parseUncached).
@@ -173,14 +173,16 @@ export class InlineParseEngine implements ReuseEngine {
   /** Some parser of this strongBreak (text excepted) can open at index. */
   canStrongBreak(text: string, index: number, strongBreak = true): boolean {
     const list = (strongBreak ? this.strongByChar : this.weakByChar).at(text, index);
-    for (const parser of list) if (parser.canOpenAt(text, index, this.ctx)) return true;
+    // Index loops: these run at every candidate, often before the code is optimized, where an
+    // array iterator is an object made per call.
+    for (let k = 0; k < list.length; k++) if (list[k].canOpenAt(text, index, this.ctx)) return true;
     return false;
   }
 
   /** Some parser other than text can open at index. */
   canOpenInlineAt(text: string, index: number): boolean {
-    for (const parser of this.openersByChar.at(text, index))
-      if (parser.canOpenAt(text, index, this.ctx)) return true;
+    const list = this.openersByChar.at(text, index);
+    for (let k = 0; k < list.length; k++) if (list[k].canOpenAt(text, index, this.ctx)) return true;
     return false;
   }
 
@@ -188,7 +190,9 @@ export class InlineParseEngine implements ReuseEngine {
   parseInlineAt(text: string, index: number, strongBreak?: boolean): ParseResult | null {
     const table =
       strongBreak === undefined ? this.openersByChar : strongBreak ? this.strongByChar : this.weakByChar;
-    for (const parser of table.at(text, index)) {
+    const list = table.at(text, index);
+    for (let k = 0; k < list.length; k++) {
+      const parser = list[k];
       if (!parser.canOpenAt(text, index, this.ctx)) continue;
       const result = parser.parse(text, index, this.ctx);
       if (result && result.node && result.nextIndex > index) return result;
@@ -314,8 +318,9 @@ export class InlineParseEngine implements ReuseEngine {
 
   // REACH raised to the reach of every parser the engine asks at INDEX.
   private reachAt(text: string, index: number, reach: number): number {
-    for (const parser of this.openersByChar.at(text, index)) {
-      const r = parser.reach(text, index);
+    const list = this.openersByChar.at(text, index);
+    for (let k = 0; k < list.length; k++) {
+      const r = list[k].reach(text, index);
       if (r === undefined) return UNKNOWN_REACH;
       if (r > reach) reach = r;
     }
@@ -343,9 +348,10 @@ export class InlineParseEngine implements ReuseEngine {
   private startOutermost(): void {
     // Clearing builds a new table even for an empty map: most texts leave both empty.
     if (this.textCaches.size > 0) this.textCaches.clear();
+    // Emptied in place: every paragraph's parse begins here, and new lists were two per parse.
     if (this.firstTexts.length > 0) {
-      this.firstTexts = [];
-      this.firstCaches = [];
+      this.firstTexts.length = 0;
+      this.firstCaches.length = 0;
     }
     if (this.results.size > 0) this.results.clear();
     this.deepest = 0;

@@ -120,10 +120,11 @@ function uniqueFromBase(base: string, used: Set<string>, next: Map<string, numbe
  * of store-held content at the node that claims it.
  */
 export function headingsOf(top: AstNode, store: ParserStore, remembered?: SlugBaseCache): readonly AstNode[] {
-  // Most blocks are a paragraph or a heading that holds no store content: there is nothing to
-  // walk. A walk made its closure and lists for each of a long document's blocks, and each
-  // paragraph's empty answer took an entry in the table of remembered lists.
-  const plain = INLINE_HOLDERS.has(top.type) && typeof top.props?.[STORE_CONTENT_KEY] !== 'string';
+  // Most blocks are a paragraph, a heading or a blank line that holds no store content: there
+  // is nothing to walk. A walk made its closure and lists for each of a long document's blocks,
+  // and each empty answer took an entry in the table of remembered lists.
+  const holdsStore = typeof top.props?.[STORE_CONTENT_KEY] === 'string';
+  const plain = !holdsStore && (INLINE_HOLDERS.has(top.type) || !top.children?.length);
   if (plain && !headingNodeTypes.has(top.type)) return NO_HEADINGS;
   const known = remembered?.headingLists.get(top);
   if (known) return known;
@@ -132,27 +133,33 @@ export function headingsOf(top: AstNode, store: ParserStore, remembered?: SlugBa
     remembered?.headingLists.set(top, list);
     return list;
   }
-  let found: AstNode[] | null = null;
-  // Made only for a block that holds store content: most blocks hold none.
-  let visitedKeys: Set<string> | null = null;
-  const visit = (nodes: readonly AstNode[] | undefined): void => {
-    if (!nodes) return;
-    for (const node of nodes) {
-      if (headingNodeTypes.has(node.type)) (found ??= []).push(node);
-      const key = node.props?.[STORE_CONTENT_KEY];
-      if (typeof key === 'string' && !visitedKeys?.has(key)) {
-        (visitedKeys ??= new Set()).add(key);
-        const held = store.get(key);
-        if (isBlockList(held)) visit(held);
-      }
-      if (!INLINE_HOLDERS.has(node.type)) visit(node.children);
-    }
-  };
-  visit([top]);
+  const walk: HeadingWalk = { store, found: null, visitedKeys: null };
+  visitHeadings(walk, top);
   // The list of every other block is remembered: one shared list stands for all those without headings.
-  const list: readonly AstNode[] = found ?? NO_HEADINGS;
+  const list: readonly AstNode[] = walk.found ?? NO_HEADINGS;
   remembered?.headingLists.set(top, list);
   return list;
+}
+
+// What a walk for headings has found; the visited keys are made only for a block that holds
+// store content, which most do not.
+interface HeadingWalk {
+  readonly store: ParserStore;
+  found: AstNode[] | null;
+  visitedKeys: Set<string> | null;
+}
+
+function visitHeadings(walk: HeadingWalk, node: AstNode): void {
+  if (headingNodeTypes.has(node.type)) (walk.found ??= []).push(node);
+  const key = node.props?.[STORE_CONTENT_KEY];
+  if (typeof key === 'string' && !walk.visitedKeys?.has(key)) {
+    (walk.visitedKeys ??= new Set()).add(key);
+    const held = walk.store.get(key);
+    if (isBlockList(held)) for (let k = 0; k < held.length; k++) visitHeadings(walk, held[k]);
+  }
+  const children = node.children;
+  if (children && !INLINE_HOLDERS.has(node.type))
+    for (let k = 0; k < children.length; k++) visitHeadings(walk, children[k]);
 }
 
 const NO_HEADINGS: readonly AstNode[] = Object.freeze([]);

@@ -18,7 +18,7 @@ export function bulletMarker(line: string): ListMarker | null {
 export function readTaskLine(line: string, bulletChar: string | undefined): TaskLine | null {
   const marker = bulletMarker(line);
   if (!marker || (bulletChar !== undefined && marker.bulletChar !== bulletChar)) return null;
-  const content = expandLeadingTabs(marker.content);
+  const content = expandLeadingTabs(line.slice(marker.contentOffset));
   const match = TASK_MARKER.exec(content);
   const state = match && taskStateForMarker(match[2]);
   if (!match || !state) return null;

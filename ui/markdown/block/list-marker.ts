@@ -1,12 +1,11 @@
 import { columnWidth, expandLeadingTabs, indentWidth, TAB_STOP } from '../columns';
-import { isBlankLine } from '../common/text';
+import { isBlankFrom, isBlankLine } from '../common/text';
 
 /** A list marker found on a line, and where the item's content begins. */
 export interface ListMarker {
   markerColumn: number;
   contentStartCol: number;
   contentOffset: number;
-  content: string;
   ordered: boolean;
   bulletChar?: string;
   start?: number;
@@ -90,7 +89,8 @@ export function parseListMarker(line: string, options?: ListMarkerOptions): List
     if (j === i || (line[j] !== '.' && line[j] !== ')')) return null;
     markerEnd = j + 1;
     ordered = true;
-    start = parseInt(line.slice(i, j), 10);
+    start = 0;
+    for (let d = i; d < j; d++) start = start * 10 + line.charCodeAt(d) - 48;
     delimiter = line[j];
   }
   const after = line[markerEnd];
@@ -107,7 +107,7 @@ export function parseListMarker(line: string, options?: ListMarkerOptions): List
   const w = column - m;
   let contentOffset: number;
   let contentStartCol: number;
-  if (w >= MAX_MARKER_GAP || w === 0 || isBlankLine(line.slice(k))) {
+  if (w >= MAX_MARKER_GAP || w === 0 || isBlankFrom(line, k)) {
     if (isSpaceOrTab(after)) {
       const pos = consumeColumns(line, markerEnd, m, 1, true);
       contentOffset = pos.offset;
@@ -124,7 +124,6 @@ export function parseListMarker(line: string, options?: ListMarkerOptions): List
     markerColumn,
     contentStartCol,
     contentOffset,
-    content: line.slice(contentOffset),
     ordered,
     bulletChar,
     start,
@@ -144,7 +143,7 @@ export function listItemInfo(line: string, options?: ListMarkerOptions): ListIte
     indent: marker.markerColumn,
     contentStart: marker.contentOffset,
     contentStartCol: marker.contentStartCol,
-    isBlank: isBlankLine(marker.content),
+    isBlank: isBlankFrom(line, marker.contentOffset),
   };
 }
 

@@ -203,7 +203,10 @@ export class ListParser extends BlockParser {
   private startItem(lines: readonly string[], start: number, info: ListItemInfo): ItemScan {
     const line = lines[start];
     const marker = parseListMarker(line);
-    const content = marker && /^ {4}/.test(marker.content) ? expandLeadingTabs(marker.content) : null;
+    const content =
+      marker && line.startsWith('    ', marker.contentOffset)
+        ? expandLeadingTabs(line.slice(marker.contentOffset))
+        : null;
     const itemLines = [content ?? itemFirstLineContent(line, info.contentStart)];
     const body = !info.isBlank ? itemLines : isBlankLine(itemLines[0]) ? [] : [itemLines[0]];
     return {

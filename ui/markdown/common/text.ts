@@ -123,7 +123,12 @@ export function readBackslashEscape(text: string, index: number): BackslashEscap
 
 /** A line made only of spaces, tabs, line feeds and carriage returns (the empty line too). */
 export function isBlankLine(line: string): boolean {
-  for (let i = 0; i < line.length; i++) {
+  return isBlankFrom(line, 0);
+}
+
+/** isBlankLine of the line's rest from index from, without cutting it out. */
+export function isBlankFrom(line: string, from: number): boolean {
+  for (let i = from; i < line.length; i++) {
     const ch = line[i];
     if (ch !== ' ' && ch !== '\t' && ch !== '\n' && ch !== '\r') return false;
   }
