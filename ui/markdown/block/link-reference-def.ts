@@ -46,10 +46,11 @@ export function allowsDefinitionAfter(line: string): boolean {
 export function canDefinitionStart(lines: readonly string[], t: number, ctx: BlockParseContext): boolean {
   const previous = ctx.previousLine(lines, t);
   if (previous === undefined || isBlankLine(previous)) return true;
+  // The line tests come first: asking the strong-breaking parsers about the line costs more.
   return (
-    lineBeforeStrongBreaks(ctx, lines, t) ||
     startsDefinitionLabel(previous) ||
-    allowsDefinitionAfter(previous)
+    allowsDefinitionAfter(previous) ||
+    lineBeforeStrongBreaks(ctx, lines, t)
   );
 }
 
@@ -63,14 +64,37 @@ export function startsBlockLike(line: string): boolean {
 
 /** The longest definition over lines from t, or null. */
 export function scanDefinitionLines(lines: readonly string[], t: number): ScannedDefinition | null {
+  const open = LABEL_START.exec(lines[t]);
+  if (!open) return null;
   let best: ScannedDefinition | null = null;
-  const taken: string[] = [];
+  // The label is scanned once over the lines as they are added: when a prefix's label holds a
+  // "[", is empty or has no ":" right after it, every longer prefix fails the same way.
+  let labelAt = open[0].length;
+  let labelClosed = false;
+  let text = '';
   for (let i = t; i < lines.length; i++) {
     const line = lines[i];
     if (isBlankLine(line)) break;
     if (i > t && (startsDefinitionLabel(line) || startsBlockLike(line))) break;
-    taken.push(line);
-    const reference = parseLinkReferenceDefinition(taken.join('\n'));
+    text = i === t ? line : `${text}\n${line}`;
+    if (!labelClosed) {
+      // scanLabelEnd resumed where the last line left it; a backslash ending the text so far is
+      // looked at again with the line feed after it.
+      let j = labelAt;
+      for (; j < text.length; j++) {
+        const ch = text[j];
+        if (ch === '\\') {
+          if (j + 1 === text.length) break;
+          j++;
+        } else if (ch === '[') return null;
+        else if (ch === ']') break;
+      }
+      labelAt = j;
+      if (text[j] !== ']') continue;
+      if (text[j + 1] !== ':' || normalizeLabel(text.slice(open[0].length, j)) === '') return null;
+      labelClosed = true;
+    }
+    const reference = parseLinkReferenceDefinition(text);
     if (reference) best = { reference, nextIndex: i + 1 };
     else if (best) break;
   }
@@ -112,6 +136,9 @@ export class LinkReferenceDefParser extends BlockParser {
   private scanLength = 0;
   private scanIndex = -1;
   private scanned: ScannedDefinition | null = null;
+  // The engine's parse follows its yes from canOpenAt at the same line: that yes is not worked out
+  // twice. Away from a list's first line the answer depends on the lines alone.
+  private openedCtx: BlockParseContext | null = null;
 
   constructor() {
     super('linkReferenceDef', false);
@@ -132,20 +159,37 @@ export class LinkReferenceDefParser extends BlockParser {
   }
 
   override canOpenAt(lines: readonly string[], index: number, ctx: BlockParseContext): boolean {
-    return (
+    this.openedCtx = null;
+    const opens =
       LABEL_START.test(lines[index]) &&
       canDefinitionStart(lines, index, ctx) &&
-      this.scanAt(lines, index) !== null
+      this.scanAt(lines, index) !== null;
+    if (opens && index > 0) this.openedCtx = ctx;
+    return opens;
+  }
+
+  private openedAt(lines: readonly string[], index: number, ctx: BlockParseContext): boolean {
+    return (
+      this.openedCtx === ctx &&
+      lines === this.scanLines &&
+      lines.length === this.scanLength &&
+      index === this.scanIndex
     );
   }
 
   override parse(lines: readonly string[], index: number, ctx: BlockParseContext): ParseResult | null {
-    if (!LABEL_START.test(lines[index]) || !canDefinitionStart(lines, index, ctx)) return null;
+    if (
+      !this.openedAt(lines, index, ctx) &&
+      (!LABEL_START.test(lines[index]) || !canDefinitionStart(lines, index, ctx))
+    ) {
+      return null;
+    }
     const found = this.scanAt(lines, index);
     if (!found) return null;
     const key = REF_PREFIX + found.reference.id;
+    const store = ctx.store;
     // The first definition of a label wins.
-    if (!ctx.store.has(key)) ctx.store.set(key, found.reference);
+    if (!store.has(key)) store.set(key, found.reference);
     const node = createNode('linkReferenceDef', found.nextIndex - index, undefined, undefined, {
       invisible: true,
       globalEffect: true,
