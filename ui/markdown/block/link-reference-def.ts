@@ -71,6 +71,7 @@ export function scanDefinitionLines(lines: readonly string[], t: number): Scanne
   // "[", is empty or has no ":" right after it, every longer prefix fails the same way.
   let labelAt = open[0].length;
   let labelClosed = false;
+  let id = '';
   let text = '';
   for (let i = t; i < lines.length; i++) {
     const line = lines[i];
@@ -91,10 +92,11 @@ export function scanDefinitionLines(lines: readonly string[], t: number): Scanne
       }
       labelAt = j;
       if (text[j] !== ']') continue;
-      if (text[j + 1] !== ':' || normalizeLabel(text.slice(open[0].length, j)) === '') return null;
+      id = normalizeLabel(text.slice(open[0].length, j));
+      if (text[j + 1] !== ':' || id === '') return null;
       labelClosed = true;
     }
-    const reference = parseLinkReferenceDefinition(text);
+    const reference = parseDefinitionAfterLabel(text, labelAt, id);
     if (reference) best = { reference, nextIndex: i + 1 };
     else if (best) break;
   }
@@ -109,6 +111,11 @@ export function parseLinkReferenceDefinition(text: string): LinkReference | null
   if (labelEnd < 0) return null;
   const id = normalizeLabel(text.slice(open[0].length, labelEnd));
   if (id === '' || text[labelEnd + 1] !== ':') return null;
+  return parseDefinitionAfterLabel(text, labelEnd, id);
+}
+
+// The rest of a definition after its label's "]" at labelEnd and the ":" after it.
+function parseDefinitionAfterLabel(text: string, labelEnd: number, id: string): LinkReference | null {
   let i = skipSpaces(text, labelEnd + 2, true);
   if (i >= text.length) return null;
   const angle = text[i] === '<';
