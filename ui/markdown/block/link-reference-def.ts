@@ -69,32 +69,30 @@ export function scanDefinitionLines(lines: readonly string[], t: number): Scanne
   let best: ScannedDefinition | null = null;
   // The label is scanned once over the lines as they are added: when a prefix's label holds a
   // "[", is empty or has no ":" right after it, every longer prefix fails the same way.
-  let labelAt = open[0].length;
-  let labelClosed = false;
+  let labelAt = -1;
   let id = '';
   let text = '';
   for (let i = t; i < lines.length; i++) {
     const line = lines[i];
     if (isBlankLine(line)) break;
     if (i > t && (startsDefinitionLabel(line) || startsBlockLike(line))) break;
-    text = i === t ? line : `${text}\n${line}`;
-    if (!labelClosed) {
-      // scanLabelEnd resumed where the last line left it; a backslash ending the text so far is
-      // looked at again with the line feed after it.
-      let j = labelAt;
-      for (; j < text.length; j++) {
-        const ch = text[j];
-        if (ch === '\\') {
-          if (j + 1 === text.length) break;
-          j++;
-        } else if (ch === '[') return null;
+    if (labelAt >= 0) {
+      text = `${text}\n${line}`;
+    } else {
+      // scanLabelEnd over the joined lines, read a line at a time (a backslash ending a line
+      // passes only the line feed): the joined text is made once the label has closed.
+      let j = i === t ? open[0].length : 0;
+      for (; j < line.length; j++) {
+        const ch = line[j];
+        if (ch === '\\') j++;
+        else if (ch === '[') return null;
         else if (ch === ']') break;
       }
-      labelAt = j;
-      if (text[j] !== ']') continue;
-      id = normalizeLabel(text.slice(open[0].length, j));
-      if (text[j + 1] !== ':' || id === '') return null;
-      labelClosed = true;
+      if (j >= line.length) continue;
+      text = lines.slice(t, i + 1).join('\n');
+      labelAt = text.length - line.length + j;
+      id = normalizeLabel(text.slice(open[0].length, labelAt));
+      if (text[labelAt + 1] !== ':' || id === '') return null;
     }
     const reference = parseDefinitionAfterLabel(text, labelAt, id);
     if (reference) best = { reference, nextIndex: i + 1 };
