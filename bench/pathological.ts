@@ -45,6 +45,7 @@ export const PATHOLOGICAL_CASES: readonly PathologicalCase[] = [
     name: 'references nested in bracket groups',
     build: (size) => '[a ['.repeat(half('[a [', size)) + 'x' + '][y]]'.repeat(half('[a [', size)),
   },
+  { name: 'definition label open over many lines', build: (size) => '[a\n' + repeat('b\n', size) },
   { name: 'unclosed links with angle destinations', build: (size) => repeat('[a](<b', size) },
   { name: 'unclosed links', build: (size) => repeat('[a](b', size) },
   { name: 'unclosed comments', build: (size) => '</' + repeat('<!--', size) },

@@ -19,6 +19,11 @@ describe('link reference definitions', () => {
     ['directly under a heading', '# h\n[a]: /u\n\n[a]', '<h1>h</h1>\n<p><a href="/u">a</a></p>\n'],
     ['directly under a paragraph line is text', 'p\n[a]: /u', '<p>p\n[a]: /u</p>\n'],
     ['blank label is no definition', '[ ]: /u', '<p>[ ]: /u</p>\n'],
+    ['label over two lines', '[a\nb]: /u\n\n[a b]', '<p><a href="/u">a b</a></p>\n'],
+    ['label closed right after a line ending in a backslash', '[a\\\n]: /u\n[a\\', '<p>[a\\</p>\n'],
+    ['label closed without a colon, colon on the next line', '[a]\n: /u', '<p>[a]\n: /u</p>\n'],
+    ['open bracket inside a label over lines', '[a\nb [c]: /u', '<p>[a\nb [c]: /u</p>\n'],
+    ['definition under a definition', '[a]: /a\n[b]: /b\n\n[b]', '<p><a href="/b">b</a></p>\n'],
   ])('%s', (_, markdown, html) => {
     expect(render(markdown)).toBe(html);
   });

@@ -46,10 +46,11 @@ export function allowsDefinitionAfter(line: string): boolean {
 export function canDefinitionStart(lines: readonly string[], t: number, ctx: BlockParseContext): boolean {
   const previous = ctx.previousLine(lines, t);
   if (previous === undefined || isBlankLine(previous)) return true;
+  // The line tests come first: asking the strong-breaking parsers about the line costs more.
   return (
-    lineBeforeStrongBreaks(ctx, lines, t) ||
     startsDefinitionLabel(previous) ||
-    allowsDefinitionAfter(previous)
+    allowsDefinitionAfter(previous) ||
+    lineBeforeStrongBreaks(ctx, lines, t)
   );
 }
 
@@ -63,14 +64,37 @@ export function startsBlockLike(line: string): boolean {
 
 /** The longest definition over lines from t, or null. */
 export function scanDefinitionLines(lines: readonly string[], t: number): ScannedDefinition | null {
+  const open = LABEL_START.exec(lines[t]);
+  if (!open) return null;
   let best: ScannedDefinition | null = null;
-  const taken: string[] = [];
+  // The label is scanned once over the lines as they are added: when a prefix's label holds a
+  // "[", is empty or has no ":" right after it, every longer prefix fails the same way.
+  let labelAt = -1;
+  let id = '';
+  let text = '';
   for (let i = t; i < lines.length; i++) {
     const line = lines[i];
     if (isBlankLine(line)) break;
     if (i > t && (startsDefinitionLabel(line) || startsBlockLike(line))) break;
-    taken.push(line);
-    const reference = parseLinkReferenceDefinition(taken.join('\n'));
+    if (labelAt >= 0) {
+      text = `${text}\n${line}`;
+    } else {
+      // scanLabelEnd over the joined lines, read a line at a time (a backslash ending a line
+      // passes only the line feed): the joined text is made once the label has closed.
+      let j = i === t ? open[0].length : 0;
+      for (; j < line.length; j++) {
+        const ch = line[j];
+        if (ch === '\\') j++;
+        else if (ch === '[') return null;
+        else if (ch === ']') break;
+      }
+      if (j >= line.length) continue;
+      text = lines.slice(t, i + 1).join('\n');
+      labelAt = text.length - line.length + j;
+      id = normalizeLabel(text.slice(open[0].length, labelAt));
+      if (text[labelAt + 1] !== ':' || id === '') return null;
+    }
+    const reference = parseDefinitionAfterLabel(text, labelAt, id);
     if (reference) best = { reference, nextIndex: i + 1 };
     else if (best) break;
   }
@@ -85,6 +109,11 @@ export function parseLinkReferenceDefinition(text: string): LinkReference | null
   if (labelEnd < 0) return null;
   const id = normalizeLabel(text.slice(open[0].length, labelEnd));
   if (id === '' || text[labelEnd + 1] !== ':') return null;
+  return parseDefinitionAfterLabel(text, labelEnd, id);
+}
+
+// The rest of a definition after its label's "]" at labelEnd and the ":" after it.
+function parseDefinitionAfterLabel(text: string, labelEnd: number, id: string): LinkReference | null {
   let i = skipSpaces(text, labelEnd + 2, true);
   if (i >= text.length) return null;
   const angle = text[i] === '<';
@@ -112,6 +141,9 @@ export class LinkReferenceDefParser extends BlockParser {
   private scanLength = 0;
   private scanIndex = -1;
   private scanned: ScannedDefinition | null = null;
+  // The engine's parse follows its yes from canOpenAt at the same line: that yes is not worked out
+  // twice. Away from a list's first line the answer depends on the lines alone.
+  private openedCtx: BlockParseContext | null = null;
 
   constructor() {
     super('linkReferenceDef', false);
@@ -132,20 +164,37 @@ export class LinkReferenceDefParser extends BlockParser {
   }
 
   override canOpenAt(lines: readonly string[], index: number, ctx: BlockParseContext): boolean {
-    return (
+    this.openedCtx = null;
+    const opens =
       LABEL_START.test(lines[index]) &&
       canDefinitionStart(lines, index, ctx) &&
-      this.scanAt(lines, index) !== null
+      this.scanAt(lines, index) !== null;
+    if (opens && index > 0) this.openedCtx = ctx;
+    return opens;
+  }
+
+  private openedAt(lines: readonly string[], index: number, ctx: BlockParseContext): boolean {
+    return (
+      this.openedCtx === ctx &&
+      lines === this.scanLines &&
+      lines.length === this.scanLength &&
+      index === this.scanIndex
     );
   }
 
   override parse(lines: readonly string[], index: number, ctx: BlockParseContext): ParseResult | null {
-    if (!LABEL_START.test(lines[index]) || !canDefinitionStart(lines, index, ctx)) return null;
+    if (
+      !this.openedAt(lines, index, ctx) &&
+      (!LABEL_START.test(lines[index]) || !canDefinitionStart(lines, index, ctx))
+    ) {
+      return null;
+    }
     const found = this.scanAt(lines, index);
     if (!found) return null;
     const key = REF_PREFIX + found.reference.id;
+    const store = ctx.store;
     // The first definition of a label wins.
-    if (!ctx.store.has(key)) ctx.store.set(key, found.reference);
+    if (!store.has(key)) store.set(key, found.reference);
     const node = createNode('linkReferenceDef', found.nextIndex - index, undefined, undefined, {
       invisible: true,
       globalEffect: true,

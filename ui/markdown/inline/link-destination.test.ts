@@ -70,6 +70,8 @@ describe('normalizeLinkDestination', () => {
     ['ä', '%C3%A4'],
     ['😀', '%F0%9F%98%80'],
     ['&auml;', '%C3%A4'],
+    ['a&amp;b', 'a&b'],
+    ['https://e.com/1?q=a', 'https://e.com/1?q=a'],
     ['\\[', '%5B'],
     ["a-._~:/?#!$&'()*+,;=@", "a-._~:/?#!$&'()*+,;=@"],
   ])('%j -> %j', (input, expected) => {

@@ -127,9 +127,13 @@ export function scanLiteralLinkTail(text: string, i: number, cache?: ScanCache):
 
 const URL_SAFE = /[A-Za-z0-9@\-._~:/?#!$&'()*+,;=]/;
 const PERCENT_ESCAPE = /^%[0-9A-Fa-f]{2}/;
+// A destination of URL-safe characters only (no "%", no escape, no entity) stays as written.
+const PLAIN_DESTINATION = /^[A-Za-z0-9@\-._~:/?#!$'()*+,;=]*$/;
 
 /** The destination as an href: escapes and references resolved, the rest percent-encoded as UTF-8. */
 export function normalizeLinkDestination(text: string): string {
+  // One test instead of a walk of each character: a document's definitions are mostly plain.
+  if (PLAIN_DESTINATION.test(text)) return text;
   // A lone surrogate cannot be encoded as UTF-8: it becomes U+FFFD instead of throwing.
   const decoded = toWellFormed(decodeEntities(unescapeBackslashes(text)));
   // The runs that stay as they are go over in one slice each: a string built a character at a
