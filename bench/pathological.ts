@@ -46,6 +46,7 @@ export const PATHOLOGICAL_CASES: readonly PathologicalCase[] = [
     build: (size) => '[a ['.repeat(half('[a [', size)) + 'x' + '][y]]'.repeat(half('[a [', size)),
   },
   { name: 'definition label open over many lines', build: (size) => '[a\n' + repeat('b\n', size) },
+  { name: 'definition title open over many lines', build: (size) => '[a]:\n/u "t\n' + repeat('b\n', size) },
   { name: 'unclosed links with angle destinations', build: (size) => repeat('[a](<b', size) },
   { name: 'unclosed links', build: (size) => repeat('[a](b', size) },
   { name: 'unclosed comments', build: (size) => '</' + repeat('<!--', size) },

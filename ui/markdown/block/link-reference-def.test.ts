@@ -24,6 +24,17 @@ describe('link reference definitions', () => {
     ['label closed without a colon, colon on the next line', '[a]\n: /u', '<p>[a]\n: /u</p>\n'],
     ['open bracket inside a label over lines', '[a\nb [c]: /u', '<p>[a\nb [c]: /u</p>\n'],
     ['definition under a definition', '[a]: /a\n[b]: /b\n\n[b]', '<p><a href="/b">b</a></p>\n'],
+    [
+      'title closed lines after it opened',
+      '[a]: /u "t\nb\nc"\n\n[a]',
+      '<p><a href="/u" title="t\nb\nc">a</a></p>\n',
+    ],
+    ['title that never closes', '[a]: /u "t\nb\nc\n\n[a]', '<p>[a]: /u &quot;t\nb\nc</p>\n<p>[a]</p>\n'],
+    [
+      'title in parentheses closed on a later line',
+      "[a]: /u (t\nb 'c\nd)\n\n[a]",
+      '<p><a href="/u" title="t\nb \'c\nd">a</a></p>\n',
+    ],
   ])('%s', (_, markdown, html) => {
     expect(render(markdown)).toBe(html);
   });

@@ -8,6 +8,7 @@ import {
   scanAngleDestination,
   scanLinkTitle,
   scanRawDestination,
+  TITLE_CLOSERS,
 } from '../inline/link-destination';
 import { REF_PREFIX, type LinkReference } from '../inline/link-reference';
 import { lineBeforeStrongBreaks } from './previous-line';
@@ -72,12 +73,18 @@ export function scanDefinitionLines(lines: readonly string[], t: number): Scanne
   let labelAt = -1;
   let id = '';
   let text = '';
+  // The closer of a title the lines so far leave open: a line without it leaves it open still.
+  let openTitle: string | null = null;
   for (let i = t; i < lines.length; i++) {
     const line = lines[i];
     if (isBlankLine(line)) break;
     if (i > t && (startsDefinitionLabel(line) || startsBlockLike(line))) break;
     if (labelAt >= 0) {
       text = `${text}\n${line}`;
+      if (openTitle !== null && !line.includes(openTitle)) {
+        if (best) break;
+        continue;
+      }
     } else {
       // scanLabelEnd over the joined lines, read a line at a time (a backslash ending a line
       // passes only the line feed): the joined text is made once the label has closed.
@@ -94,7 +101,9 @@ export function scanDefinitionLines(lines: readonly string[], t: number): Scanne
       id = normalizeLabel(text.slice(open[0].length, labelAt));
       if (text[labelAt + 1] !== ':' || id === '') return null;
     }
-    const reference = parseDefinitionAfterLabel(text, labelAt, id);
+    const found = definitionAfterLabel(text, labelAt, id);
+    openTitle = typeof found === 'string' ? found : null;
+    const reference = typeof found === 'string' ? null : found;
     if (reference) best = { reference, nextIndex: i + 1 };
     else if (best) break;
   }
@@ -114,6 +123,13 @@ export function parseLinkReferenceDefinition(text: string): LinkReference | null
 
 // The rest of a definition after its label's "]" at labelEnd and the ":" after it.
 function parseDefinitionAfterLabel(text: string, labelEnd: number, id: string): LinkReference | null {
+  const found = definitionAfterLabel(text, labelEnd, id);
+  return typeof found === 'string' ? null : found;
+}
+
+// The same, or the closer of a title that is all that keeps the text from being one: the title
+// opened and did not close.
+function definitionAfterLabel(text: string, labelEnd: number, id: string): LinkReference | string | null {
   let i = skipSpaces(text, labelEnd + 2, true);
   if (i >= text.length) return null;
   const angle = text[i] === '<';
@@ -124,7 +140,8 @@ function parseDefinitionAfterLabel(text: string, labelEnd: number, id: string): 
   const scanned = scanLinkTitle(text, i);
   if (scanned) {
     if (angle && i === destination.next) return null;
-    if (!scanned.closed || /\n[ \t]*\n/.test(scanned.title)) return null;
+    if (!scanned.closed) return TITLE_CLOSERS[text[i]];
+    if (/\n[ \t]*\n/.test(scanned.title)) return null;
     title = scanned.title;
     i = scanned.next;
   }

@@ -58,7 +58,7 @@ export function scanRawDestination(text: string, i: number, cache?: ScanCache): 
   return { href: text.slice(i, j), next: j };
 }
 
-const TITLE_CLOSERS: Record<string, string> = { '"': '"', "'": "'", '(': ')' };
+export const TITLE_CLOSERS: Readonly<Record<string, string>> = { '"': '"', "'": "'", '(': ')' };
 
 /** Reads a title in double quotes, single quotes or parentheses at i. */
 export function scanLinkTitle(text: string, i: number, cache?: ScanCache): ScannedTitle | null {
