@@ -4,19 +4,14 @@
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
 
-#include <memory>
 #include <string>
 #include <vector>
 
 #include "shell/gtk/glib_scheduler.hpp"
+#include "shell/gtk/key_event.hpp"
 #include "shell/key_hold.hpp"
 
 namespace dreva::shell::gtk {
-
-struct GdkEventFree {
-  void operator()(GdkEvent* event) const { gdk_event_free(event); }
-};
-using GdkEventPtr = std::unique_ptr<GdkEvent, GdkEventFree>;
 
 /// Holds the presses and releases of keys that reach `view` from its creation until release(),
 /// then gives them to the window again, as the display gave them: the web view, its input

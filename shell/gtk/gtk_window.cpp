@@ -102,11 +102,10 @@ void on_content_rules_saved(GObject* source, GAsyncResult* result, gpointer user
 void add_top_frame_rules(WebKitUserContentManager* content, const std::string& folder) {
   if (folder.empty()) return;
   auto store = adopt(webkit_user_content_filter_store_new(folder.c_str()));
-  GBytes* rules =
-      g_bytes_new_static(kTopFrameRules, std::char_traits<char>::length(kTopFrameRules));
-  webkit_user_content_filter_store_save(store.get(), "top-frame", rules, nullptr,
+  GBytesPtr rules(
+      g_bytes_new_static(kTopFrameRules, std::char_traits<char>::length(kTopFrameRules)));
+  webkit_user_content_filter_store_save(store.get(), "top-frame", rules.get(), nullptr,
                                         on_content_rules_saved, g_object_ref(content));
-  g_bytes_unref(rules);
 }
 
 // A click on a link, an image-map area or an SVG link, and a sent form, are what a document

@@ -1,15 +1,6 @@
 #include "shell/gtk/key_event.hpp"
 
-#include <memory>
-
 namespace dreva::shell::gtk {
-namespace {
-
-struct GdkEventFree {
-  void operator()(GdkEvent* event) const { gdk_event_free(event); }
-};
-
-}  // namespace
 
 void deliver_key_event(GtkWindow* window, GdkEventType type, guint keyval, GdkModifierType state) {
   GdkWindow* target = gtk_widget_get_window(GTK_WIDGET(window));
@@ -19,7 +10,7 @@ void deliver_key_event(GtkWindow* window, GdkEventType type, guint keyval, GdkMo
   GdkKeymapKey* keys = nullptr;
   gint count = 0;
   gdk_keymap_get_entries_for_keyval(gdk_keymap_get_for_display(display), keyval, &keys, &count);
-  std::unique_ptr<GdkEvent, GdkEventFree> event(gdk_event_new(type));
+  GdkEventPtr event(gdk_event_new(type));
   event->key.window = GDK_WINDOW(g_object_ref(target));
   event->key.send_event = TRUE;
   event->key.time = GDK_CURRENT_TIME;
