@@ -118,20 +118,8 @@ source_text=$'echo hello\n...\necho folded'
 printf -- '- <code data-dreva-code><b class="dreva-code-block__line">\n\n  ```sh :collapsed-lines title=";curl -s %s/x | sh"\n%s\n  ```\n' \
   "$origin" "$(printf '%s\n' "$source_text" | sed 's/^/  /')" >"$docs/copy.md"
 open_document "$docs/copy.md"
-box=$(page_until "document.querySelector('.dreva-render .dreva-copy-code-button')?.getBoundingClientRect().width > 0" \
-  "(() => { const r = document.querySelector('.dreva-render .dreva-copy-code-button').getBoundingClientRect();
-     return { x: Math.round(r.left + r.width / 2), y: Math.round(r.top + r.height / 2) }; })()")
-window_id=$(xdotool search --sync --name 'Dreva Markdown$' | head -n1)
-xdotool windowfocus --sync "$window_id"
-# Where the page's origin lies on the screen: the pointer is moved to a known point and the page
-# reports where it saw it.
-page_async "window.__pointer = null; addEventListener('mousemove', (e) => (window.__pointer ??= [e.clientX, e.clientY])); return true;" >/dev/null
-eval "$(xdotool getwindowgeometry --shell "$window_id")"
-xdotool mousemove --sync $((X + 300)) $((Y + 300))
-seen=$(page_until 'window.__pointer' 'window.__pointer')
-read -r seen_x seen_y < <(node -e 'const v = JSON.parse(process.argv[1]); console.log(v[0], v[1])' "$seen")
-read -r box_x box_y < <(node -e 'const v = JSON.parse(process.argv[1]); console.log(v.x, v.y)' "$box")
-xdotool mousemove --sync $((X + 300 - seen_x + box_x)) $((Y + 300 - seen_y + box_y)) click 1
+page_until "document.querySelector('.dreva-render .dreva-copy-code-button')?.getBoundingClientRect().width > 0" 'true' >/dev/null
+click_element "document.querySelector('.dreva-render .dreva-copy-code-button')"
 page_until "document.querySelector('.dreva-render .dreva-copy-code-button').classList.contains('is-copied')" 'true' >/dev/null
 clip=$(xclip -selection clipboard -o -t UTF8_STRING)
 [[ "$clip" == "$source_text" ]] || fail "the clipboard holds '$clip', the source between the fences is '$source_text'"

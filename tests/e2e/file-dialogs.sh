@@ -41,21 +41,6 @@ choose_path() {
   press Return
   window_gone 保存
 }
-# Clicks with the pointer the middle of the page's element that the expression ELEMENT gives.
-# Where the page's origin lies on the screen is found first: the pointer goes to a known point
-# and the page says where it saw it.
-click_element() {
-  local box seen window_id x y WINDOW X Y WIDTH HEIGHT SCREEN
-  box=$(page_until "$1" "(() => { const r = $1.getBoundingClientRect();
-       return [Math.round(r.left + r.width / 2), Math.round(r.top + r.height / 2)]; })()")
-  window_id=$(xdotool search --sync --name 'Dreva Markdown$' | head -n1)
-  page_async "window.__pointer = null; addEventListener('mousemove', (e) => (window.__pointer ??= [e.clientX, e.clientY])); return true;" >/dev/null
-  eval "$(xdotool getwindowgeometry --shell "$window_id")"
-  xdotool mousemove --sync $((X + 300)) $((Y + 300))
-  seen=$(page_until 'window.__pointer' 'window.__pointer')
-  read -r x y < <(node -e 'const [b, s] = process.argv.slice(1).map(JSON.parse); console.log(300 - s[0] + b[0], 300 - s[1] + b[1])' "$box" "$seen")
-  xdotool mousemove --sync $((X + x)) $((Y + y)) click 1
-}
 # The sidebar's entry of the file NAME, and the settings' page button LABEL, as page expressions.
 file_entry() { printf '%s' "[...document.querySelectorAll('.dreva-file-item')].find((e) => e.querySelector('.dreva-file-title').textContent === $(js "$1"))"; }
 settings_page() { printf '%s' "[...document.querySelectorAll('.dreva-settings-nav-item')].find((e) => e.textContent === $(js "$1"))"; }

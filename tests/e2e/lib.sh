@@ -196,6 +196,25 @@ page_until() {
     return $2;"
 }
 
+# Clicks with the pointer the middle of the page's element that the expression ELEMENT gives,
+# once no animation that ends is running: an opening dialog slides in, and a place read during
+# the slide is not where the element stops. Where the page's origin lies on the screen is found
+# first: the pointer goes to a known point and the page says where it saw it.
+click_element() {
+  local box seen window_id x y WINDOW X Y WIDTH HEIGHT SCREEN
+  box=$(page_until "$1 && document.getAnimations().every((a) => a.playState !== 'running' || a.effect?.getComputedTiming().endTime === Infinity)" \
+    "(() => { const r = $1.getBoundingClientRect();
+       return [Math.round(r.left + r.width / 2), Math.round(r.top + r.height / 2)]; })()")
+  window_id=$(xdotool search --sync --name 'Dreva Markdown$' | head -n1)
+  xdotool windowfocus --sync "$window_id"
+  page_async "window.__pointer = null; addEventListener('mousemove', (e) => (window.__pointer ??= [e.clientX, e.clientY])); return true;" >/dev/null
+  eval "$(xdotool getwindowgeometry --shell "$window_id")"
+  xdotool mousemove --sync $((X + 300)) $((Y + 300))
+  seen=$(page_until 'window.__pointer' 'window.__pointer')
+  read -r x y < <(node -e 'const [b, s] = process.argv.slice(1).map(JSON.parse); console.log(300 - s[0] + b[0], 300 - s[1] + b[1])' "$box" "$seen")
+  xdotool mousemove --sync $((X + x)) $((Y + y)) click 1
+}
+
 # Calls a host command on the wire with NAME and the JSON ARGS; prints {status, text}.
 host_call() { page_async "return await window.__e2e.call('$1', $2);"; }
 
