@@ -16,6 +16,7 @@
 #include "shell/gtk/gobject_ptr.hpp"
 #include "shell/gtk/gtk_window.hpp"
 #include "shell/gtk/local_file_scheme.hpp"
+#include "shell/gtk/top_frame_rules.hpp"
 #include "shell/host_runtime.hpp"
 
 namespace dreva::shell::gtk {
@@ -96,14 +97,43 @@ class GtkShellApplication final : public Application {
   }
 
  private:
+  // No window is made before the top frame's content rule is compiled: its page would load
+  // without it. Where the rule cannot be had at all, start-up fails.
   void start_windows() {
+    // The windows start without the folders too: the web view keeps its data in memory, and
+    // the page shows why nothing of it will last.
+    bool cache_made = true;
+    for (const std::string* folder : {&folders_.webview_data, &folders_.webview_cache}) {
+      Result<Done> made = make_private_folder(*folder);
+      if (made) continue;
+      if (folder == &folders_.webview_cache) cache_made = false;
+      if (description_.runtime) description_.runtime->notices.push_back(made.error());
+    }
+    // Without the cache folder WebKit's failed save would leave its compiled file in /tmp.
+    const std::string rules_folder = cache_made ? folders_.webview_cache + "/content-rules" : "";
+    prepare_top_frame_rules(rules_folder, rules_fallback_,
+                            [this](Result<ContentFilterPtr> rules) {
+                              if (!rules) {
+                                fail_setup(rules.error());
+                                return;
+                              }
+                              top_frame_rules_ = std::move(*rules);
+                              create_windows();
+                            });
+  }
+
+  void fail_setup(std::string error) {
+    setup_error_ = std::move(error);
+    closing_ = true;
+    windows_.clear();
+    gtk_main_quit();
+  }
+
+  void create_windows() {
     for (const WindowSettings& settings : description_.windows) {
       if (!settings.create_at_start) continue;
       if (Result<Done> created = create_window(settings); !created) {
-        setup_error_ = created.error();
-        closing_ = true;
-        windows_.clear();
-        gtk_main_quit();
+        fail_setup(created.error());
         return;
       }
     }
@@ -112,12 +142,6 @@ class GtkShellApplication final : public Application {
 
   Result<Done> create_window(const WindowSettings& settings) {
     HostRuntime* runtime = description_.runtime;
-    // The window starts without the folders too: the web view keeps its data in memory, and
-    // the page shows why nothing of it will last.
-    for (const std::string* folder : {&folders_.webview_data, &folders_.webview_cache})
-      if (Result<Done> made = make_private_folder(*folder); !made && runtime)
-        runtime->notices.push_back(made.error());
-
     WebViewSetup setup;
     setup.bootstrap_script = bridge_bootstrap_script(endpoint_.token);
     setup.automation = description_.automation;
@@ -129,7 +153,7 @@ class GtkShellApplication final : public Application {
     if (runtime) setup.channels = &runtime->channels;
     if (runtime) setup.resources = &runtime->resources;
     if (runtime) setup.draft = &runtime->draft;
-    setup.content_rules_folder = folders_.webview_cache + "/content-rules";
+    setup.content_filter = top_frame_rules_.get();
     setup.menu_actions = MenuBarActions{.about_icon = description_.default_icon};
     auto window = std::make_unique<GtkShellWindow>(settings, context_.get(), setup);
     g_signal_connect(window->widget(), "destroy", G_CALLBACK(+[](GtkWidget*, gpointer self) {
@@ -196,6 +220,8 @@ class GtkShellApplication final : public Application {
   AppSchemeSource scheme_source_;
   LocalFileSource local_file_source_;
   GObjectPtr<WebKitWebContext> context_;
+  std::optional<files::PrivateTempFolder> rules_fallback_;
+  ContentFilterPtr top_frame_rules_;
   std::vector<std::unique_ptr<GtkShellWindow>> windows_;
   int open_windows_ = 0;
   bool closing_ = false;

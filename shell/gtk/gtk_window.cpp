@@ -77,37 +77,6 @@ void on_snapshot_finished(GObject* source, GAsyncResult* result, gpointer user_d
     request->second(done);
 }
 
-// The navigation action does not say which frame it loads, so the policy admits http and https
-// for the embedded pages' frames; these rules keep the top frame from sending such a request
-// (a refresh or a script past the page's other defences), before it leaves.
-constexpr const char* kTopFrameRules =
-    R"([{"trigger": {"url-filter": "^https?:", "resource-type": ["document"],)"
-    R"( "load-context": ["top-frame"]}, "action": {"type": "block"}}])";
-
-void on_content_rules_saved(GObject* source, GAsyncResult* result, gpointer user_data) {
-  auto content = adopt(static_cast<WebKitUserContentManager*>(user_data));
-  GError* raw_error = nullptr;
-  WebKitUserContentFilter* filter = webkit_user_content_filter_store_save_finish(
-      WEBKIT_USER_CONTENT_FILTER_STORE(source), result, &raw_error);
-  if (!filter) {
-    GErrorPtr error(raw_error);
-    std::fprintf(stderr, "shell: the top frame's content rules were not compiled: %s\n",
-                 error ? error->message : "unknown error");
-    return;
-  }
-  webkit_user_content_manager_add_filter(content.get(), filter);
-  webkit_user_content_filter_unref(filter);
-}
-
-void add_top_frame_rules(WebKitUserContentManager* content, const std::string& folder) {
-  if (folder.empty()) return;
-  auto store = adopt(webkit_user_content_filter_store_new(folder.c_str()));
-  GBytesPtr rules(
-      g_bytes_new_static(kTopFrameRules, std::char_traits<char>::length(kTopFrameRules)));
-  webkit_user_content_filter_store_save(store.get(), "top-frame", rules.get(), nullptr,
-                                        on_content_rules_saved, g_object_ref(content));
-}
-
 // A click on a link, an image-map area or an SVG link, and a sent form, are what a document
 // can start; WebKit reports the kind on the action itself, before any request.
 NavigationCause navigation_cause(WebKitNavigationAction* action) {
@@ -150,7 +119,8 @@ GtkShellWindow::GtkShellWindow(const WindowSettings& settings, WebKitWebContext*
       WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, allow_list, nullptr);
   webkit_user_content_manager_add_script(content.get(), script);
   webkit_user_script_unref(script);
-  add_top_frame_rules(content.get(), setup.content_rules_folder);
+  if (setup.content_filter)
+    webkit_user_content_manager_add_filter(content.get(), setup.content_filter);
 
   view_ = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context,
                                        "user-content-manager", content.get(),

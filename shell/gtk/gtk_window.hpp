@@ -43,8 +43,8 @@ struct WebViewSetup {
   MenuBarActions menu_actions;
   /// The page's text as the host holds it: a close without a page asks before dropping it.
   const PageDraft* draft = nullptr;
-  /// Where WebKit keeps the compiled content rules of the view; none are added when empty.
-  std::string content_rules_folder;
+  /// The compiled content rules of the view, in place before its first load; none when null.
+  WebKitUserContentFilter* content_filter = nullptr;
 };
 
 /// The GTK implementation of Window; GTK owns the widgets, destroyed with the window.

@@ -94,6 +94,48 @@ command_app close >/dev/null
 expect_exit 0 "close"
 pass "closed with exit status 0"
 
+echo "== the top frame's content rule across starts"
+# Compiled once into the web view's cache and loaded from there at each later start; compiled
+# again where what is stored cannot be loaded. At every start a refresh of the top frame to a
+# web address is stopped before it is sent.
+use_home rules
+start_http_server
+rules="$XDG_CACHE_HOME/app.dreva.markdown/webview/content-rules"
+mkdir -p "$rules"
+printf 'an older text of the rule' >"$rules/ContentRuleList-top-frame"
+stored() { find "$rules" -name 'ContentRuleList-top-frame*' -printf '%f %i %T@ %s\n' 2>/dev/null | sort; }
+start_with_rule() {
+  start_app "$exe" "rules-$1" "${@:2}"
+  wait_for_line "$app_err" 'page loaded'
+  command_app eval "{ const m = document.createElement('meta'); m.httpEquiv = 'refresh'; m.content = '0;url=http://127.0.0.1:$port/refresh-$1'; document.head.append(m); } 'added'" >/dev/null
+  wait_for_line "$app_err" "Content blocker prevented .* from loading a resource from http://127.0.0.1:$port/refresh-$1"
+  command_app close >/dev/null
+  expect_exit 0 "close after the start $1"
+}
+start_with_rule first
+for _ in $(seq $((E2E_TIMEOUT * 10))); do (($(stored | wc -l) == 1)) && break; sleep 0.1; done
+first=$(stored)
+[[ $(wc -l <<<"$first") == 1 && "$first" == ContentRuleList-top-frame-* ]] ||
+  fail "the first start left $first in the rules' folder"
+pass "a first start compiles the rule into the cache and removes the one an older text left"
+start_with_rule second
+[[ "$(stored)" == "$first" ]] || fail "the second start saved the rule again: $first, then $(stored)"
+pass "a second start loads the stored rule and writes nothing"
+printf 'not a compiled rule' >"$rules/${first%% *}"
+start_with_rule damaged
+[[ "$(stored)" != "$first" && "$(cat "$rules/${first%% *}")" != 'not a compiled rule' ]] ||
+  fail "the damaged rule was kept: $(stored)"
+pass "a stored rule that cannot be loaded is compiled again"
+blocked="$work/blocked-cache"
+mkdir -p "$blocked"
+printf 'not a folder' >"$blocked/app.dreva.markdown"
+mkdir -p "$work/tmp-no-cache"
+start_with_rule no-cache XDG_CACHE_HOME="$blocked" TMPDIR="$work/tmp-no-cache"
+[[ -z "$(ls -A "$work/tmp-no-cache")" ]] || fail "the run left in its temporary folder: $(ls -A "$work/tmp-no-cache")"
+pass "with a cache folder that cannot be made the rule is compiled for the run, which leaves no file behind"
+! grep -q '^request ' "$http_log" || fail "the loopback server saw requests: $(cat "$http_log")"
+pass "the loopback server saw no request"
+
 echo "== the GTK backends on the display: theme, close request, message boxes, the clipboard"
 dbus-run-session -- "$build_dir/dreva-gtk-tests" >"$work/gtk-tests.out" 2>"$work/gtk-tests.err" ||
   { cat "$work/gtk-tests.out"; fail "dreva-gtk-tests"; }
