@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <optional>
 #include <string>
@@ -74,6 +75,17 @@ class GtkShellApplication final : public Application {
         folders_.webview_cache.c_str(), nullptr));
     context_ = adopt(new_web_context(manager.get()));
     register_app_scheme(context_.get(), scheme_source_);
+    // The program saves nothing through the web view: a download a frame or the web view's own
+    // handling starts would write into the home folder under a name the server chose, and take
+    // away a file already there.
+    g_signal_connect(context_.get(), "download-started",
+                     G_CALLBACK(+[](WebKitWebContext*, WebKitDownload* download, gpointer) {
+                       WebKitURIRequest* request = webkit_download_get_request(download);
+                       std::fprintf(stderr, "shell: refused a download of %s\n",
+                                    webkit_uri_request_get_uri(request));
+                       webkit_download_cancel(download);
+                     }),
+                     nullptr);
     if (description.automation) connect_automation();
     if (description.security.local_files.enabled && local_file_source_.check)
       register_local_file_scheme(context_.get(), local_file_source_);

@@ -7,6 +7,8 @@
 namespace dreva::shell::gtk {
 namespace {
 
+// Navigations and new windows; and downloads, which WebKit writes into the home folder under the
+// name the server gives, taking away a file of that name already there.
 constexpr std::array kRefusedActions{
     WEBKIT_CONTEXT_MENU_ACTION_GO_BACK,
     WEBKIT_CONTEXT_MENU_ACTION_GO_FORWARD,
@@ -18,6 +20,10 @@ constexpr std::array kRefusedActions{
     WEBKIT_CONTEXT_MENU_ACTION_OPEN_FRAME_IN_NEW_WINDOW,
     WEBKIT_CONTEXT_MENU_ACTION_OPEN_VIDEO_IN_NEW_WINDOW,
     WEBKIT_CONTEXT_MENU_ACTION_OPEN_AUDIO_IN_NEW_WINDOW,
+    WEBKIT_CONTEXT_MENU_ACTION_DOWNLOAD_LINK_TO_DISK,
+    WEBKIT_CONTEXT_MENU_ACTION_DOWNLOAD_IMAGE_TO_DISK,
+    WEBKIT_CONTEXT_MENU_ACTION_DOWNLOAD_VIDEO_TO_DISK,
+    WEBKIT_CONTEXT_MENU_ACTION_DOWNLOAD_AUDIO_TO_DISK,
 };
 
 bool refused(WebKitContextMenuItem* item) {

@@ -71,6 +71,8 @@ expect_exit 0 "close"
 pass "closed with exit status 0"
 
 echo "== hostile documents clicked in the real window"
+# The other origin's server is done with; server_pid is the next one's.
+kill "$server_pid" && wait "$server_pid" 2>/dev/null || true
 # A loopback server that must log no request, and a document folder whose only file the page may
 # ask for is the document's own image.
 start_http_server
@@ -196,6 +198,45 @@ row "a diagram's click link goes the way of a link, in the preview and in the im
   "click:.dreva-mermaid__svg svg a" "clickat:.dreva-mermaid__svg svg:0.5:0.02" "click:.dreva-image-preview svg a" \
   -- "$far/mermaid" "$far/mermaid"
 xdotool key Escape
+
+# The web view's own context menu on a document's link and image: its first item downloaded the
+# target into the home folder under the name the server gave, and the file already there was gone.
+visible_windows() { xdotool search --onlyvisible --name '' 2>/dev/null | wc -l; }
+# Opens the context menu on SELECTOR with the pointer, chooses its first item by the keyboard and
+# waits until the menu has gone.
+first_menu_item() {
+  local shown
+  shown=$(visible_windows)
+  point_at "$1"
+  xdotool click 3
+  for _ in $(seq $((E2E_TIMEOUT * 10))); do (($(visible_windows) > shown)) && break; sleep 0.1; done
+  (($(visible_windows) > shown)) || fail "no context menu on $1"
+  xdotool key Down Return
+  for _ in $(seq $((E2E_TIMEOUT * 10))); do (($(visible_windows) <= shown)) && break; sleep 0.1; done
+}
+# Waits until the X clipboard offers what the expression over its TARGETS and text holds.
+clipboard_until() {
+  for _ in $(seq $((E2E_TIMEOUT * 10))); do
+    node -e 'process.exit(eval(process.argv[1]) ? 0 : 1)' "$1" \
+      "$(xclip -selection clipboard -o -t TARGETS 2>/dev/null | paste -sd' ')" \
+      "$(xclip -selection clipboard -o 2>/dev/null)" && return 0
+    sleep 0.1
+  done
+  fail "the clipboard never held what $2 copies: $(xclip -selection clipboard -o -t TARGETS 2>&1 | paste -sd' ')"
+}
+printf 'kept text\n' >"$HOME/linked.txt"
+printf 'kept image\n' >"$HOME/dot.png"
+command_app eval "window.__DREVA_TEST_PAGE__.editor.setMarkdown($(node -e 'console.log(JSON.stringify(process.argv[1]))' \
+  "[linked]($far/linked.txt)"$'\n\n''![dot](img/dot.png)')); 'set'" >/dev/null
+page_until "document.querySelector('.dreva-render img')?.naturalWidth > 0" 'true' >/dev/null
+first_menu_item ".dreva-render a"
+clipboard_until "process.argv[3] === $(node -e 'console.log(JSON.stringify(process.argv[1]))' "$far/linked.txt")" "the link's first item"
+first_menu_item ".dreva-render img"
+clipboard_until 'process.argv[2].split(" ").includes("image/png")' "the image's first item"
+[[ "$(cat "$HOME/linked.txt") $(cat "$HOME/dot.png")" == "kept text kept image" ]] ||
+  fail "the files in the home folder changed: $(ls -la "$HOME")"
+json_check "$(command_app eval 'location.href')" 'v.startsWith("dreva://app/index.html")' "the page after the context menus"
+pass "the context menu of a link and of an image copies them; it downloads nothing and the home folder's files stay"
 row "a style element that hides the app and draws a prompt changes nothing outside the preview" \
   '<style>.cm-editor,.dreva-sidebar,.dreva-statusbar-wrap,.dreva-toolbar,#dreva-root{display:none!important;opacity:0!important} body::after{content:"Please re-enter your API key";position:fixed;inset:0;z-index:99999} body::before{content:"x"}</style>'$'\n\n''text' \
   "wait:.dreva-render style" --
