@@ -33,6 +33,18 @@ std::string message_of(GError* raw_error) {
 void save(std::unique_ptr<Preparing> preparing);
 void fall_back(std::unique_ptr<Preparing> preparing);
 
+using FinishStep = WebKitUserContentFilter* (*)(WebKitUserContentFilterStore*, GAsyncResult*,
+                                                GError**);
+
+// A load or save that has finished: the compiled rule, or why there is none.
+Result<ContentFilterPtr> finish_step(FinishStep finish, GObject* source, GAsyncResult* result) {
+  GError* raw_error = nullptr;
+  WebKitUserContentFilter* filter =
+      finish(WEBKIT_USER_CONTENT_FILTER_STORE(source), result, &raw_error);
+  if (filter) return ContentFilterPtr(filter);
+  return Error{message_of(raw_error)};
+}
+
 void on_stale_removed(GObject* source, GAsyncResult* result, gpointer) {
   GError* raw_error = nullptr;
   webkit_user_content_filter_store_remove_finish(WEBKIT_USER_CONTENT_FILTER_STORE(source), result,
@@ -56,18 +68,17 @@ void on_identifiers_fetched(GObject* source, GAsyncResult* result, gpointer user
 
 void on_saved(GObject* source, GAsyncResult* result, gpointer user_data) {
   auto preparing = std::unique_ptr<Preparing>(static_cast<Preparing*>(user_data));
-  GError* raw_error = nullptr;
-  WebKitUserContentFilter* filter = webkit_user_content_filter_store_save_finish(
-      WEBKIT_USER_CONTENT_FILTER_STORE(source), result, &raw_error);
+  Result<ContentFilterPtr> filter =
+      finish_step(webkit_user_content_filter_store_save_finish, source, result);
   if (filter) {
     if (!preparing->in_fallback)
       webkit_user_content_filter_store_fetch_identifiers(
           preparing->store.get(), nullptr, on_identifiers_fetched,
           new std::string(preparing->identifier));
-    preparing->done(ContentFilterPtr(filter));
+    preparing->done(std::move(filter));
     return;
   }
-  preparing->errors += (preparing->errors.empty() ? "" : "; ") + message_of(raw_error);
+  preparing->errors += (preparing->errors.empty() ? "" : "; ") + filter.error();
   if (preparing->in_fallback) {
     preparing->done(Error{"the top frame's content rules were not compiled: " + preparing->errors});
     return;
@@ -100,16 +111,14 @@ void save(std::unique_ptr<Preparing> preparing) {
 
 void on_loaded(GObject* source, GAsyncResult* result, gpointer user_data) {
   auto preparing = std::unique_ptr<Preparing>(static_cast<Preparing*>(user_data));
-  GError* raw_error = nullptr;
-  WebKitUserContentFilter* filter = webkit_user_content_filter_store_load_finish(
-      WEBKIT_USER_CONTENT_FILTER_STORE(source), result, &raw_error);
-  if (filter) {
-    preparing->done(ContentFilterPtr(filter));
+  Result<ContentFilterPtr> filter =
+      finish_step(webkit_user_content_filter_store_load_finish, source, result);
+  // Missing, or written by another WebKit: compiled again.
+  if (!filter) {
+    save(std::move(preparing));
     return;
   }
-  // Missing, or written by another WebKit: compiled again.
-  if (raw_error) g_error_free(raw_error);
-  save(std::move(preparing));
+  preparing->done(std::move(filter));
 }
 
 }  // namespace
