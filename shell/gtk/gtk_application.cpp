@@ -75,9 +75,9 @@ class GtkShellApplication final : public Application {
         folders_.webview_cache.c_str(), nullptr));
     context_ = adopt(new_web_context(manager.get()));
     register_app_scheme(context_.get(), scheme_source_);
-    // The program saves nothing through the web view: a download a frame or the web view's own
-    // handling starts would write into the home folder under a name the server chose, and take
-    // away a file already there.
+    // The program saves nothing through the web view: a download it starts (its context menu's
+    // or any other) is written into the home folder under the name the server gives, and takes
+    // away a file of that name already there.
     g_signal_connect(context_.get(), "download-started",
                      G_CALLBACK(+[](WebKitWebContext*, WebKitDownload* download, gpointer) {
                        WebKitURIRequest* request = webkit_download_get_request(download);

@@ -15,6 +15,7 @@ constexpr std::string_view kTopFrameRules =
     R"([{"trigger": {"url-filter": "^https?:", "resource-type": ["document"],)"
     R"( "load-context": ["top-frame"]}, "action": {"type": "block"}}])";
 constexpr std::string_view kIdentifierPrefix = "top-frame";
+constexpr std::string_view kNotCompiled = "the top frame's content rules were not compiled: ";
 
 struct Preparing {
   GObjectPtr<WebKitUserContentFilterStore> store;
@@ -74,13 +75,13 @@ void on_saved(GObject* source, GAsyncResult* result, gpointer user_data) {
     if (!preparing->in_fallback)
       webkit_user_content_filter_store_fetch_identifiers(
           preparing->store.get(), nullptr, on_identifiers_fetched,
-          new std::string(preparing->identifier));
+          std::make_unique<std::string>(preparing->identifier).release());
     preparing->done(std::move(filter));
     return;
   }
   preparing->errors += (preparing->errors.empty() ? "" : "; ") + filter.error();
   if (preparing->in_fallback) {
-    preparing->done(Error{"the top frame's content rules were not compiled: " + preparing->errors});
+    preparing->done(Error{std::string(kNotCompiled) + preparing->errors});
     return;
   }
   fall_back(std::move(preparing));
@@ -90,8 +91,7 @@ void on_saved(GObject* source, GAsyncResult* result, gpointer user_data) {
 void fall_back(std::unique_ptr<Preparing> preparing) {
   Result<files::PrivateTempFolder> folder = files::PrivateTempFolder::create();
   if (!folder) {
-    preparing->done(Error{"the top frame's content rules were not compiled: " + preparing->errors +
-                          "; " + folder.error()});
+    preparing->done(Error{std::string(kNotCompiled) + preparing->errors + "; " + folder.error()});
     return;
   }
   preparing->fallback->emplace(std::move(*folder));

@@ -83,6 +83,11 @@ expect_start_failure thread "$exe" "unable to create thread with 8MiB stack: " D
 expect_start_failure context "$exe" "the generated context failed during creation" DREVA_TEST_FAIL=context
 expect_start_failure application "$exe" "failed to build the application: " DREVA_TEST_FAIL=application
 expect_start_failure window "$exe" "failed to set up the application: " DREVA_TEST_FAIL=window
+# No folder to compile the top frame's content rule in: the window would load its page without it.
+mkdir -p "$work/blocked-cache"
+printf 'not a folder' >"$work/blocked-cache/app.dreva.markdown"
+expect_start_failure no-content-rule "$exe" "failed to set up the application: the top frame's content rules were not compiled: " \
+  XDG_CACHE_HOME="$work/blocked-cache" TMPDIR="$work/no-such-folder"
 expect_start_failure no-display "$release" "failed to build the application: cannot open display" \
   -u DISPLAY -u WAYLAND_DISPLAY
 expect_start_failure release-refuses-test-switches "$release" "is a switch of the test build" \
