@@ -72,7 +72,8 @@ pass "closed with exit status 0"
 
 echo "== hostile documents clicked in the real window"
 # The other origin's server is done with; server_pid is the next one's.
-kill "$server_pid" && wait "$server_pid" 2>/dev/null || true
+kill "$server_pid"
+wait "$server_pid" 2>/dev/null || true
 # A loopback server that must log no request, and a document folder whose only file the page may
 # ask for is the document's own image.
 start_http_server
