@@ -114,16 +114,10 @@ class GtkShellApplication final : public Application {
   void start_windows() {
     // The windows start without the folders too: the web view keeps its data in memory, and
     // the page shows why nothing of it will last.
-    bool cache_made = true;
-    for (const std::string* folder : {&folders_.webview_data, &folders_.webview_cache}) {
-      Result<Done> made = make_private_folder(*folder);
-      if (made) continue;
-      if (folder == &folders_.webview_cache) cache_made = false;
-      if (description_.runtime) description_.runtime->notices.push_back(made.error());
-    }
-    // Without the cache folder WebKit's failed save would leave its compiled file in /tmp.
-    const std::string rules_folder = cache_made ? folders_.webview_cache + "/content-rules" : "";
-    prepare_top_frame_rules(rules_folder, rules_fallback_,
+    for (const std::string* folder : {&folders_.webview_data, &folders_.webview_cache})
+      if (Result<Done> made = make_private_folder(*folder); !made && description_.runtime)
+        description_.runtime->notices.push_back(made.error());
+    prepare_top_frame_rules(folders_.webview_cache + "/content-rules", rules_fallback_,
                             [this](Result<ContentFilterPtr> rules) {
                               if (!rules) {
                                 fail_setup(rules.error());

@@ -1,5 +1,10 @@
 #include "shell/gtk/top_frame_rules.hpp"
 
+#include <glib/gstdio.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
 #include <string_view>
 #include <utility>
 
@@ -15,9 +20,12 @@ constexpr std::string_view kTopFrameRules =
     R"([{"trigger": {"url-filter": "^https?:", "resource-type": ["document"],)"
     R"( "load-context": ["top-frame"]}, "action": {"type": "block"}}])";
 constexpr std::string_view kIdentifierPrefix = "top-frame";
+// The web view's cache stays private to the user.
+constexpr int kFolderMode = 0700;
 constexpr std::string_view kNotCompiled = "the top frame's content rules were not compiled: ";
 
 struct Preparing {
+  std::string folder;
   GObjectPtr<WebKitUserContentFilterStore> store;
   std::string identifier;
   std::optional<files::PrivateTempFolder>* fallback = nullptr;
@@ -113,12 +121,20 @@ void on_loaded(GObject* source, GAsyncResult* result, gpointer user_data) {
   auto preparing = std::unique_ptr<Preparing>(static_cast<Preparing*>(user_data));
   Result<ContentFilterPtr> filter =
       finish_step(webkit_user_content_filter_store_load_finish, source, result);
-  // Missing, or written by another WebKit: compiled again.
-  if (!filter) {
+  if (filter) {
+    preparing->done(std::move(filter));
+    return;
+  }
+  // Missing, or written by another WebKit: compiled again. WebKit compiles into the system's
+  // temporary folder and moves the file into the store, so a store that cannot take it would
+  // leave the file there.
+  const char* folder = preparing->folder.c_str();
+  if (g_mkdir_with_parents(folder, kFolderMode) == 0 && g_access(folder, W_OK) == 0) {
     save(std::move(preparing));
     return;
   }
-  preparing->done(std::move(filter));
+  preparing->errors = "cannot write " + preparing->folder + ": " + std::strerror(errno);
+  fall_back(std::move(preparing));
 }
 
 }  // namespace
@@ -137,11 +153,7 @@ void prepare_top_frame_rules(const std::string& folder,
   preparing->identifier = top_frame_rules_identifier();
   preparing->fallback = &fallback;
   preparing->done = std::move(done);
-  if (folder.empty()) {
-    preparing->errors = "no cache folder";
-    fall_back(std::move(preparing));
-    return;
-  }
+  preparing->folder = folder;
   preparing->store = adopt(webkit_user_content_filter_store_new(folder.c_str()));
   WebKitUserContentFilterStore* store = preparing->store.get();
   const std::string identifier = preparing->identifier;

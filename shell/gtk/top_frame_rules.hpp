@@ -28,8 +28,8 @@ std::string top_frame_rules_identifier();
 
 /// Gets the compiled rule and hands it to `done`, once, on the main loop: the rule stored in
 /// `folder` when there is one under this text's name, else compiled and saved there (older
-/// texts' rules are removed); when nothing can be saved there, compiled into a private
-/// temporary folder that `fallback` keeps for the run.
+/// texts' rules are removed); when `folder` cannot be made or written, or the save fails,
+/// compiled into a private temporary folder that `fallback` keeps for the run.
 void prepare_top_frame_rules(const std::string& folder,
                              std::optional<files::PrivateTempFolder>& fallback,
                              std::function<void(Result<ContentFilterPtr>)> done);
