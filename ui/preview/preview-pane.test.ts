@@ -150,6 +150,16 @@ describe('PreviewPane', () => {
       expect(mount.children[0].textContent).toBe('yxone');
     });
 
+    it('renders at the end of the quiet time while the page is hidden, which paints no frames', () => {
+      heldFrames();
+      vi.spyOn(document, 'visibilityState', 'get').mockReturnValue('hidden');
+      const { events, editor } = setup();
+      editor.mountedWith('one\n\ntwo');
+      editor.change(0, 0, 'x');
+      vi.advanceTimersByTime(RENDER_DEBOUNCE_MS);
+      expect(events.length).toBe(2);
+    });
+
     it('renders at once for a reader of the whole preview, and not after destroy', async () => {
       heldFrames();
       const { events, editor, pane } = setup();

@@ -154,7 +154,9 @@ export class PreviewPane {
     this.mount = mount;
     this.scheduleRender = debounce(
       () => {
-        if (this.cancelEditFrame) this.renderOnEditFrame = true;
+        // A hidden page paints no frames: it renders at the end of the quiet time.
+        if (this.cancelEditFrame && this.mount.ownerDocument.visibilityState !== 'hidden')
+          this.renderOnEditFrame = true;
         else this.flushRender();
       },
       () => this.pendingQuiet(),
