@@ -105,6 +105,77 @@ describe('PreviewPane', () => {
     expect(events[1].blocks.length).toBe(mount.children.length);
   });
 
+  describe("the editor's frame after a key comes later than the quiet time", () => {
+    afterEach(() => vi.restoreAllMocks());
+
+    // Frames come only when the test paints one; a cancelled request is gone.
+    function heldFrames() {
+      const waiting = new Map<number, FrameRequestCallback>();
+      let id = 0;
+      vi.spyOn(globalThis, 'requestAnimationFrame').mockImplementation((cb) => (waiting.set(++id, cb), id));
+      vi.spyOn(globalThis, 'cancelAnimationFrame').mockImplementation((at) => void waiting.delete(at));
+      return () => {
+        const due = [...waiting.values()];
+        waiting.clear();
+        for (const cb of due) cb(performance.now());
+        // The task after the painted frame.
+        vi.advanceTimersByTime(0);
+      };
+    }
+
+    it('renders once that frame has been painted', () => {
+      const paint = heldFrames();
+      const { events, editor, mount } = setup();
+      editor.mountedWith('one\n\ntwo\n\nthree');
+      editor.change(editor.text().indexOf('two'), editor.text().indexOf('two'), 'x');
+      vi.advanceTimersByTime(RENDER_DEBOUNCE_MS * 10);
+      expect(events.length).toBe(1);
+      paint();
+      expect(events.length).toBe(2);
+      expect(mount.children[1].textContent).toBe('xtwo');
+    });
+
+    it('waits the quiet time again for a key that comes before it', () => {
+      const paint = heldFrames();
+      const { events, editor, mount } = setup();
+      editor.mountedWith('one\n\ntwo\n\nthree');
+      editor.change(0, 0, 'x');
+      vi.advanceTimersByTime(RENDER_DEBOUNCE_MS);
+      editor.change(0, 0, 'y');
+      paint();
+      vi.advanceTimersByTime(RENDER_DEBOUNCE_MS - 1);
+      expect(events.length).toBe(1);
+      vi.advanceTimersByTime(1);
+      expect(events.length).toBe(2);
+      expect(mount.children[0].textContent).toBe('yxone');
+    });
+
+    it('renders at the end of the quiet time while the page is hidden, which paints no frames', () => {
+      heldFrames();
+      vi.spyOn(document, 'visibilityState', 'get').mockReturnValue('hidden');
+      const { events, editor } = setup();
+      editor.mountedWith('one\n\ntwo');
+      editor.change(0, 0, 'x');
+      vi.advanceTimersByTime(RENDER_DEBOUNCE_MS);
+      expect(events.length).toBe(2);
+    });
+
+    it('renders at once for a reader of the whole preview, and not after destroy', async () => {
+      heldFrames();
+      const { events, editor, pane } = setup();
+      editor.mountedWith('one\n\ntwo');
+      editor.change(0, 0, 'x');
+      vi.advanceTimersByTime(RENDER_DEBOUNCE_MS);
+      await pane.settle();
+      expect(events.length).toBe(2);
+      editor.change(0, 0, 'y');
+      vi.advanceTimersByTime(RENDER_DEBOUNCE_MS);
+      pane.destroy();
+      expect(pane.getStore()).toBeNull();
+      expect(events.length).toBe(2);
+    });
+  });
+
   describe('an edit in a very long line', () => {
     const long = 'word '.repeat(LONG_LINE_CHARS / 4);
     const inLong = (text: string) => text.indexOf('word') + 2;

@@ -114,6 +114,11 @@ export class PreviewPane {
   private lastPaintedAt = -Infinity;
   private pendingAfterPause = false;
   private readonly scheduleRender: Debounced<[]>;
+  // The frame after the latest edit, until it has been painted: what cancels the wait for it; and
+  // whether the quiet time ended before it. A render begun then (the editor's frame was late: a
+  // very long line to lay out) held the key's frame back by the whole render.
+  private cancelEditFrame: (() => void) | null = null;
+  private renderOnEditFrame = false;
   private readonly offs = new Set<() => void>();
   // A long document's first render waits for the editor's first frame to be painted.
   private cancelFirstRender: (() => void) | null = null;
@@ -148,7 +153,12 @@ export class PreviewPane {
     this.debug = eventBus.isDebug();
     this.mount = mount;
     this.scheduleRender = debounce(
-      () => this.flushRender(),
+      () => {
+        // A hidden page paints no frames: it renders at the end of the quiet time.
+        if (this.cancelEditFrame && this.mount.ownerDocument.visibilityState !== 'hidden')
+          this.renderOnEditFrame = true;
+        else this.flushRender();
+      },
       () => this.pendingQuiet(),
     );
     const parent = mount.parentElement;
@@ -221,7 +231,7 @@ export class PreviewPane {
 
   /** The parser store of the editor's current text (a pending render runs first), or null. */
   getStore(): unknown {
-    this.scheduleRender.flush();
+    this.flushPending();
     return this.renderer?.getStore() ?? null;
   }
 
@@ -235,10 +245,35 @@ export class PreviewPane {
     this.startFirstRender?.();
     await this.highlighterWait;
     if (this.destroyed) return;
-    this.scheduleRender.flush();
+    this.flushPending();
     renderer.finishBuild();
     // The edits made during the build.
+    this.flushPending();
+  }
+
+  // The render that waits for the quiet time or for the editor's frame, now.
+  private flushPending(): void {
     this.scheduleRender.flush();
+    if (!this.renderOnEditFrame) return;
+    this.renderOnEditFrame = false;
+    this.flushRender();
+  }
+
+  private cancelPending(): void {
+    this.scheduleRender.cancel();
+    this.renderOnEditFrame = false;
+  }
+
+  // Waits for the frame after an edit anew: the last one painted did not show it.
+  private awaitEditFrame(): void {
+    this.cancelEditFrame?.();
+    this.renderOnEditFrame = false;
+    this.cancelEditFrame = afterPaint(() => {
+      this.cancelEditFrame = null;
+      if (!this.renderOnEditFrame) return;
+      this.renderOnEditFrame = false;
+      this.flushRender();
+    });
   }
 
   /** Draws the diagrams and charts of a copy of the preview for an export in the light palette. */
@@ -268,10 +303,11 @@ export class PreviewPane {
       this.pendingAfterPause = (this.pending === null || this.pendingAfterPause) && paused;
       this.pending = addToBurst(this.pending, transactions);
       this.pendingInLongLine ||= inLongLine(transactions);
+      this.awaitEditFrame();
     }
     // Not the length of the child list: that counts every block of a long document.
     if (this.mount.firstElementChild === null && !this.renderer.isBuilding) {
-      this.scheduleRender.cancel();
+      this.cancelPending();
       if (this.cancelFirstRender) return;
       if (this.lastChange.markdown.length < PARTED_RENDER_CHARS) {
         this.flushRender();
@@ -320,7 +356,8 @@ export class PreviewPane {
   /** Cancels a pending render, releases the listeners and the renderer. */
   destroy(): void {
     this.destroyed = true;
-    this.scheduleRender.cancel();
+    this.cancelPending();
+    this.cancelEditFrame?.();
     this.cancelFirstRender?.();
     this.cancelFirstRender = null;
     this.cancelPreload?.();
@@ -461,7 +498,7 @@ export class PreviewPane {
     const renderer = this.renderer;
     // Without the renderer nothing is shown yet: its first render takes the latest text.
     if (!renderer || this.lastMarkdown === '') return;
-    this.scheduleRender.cancel();
+    this.cancelPending();
     this.renderAfterBuild = false;
     this.takePending();
     if (this.limited(renderer, this.lastChange)) return;

@@ -61,6 +61,9 @@ function quickTableStart(parser: MarkdownParser): MarkdownConfig {
   };
 }
 
+/** How far from a piece's start `pieceEnd` reads: its longest end and the rank of a space there. */
+const END_READ = INLINE_PIECE + 3;
+
 /** A number for the words after the space at AT: a piece ends at the space with the smallest. */
 function cutRank(text: string, at: number): number {
   return (text.charCodeAt(at + 1) * 961 + text.charCodeAt(at + 2) * 31 + text.charCodeAt(at + 3)) | 0;
@@ -88,6 +91,12 @@ function pieceEnd(text: string, from: number): number {
     if (best < 0 || r < rank) [best, rank] = [half + at, r];
   }
   return best >= 0 ? best + 1 : to;
+}
+
+/** Whether A from AT and B from BAT hold the same LENGTH characters. */
+function sameText(a: string, at: number, b: string, bAt: number, length: number): boolean {
+  // Compared as slices: V8's startsWith went a character at a time, twenty times slower.
+  return a.slice(at, at + length) === b.slice(bAt, bAt + length);
 }
 
 /** The pieces of one long inline text as last parsed: where each starts and ends, and its elements. */
@@ -183,16 +192,27 @@ function piecewiseInline(parser: MarkdownParser): MarkdownParser {
     const now: ParsedPieces = { text, pieces: new Map() };
     const out: Element[] = [];
     for (let from = 0; from < text.length;) {
-      const to = pieceEnd(text, from);
+      let to = -1;
       let piece: PieceElement | null = null;
       // The same piece in place (before the edit) or moved by the edit's length (after it).
       for (const start of before ? (delta === 0 ? [from] : [from, from - delta]) : []) {
         const old = before!.pieces.get(start);
-        if (old && old[0] - start === to - from && text.startsWith(before!.text.slice(start, old[0]), from)) {
-          piece = old[1].moved(offset + from);
+        if (!old) continue;
+        const [end, found] = old;
+        // The same text as far as the search for its end reads has the same end: that search, once
+        // a piece, cost more than the rest of a key's parse in a long line.
+        const same =
+          from + END_READ <= text.length &&
+          start + END_READ <= before!.text.length &&
+          sameText(text, from, before!.text, start, END_READ);
+        if (same) to = from + end - start;
+        else if (to < 0) to = pieceEnd(text, from);
+        if (same || (end - start === to - from && sameText(text, from, before!.text, start, end - start))) {
+          piece = found.moved(offset + from);
           break;
         }
       }
+      if (to < 0) to = pieceEnd(text, from);
       piece ??= PieceElement.of(
         whole(text.slice(from, to), offset + from),
         offset + from,
