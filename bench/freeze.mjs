@@ -158,13 +158,15 @@ export async function freezeFigures(buildDir, env, work, names = []) {
   );
   console.log(
     `  ${'document'.padEnd(44)}  ${'open'.padStart(7)} ${'key'.padStart(7)} ${'unanswered'.padStart(10)} ` +
+      `${'(open'.padStart(7)} ${'key)'.padStart(7)} ` +
       `${'thrown'.padStart(6)}   | Chromium ${'open'.padStart(7)} ${'key'.padStart(7)} ${'longest task'.padStart(12)}`,
   );
   for (const { c, ours, theirs } of rows) {
     const longest = ours ? Math.max(ours.openLongest, ours.keyLongest) : undefined;
     const oursCells = ours
-      ? `${ms(ours.open)} ${ms(ours.key?.rendered)} ${ms(longest).padStart(10)} ${String(ours.thrown).padStart(6)}`
-      : `${'no complete run'.padEnd(33)}`;
+      ? `${ms(ours.open)} ${ms(ours.key?.rendered)} ${ms(longest).padStart(10)} ` +
+        `${ms(ours.openLongest)} ${ms(ours.keyLongest)} ${String(ours.thrown).padStart(6)}`
+      : `${'no complete run'.padEnd(49)}`;
     const theirCells = theirs
       ? `${ms(theirs.open)} ${ms(theirs.key)} ${ms(theirs.longestTask).padStart(12)}`
       : theirs === undefined
