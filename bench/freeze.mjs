@@ -9,6 +9,7 @@
 // waited for its answer. Beside them the same document in headless Chromium (bench/preview/page.ts:
 // the editor shell; the longest task that Chromium reports). Prints figures; never fails.
 // Then where the open went: the stages of the build in parts by the marks it leaves.
+// FREEZE_RUNS=n starts each document n times in the window: a freeze of one run in ten shows.
 import { mkdtempSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join, resolve } from 'node:path';
@@ -22,6 +23,8 @@ const CASE_SECONDS = 300;
 // The page counts as quiet again once this many evals in a row came back within QUIET_MS.
 const QUIET_PINGS = 10;
 const QUIET_MS = 250;
+// Starts of each document in the real window (FREEZE_RUNS).
+const WINDOW_RUNS = Math.max(1, Number(process.env.FREEZE_RUNS) || 1);
 // What the page logs when a parse overflows its stack or an editor plugin crashes.
 const THROWN = /RangeError|Maximum call stack|plugin crashed|too much recursion/;
 
@@ -52,9 +55,12 @@ const inOrder = (stages) =>
 // where it went: the dispatch, the wait before the render, the render, and the frame after it.
 const keystrokeScript = (at) => `
   const t = window.__DREVA_TEST_PAGE__, view = t.editor.view, bus = t.bus, r = t.app.editor.preview.renderer;
-  const render = r.render;
-  let began = null, ended = null;
-  r.render = function (...a) { began = performance.now(); try { return render.apply(this, a); } finally { ended = performance.now(); r.render = render; } };
+  const render = r.render, session = r.session, tryUpdate = session.tryUpdate, renderFull = r.renderFull;
+  let began = null, ended = null, update = null, full = null, reason = null;
+  const timed = (f, took) => function (...a) { const s = performance.now(); try { return f.apply(this, a); } finally { took(performance.now() - s); } };
+  session.tryUpdate = timed(function (...a) { const u = tryUpdate.apply(this, a); reason = u.ok ? null : u.failReason; return u; }, (ms) => { update = ms; });
+  r.renderFull = timed(renderFull, (ms) => { full = ms; });
+  r.render = function (...a) { began = performance.now(); try { return render.apply(this, a); } finally { ended = performance.now(); r.render = render; session.tryUpdate = tryUpdate; r.renderFull = renderFull; } };
   const rendered = new Promise((r) => { const off = bus.on('preview:rendered', (e) => { off(); r(e); }); });
   t.busy.longest = 0;
   const start = performance.now();
@@ -65,7 +71,7 @@ const keystrokeScript = (at) => `
   await new Promise((done) => requestAnimationFrame(() => requestAnimationFrame(done)));
   return { dispatch: dispatched - start, rendered: at - start, partial: Boolean(event.partial),
     wait: began === null ? null : began - dispatched, render: began === null ? null : ended - began,
-    frame: performance.now() - at };`;
+    frame: performance.now() - at, update, full, reason };`;
 
 /** Sends evals one after another until DONE(state) holds and the page is quiet; the longest wait. */
 async function pingUntil(control, done, seconds) {
@@ -131,10 +137,18 @@ function label({ doc, scale }) {
 export async function freezeFigures(buildDir, env, work, names = []) {
   const rows = [];
   const chosen = CASES.filter(({ doc }) => names.length === 0 || names.includes(doc.name));
-  for (const [n, c] of chosen.entries()) rows.push({ c, ours: await windowCase(buildDir, env, work, c, n) });
+  // A freeze that comes one run in ten shows only over many starts; Chromium runs each case once.
+  let n = 0;
+  for (const c of chosen) {
+    for (let run = 0; run < WINDOW_RUNS; run++) {
+      rows.push({ c, ours: await windowCase(buildDir, env, work, c, n++), first: run === 0 });
+    }
+  }
   const bench = await openBenchPage();
   try {
-    for (const row of rows) row.theirs = await chromiumCase(bench.page, row.c).catch(() => null);
+    for (const row of rows) {
+      if (row.first) row.theirs = await chromiumCase(bench.page, row.c).catch(() => null);
+    }
   } finally {
     await bench.close();
   }
@@ -144,27 +158,33 @@ export async function freezeFigures(buildDir, env, work, names = []) {
   );
   console.log(
     `  ${'document'.padEnd(44)}  ${'open'.padStart(7)} ${'key'.padStart(7)} ${'unanswered'.padStart(10)} ` +
+      `${'(open'.padStart(7)} ${'key)'.padStart(7)} ` +
       `${'thrown'.padStart(6)}   | Chromium ${'open'.padStart(7)} ${'key'.padStart(7)} ${'longest task'.padStart(12)}`,
   );
   for (const { c, ours, theirs } of rows) {
     const longest = ours ? Math.max(ours.openLongest, ours.keyLongest) : undefined;
     const oursCells = ours
-      ? `${ms(ours.open)} ${ms(ours.key?.rendered)} ${ms(longest).padStart(10)} ${String(ours.thrown).padStart(6)}`
-      : `${'no complete run'.padEnd(33)}`;
+      ? `${ms(ours.open)} ${ms(ours.key?.rendered)} ${ms(longest).padStart(10)} ` +
+        `${ms(ours.openLongest)} ${ms(ours.keyLongest)} ${String(ours.thrown).padStart(6)}`
+      : `${'no complete run'.padEnd(49)}`;
     const theirCells = theirs
       ? `${ms(theirs.open)} ${ms(theirs.key)} ${ms(theirs.longestTask).padStart(12)}`
-      : 'no complete run';
+      : theirs === undefined
+        ? ''
+        : 'no complete run';
     console.log(`  ${label(c).padEnd(44)}  ${oursCells}   |          ${theirCells}`);
   }
   console.log(
-    '  the keystroke in the real window (ms): dispatch, wait for the render, the render, its event, the next two frames:',
+    '  the keystroke in the real window (ms): dispatch, wait for the render, the render, its event, the next ' +
+      'two frames; then within the render the incremental update and the full render, and why the update was refused:',
   );
   for (const { c, ours } of rows) {
     const k = ours?.key;
     if (!k) continue;
     const event = k.wait === null ? null : k.rendered - k.dispatch - k.wait - k.render;
+    const path = `${ms(k.update)} ${ms(k.full)} ${k.reason ?? (k.partial ? 'incremental' : '')}`;
     console.log(
-      `  ${label(c).padEnd(44)}  ${[k.dispatch, k.wait, k.render, event, k.frame].map(ms).join(' ')}`,
+      `  ${label(c).padEnd(44)}  ${[k.dispatch, k.wait, k.render, event, k.frame].map(ms).join(' ')}  | ${path}`,
     );
   }
   console.log(

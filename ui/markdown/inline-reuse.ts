@@ -40,6 +40,8 @@ export interface ReusePlan {
   from: number;
   landFrom: number;
   land(index: number): number;
+  /** About how many characters of the text the kept nodes cover, head and tail. */
+  keeps: number;
 }
 
 /**
@@ -111,7 +113,11 @@ export class InlineReuse {
     // Most of the text must be the same: otherwise the walks by reach cost more than they keep.
     const byReach =
       2 * (prefix + suffix) >= text.length ? this.planByReach(kept, text, prefix, suffix, engine) : null;
-    return byReach ?? planReuse(kept, text, prefix, suffix, isSafe);
+    if (byReach && 2 * byReach.keeps >= text.length) return byReach;
+    // A link stops the walks by reach: in a paragraph of links that ends in text they kept its
+    // last node alone, and a key parsed 100,000 links again where the line starts kept them all.
+    const byLines = planReuse(kept, text, prefix, suffix, isSafe);
+    return byReach && byReach.keeps > byLines.keeps ? byReach : byLines;
   }
 
   // Null when no node is kept: links, whose reads are not known, keep none, and a parse node by
@@ -154,7 +160,8 @@ export class InlineReuse {
       while (next >= 0 && starts[next] + delta < index) next--;
       return next >= 0 && starts[next] + delta === index ? j + (starts.length - 1 - next) : -1;
     };
-    return { kept, old: nodes, head: k, from: at, landFrom: toOld + delta, land };
+    const tail = starts.length > 0 ? before.length - starts[starts.length - 1] : 0;
+    return { kept, old: nodes, head: k, from: at, landFrom: toOld + delta, land, keeps: at + tail };
   }
 
   /** Takes the nodes of TEXT, which kept some of KEPT's, in place of KEPT. */
@@ -256,7 +263,15 @@ export function planReuse(
   const delta = text.length - old.length;
   const starts = new OldStarts(oldNodes, head, from);
   const land = (index: number) => (text.charCodeAt(index - 1) === LF ? starts.nodeAt(index - delta) : -1);
-  return { kept, old: oldNodes, head, from, landFrom: tailFrom, land };
+  return {
+    kept,
+    old: oldNodes,
+    head,
+    from,
+    landFrom: tailFrom,
+    land,
+    keeps: from + Math.max(0, text.length - tailFrom),
+  };
 }
 
 // Finds, for rising old indexes, the old node that starts there.

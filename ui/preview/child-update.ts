@@ -198,6 +198,10 @@ export function planInlineUpdate(
   while (start > 0 && inline.shape(before[start - 1]) !== 'element') start--;
   let stop = before.length - end;
   while (stop < before.length && inline.shape(before[stop]) !== 'element') stop++;
+  // Nodes without a known shape (links, line breaks) between the edit and the nearest element
+  // leave too little kept: rendering the rest, reading it in and comparing it child by child
+  // cost more than rendering the block whole (a paragraph of 100,000 links: 1.9 s a key).
+  if (2 * (start + before.length - stop) < after.length) return null;
   const childrenBefore = childCount(before, 0, Math.max(0, start - 1), inline);
   const childrenAfter = childCount(before, stop, before.length, inline);
   const children = old.childNodes;

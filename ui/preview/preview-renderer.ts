@@ -363,6 +363,10 @@ export class PreviewRenderer {
         plan.push(next.value);
         if (next.value.block.endLine >= FIRST_PART_LINES) break;
       }
+      // The blocks are rendered and read in one task and put in the page in the next: a block
+      // of 100,000 links took half a second to read in, and its layout in the frame after that
+      // task a second more, with the page answering nothing in between.
+      yield;
       reorderMount(
         this.mount,
         plan.map((p) => p.element),

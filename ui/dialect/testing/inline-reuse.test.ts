@@ -108,6 +108,27 @@ describe.each([
     expect(nodes.filter((n) => before.has(n)).length).toBeGreaterThan(nodes.length / 2);
   });
 
+  // A paragraph of links keeps its nodes by line starts, whatever stands at its two ends: the
+  // nodes' reads keep nothing past a link, and a text at the end once made them keep that alone.
+  it.each([
+    ['ends in text', (i: number) => `See [l][r${i}].`],
+    ['ends in a link', (i: number) => `See [l][r${i}]`],
+    ['starts and ends in text', (i: number) => `${i} see [l][r${i}] here`],
+  ])('keeps most nodes of a paragraph of links that %s after a key in it', (_case, line) => {
+    const lines = Array.from({ length: 3000 }, (_, i) => line(i));
+    const defs = Array.from({ length: 50 }, (_, i) => `[r${i}]: https://e.com/${i}`).join('\n');
+    const at = lines.slice(0, 1500).join('\n').length + 5;
+    const old = `${lines.join('\n')}\n\n${defs}\n`;
+    const text = `${old.slice(0, at)}x${old.slice(at)}`;
+    const t = new MarkdownTransformer(options);
+    const before = new Set(inlines(t.parse(old)).flat());
+    const root = t.parse(text);
+    const fresh = new MarkdownTransformer(options).parse(text);
+    expect(JSON.stringify(inlines(root))).toBe(JSON.stringify(inlines(fresh)));
+    const nodes = inlines(root).flat();
+    expect(nodes.filter((n) => before.has(n)).length).toBeGreaterThan(0.9 * nodes.length);
+  });
+
   // Something opened early in the paragraph and closed by an edit far below: every node from
   // the opening on changes, though the text before the edit's line is as it was.
   it.each([
