@@ -1,6 +1,5 @@
 import type { AstNode } from './ast';
 import type { ParserStore } from './parser-store';
-import { trimWhitespace } from './common/text';
 import type { TopMarks } from './incremental/top-marks';
 
 /** Store key of the set of slugs handed out in one tree. */
@@ -28,20 +27,20 @@ const SLUG_ASCII = Uint8Array.from({ length: 128 }, (_, code) =>
 
 /**
  * The anchor form of a heading's raw text: its runs of slug units joined by "-", which is what
- * turning each run of other units into "-", folding "--" and dropping a "-" at either end gives.
- * Read in one pass: the four replaces made three texts per heading as a long document opened.
+ * trimming it, turning each run of other units into "-", folding "--" and dropping a "-" at
+ * either end gives (white space is no slug unit). Read in one pass: the four replaces made three
+ * texts per heading as a long document opened.
  */
 export function slugify(text: string): string {
-  const trimmed = trimWhitespace(text);
   let runs: string[] | null = null;
   let first = '';
-  for (let i = 0; i < trimmed.length; ) {
-    while (i < trimmed.length && !isSlugUnit(trimmed.charCodeAt(i))) i++;
+  for (let i = 0; i < text.length;) {
+    while (i < text.length && !isSlugUnit(text.charCodeAt(i))) i++;
     const start = i;
-    while (i < trimmed.length && isSlugUnit(trimmed.charCodeAt(i))) i++;
+    while (i < text.length && isSlugUnit(text.charCodeAt(i))) i++;
     if (start === i) break;
     // A text that is one run already is its own slug, with nothing made.
-    const run = start === 0 && i === trimmed.length ? trimmed : trimmed.slice(start, i);
+    const run = start === 0 && i === text.length ? text : text.slice(start, i);
     if (first === '') first = run;
     else (runs ??= [first]).push(run);
   }
