@@ -99,16 +99,23 @@ export class DraftKeeper {
         to--;
       }
       at = to;
-      const bytes = encoder.encode(part);
-      for (let from = 0; from < bytes.length;) {
-        if (filled === buffer.length) {
-          await put(false);
-          buffer = new Uint8Array(piece);
-        }
-        const take = Math.min(bytes.length - from, buffer.length - filled);
-        buffer.set(bytes.subarray(from, from + take), filled);
-        filled += take;
-        from += take;
+      // Encoded into the piece itself: the bytes of each slice on their own were a copy of the text.
+      for (;;) {
+        const { read, written } = encoder.encodeInto(part, buffer.subarray(filled));
+        filled += written;
+        if (read === part.length) break;
+        // The next character does not fit whole: its first bytes fill the piece, the rest begin
+        // the next one, so every piece but the last is full.
+        const width = part.codePointAt(read)! > 0xffff ? 2 : 1;
+        const bytes = encoder.encode(part.slice(read, read + width));
+        const take = buffer.length - filled;
+        buffer.set(bytes.subarray(0, take), filled);
+        filled = buffer.length;
+        await put(false);
+        buffer = new Uint8Array(piece);
+        buffer.set(bytes.subarray(take));
+        filled = bytes.length - take;
+        part = part.slice(read + width);
       }
     }
     await put(true);

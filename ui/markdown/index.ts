@@ -76,7 +76,7 @@ export {
 export { blockMarks, type InlineParsers } from './incremental/block-marks';
 export type { LineRange } from './incremental/line-arithmetic';
 export type { LineChange, LineView } from './incremental/line-change';
-export { isHiddenNode, listTopBlocks, topBlocksOf, type TopEntry } from './incremental/top-blocks';
+export { blockIdOf, isHiddenNode, listTopBlocks, topBlocksOf, type TopEntry } from './incremental/top-blocks';
 export { spliceList, TopMarks } from './incremental/top-marks';
 export { REF_PREFIX } from './inline/link-reference';
 export { DOCUMENT_CLASS, documentScopeClass } from './html/document-class';

@@ -14,6 +14,12 @@ describe('slugs', () => {
     ['*Hello World*', 'Hello-World'],
     ['a--b__c', 'a-b__c'],
     ['!!!', ''],
+    ['-lead and trail-', 'lead-and-trail'],
+    ['one', 'one'],
+    ['x - - y', 'x-y'],
+    ['\u4dff\u4e00\u9fff\ua000', '\u4e00\u9fff'],
+    ['emoji 😀 here', 'emoji-here'],
+    ['', ''],
   ])('slugify(%j) = %j', (text, slug) => {
     expect(slugify(text)).toBe(slug);
   });

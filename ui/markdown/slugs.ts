@@ -1,6 +1,5 @@
 import type { AstNode } from './ast';
 import type { ParserStore } from './parser-store';
-import { trimWhitespace } from './common/text';
 import type { TopMarks } from './incremental/top-marks';
 
 /** Store key of the set of slugs handed out in one tree. */
@@ -16,15 +15,36 @@ export const STORE_CONTENT_KEY = 'storeContentKey';
 /** Prefix of store keys holding block content outside the tree (footnote definitions). */
 const STORE_BLOCKS_PREFIX = 'fn_';
 
-const SLUG_SEPARATORS = /[^A-Za-z0-9_\-\u4e00-\u9fff]+/g;
+// Letters, digits, "_" and the CJK ideographs stay in a slug; "-" and every other unit separate.
+function isSlugUnit(code: number): boolean {
+  if (code < 128) return SLUG_ASCII[code] === 1;
+  return code >= 0x4e00 && code <= 0x9fff;
+}
 
-/** The anchor form of a heading's raw text. */
+const SLUG_ASCII = Uint8Array.from({ length: 128 }, (_, code) =>
+  /[A-Za-z0-9_]/.test(String.fromCharCode(code)) ? 1 : 0,
+);
+
+/**
+ * The anchor form of a heading's raw text: its runs of slug units joined by "-", which is what
+ * trimming it, turning each run of other units into "-", folding "--" and dropping a "-" at
+ * either end gives (white space is no slug unit). Read in one pass: the four replaces made three
+ * texts per heading as a long document opened.
+ */
 export function slugify(text: string): string {
-  return trimWhitespace(text)
-    .replace(SLUG_SEPARATORS, '-')
-    .replace(/-+/g, '-')
-    .replace(/^-/, '')
-    .replace(/-$/, '');
+  let runs: string[] | null = null;
+  let first = '';
+  for (let i = 0; i < text.length;) {
+    while (i < text.length && !isSlugUnit(text.charCodeAt(i))) i++;
+    const start = i;
+    while (i < text.length && isSlugUnit(text.charCodeAt(i))) i++;
+    if (start === i) break;
+    // A text that is one run already is its own slug, with nothing made.
+    const run = start === 0 && i === text.length ? text : text.slice(start, i);
+    if (first === '') first = run;
+    else (runs ??= [first]).push(run);
+  }
+  return runs ? runs.join('-') : first;
 }
 
 /** The first of base, base-1, base-2 ... not yet handed out in the store; marks it handed out. */

@@ -135,8 +135,11 @@ export function applyPlan(
   const removed: Element[] = [];
   const replacedCount = settlePlan(plan, changedStartLines, added, removed);
   const elements = plan.map((p) => p.element);
-  const kept = new Set(elements);
-  for (const el of previousElements ?? []) if (!kept.has(el)) removed.push(el);
+  // A first render has no old elements: no set of the new ones to look them up in.
+  if (previousElements && previousElements.length > 0) {
+    const kept = new Set(elements);
+    for (const el of previousElements) if (!kept.has(el)) removed.push(el);
+  }
   reorderMount(mount, elements, previousElements);
   const blocks = plan.map((p) => p.block);
   return { ok: true, blocks, changedStartLines, replacedCount, elements, added, removed };

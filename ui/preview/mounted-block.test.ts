@@ -1,7 +1,8 @@
 // @vitest-environment happy-dom
 import { describe, expect, it } from 'vitest';
 import { seededRandom } from '../markdown/testing/random';
-import { parseSingleRootHtml, stripDataHash } from './mounted-block';
+import type { AstNode } from '../markdown';
+import { fromAst, parseSingleRootHtml, stripDataHash } from './mounted-block';
 
 // What the search must remove: the expression it stands in for.
 const byExpression = (html: string) => html.trim().replace(/\s+data-hash="[^"]*"/g, '');
@@ -62,5 +63,35 @@ describe('parseSingleRootHtml', () => {
     const second = parseSingleRootHtml(document, '<div>second</div>')!;
     expect([first.outerHTML, second.outerHTML]).toEqual(['<p>first</p>', '<div>second</div>']);
     expect(second).not.toBe(first);
+  });
+});
+
+describe('fromAst', () => {
+  const node = (type: string, length: number, props?: AstNode['props']): AstNode => ({ type, length, props });
+  it('lists the visible children with lines counted over every child', () => {
+    const root: AstNode = {
+      type: 'root',
+      length: 9,
+      children: [
+        node('paragraph', 2, { id: 'a_1' }),
+        node('blank_line', 1, { id: 'b_1' }),
+        node('definition', 1, { id: 'c_1', invisible: true }),
+        node('heading', 1),
+        node('paragraph', -3, { id: 'd_1' }),
+        node('list', 4, { id: 'e_1' }),
+      ],
+    };
+    expect(
+      fromAst(root).map((b) => [b.hash, b.type, b.startLine, b.endLine, b.node, b.renderedHtml]),
+    ).toEqual([
+      ['a_1', 'paragraph', 0, 2, root.children![0], ''],
+      ['', 'heading', 4, 5, root.children![3], ''],
+      ['d_1', 'paragraph', 5, 5, root.children![4], ''],
+      ['e_1', 'list', 5, 9, root.children![5], ''],
+    ]);
+  });
+
+  it('gives nothing for no tree', () => {
+    expect(fromAst(null)).toEqual([]);
   });
 });

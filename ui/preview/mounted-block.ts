@@ -1,4 +1,11 @@
-import { isHiddenNode, isUnicodeWhitespace, topBlocksOf, type AstNode, type TopEntry } from '../markdown';
+import {
+  blockIdOf,
+  isHiddenNode,
+  isUnicodeWhitespace,
+  topBlocksOf,
+  type AstNode,
+  type TopEntry,
+} from '../markdown';
 
 /** One visible top-level block as mounted in the preview, lines 0-based and end-exclusive. */
 export interface MountedBlock {
@@ -16,20 +23,23 @@ export function fromAst(root: AstNode | null | undefined): MountedBlock[] {
 }
 
 /** `fromAst` one block at a time: the list of a long document's blocks took a third of a second in WebKit. */
-export function* blocksOfAst(root: AstNode | null | undefined): Generator<MountedBlock, void, void> {
-  for (const entry of topBlocksOf(root)) if (!isHiddenNode(entry.node)) yield mountedBlockOf(entry);
+export function blocksOfAst(root: AstNode | null | undefined): Generator<MountedBlock, void, void> {
+  return topBlocksOf(root, visibleBlockOf);
+}
+
+// Made straight from the child: an entry made first for every child, blank lines included, was
+// garbage of each render of a long document.
+function visibleBlockOf(node: AstNode, startLine: number, endLine: number): MountedBlock | null {
+  return isHiddenNode(node) ? null : unrenderedBlock(node, blockIdOf(node), startLine, endLine);
 }
 
 /** A top-level entry as a block to mount, not yet rendered. */
 export function mountedBlockOf(e: TopEntry): MountedBlock {
-  return {
-    hash: e.hash,
-    startLine: e.startLine,
-    endLine: e.endLine,
-    type: e.node.type,
-    node: e.node,
-    renderedHtml: '',
-  };
+  return unrenderedBlock(e.node, e.hash, e.startLine, e.endLine);
+}
+
+function unrenderedBlock(node: AstNode, hash: string, startLine: number, endLine: number): MountedBlock {
+  return { hash, startLine, endLine, type: node.type, node, renderedHtml: '' };
 }
 
 /**

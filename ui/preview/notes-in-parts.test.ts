@@ -34,3 +34,26 @@ describe('partsIn', () => {
     expect(partsIn(joined, parts)).toEqual(parts);
   });
 });
+
+describe('partsIn with the chunks the parts were joined in', () => {
+  const parts = ['<li>a</li>', '<li>bb</li>', '<li>a</li>', '<li>ccc</li>', '<li>d</li>'];
+  const chunksOf = (step: number, between: string) => {
+    const texts: string[] = [];
+    for (let i = 0; i < parts.length; i += step) texts.push(parts.slice(i, i + step).join(between));
+    return { texts, step, between };
+  };
+  it.each([
+    ['a chunk of one part each', 1, '\n'],
+    ['chunks of two, the last of one', 2, '\n'],
+    ['one chunk of all', 8, '\n'],
+    ['nothing between the parts', 2, ''],
+  ])('%s', (_, step, between) => {
+    const chunks = chunksOf(step, between);
+    expect(partsIn(`<ol>\n${chunks.texts.join('\n')}\n</ol>`, parts, chunks)).toEqual(parts);
+  });
+
+  it('gives the parts themselves when a chunk is not in the text', () => {
+    const chunks = chunksOf(2, '\n');
+    expect(partsIn('<ol>\n<li>a</li>\n</ol>', parts, chunks)).toEqual(parts);
+  });
+});

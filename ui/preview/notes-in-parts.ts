@@ -43,6 +43,8 @@ export function* partsBuiltInSteps(
   // The stripped parts joined a step's parts at a time: one join of them all held the page too.
   const strippedChunks: string[] = [];
   const nodes: Node[] = [];
+  const open = `<${gaps.tag}>`;
+  const close = `</${gaps.tag}>`;
   for (let from = 0; from < items.length; from += step) {
     const to = Math.min(items.length, from + step);
     for (let i = from; i < to; i++) {
@@ -50,9 +52,13 @@ export function* partsBuiltInSteps(
       stripped.push(stripDataHash(html[i]));
     }
     strippedChunks.push(stripped.slice(from, to).join(gaps.between));
-    const chunk = html.slice(from, to).join(gaps.between);
-    const list = parseSingleRootHtml(doc, `<${gaps.tag}>${chunk}</${gaps.tag}>`);
-    if (!list || list.innerHTML !== chunk) return null;
+    // The list's tags go into the join: the chunk joined and then wrapped was a second copy of it.
+    const pieces = html.slice(from, to);
+    pieces[0] = open + pieces[0];
+    pieces[pieces.length - 1] += close;
+    const wrapped = pieces.join(gaps.between);
+    const list = parseSingleRootHtml(doc, wrapped);
+    if (!list || list.innerHTML !== wrapped.slice(open.length, wrapped.length - close.length)) return null;
     const gap = from === 0 ? gaps.before : gaps.between;
     if (gap !== '') nodes.push(doc.createTextNode(gap));
     for (const child of Array.from(list.childNodes)) nodes.push(child);
@@ -66,30 +72,58 @@ export function* partsBuiltInSteps(
     stripped: whole,
     items,
     partHtml: html,
-    partStripped: partsIn(whole, stripped),
+    partStripped: partsIn(whole, stripped, { texts: strippedChunks, step, between: gaps.between }),
     nodes,
   };
+}
+
+/** Parts joined STEP at a time by BETWEEN, before those texts were joined into a block's HTML. */
+export interface PartChunks {
+  texts: readonly string[];
+  step: number;
+  between: string;
 }
 
 /**
  * PARTS as slices of JOINED, the block's HTML they were joined into, when each stands there after
  * the one before with the same text between: the block's HTML and its parts' are then one text
  * in memory, not two (a long notes list's is a megabyte). PARTS themselves when they do not.
+ * With CHUNKS it is the chunks that are looked for: a part compared is read into a copy of its
+ * own first, which for a part made of pieces is the copy that slicing saves.
  */
-export function partsIn(joined: string, parts: readonly string[]): string[] {
-  if (parts.length === 0) return [];
-  const first = joined.indexOf(parts[0]);
-  const second = parts.length > 1 ? joined.indexOf(parts[1], first + parts[0].length) : -1;
-  if (first < 0 || (parts.length > 1 && second < 0)) return parts.slice();
-  const gap = parts.length > 1 ? second - first - parts[0].length : 0;
-  const out: string[] = [];
-  for (let i = 0, at = first; i < parts.length; i++) {
-    const part = parts[i];
-    if (!joined.startsWith(part, at)) return parts.slice();
-    out.push(joined.slice(at, at + part.length));
-    at += part.length + gap;
+export function partsIn(joined: string, parts: readonly string[], chunks?: PartChunks): string[] {
+  if (!chunks) {
+    const places = placesIn(joined, parts);
+    return places ? parts.map((part, i) => joined.slice(places[i], places[i] + part.length)) : parts.slice();
   }
-  return out;
+  const places = placesIn(joined, chunks.texts);
+  if (!places) return parts.slice();
+  const out: string[] = [];
+  for (let c = 0; c < places.length; c++) {
+    const to = Math.min(parts.length, (c + 1) * chunks.step);
+    for (let i = c * chunks.step, at = places[c]; i < to; i++) {
+      out.push(joined.slice(at, at + parts[i].length));
+      at += parts[i].length + chunks.between.length;
+    }
+  }
+  return out.length === parts.length ? out : parts.slice();
+}
+
+// Where each of TEXTS starts in JOINED, one after the other with the same text between; null
+// when they do not stand so.
+function placesIn(joined: string, texts: readonly string[]): number[] | null {
+  if (texts.length === 0) return [];
+  const first = joined.indexOf(texts[0]);
+  const second = texts.length > 1 ? joined.indexOf(texts[1], first + texts[0].length) : -1;
+  if (first < 0 || (texts.length > 1 && second < 0)) return null;
+  const gap = texts.length > 1 ? second - first - texts[0].length : 0;
+  const places: number[] = [];
+  for (let i = 0, at = first; i < texts.length; i++) {
+    if (!joined.startsWith(texts[i], at)) return null;
+    places.push(at);
+    at += texts[i].length + gap;
+  }
+  return places;
 }
 
 // The list's tag and the white space a join puts before, between and after its parts.

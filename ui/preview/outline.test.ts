@@ -44,6 +44,9 @@ describe('headingPlainText', () => {
     ['a<br>b<BR />c', 'a b c'],
     ['  <em>x</em>\n\ty  ', 'x y'],
     ['&lt;b&gt;', '<b>'],
+    ['one two  three', 'one two three'],
+    ['a\u00a0b', 'a b'],
+    ['a&#9;b', 'a b'],
   ])('%j gives %j', (html, text) => {
     expect(headingPlainText(html)).toBe(text);
   });

@@ -7,12 +7,16 @@ export type { TocItem };
 const BR_TAG = /\s*<br\s*\/?>/gi;
 const ANY_TAG = /<[^>]*>/g;
 const WHITESPACE_RUN = /\s+/g;
+// White space that collapsing changes: a run of two, or one that is not a space.
+const UNCOLLAPSED = /\s\s|[^\S ]/;
 
 /** The plain text of a heading's HTML: tags gone, references decoded, white space collapsed. */
 export function headingPlainText(html: string): string {
   const noTags = html.replace(BR_TAG, ' ').replace(ANY_TAG, '');
   // Decoding after the tags are gone keeps an encoded "<" as text.
-  return decodeEntities(noTags).replace(WHITESPACE_RUN, ' ').trim();
+  const text = decodeEntities(noTags);
+  // Most headings have single spaces only, which the collapse would copy unchanged.
+  return (UNCOLLAPSED.test(text) ? text.replace(WHITESPACE_RUN, ' ') : text).trim();
 }
 
 /** A heading's text as the outline shows it; `texts` remembers it per node. */

@@ -89,7 +89,9 @@ export function countDocumentWords(doc: DocumentTree): number {
   }
   let words = leafWords.get(doc);
   if (words === undefined) {
-    words = countWords(doc.sliceString(0));
+    // Line by line, as the leaf keeps them: its text joined was a copy of the whole document.
+    words = 0;
+    for (const line of doc.iterLines()) words += countWords(line);
     leafWords.set(doc, words);
   }
   return words;

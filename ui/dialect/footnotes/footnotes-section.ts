@@ -13,16 +13,18 @@ export function renderFootnoteItem(ctx: RenderContext, item: FootnoteItem): stri
 
 /** The section around its items, each the HTML of one `<li>` child of its list. */
 export function footnotesSectionHtml(items: readonly string[], sourceAttrs = ''): string {
-  return [
+  // One join of the lines and the items: the items joined first were a second copy of a long
+  // section's HTML. No item still leaves the list its empty line.
+  const lines = [
     `<div class="dreva-footnotes"${sourceAttrs}>`,
     '<hr class="dreva-footnotes__sep">',
     '<section class="dreva-footnotes__section">',
     '<ol class="dreva-footnotes__list">',
-    items.join('\n'),
-    '</ol>',
-    '</section>',
-    '</div>',
-  ].join('\n');
+  ];
+  if (items.length === 0) lines.push('');
+  for (let i = 0; i < items.length; i++) lines.push(items[i]);
+  lines.push('</ol>', '</section>', '</div>');
+  return lines.join('\n');
 }
 
 /** The list of an element of the section, whose element children are its items. */

@@ -6,6 +6,7 @@ import { reparse, shape } from '../testing/reparse';
 import type { FootnoteItem } from './footnote-finalizer';
 import { DEFAULT_TABLES } from '../tables';
 import { FOOTNOTE_ITEMS_KEY } from './footnote-keys';
+import { footnotesSectionHtml } from './footnotes-section';
 
 const transformer = new MarkdownTransformer({ tables: DEFAULT_TABLES });
 const render = (md: string): string => transformer.render(transformer.parse(md));
@@ -24,6 +25,28 @@ const section = (...items: string[]): string =>
     '</section>',
     '</div>',
   ].join('\n');
+
+describe('the section around its items', () => {
+  // The shell of a section rendered item by item is the section of no items: its list keeps a line.
+  it.each([
+    ['no item', [], ['']],
+    ['one item', ['<li>a</li>'], ['<li>a</li>']],
+    ['two items', ['<li>a</li>', '<li>b</li>'], ['<li>a</li>', '<li>b</li>']],
+  ])('%s', (_, items, lines) => {
+    expect(footnotesSectionHtml(items, ' data-x="1"')).toBe(
+      [
+        '<div class="dreva-footnotes" data-x="1">',
+        '<hr class="dreva-footnotes__sep">',
+        '<section class="dreva-footnotes__section">',
+        '<ol class="dreva-footnotes__list">',
+        ...lines,
+        '</ol>',
+        '</section>',
+        '</div>',
+      ].join('\n'),
+    );
+  });
+});
 
 describe('footnote numbering', () => {
   it('numbers notes by first reference and counts repeated references', () => {

@@ -34,14 +34,34 @@ export function listTopBlocks(root: AstNode | null | undefined): TopEntry[] {
   return Array.from(topBlocksOf(root));
 }
 
-/** `listTopBlocks` one child at a time. */
-export function* topBlocksOf(root: AstNode | null | undefined): Generator<TopEntry, void, void> {
+/** A child of the root made into what a walk of the children gives for it; null for nothing. */
+export type TopMaker<T> = (node: AstNode, startLine: number, endLine: number, childIndex: number) => T | null;
+
+const topEntryOf: TopMaker<TopEntry> = (node, startLine, endLine, childIndex) => ({
+  node,
+  hash: blockIdOf(node),
+  startLine,
+  endLine,
+  childIndex,
+});
+
+/**
+ * `listTopBlocks` one child at a time, each made by MAKE (a `TopEntry` by default): a walk that
+ * wants other records makes them at once, not from an entry made for each child and dropped.
+ */
+export function topBlocksOf(root: AstNode | null | undefined): Generator<TopEntry, void, void>;
+export function topBlocksOf<T>(root: AstNode | null | undefined, make: TopMaker<T>): Generator<T, void, void>;
+export function* topBlocksOf<T>(
+  root: AstNode | null | undefined,
+  make: TopMaker<T | TopEntry> = topEntryOf,
+): Generator<T | TopEntry, void, void> {
   const children = root?.children ?? [];
   let line = 0;
   for (let childIndex = 0; childIndex < children.length; childIndex++) {
     const node = children[childIndex];
     const len = lineCount(node);
-    yield { node, hash: blockIdOf(node), startLine: line, endLine: line + len, childIndex };
+    const made = make(node, line, line + len, childIndex);
+    if (made !== null) yield made;
     line += len;
   }
 }
