@@ -33,8 +33,9 @@ void on_pixbuf(GtkClipboard*, GdkPixbuf* pixbuf, gpointer data) {
   auto read = take(data);
   gchar* buffer = nullptr;
   gsize size = 0;
+  // Only an offered image gets here: a missing picture is the owner's failure, not "no image".
   if (!pixbuf || !gdk_pixbuf_save_to_buffer(pixbuf, &buffer, &size, "png", nullptr, nullptr))
-    return read->done(std::monostate{});
+    return read->done(desktop::UndeliveredImage{});
   GCharPtr owned(buffer);
   const auto* bytes = reinterpret_cast<const std::uint8_t*>(buffer);
   read->done(Bytes(bytes, bytes + size));
