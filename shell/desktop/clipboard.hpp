@@ -51,4 +51,7 @@ std::vector<ClipboardFile> local_files_of(const std::vector<std::string>& uris);
 /// Whether `bytes` begin with the PNG signature.
 bool is_png(const Bytes& bytes);
 
+/// Whether `bytes` are a PNG to its end: its signature first and its end chunk last.
+bool is_whole_png(const Bytes& bytes);
+
 }  // namespace dreva::shell::desktop

@@ -308,6 +308,8 @@ TEST_F(GtkBackendsTest, ClipboardGivesCopiedFilesFirstThenTheImageAsPng) {
       {"another format called PNG", {{"image/png", bmp}}, {}, std::nullopt, true},
       {"an image its owner never gives", {{"image/png", "", true}}, {}, std::nullopt, false, true},
       {"an image no loader takes", {{"image/png", "not a picture"}}, {}, std::nullopt, false, true},
+      {"a PNG cut short, as a broken-off transfer leaves it",
+       {{"image/png", png.substr(0, png.size() / 2)}}, {}, std::nullopt, false, true},
       {"copied files that are not local, beside an image never given",
        {{"text/uri-list", "https://example.com/a.png\r\n"}, {"image/bmp", "", true}}, {},
        std::nullopt, false, true},
