@@ -49,4 +49,11 @@ bool is_png(const Bytes& bytes) {
          std::equal(kSignature.begin(), kSignature.end(), bytes.begin());
 }
 
+bool is_whole_png(const Bytes& bytes) {
+  // The empty IEND chunk with its CRC, which every PNG ends with.
+  constexpr std::array<std::uint8_t, 12> kEnd{0, 0, 0, 0, 'I', 'E', 'N', 'D', 0xae, 0x42, 0x60, 0x82};
+  return is_png(bytes) && bytes.size() >= 8 + kEnd.size() &&
+         std::equal(kEnd.begin(), kEnd.end(), bytes.end() - kEnd.size());
+}
+
 }  // namespace dreva::shell::desktop

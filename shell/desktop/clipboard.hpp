@@ -21,9 +21,18 @@ struct ClipboardFile {
   bool operator==(const ClipboardFile&) const = default;
 };
 
-/// What the clipboard holds for an image paste: copied files, an image as PNG bytes, or
-/// neither (text, or nothing at all).
-using ClipboardImage = std::variant<std::monostate, Bytes, std::vector<ClipboardFile>>;
+/// An image the clipboard offered whose owner gave no picture: it ended, hung or sent
+/// something no loader takes.
+struct UndeliveredImage {};
+
+/// What the clipboard holds for an image paste: copied files, an image as PNG bytes, neither
+/// (text, or nothing at all), or an offered image that never came.
+using ClipboardImage =
+    std::variant<std::monostate, Bytes, std::vector<ClipboardFile>, UndeliveredImage>;
+
+/// The failure of a paste whose offered image never came.
+inline constexpr std::string_view kUndeliveredImageMessage =
+    "复制图片的程序没有交出可用的图片数据（它可能已经退出或没有响应），请重新复制后再粘贴";
 
 /// The system clipboard, read without waiting for its owner. Main thread only.
 class Clipboard {
@@ -41,5 +50,8 @@ std::vector<ClipboardFile> local_files_of(const std::vector<std::string>& uris);
 
 /// Whether `bytes` begin with the PNG signature.
 bool is_png(const Bytes& bytes);
+
+/// Whether `bytes` are a PNG to its end: its signature first and its end chunk last.
+bool is_whole_png(const Bytes& bytes);
 
 }  // namespace dreva::shell::desktop

@@ -29,26 +29,38 @@ std::unique_ptr<Read> take(gpointer data) {
   return std::unique_ptr<Read>(static_cast<Read*>(data));
 }
 
-void on_pixbuf(GtkClipboard*, GdkPixbuf* pixbuf, gpointer data) {
-  auto read = take(data);
+// Only an offered image gets here: a missing picture is the owner's failure, not "no image".
+ClipboardImage png_of(GdkPixbuf* pixbuf) {
   gchar* buffer = nullptr;
   gsize size = 0;
   if (!pixbuf || !gdk_pixbuf_save_to_buffer(pixbuf, &buffer, &size, "png", nullptr, nullptr))
-    return read->done(std::monostate{});
+    return desktop::UndeliveredImage{};
   GCharPtr owned(buffer);
   const auto* bytes = reinterpret_cast<const std::uint8_t*>(buffer);
-  read->done(Bytes(bytes, bytes + size));
+  return Bytes(bytes, bytes + size);
 }
 
-void on_png(GtkClipboard* clipboard, GtkSelectionData* selection, gpointer data) {
+void on_pixbuf(GtkClipboard*, GdkPixbuf* pixbuf, gpointer data) { take(data)->done(png_of(pixbuf)); }
+
+// What GTK's loaders make of the bytes; a picture cut short is none.
+ClipboardImage decoded(const Bytes& bytes) {
+  GObjectPtr<GdkPixbufLoader> loader(gdk_pixbuf_loader_new());
+  const bool whole = gdk_pixbuf_loader_write(loader.get(), bytes.data(), bytes.size(), nullptr);
+  if (!gdk_pixbuf_loader_close(loader.get(), nullptr) || !whole) return desktop::UndeliveredImage{};
+  return png_of(gdk_pixbuf_loader_get_pixbuf(loader.get()));
+}
+
+void on_png(GtkClipboard*, GtkSelectionData* selection, gpointer data) {
   auto read = take(data);
   gint length = 0;
   const guchar* raw =
       selection ? gtk_selection_data_get_data_with_length(selection, &length) : nullptr;
   Bytes bytes = raw && length > 0 ? Bytes(raw, raw + length) : Bytes{};
-  if (desktop::is_png(bytes)) return read->done(std::move(bytes));
-  // An owner that calls something else image/png: GTK's loaders decode what it is.
-  gtk_clipboard_request_image(clipboard, on_pixbuf, pass(std::move(read)));
+  if (desktop::is_whole_png(bytes)) return read->done(std::move(bytes));
+  // What came is all there is: an owner whose transfer broke off (xclip's, with another read of
+  // the clipboard under way, sends a large image cut short or not at all) leaves the next request
+  // unanswered for good. An owner that calls something else image/png is decoded here.
+  read->done(bytes.empty() ? ClipboardImage(desktop::UndeliveredImage{}) : decoded(bytes));
 }
 
 void read_picture(GtkClipboard* clipboard, std::unique_ptr<Read> read) {

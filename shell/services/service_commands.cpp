@@ -14,8 +14,9 @@ Result<Answer> to_answer(Result<files::CommandOutput> output) {
   return Answer{ByteVector(std::move(std::get<Bytes>(*output)))};
 }
 
-// Copied files as a JSON list of {path, type}, an image as raw bytes, nothing as null.
-Answer clipboard_answer(desktop::ClipboardImage image) {
+// Copied files as a JSON list of {path, type}, an image as raw bytes, nothing as null; an
+// offered image that never came is a failure the page names.
+Result<Answer> clipboard_answer(desktop::ClipboardImage image) {
   if (auto* bytes = std::get_if<Bytes>(&image)) return Answer{ByteVector(std::move(*bytes))};
   if (auto* copied = std::get_if<std::vector<desktop::ClipboardFile>>(&image)) {
     nlohmann::json list = nlohmann::json::array();
@@ -23,6 +24,8 @@ Answer clipboard_answer(desktop::ClipboardImage image) {
       list.push_back({{"path", file.path}, {"type", file.type}});
     return Answer{std::move(list)};
   }
+  if (std::holds_alternative<desktop::UndeliveredImage>(image))
+    return Error{std::string(desktop::kUndeliveredImageMessage)};
   return Answer{nlohmann::json(nullptr)};
 }
 

@@ -2,7 +2,8 @@
 # End-to-end run of the AI client in the page, through the program's own HTTP service, against a
 # streaming server on the loopback: incremental delivery, the request on the wire, failures, and
 # an abort that closes the connection; the overlay of the program's own AI command held by the
-# keyboard. The key never reaches the program's output.
+# keyboard, and a hunk of its answer taken by the keyboard. The key never reaches the program's
+# output.
 #   bash tests/e2e/ai-client.sh BUILD_DIR
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
@@ -98,3 +99,33 @@ after=$(page_until "!$MASK && t.editor.getMarkdown().includes('X')" \
 json_check "$after" '!v.mask && v.doc === "one X\n"' "the text after Escape and a key"
 pass "Tab keeps the keys in the overlay of a running edit, Escape ends the request there, and the next key replaces the selection ($after)"
 destroy_from_page "the end of the overlay run"
+
+echo "== the hunks of a finished edit and the keyboard"
+# The answer changes the first line: one hunk. Tab reaches its "接受" button; Return takes the
+# hunk, and with its panel gone the keys typed next go into the editor, not into the page's body.
+printf 'one\ntwo\n' >"$docs/hunks.md"
+printf '{ "ai.enabled": true, "ai.provider": "custom", "ai.model": "m", "ai.thinking": false, "ai.endpoint": "http://127.0.0.1:%s/answer?name=hunks&text=ONE%%0Atwo%%0A" }\n' \
+  "$port" >"$XDG_DATA_HOME/app.dreva.markdown/dreva-config.json"
+start_app "$exe" hunks -- "$docs/hunks.md"
+wait_for_line "$app_err" 'page loaded'
+window_id=$(xdotool search --sync --name 'Dreva Markdown$' | head -n1)
+xdotool windowfocus --sync "$window_id"
+page_until 't.editor && t.editor.getMarkdown() === "one\ntwo\n"' 'true' >/dev/null
+page_async "window.__DREVA_TEST_PAGE__.editor.view.focus(); return true;" >/dev/null
+[[ "$(command_app menu '["AI", "智能润色"]')" == activated ]] || fail "AI > 智能润色 was not activated"
+wait_for_server 'hunks answer asked'
+release hunks >/dev/null
+ACCEPT="document.querySelector('.dreva-ai-hunk-actions .dreva-ai-diff-btn--accept')"
+page_until "$ACCEPT && t.editor.view.hasFocus" 'true' >/dev/null
+for _ in $(seq 20); do
+  [[ "$(page_async "return document.activeElement === $ACCEPT;")" == true ]] && break
+  xdotool key --clearmodifiers Tab
+done
+[[ "$(page_async "return document.activeElement === $ACCEPT;")" == true ]] || fail "Tab never reached the hunk's 接受"
+xdotool key --clearmodifiers Return
+xdotool type --delay 40 'Z'
+taken=$(page_until "!$ACCEPT && t.editor.getMarkdown().includes('Z')" \
+  "({ panels: document.querySelectorAll('.dreva-ai-hunk-actions').length, doc: t.editor.getMarkdown() })")
+json_check "$taken" 'v.panels === 0 && v.doc.includes("Z") && v.doc.replace("Z", "") === "ONE\ntwo"' "the text after the hunk was taken by keyboard"
+pass "Return on a hunk's 接受 reached by Tab takes it, and the next key goes into the editor ($taken)"
+destroy_from_page "the end of the hunks run"

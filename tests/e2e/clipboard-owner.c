@@ -1,12 +1,14 @@
 // Holds the X clipboard the way a web browser does after a copy: several forms of one thing
 // offered at once (xclip offers one target only), such as a selection as text/html and as text,
 // or a copied image as image/png and as the HTML of its <img>. Each TYPE is a MIME type offered
-// as the bytes of its FILE, or "text", offered under the X text targets. Prints "ready" once it
-// owns the clipboard and serves it until it is ended.
+// as the bytes of its FILE, or "text", offered under the X text targets; a TYPE written "!TYPE"
+// is offered, but the owner ends when asked for it, as a program that quits or crashes does.
+// Prints "ready" once it owns the clipboard and serves it until it is ended.
 //   clipboard-owner TYPE FILE [TYPE FILE]...
 #include <gtk/gtk.h>
 #include <stdio.h>
 #include <string.h>
+#include <unistd.h>
 
 static const char* text_targets[] = {"UTF8_STRING", "text/plain;charset=utf-8", "STRING"};
 
@@ -21,6 +23,7 @@ static struct form* forms;
 static void on_get(GtkClipboard* clipboard, GtkSelectionData* data, guint info, gpointer user) {
   (void)clipboard, (void)user;
   const struct form* form = &forms[info];
+  if (form->type[0] == '!') _exit(0);
   if (strcmp(form->type, "text") == 0)
     gtk_selection_data_set_text(data, form->bytes, (gint)form->length);
   else
@@ -54,7 +57,7 @@ int main(int argc, char** argv) {
         g_array_append_val(targets, entry);
       }
     } else {
-      GtkTargetEntry entry = {(gchar*)forms[i].type, 0, (guint)i};
+      GtkTargetEntry entry = {(gchar*)forms[i].type + (forms[i].type[0] == '!'), 0, (guint)i};
       g_array_append_val(targets, entry);
     }
   }

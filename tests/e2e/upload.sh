@@ -3,7 +3,8 @@
 # processes through the host's runner (a script that records its arguments, a PicGo found on
 # PATH, one that fails, one that outlives the time-out), five images of one name at once, an
 # image file dropped on the window, which only folders and Markdown files are taken from, and
-# images, text and HTML, alone or together, pasted with Ctrl+V from the X clipboard.
+# images, text and HTML, alone or together, pasted with Ctrl+V from the X clipboard, and an image
+# whose owner ends when asked for it.
 #   bash tests/e2e/upload.sh BUILD_DIR
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
@@ -193,5 +194,22 @@ json_check "$doc" '/ hereSome \*more\*!\[image\.png\]\(assets\/image-[0-9]+\.png
 copy="$docs/$(node -e 'console.log(/\*more\*!\[image\.png\]\(([^)]*)\)/.exec(JSON.parse(process.argv[1]))[1])' "$doc")"
 cmp -s "$copy" "$shot" || fail "the copied image's copy $copy differs from what the clipboard held"
 pass "an image copied with its HTML went in as an image link, its bytes copied beside the document, the caret after it"
+
+echo "== Ctrl+V while the image's owner ends"
+# A screenshot tool that quits or crashes once asked for its image: GTK waits for it a while
+# (30 s) and gets nothing. The paste then says so, where it used to end in silence.
+own_clipboard '!image/png' "$shot"
+xdotool key --clearmodifiers ctrl+v
+told=""
+for _ in $(seq $((E2E_TIMEOUT * 4))); do
+  told=$(command_app dialogs)
+  node -e 'process.exit(JSON.parse(process.argv[1]).some((d) => d.message.startsWith("无法读取剪贴板中的图片: ")) ? 0 : 1)' "$told" && break
+  sleep 0.5
+done
+json_check "$told" 'v.some((d) => d.message.startsWith("无法读取剪贴板中的图片: 复制图片的程序没有交出"))' \
+  "the message of a paste whose image never came"
+json_check "$(page_until 'true' 't.editor.getMarkdown()')" "v === $doc" "the text after a paste whose image never came"
+kill -0 "$clipboard_pid" 2>/dev/null && fail "the clipboard's owner was never asked for its image"
+pass "an image whose owner ended when asked for it is named in a message; the text stays as it was"
 
 destroy_from_page "window_destroy"

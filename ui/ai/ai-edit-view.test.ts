@@ -159,6 +159,21 @@ describe('AI diff marks and panels', () => {
   });
 
   it.each([
+    ['accept', 'A\nb\nC'],
+    ['reject', 'a\nb\nc'],
+  ])('gives the focus to the editor when a focused %s button goes with its panel', async (kind, text) => {
+    const { view } = await diffView('a\nb\nc‸', 'A\nb\nC');
+    const button = (id: string) =>
+      document.querySelector<HTMLButtonElement>(`[data-hunk-id="${id}"] .dreva-ai-diff-btn--${kind}`)!;
+    const before = view.focusCalls;
+    button('0').click();
+    expect(view.focusCalls).toBe(before);
+    button('1').focus();
+    button('1').click();
+    expect([textOf(view), view.focusCalls]).toEqual([text, before + 1]);
+  });
+
+  it.each([
     ['centred on the line', { top: 100, bottom: 120 }, { top: 0, bottom: 500 }, 94],
     ['kept above the scroller bottom', { top: 490, bottom: 510 }, { top: 0, bottom: 500 }, 460],
     ['kept below the scroller top', { top: -40, bottom: -20 }, { top: 0, bottom: 500 }, 8],

@@ -127,14 +127,23 @@ export class HunkActionsPluginValue {
       // On the body, outside the themed root: the panel takes the editor's theme to find its palette.
       copyThemeClasses(panel, this.view.dom, ['dreva']);
       panel.append(
-        button('accept', () => acceptHunk(this.view, id)),
-        button('reject', () => rejectHunk(this.view, id)),
+        button('accept', () => this.decide(acceptHunk, id)),
+        button('reject', () => this.decide(rejectHunk, id)),
       );
       body.append(panel);
       this.panels.set(id, panel);
     }
     // Layout may not be read inside an update: the editor's measure cycle runs at the next frame.
     this.view.requestMeasure({ read: () => this.positionAll() });
+  }
+
+  // A button pressed from the keyboard goes with its panel, and the focus would fall to the page's
+  // body, where the next keys do nothing: they go on into the editor instead.
+  private decide(run: (view: EditorView, id: string) => void, id: string): void {
+    const panel = this.panels.get(id);
+    const focused = panel?.contains(panel.ownerDocument.activeElement) ?? false;
+    run(this.view, id);
+    if (focused && !panel?.isConnected) this.view.focus();
   }
 
   private positionAll(): void {

@@ -232,10 +232,12 @@ TEST_F(GtkBackendsTest, AMessageNamingALongPathStaysNarrowerThanTheScreen) {
   gtk_dialog_response(GTK_DIALOG(box), GTK_RESPONSE_OK);
 }
 
-// What one owner of the clipboard offers: a target and its bytes.
+// What one owner of the clipboard offers: a target and its bytes, or nothing when asked for
+// them (an owner that ended or hung meanwhile).
 struct Offer {
   std::string target;
   std::string data;
+  bool withheld = false;
 };
 
 // Makes this process the clipboard's owner with `offers` (kept alive by the caller).
@@ -247,6 +249,7 @@ void own_clipboard(GtkClipboard* clipboard, const std::vector<Offer>& offers) {
       clipboard, entries.data(), static_cast<guint>(entries.size()),
       [](GtkClipboard*, GtkSelectionData* selection, guint index, gpointer data) {
         const Offer& offer = (*static_cast<const std::vector<Offer>*>(data))[index];
+        if (offer.withheld) return;
         gtk_selection_data_set(selection, gdk_atom_intern(offer.target.c_str(), FALSE), 8,
                                reinterpret_cast<const guchar*>(offer.data.data()),
                                static_cast<gint>(offer.data.size()));
@@ -288,10 +291,12 @@ TEST_F(GtkBackendsTest, ClipboardGivesCopiedFilesFirstThenTheImageAsPng) {
   struct Case {
     const char* name;
     std::vector<Offer> offers;
-    // What the read answers: the files, the exact bytes, a PNG of the picture, or nothing.
+    // What the read answers: the files, the exact bytes, a PNG of the picture, an image that
+    // never came, or nothing.
     std::vector<ClipboardFile> files = {};
     std::optional<std::string> bytes = std::nullopt;
     bool converted = false;
+    bool undelivered = false;
   };
   const Case cases[] = {
       {"copied files beside an image", {{"image/png", png}, {"text/uri-list", uris}},
@@ -301,6 +306,13 @@ TEST_F(GtkBackendsTest, ClipboardGivesCopiedFilesFirstThenTheImageAsPng) {
       {"the owner's own PNG", {{"image/png", png}}, {}, png},
       {"an image in another format", {{"image/bmp", bmp}}, {}, std::nullopt, true},
       {"another format called PNG", {{"image/png", bmp}}, {}, std::nullopt, true},
+      {"an image its owner never gives", {{"image/png", "", true}}, {}, std::nullopt, false, true},
+      {"an image no loader takes", {{"image/png", "not a picture"}}, {}, std::nullopt, false, true},
+      {"a PNG cut short, as a broken-off transfer leaves it",
+       {{"image/png", png.substr(0, png.size() / 2)}}, {}, std::nullopt, false, true},
+      {"copied files that are not local, beside an image never given",
+       {{"text/uri-list", "https://example.com/a.png\r\n"}, {"image/bmp", "", true}}, {},
+       std::nullopt, false, true},
       {"text", {{"UTF8_STRING", "just text"}, {"text/plain", "just text"}}},
       {"nothing", {}},
   };
@@ -327,6 +339,8 @@ TEST_F(GtkBackendsTest, ClipboardGivesCopiedFilesFirstThenTheImageAsPng) {
       }
       EXPECT_TRUE(shell::desktop::is_png(bytes));
       EXPECT_EQ(size_of(bytes), std::pair(3, 2));
+    } else if (c.undelivered) {
+      EXPECT_TRUE(std::holds_alternative<shell::desktop::UndeliveredImage>(image));
     } else {
       EXPECT_TRUE(std::holds_alternative<std::monostate>(image));
     }

@@ -109,18 +109,21 @@ TEST_F(ServiceCommandsTest, ClipboardAnswersOnceItsOwnerHasInTheFormOfWhatItHold
   const shell::Bytes png{0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n', 0};
   const std::vector<shell::desktop::ClipboardFile> files{{"/p/shot.png", "image/png"},
                                                          {"/p/a b.txt", "text/plain"}};
-  for (int i = 0; i < 3; ++i) paste();
+  for (int i = 0; i < 4; ++i) paste();
   EXPECT_TRUE(answers.empty()) << "nothing answers before the clipboard's owner";
-  ASSERT_EQ(clipboard.waiting.size(), 3u);
+  ASSERT_EQ(clipboard.waiting.size(), 4u);
   clipboard.waiting[0](png);
   clipboard.waiting[1](files);
   clipboard.waiting[2](std::monostate{});
-  ASSERT_EQ(answers.size(), 3u);
+  clipboard.waiting[3](shell::desktop::UndeliveredImage{});
+  ASSERT_EQ(answers.size(), 4u);
   EXPECT_EQ(std::get<shell::ByteVector>(*answers[0]), png) << "the image as raw bytes";
   EXPECT_EQ(std::get<json>(*answers[1]),
             json::parse(R"([{"path":"/p/shot.png","type":"image/png"},)"
                         R"({"path":"/p/a b.txt","type":"text/plain"}])"));
   EXPECT_EQ(std::get<json>(*answers[2]), json(nullptr));
+  EXPECT_EQ(answers[3].error(), shell::desktop::kUndeliveredImageMessage)
+      << "an offered image that never came is told, not taken for no image";
 
   desktop.reset();
   EXPECT_EQ(bridge_test::call(router, "clipboard_read_image").value.error(),
