@@ -340,6 +340,9 @@ async function freezeCase(text: string, at: number) {
       resolve(performance.now());
     });
   });
+  // A key is typed where the cursor is: it is put there first.
+  view.dispatch({ selection: { anchor: at } });
+  await nextPaint();
   const typed = performance.now();
   view.dispatch({
     changes: { from: at, insert: 'x' },
