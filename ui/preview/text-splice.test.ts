@@ -56,6 +56,38 @@ describe('an old chain of elements around one long text taking the new text in p
     expect(old.querySelector('p, li')!.childNodes).toHaveLength(1);
   });
 
+  // A reading cuts a long text into texts of 64 K units in WebKit. [name, where the old text is
+  // cut, old text, new text]
+  it.each([
+    ['in the second text', [100], `${long}abc`, `${long}aXc`],
+    ['in the first text', [9000], `${long}abc`, `${long}aXc`],
+    ['at the end of the first text', [long.length + 1], `${long}abc`, `${long}aXbc`],
+    ['in the middle of three', [50, long.length], `${long}abc`, `${long}aXbc`],
+  ])('a text cut into several taking an edit %s', (_, cuts, oldText, newText) => {
+    const oldRaw = quotes(2, oldText);
+    const newRaw = quotes(2, newText, 'b');
+    const old = element(oldRaw);
+    let text = old.querySelector('p')!.firstChild as Text;
+    let done = 0;
+    for (const cut of cuts) {
+      text = text.splitText(cut - done);
+      done = cut;
+    }
+    const update = planTextSplice(old, strip(oldRaw), strip(newRaw), newRaw);
+    expect(update).not.toBeNull();
+    applyChildUpdate(old, update!, [], []);
+    expect(old.outerHTML).toBe(element(newRaw).outerHTML);
+    expect(old.querySelector('p')!.childNodes).toHaveLength(cuts.length + 1);
+  });
+
+  it('leaves an edit that runs from one text of a cut one into the next to a reading', () => {
+    const oldRaw = quotes(2, `${long}abcd`);
+    const newRaw = quotes(2, `${long}aXYd`);
+    const old = element(oldRaw);
+    (old.querySelector('p')!.firstChild as Text).splitText(long.length + 2);
+    expect(planTextSplice(old, strip(oldRaw), strip(newRaw), newRaw)).toBeNull();
+  });
+
   // [name, old HTML, new HTML, the old element when it is not the old HTML's reading]
   it.each([
     ['a short text', quotes(2, 'ab'), quotes(2, 'abc')],

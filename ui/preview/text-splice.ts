@@ -20,7 +20,12 @@ const REFERENCES: readonly [string, string][] = [
   ['&#39;', "'"],
   ['&amp;', '&'],
 ];
-const REFERENCE_BY_UNIT = new Map(REFERENCES.map(([reference]) => [reference.charCodeAt(1), reference]));
+// Each reference at the unit after its "&", less FIRST_UNIT.
+const FIRST_UNIT = 0x23;
+const REFERENCE_BY_UNIT: (string | undefined)[] = [];
+for (const [reference] of REFERENCES) REFERENCE_BY_UNIT[reference.charCodeAt(1) - FIRST_UNIT] = reference;
+const SEMICOLON = 0x3b;
+const AMPERSAND = 0x26;
 /** The longest of them. */
 const LONGEST_REFERENCE = 6;
 
@@ -67,19 +72,23 @@ function chainOf(html: string): Chain | null {
 // it; -1 otherwise. Decoding the whole of a long text took longer than reading it in.
 function textLength(html: string, from: number, to: number): number {
   let length = to - from;
-  for (let at = html.indexOf('&', from); at >= 0 && at < to;) {
-    const reference = referenceAt(html, at);
-    if (!reference || at + reference.length > to) return -1;
-    length -= reference.length - 1;
-    at = html.indexOf('&', at + reference.length);
+  // Unit by unit: a search for each "&" cost more than the units between them in dense text.
+  for (let at = from; at < to; at++) {
+    if (html.charCodeAt(at) !== AMPERSAND) continue;
+    const units = referenceUnits(html, at);
+    if (units === 0 || at + units > to) return -1;
+    length -= units - 1;
+    at += units - 1;
   }
   return length;
 }
 
-// The reference of REFERENCES that starts at AT, by the unit after its "&".
-function referenceAt(html: string, at: number): string | null {
-  const reference = REFERENCE_BY_UNIT.get(html.charCodeAt(at + 1));
-  return reference !== undefined && html.startsWith(reference, at) ? reference : null;
+// The length of the reference of REFERENCES that starts at AT, told by the unit after its "&"; 0
+// for none.
+function referenceUnits(html: string, at: number): number {
+  const reference = REFERENCE_BY_UNIT[html.charCodeAt(at + 1) - FIRST_UNIT];
+  if (reference === undefined || html.charCodeAt(at + reference.length - 1) !== SEMICOLON) return 0;
+  return html.startsWith(reference, at) ? reference.length : 0;
 }
 
 function decoded(html: string): string {
@@ -135,10 +144,11 @@ export function planTextSplice(
   const tags = chainOf(rendered);
   if (!tags || tags.names.length !== after.names.length) return null;
   const olds = elementsOf(old, before.names);
-  const text = olds?.[olds.length - 1].firstChild;
-  if (!olds || !text || text.nodeType !== Node.TEXT_NODE || text.nextSibling) return null;
-  const edit = textEdit(oldHtml, before, newHtml, after, (text as Text).data);
-  if (!edit) return null;
+  const texts = olds && textsOf(olds[olds.length - 1]);
+  if (!olds || !texts) return null;
+  const edit = textEdit(oldHtml, before, newHtml, after, texts.length === 1 ? texts[0].data : joined(texts));
+  const place = edit && placeOf(texts, edit.at, edit.count);
+  if (!edit || !place) return null;
   // The tags alone, closed by the reading: each element with its new attributes.
   const template = old.ownerDocument.createElement('template');
   template.innerHTML = rendered.slice(0, tags.textStart);
@@ -154,7 +164,7 @@ export function planTextSplice(
     oldAfter: null,
     freshFirst: null,
     freshAfter: null,
-    inner: { kind: 'text', old: text as Text, ...edit },
+    inner: { kind: 'text', old: place.text, at: place.at, count: edit.count, data: edit.data },
   };
   for (let k = fresh.length - 2; k >= 0; k--) {
     update = {
@@ -167,6 +177,34 @@ export function planTextSplice(
     };
   }
   return update;
+}
+
+// The children of EL when all are texts (a reading cuts a long text into texts of 64 K units).
+function textsOf(el: Element): Text[] | null {
+  const texts: Text[] = [];
+  for (let node = el.firstChild; node; node = node.nextSibling) {
+    if (node.nodeType !== Node.TEXT_NODE) return null;
+    texts.push(node as Text);
+  }
+  return texts.length > 0 ? texts : null;
+}
+
+function joined(texts: readonly Text[]): string {
+  return texts.map((text) => text.data).join('');
+}
+
+// The text of TEXTS that holds the units AT to AT + COUNT of them all, and where they start in
+// it; null when they run over from one text into the next.
+function placeOf(texts: readonly Text[], at: number, count: number): { text: Text; at: number } | null {
+  let start = 0;
+  for (const text of texts) {
+    const end = start + text.length;
+    if (at < end || (at === end && text === texts[texts.length - 1])) {
+      return at + count <= end ? { text, at: at - start } : null;
+    }
+    start = end;
+  }
+  return null;
 }
 
 // The units of the old text, shown as DATA, that the new text replaces and what replaces them:
