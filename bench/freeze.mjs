@@ -34,7 +34,7 @@ const CASES = [
 const STATE_SCRIPT = `
   const t = window.__DREVA_TEST_PAGE__, renderer = t.app.editor?.preview?.renderer;
   return { firstRender: t.startup.firstRender === null ? null : performance.timeOrigin + t.startup.firstRender,
-    pending: Boolean(renderer?.preparing?.pending), busy: t.busy.longest };`;
+    pending: Boolean(renderer?.preparing?.pending || renderer?.isBuilding), busy: t.busy.longest };`;
 
 // The marks a render in parts leaves as each stage ends (ui/preview/preview-renderer.ts), in
 // epoch ms: where the open's time went.
