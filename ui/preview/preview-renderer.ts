@@ -304,8 +304,16 @@ export class PreviewRenderer {
     }
     this.cancelBuild();
     const steps = this.partSteps(markdown, done);
-    this.finishBuilding = () => {
-      this.building.cancel();
+    this.finishBuilding = this.drainOf(this.building, steps);
+    // The first lines follow in slices that wait for no pause in the keys; the rest in idle slices.
+    const first = steps.next();
+    if (!first.done) this.building.start(steps, first.value);
+  }
+
+  // What runs the steps left of STEPS at once, out of IDLE's slices.
+  private drainOf(idle: IdleSteps, steps: Iterator<unknown>): () => void {
+    return () => {
+      idle.cancel();
       this.draining = true;
       try {
         for (let step = steps.next(); !step.done; step = steps.next());
@@ -313,9 +321,6 @@ export class PreviewRenderer {
         this.draining = false;
       }
     };
-    // The first lines follow in slices that wait for no pause in the keys; the rest in idle slices.
-    const first = steps.next();
-    if (!first.done) this.building.start(steps, first.value);
   }
 
   /** Whether a render in parts is still parsing or mounting blocks, its far notes included. */
@@ -452,15 +457,7 @@ export class PreviewRenderer {
   // after its first view; the session then takes them as the block's parts.
   private startNotes(tree: AstNode, node: AstNode): void {
     const steps = this.notesSteps(tree, node);
-    this.finishNotes = () => {
-      this.notesBuilding.cancel();
-      this.draining = true;
-      try {
-        for (let step = steps.next(); !step.done; step = steps.next());
-      } finally {
-        this.draining = false;
-      }
-    };
+    this.finishNotes = this.drainOf(this.notesBuilding, steps);
     const first = steps.next();
     if (!first.done) this.notesBuilding.start(steps, first.value);
   }
