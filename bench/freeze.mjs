@@ -1,7 +1,7 @@
 // Documents that once froze the window (tests/fixtures/freeze-documents.mjs), each opened from
 // the command line in the real WebKitGTK window on a virtual display and then typed into once in
 // the middle: open is process start -> first "preview:rendered", a keystroke is the editor's
-// dispatch -> "preview:rendered" (a second table splits it into the dispatch, the wait before the
+// dispatch at the cursor -> "preview:rendered" (a second table splits it into the dispatch, the wait before the
 // render, the render, its event's listeners, and the two frames after it), and "longest
 // unanswered" is the longest the page's thread was busy at a stretch, from the page's start until
 // it is quiet again after the keystroke: the longer of what the test build's timer probe saw and
@@ -37,7 +37,7 @@ const CASES = [
 const STATE_SCRIPT = `
   const t = window.__DREVA_TEST_PAGE__, renderer = t.app.editor?.preview?.renderer;
   return { firstRender: t.startup.firstRender === null ? null : performance.timeOrigin + t.startup.firstRender,
-    pending: Boolean(renderer?.preparing?.pending), busy: t.busy.longest };`;
+    pending: Boolean(renderer?.preparing?.pending || renderer?.isBuilding), busy: t.busy.longest };`;
 
 // The marks a render in parts leaves as each stage ends (ui/preview/preview-renderer.ts), in
 // epoch ms: where the open's time went.
@@ -51,8 +51,10 @@ const inOrder = (stages) =>
     .sort((a, b) => a[0] - b[0])
     .map(([, name, at]) => [name, at]);
 
-// Types one character at AT through the editor's dispatch; the time to "preview:rendered", and
-// where it went: the dispatch, the wait before the render, the render, and the frame after it.
+// Puts the cursor at AT, then types one character there through the editor's dispatch (a key is
+// typed where the cursor is: moving it half a long line took WebKit 50 ms of its own); the time to
+// "preview:rendered", and where it went: the dispatch, the wait before the render, the render,
+// and the frame after it. The cursor's move is timed apart.
 const keystrokeScript = (at) => `
   const t = window.__DREVA_TEST_PAGE__, view = t.editor.view, bus = t.bus, r = t.app.editor.preview.renderer;
   const render = r.render, session = r.session, tryUpdate = session.tryUpdate, renderFull = r.renderFull;
@@ -61,15 +63,19 @@ const keystrokeScript = (at) => `
   session.tryUpdate = timed(function (...a) { const u = tryUpdate.apply(this, a); reason = u.ok ? null : u.failReason; return u; }, (ms) => { update = ms; });
   r.renderFull = timed(renderFull, (ms) => { full = ms; });
   r.render = function (...a) { began = performance.now(); try { return render.apply(this, a); } finally { ended = performance.now(); r.render = render; session.tryUpdate = tryUpdate; r.renderFull = renderFull; } };
-  const rendered = new Promise((r) => { const off = bus.on('preview:rendered', (e) => { off(); r(e); }); });
   t.busy.longest = 0;
+  const placing = performance.now();
+  view.dispatch({ selection: { anchor: ${at} } });
+  const cursor = performance.now() - placing;
+  await new Promise((done) => requestAnimationFrame(() => requestAnimationFrame(done)));
+  const rendered = new Promise((r) => { const off = bus.on('preview:rendered', (e) => { off(); r(e); }); });
   const start = performance.now();
   view.dispatch({ changes: { from: ${at}, insert: 'x' }, selection: { anchor: ${at + 1} }, userEvent: 'input.type' });
   const dispatched = performance.now();
   const event = await rendered;
   const at = performance.now();
   await new Promise((done) => requestAnimationFrame(() => requestAnimationFrame(done)));
-  return { dispatch: dispatched - start, rendered: at - start, partial: Boolean(event.partial),
+  return { cursor, dispatch: dispatched - start, rendered: at - start, partial: Boolean(event.partial),
     wait: began === null ? null : began - dispatched, render: began === null ? null : ended - began,
     frame: performance.now() - at, update, full, reason };`;
 
@@ -176,7 +182,8 @@ export async function freezeFigures(buildDir, env, work, names = []) {
   }
   console.log(
     '  the keystroke in the real window (ms): dispatch, wait for the render, the render, its event, the next ' +
-      'two frames; then within the render the incremental update and the full render, and why the update was refused:',
+      'two frames; the cursor put there before it; then within the render the incremental update and the full ' +
+      'render, and why the update was refused:',
   );
   for (const { c, ours } of rows) {
     const k = ours?.key;
@@ -184,7 +191,7 @@ export async function freezeFigures(buildDir, env, work, names = []) {
     const event = k.wait === null ? null : k.rendered - k.dispatch - k.wait - k.render;
     const path = `${ms(k.update)} ${ms(k.full)} ${k.reason ?? (k.partial ? 'incremental' : '')}`;
     console.log(
-      `  ${label(c).padEnd(44)}  ${[k.dispatch, k.wait, k.render, event, k.frame].map(ms).join(' ')}  | ${path}`,
+      `  ${label(c).padEnd(44)}  ${[k.dispatch, k.wait, k.render, event, k.frame].map(ms).join(' ')}   ${ms(k.cursor)}  | ${path}`,
     );
   }
   console.log(

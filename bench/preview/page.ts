@@ -340,6 +340,12 @@ async function freezeCase(text: string, at: number) {
       resolve(performance.now());
     });
   });
+  // As in the real window, the key waits for the build's far notes, which follow the first view.
+  const renderer = (shell!.preview as unknown as { renderer: PreviewRenderer | null }).renderer;
+  while (renderer?.isBuilding) await nextPaint();
+  // A key is typed where the cursor is: it is put there first.
+  view.dispatch({ selection: { anchor: at } });
+  await nextPaint();
   const typed = performance.now();
   view.dispatch({
     changes: { from: at, insert: 'x' },

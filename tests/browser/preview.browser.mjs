@@ -851,6 +851,8 @@ export default [
           await window.t.setText('');
         });
         await page.evaluate((t) => window.t.setText(t), `${refs}\n\n${filler}\n\n${defs}\n`);
+        // The notes of a list far down follow the first view.
+        await page.waitForFunction(() => !window.t.pane.renderer.isBuilding);
         const seen = await page.evaluate(() => {
           // Neither the hash nor the mark of a block out of the layout is what the block shows.
           const strip = (html) => html.replace(/\s+data-(hash|dreva-offscreen)="[^"]*"/g, '');

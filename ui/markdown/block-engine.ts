@@ -1,5 +1,5 @@
 import { BLANK_LINE, ROOT, createNode, type AstNode } from './ast';
-import { hashCode, hashCodeOfText } from './block-id';
+import { BlockIds } from './block-id';
 import { MAX_BLOCK_NESTING } from './limits';
 import type { BlockParseContext, BlockParser, ParseResult } from './parser';
 import { ParserStore } from './parser-store';
@@ -130,6 +130,7 @@ export class BlockParseEngine {
   private source: string | undefined;
   private sourceLines: readonly string[] | null = null;
   private lineStarts: Int32Array | null = null;
+  private readonly ids = new BlockIds();
   // Counts nodes with a global effect as parsers return them, kept or not (a list drops the
   // definitions it takes out of its items): a block whose parse saw one has a global effect.
   private globalEffects = 0;
@@ -586,8 +587,8 @@ export class BlockParseEngine {
       const id = this.inTrial
         ? TRIAL_ID
         : starts
-          ? hashCodeOfText(this.source!, starts, i, nextIndex)
-          : hashCode(lines, i, nextIndex);
+          ? this.ids.ofText(this.source!, starts, i, nextIndex)
+          : this.ids.ofLines(lines, i, nextIndex);
       // A blank line's props are made with their id: one object shape for all of them.
       const block =
         node ?? createNode(BLANK_LINE, nextIndex - i, undefined, undefined, { invisible: true, id });
@@ -655,7 +656,7 @@ export class BlockParseEngine {
           .join('\n');
         node = createNode(PARAGRAPH, end - i, undefined, this.inlineParse(text), {});
       }
-      node.props!.id = hashCode(lines, i, end);
+      node.props!.id = this.ids.ofLines(lines, i, end);
       nodes.push(node);
       i = end;
     }

@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import { contentHashOf, hash, hashCode, hashCodeOfText, hashLines, randomString } from './block-id';
+import { BlockIds, contentHashOf, hash, hashCode, hashCodeOfText, hashLines, randomString } from './block-id';
 import { ParserStore } from './parser-store';
 import { createNode } from './ast';
 import type { BlockParseContext } from './parser';
@@ -45,6 +45,41 @@ describe('block ids', () => {
       expect(contentHashOf(hashCodeOfText(lines.join('\n'), starts, from, lines.length))).toBe(
         hash(lines.slice(from).join('')),
       );
+    }
+  });
+
+  it('hashes long lines that end in lines hashed before as the lines themselves', () => {
+    const long = 'ab\u4e2d>'.repeat(2000) + 'x';
+    // Each case: the lines one parse hashes in turn, innermost quote level first.
+    const cases: [string, string[][]][] = [
+      ['quote levels from the inside out', [[long], ['>' + long], ['> >' + long], ['>>> >' + long]]],
+      ['another line of the same length', [[long], [long.slice(0, -1) + 'y'], ['>' + long]]],
+      ['more markers than are looked past', [[long], ['-'.repeat(65) + long], ['-'.repeat(64) + long]]],
+      ['a line that only starts like one hashed', [[long], [long + '>'], ['>' + long + '>']]],
+      [
+        'several long lines in one block',
+        [
+          [long, '', long],
+          ['>' + long, 'short', '>' + long],
+        ],
+      ],
+      ['the same line again', [[long], [long], ['> ' + long]]],
+    ];
+    for (const [name, blocks] of cases) {
+      const ids = new BlockIds();
+      for (const lines of blocks) {
+        expect(contentHashOf(ids.ofLines(lines, 0, lines.length)), name).toBe(hash(lines.join('')));
+      }
+      // The same lines read from the text they were split from.
+      const fromText = new BlockIds();
+      for (const lines of blocks) {
+        const starts = new Int32Array(lines.length + 1);
+        lines.forEach((line, l) => (starts[l + 1] = starts[l] + line.length + 1));
+        const text = lines.join('\n');
+        expect(contentHashOf(fromText.ofText(text, starts, 0, lines.length)), name).toBe(
+          hash(lines.join('')),
+        );
+      }
     }
   });
 

@@ -110,6 +110,77 @@ export function hashCodeOfText(text: string, starts: Int32Array, from: number, t
   return blockId(h >>> 0);
 }
 
+// 31 to the power n, modulo 2^32: the factor a hash is carried over n units by.
+function power31(n: number): number {
+  let result = 1;
+  let base = P1;
+  for (let e = n; e > 0; e >>>= 1) {
+    if (e & 1) result = Math.imul(result, base);
+    base = Math.imul(base, base);
+  }
+  return result;
+}
+
+/** Lines shorter than this are hashed as they stand: a look into the memo costs more. */
+const MEMO_LINE_UNITS = 4096;
+/** The most units a line may hold before a remembered line that it ends in. */
+const MEMO_MARKER_UNITS = 64;
+/** How many of the last long lines are remembered. */
+const MEMO_LINES = 2;
+
+/**
+ * The block ids of one parse, with the content hashes of the last long lines it hashed: a
+ * quote's lines are hashed level by level from the innermost out, each the line inside it behind
+ * a marker or two, so a line that ends in a remembered one costs the units before it, not its
+ * length again. A hundred thousand ">" nest 32 quotes, each hashed over the whole line, which
+ * was nearly all of the parse.
+ */
+export class BlockIds {
+  private readonly texts: string[] = [];
+  private readonly hashes: number[] = [];
+
+  /** `hashCode` of lines from..to. */
+  ofLines(lines: readonly string[], from: number, to: number): string {
+    let h = 0;
+    for (let l = from; l < to; l++) h = this.carry(h, lines[l], 0, lines[l].length);
+    return blockId(h >>> 0);
+  }
+
+  /** `hashCodeOfText` of lines from..to. */
+  ofText(text: string, starts: Int32Array, from: number, to: number): string {
+    let h = 0;
+    for (let l = from; l < to; l++) h = this.carry(h, text, starts[l], starts[l + 1] - 1);
+    return blockId(h >>> 0);
+  }
+
+  // H carried on over the units of TEXT from I to END, a long stretch by way of the memo.
+  private carry(h: number, text: string, i: number, end: number): number {
+    const length = end - i;
+    if (length < MEMO_LINE_UNITS) return unitsHash(h, text, i, end);
+    const own = this.lineHash(text, i, end);
+    return (Math.imul(h, power31(length)) + own) | 0;
+  }
+
+  private lineHash(text: string, i: number, end: number): number {
+    const length = end - i;
+    let own: number | null = null;
+    for (let k = this.texts.length - 1; k >= 0 && own === null; k--) {
+      const known = this.texts[k];
+      const markers = length - known.length;
+      if (markers < 0 || markers > MEMO_MARKER_UNITS || !text.endsWith(known, end)) continue;
+      own = (Math.imul(unitsHash(0, text, i, i + markers), power31(known.length)) + this.hashes[k]) | 0;
+    }
+    own ??= unitsHash(0, text, i, end);
+    if (this.texts.length === MEMO_LINES) {
+      this.texts.shift();
+      this.hashes.shift();
+    }
+    this.texts.push(i === 0 && end === text.length ? text : text.slice(i, end));
+    this.hashes.push(own);
+    return own;
+  }
+}
+
 function blockId(h: number): string {
   // The hash's base-36 digits as toString(36) writes them, most significant first.
   let digits = 1;

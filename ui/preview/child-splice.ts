@@ -35,9 +35,11 @@ const isAttrChar = (code: number) =>
   isNameChar(code) || (code >= 0x41 && code <= 0x5a) || code === 0x5f || code === 0x3a || code === 0x2e;
 const isSpace = (code: number) => code === 0x20 || code === 0x0a || code === 0x09 || code === 0x0c;
 
-// The end of the tag that opens at AT (after its ">"), its name, whether it closes and whether it
-// ends in "/>"; null for anything but a tag of lower-case name with double-quoted values.
-function scanTag(
+/**
+ * The end of the tag that opens at AT (after its ">"), its name, whether it closes and whether it
+ * ends in "/>"; null for anything but a tag of lower-case name with double-quoted values.
+ */
+export function scanTag(
   html: string,
   at: number,
 ): { end: number; name: string; close: boolean; selfClose: boolean } | null {

@@ -17,6 +17,7 @@ import {
   type InlineRendering,
 } from './child-update';
 import { planChildSplice } from './child-splice';
+import { planTextSplice } from './text-splice';
 
 /** How a planned block got its element; `children`: an old one that takes the new content. */
 export type ReuseKind = 'prefix' | 'html' | 'children' | 'new';
@@ -399,7 +400,10 @@ function planRendered(
   // The footnotes section is updated item by item elsewhere, and its session keeps its items.
   const next = updateChildren && !isSynthesized(block) ? index.nextFree() : undefined;
   const updating = next && !isSynthesized(next.prev) ? next : undefined;
-  const spliced = updating && planChildSplice(updating.element, updating.prev.renderedHtml, stripped, html);
+  const spliced =
+    updating &&
+    (planChildSplice(updating.element, updating.prev.renderedHtml, stripped, html) ??
+      planTextSplice(updating.element, updating.prev.renderedHtml, stripped, html));
   if (spliced) {
     if (block.hash) spliced.fresh.setAttribute('data-hash', block.hash);
     if (sameAttributeNames(updating.element, spliced.fresh)) {

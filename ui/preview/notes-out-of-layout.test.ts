@@ -30,9 +30,9 @@ const PIECES = [
 ];
 
 // NOTES references, their definitions, then blocks enough for the text to be rendered in parts.
-function withNotes(): string {
+function withNotes(note = (i: number) => `Text ${i}.`): string {
   const refs = Array.from({ length: NOTES }, (_, i) => `Note[^n${i}].`).join('\n\n');
-  const defs = Array.from({ length: NOTES }, (_, i) => `[^n${i}]: Text ${i}.`).join('\n\n');
+  const defs = Array.from({ length: NOTES }, (_, i) => `[^n${i}]: ${note(i)}`).join('\n\n');
   const rest: string[] = [];
   for (let i = 0, size = 0; size <= PARTED_RENDER_CHARS; i++) {
     const piece = PIECES[i % PIECES.length](i);
@@ -133,13 +133,17 @@ describe('a long notes list kept out of the layout in part', () => {
     vi.spyOn(performance, 'now').mockImplementation(() => (now += 50));
     const { mount, r, offscreen, shown } = keptOut();
     let state = EditorState.create({ doc: withNotes() });
-    let built = '';
-    r.renderInParts(state.doc.toString(), (finish) => (built = shown(finish())));
+    // The result's HTML is read once the build is over: far notes follow the first view.
+    const built: { result?: { html: string; blocks: unknown } } = {};
+    r.renderInParts(state.doc.toString(), (finish) => {
+      built.result = finish();
+      shown({ html: '', blocks: built.result.blocks });
+    });
     while (r.isBuilding && !(when === 'building' && (notesList(mount)?.childElementCount ?? 0) > 0))
       expect(runIdle(), 'the build ended before the point of the edit').toBe(true);
     if (when === 'built') {
       expect(r.isBuilding).toBe(false);
-      expect(normalise(built)).toBe(normalise(freshHtml(state.doc.toString())));
+      expect(normalise(built.result!.html)).toBe(normalise(freshHtml(state.doc.toString())));
       // Far blocks and the far items of the held notes list are marked out of the layout.
       expect(offscreen.isActive).toBe(true);
       expect(mount.querySelectorAll(':scope > [data-dreva-offscreen]').length).toBeGreaterThan(0);
@@ -161,5 +165,40 @@ describe('a long notes list kept out of the layout in part', () => {
     state = again.state;
     const next = shown(r.render(state.doc.toString(), lineChangesOf([again]), changeDocs([again])));
     expect(normalise(next)).toBe(normalise(freshHtml(state.doc.toString())));
+  });
+});
+
+describe('a notes list far down', () => {
+  it.each([
+    ['that read back as written', (i: number) => `Text ${i}.`],
+    [
+      'one of which does not read back as written',
+      (i: number) => (i === 700 ? 'Text <b>bold' : `Text ${i}.`),
+    ],
+  ])('with notes %s follows the first view and ends as a full render', (_, note) => {
+    const runIdle = heldIdle();
+    const { mount, r } = keptOut();
+    const text = withNotes(note);
+    const seen: { firstView?: { html: string }; items?: number } = {};
+    r.renderInParts(text, (finish) => {
+      seen.firstView = finish();
+      seen.items = notesList(mount)?.childElementCount;
+    });
+    while (!seen.firstView) expect(runIdle(), 'the build ended without a first view').toBe(true);
+    // The first view shows every block, the notes list still empty; its notes come later.
+    expect(seen.items).toBe(0);
+    expect(r.isBuilding).toBe(true);
+    let called = 0;
+    r.whenBuilt(() => called++);
+    while (runIdle());
+    expect(r.isBuilding).toBe(false);
+    expect(called).toBe(1);
+    expect(normalise(seen.firstView.html)).toBe(normalise(freshHtml(text)));
+    const records = (x: PreviewRenderer) => x.getMountedBlocks().map((b) => normalise(b.renderedHtml));
+    const fresh = document.createElement('div');
+    document.body.appendChild(fresh);
+    const other = newRenderer(fresh);
+    other.renderFull(text);
+    expect(records(r)).toEqual(records(other));
   });
 });

@@ -209,6 +209,11 @@ export class OffscreenBlocks {
     this.heldList = list;
   }
 
+  /** Reads the held list's items again: they came in after the render that named it. */
+  listFilled(): void {
+    this.sync(true);
+  }
+
   /**
    * The scroller's scroll top that puts ELEMENT (a block of the preview or inside one) at its top
    * edge: its block's (or list item's) last measured place while that is out of the layout, else its own.

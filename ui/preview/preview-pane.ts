@@ -371,8 +371,9 @@ export class PreviewPane {
   private flushRender(): void {
     const renderer = this.renderer;
     if (!renderer) return;
-    // The edits wait for the render in parts, and then apply to the whole of it.
+    // The edits wait for the render in parts (its far notes too), and then apply to the whole of it.
     if (renderer.isBuilding) {
+      if (!this.renderAfterBuild) renderer.whenBuilt(() => this.afterBuild());
       this.renderAfterBuild = true;
       return;
     }
@@ -440,7 +441,12 @@ export class PreviewPane {
     start: number | null,
   ): void {
     this.run(renderer, false, finish, change, start);
-    if (!this.renderAfterBuild) return;
+  }
+
+  // Once nothing of a render in parts is left: the edits made meanwhile wait for a pause in the
+  // keys like any other (the keys that came during the build may still come).
+  private afterBuild(): void {
+    if (this.destroyed || !this.renderAfterBuild) return;
     this.renderAfterBuild = false;
     this.scheduleRender();
   }

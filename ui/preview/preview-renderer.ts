@@ -1,6 +1,7 @@
 import {
   DOCUMENT_CLASS,
   documentScopeClass,
+  isHiddenNode,
   MarkdownTransformer,
   partedRenderingOf,
   splitLines,
@@ -35,7 +36,7 @@ import { GraphHydrator } from './graph-hydrator';
 import { pageHighlighter, type LazyHighlighter } from './highlight';
 import { ImagePreviewListener } from './image-preview-listener';
 import { spliceChangedLines, type ChangeDocs } from './line-changes';
-import { withRenderedHtml, type MountedBlock } from './mounted-block';
+import { parseSingleRootHtml, stripDataHash, withRenderedHtml, type MountedBlock } from './mounted-block';
 import { partsBuiltInSteps, type PartsBuilt } from './notes-in-parts';
 import { markOffscreen, offscreenBlocksOf } from './offscreen-blocks';
 import { buildTocTree, tocItemOf, TocPlaces, type TocItem } from './outline';
@@ -133,6 +134,11 @@ export class PreviewRenderer {
   // The rest of a render in parts, mounted in idle slices.
   private readonly building = new IdleSteps(pageClock(BUILD_TIMER_SLICE_MS));
   private finishBuilding: (() => void) | null = null;
+  // After the first view of a render in parts, the notes of a notes list far down, read into
+  // elements and mounted in idle slices; null when none are pending.
+  private readonly notesBuilding = new IdleSteps(pageClock(BUILD_TIMER_SLICE_MS));
+  private finishNotes: (() => void) | null = null;
+  private readonly builtCalls: Array<() => void> = [];
   // Whether the rest of a render in parts is being built at once.
   private draining = false;
   private readonly highlighter: LazyHighlighter;
@@ -298,8 +304,16 @@ export class PreviewRenderer {
     }
     this.cancelBuild();
     const steps = this.partSteps(markdown, done);
-    this.finishBuilding = () => {
-      this.building.cancel();
+    this.finishBuilding = this.drainOf(this.building, steps);
+    // The first lines follow in slices that wait for no pause in the keys; the rest in idle slices.
+    const first = steps.next();
+    if (!first.done) this.building.start(steps, first.value);
+  }
+
+  // What runs the steps left of STEPS at once, out of IDLE's slices.
+  private drainOf(idle: IdleSteps, steps: Iterator<unknown>): () => void {
+    return () => {
+      idle.cancel();
       this.draining = true;
       try {
         for (let step = steps.next(); !step.done; step = steps.next());
@@ -307,19 +321,27 @@ export class PreviewRenderer {
         this.draining = false;
       }
     };
-    // The first lines follow in slices that wait for no pause in the keys; the rest in idle slices.
-    const first = steps.next();
-    if (!first.done) this.building.start(steps, first.value);
   }
 
-  /** Whether a render in parts is still parsing or mounting blocks. */
+  /** Whether a render in parts is still parsing or mounting blocks, its far notes included. */
   get isBuilding(): boolean {
-    return this.finishBuilding !== null;
+    return this.finishBuilding !== null || this.finishNotes !== null;
+  }
+
+  /** Calls FN once nothing of a render in parts is left to build (at once when nothing is). */
+  whenBuilt(fn: () => void): void {
+    if (this.isBuilding) this.builtCalls.push(fn);
+    else fn();
+  }
+
+  private settled(): void {
+    if (!this.isBuilding) for (const fn of this.builtCalls.splice(0)) fn();
   }
 
   /** Parses and mounts at once what a render in parts has left; nothing when none runs. */
   finishBuild(): void {
     this.finishBuilding?.();
+    this.finishNotes?.();
   }
 
   // The steps of a render in parts: the first lines' blocks from a parse of those lines alone,
@@ -347,13 +369,16 @@ export class PreviewRenderer {
       markBuild('parse');
       const renderBlock = this.afterFullParse(tree);
       // A long notes list is rendered and read a few notes a step; its block is planned empty.
-      const notes = yield* this.lastBlockInParts(tree);
+      // Past the first lines its notes follow the first view: nothing there shows them sooner.
+      const far = this.farNotes(tree);
+      const notes = far ? null : yield* this.lastBlockInParts(tree);
       markBuild('notes');
+      const empty = notes ?? far;
       // The head's elements whose HTML the whole parse gives again stay.
       const steps = planFullSteps(
         this.mount,
         tree,
-        notes ? (node) => (node === notes.node ? notes.shell : renderBlock(node)) : renderBlock,
+        empty ? (node) => (node === empty.node ? empty.shell : renderBlock(node)) : renderBlock,
         head.blocks,
         head.elements,
       );
@@ -399,8 +424,10 @@ export class PreviewRenderer {
       markBuild('mount');
       finish = () => {
         const elements = plan.map((p) => p.element);
-        const result = this.adoptFull(lines, tree, applyPlan(this.mount, plan, elements), undefined, notes);
+        const synced = applyPlan(this.mount, plan, elements);
+        const result = this.adoptFull(lines, tree, synced, undefined, notes, !far);
         markBuild('finish');
+        if (far) this.startNotes(tree, far.node);
         return result;
       };
     } catch (error) {
@@ -411,6 +438,69 @@ export class PreviewRenderer {
     }
     this.finishBuilding = null;
     done(finish);
+    this.settled();
+  }
+
+  // The tree's last block, when it is rendered in parts and stands past the blocks of the first
+  // lines (the last block shown before it ends past them), and its HTML without its parts.
+  private farNotes(tree: AstNode): { node: AstNode; shell: string } | null {
+    const children = tree.children ?? [];
+    const node = children[children.length - 1];
+    const parts = partedRenderingOf(this.transformer, node);
+    if (!node || !parts) return null;
+    let end = tree.length;
+    for (let i = children.length - 2; i >= 0; i--) {
+      const child = children[i];
+      if (!isHiddenNode(child)) return end >= FIRST_PART_LINES ? { node, shell: parts.join([]) } : null;
+      end -= child.length > 0 ? child.length : 0;
+    }
+    return null;
+  }
+
+  // Reads the far notes of the last render in parts into elements and mounts them in idle slices
+  // after its first view; the session then takes them as the block's parts.
+  private startNotes(tree: AstNode, node: AstNode): void {
+    const steps = this.notesSteps(tree, node);
+    this.finishNotes = this.drainOf(this.notesBuilding, steps);
+    const first = steps.next();
+    if (!first.done) this.notesBuilding.start(steps, first.value);
+  }
+
+  private *notesSteps(tree: AstNode, node: AstNode): Generator<void> {
+    try {
+      const built = yield* this.lastBlockInParts(tree);
+      const { blocks, elements } = this.session;
+      const k = blocks.length - 1;
+      if (this.session.ast !== tree || blocks[k]?.node !== node || elements.length !== blocks.length) return;
+      const parts = partedRenderingOf(this.transformer, node);
+      const list = built && parts?.listOf(elements[k]);
+      let added: Element[];
+      if (built && parts && list) {
+        if (offscreenBlocksOf(this.mount)) markOffscreen(built.nodes);
+        // The empty list's own white space goes: the parts bring theirs.
+        list.replaceChildren();
+        yield* this.mountInParts(list, built.nodes);
+        blocks[k] = withRenderedHtml(blocks[k], built.stripped);
+        this.session.adoptParts(built, parts);
+        added = built.nodes.filter((n): n is Element => n.nodeType === 1);
+      } else {
+        // A note that does not read back as written: the block is read in whole.
+        const html = this.blockRenderer(tree)(node);
+        const fresh = parseSingleRootHtml(this.mount.ownerDocument, html);
+        if (!fresh) return;
+        elements[k].replaceWith(fresh);
+        elements[k] = fresh;
+        blocks[k] = withRenderedHtml(blocks[k], stripDataHash(html));
+        added = [fresh];
+      }
+      this.graphs.hydrate(this.theme.getTheme().isDark, added);
+      this.holdLongList();
+      offscreenBlocksOf(this.mount)?.listFilled();
+      this.preparing.start(this.session.prepare(this.transformer));
+    } finally {
+      this.finishNotes = null;
+      this.settled();
+    }
   }
 
   // The parts of the tree's last block rendered and read a few a step, when it is rendered in parts.
@@ -506,6 +596,9 @@ export class PreviewRenderer {
   private cancelBuild(): void {
     this.building.cancel();
     this.finishBuilding = null;
+    this.notesBuilding.cancel();
+    this.finishNotes = null;
+    this.settled();
   }
 
   // The first half of a full render: the lines and tree of the text, and how its blocks render.
@@ -546,6 +639,7 @@ export class PreviewRenderer {
     synced: SyncResult,
     added?: readonly Element[],
     notes: PartsBuilt | null = null,
+    prepare = true,
   ): RenderResult {
     this.session.adoptFullParse(lines, tree, synced.blocks, synced.elements);
     const parts = notes && partedRenderingOf(this.transformer, notes.node);
@@ -555,7 +649,7 @@ export class PreviewRenderer {
       replacedCount: synced.replacedCount,
     });
     this.graphs.hydrate(this.theme.getTheme().isDark, added);
-    this.preparing.start(this.session.prepare(this.transformer));
+    if (prepare) this.preparing.start(this.session.prepare(this.transformer));
     return this.result(false, []);
   }
 
@@ -724,8 +818,11 @@ export class PreviewRenderer {
     let html: string | undefined;
     const session = this.session;
     const mount = this.mount;
+    // Far notes still being mounted are the whole preview's too.
+    const whole = () => this.finishNotes?.();
     return {
       get html() {
+        if (html === undefined) whole();
         html ??= session.composeHtml(mount);
         return html;
       },
