@@ -73,14 +73,20 @@ echo "== the overlay of a running edit and the keyboard"
 # through X: Tab stays in the overlay, Escape ends the request, the editor has the keys again.
 docs="$work/docs"
 mkdir -p "$docs" "$XDG_DATA_HOME/app.dreva.markdown"
-printf 'one two\n' >"$docs/note.md"
-printf '{ "ai.enabled": true, "ai.provider": "custom", "ai.model": "m", "ai.thinking": false, "ai.endpoint": "http://127.0.0.1:%s/answer?name=overlay&text=x" }\n' \
-  "$port" >"$XDG_DATA_HOME/app.dreva.markdown/dreva-config.json"
-start_app "$exe" overlay -- "$docs/note.md"
-wait_for_line "$app_err" 'page loaded'
-window_id=$(xdotool search --sync --name 'Dreva Markdown$' | head -n1)
-xdotool windowfocus --sync "$window_id"
-page_until 't.editor && t.editor.getMarkdown() === "one two\n"' 'true' >/dev/null
+# Starts the program as NAME on the file FILE holding TEXT, its AI answers asked of the server
+# with QUERY, and waits until the focused window's editor holds the text.
+start_ai_run() {
+  local name=$1 file=$2 text=$3 query=$4
+  printf '%s' "$text" >"$file"
+  printf '{ "ai.enabled": true, "ai.provider": "custom", "ai.model": "m", "ai.thinking": false, "ai.endpoint": "http://127.0.0.1:%s/answer?%s" }\n' \
+    "$port" "$query" >"$XDG_DATA_HOME/app.dreva.markdown/dreva-config.json"
+  start_app "$exe" "$name" -- "$file"
+  wait_for_line "$app_err" 'page loaded'
+  window_id=$(xdotool search --sync --name 'Dreva Markdown$' | head -n1)
+  xdotool windowfocus --sync "$window_id"
+  page_until "t.editor && t.editor.getMarkdown() === $(js "$text")" 'true' >/dev/null
+}
+start_ai_run overlay "$docs/note.md" $'one two\n' 'name=overlay&text=x'
 page_async "const v = window.__DREVA_TEST_PAGE__.editor.view; v.focus();
   v.dispatch({ selection: { anchor: 4, head: 7 } }); return true;" >/dev/null
 [[ "$(command_app menu '["AI", "智能润色"]')" == activated ]] || fail "AI > 智能润色 was not activated"
@@ -103,14 +109,7 @@ destroy_from_page "the end of the overlay run"
 echo "== the hunks of a finished edit and the keyboard"
 # The answer changes the first line: one hunk. Tab reaches its "接受" button; Return takes the
 # hunk, and with its panel gone the keys typed next go into the editor, not into the page's body.
-printf 'one\ntwo\n' >"$docs/hunks.md"
-printf '{ "ai.enabled": true, "ai.provider": "custom", "ai.model": "m", "ai.thinking": false, "ai.endpoint": "http://127.0.0.1:%s/answer?name=hunks&text=ONE%%0Atwo%%0A" }\n' \
-  "$port" >"$XDG_DATA_HOME/app.dreva.markdown/dreva-config.json"
-start_app "$exe" hunks -- "$docs/hunks.md"
-wait_for_line "$app_err" 'page loaded'
-window_id=$(xdotool search --sync --name 'Dreva Markdown$' | head -n1)
-xdotool windowfocus --sync "$window_id"
-page_until 't.editor && t.editor.getMarkdown() === "one\ntwo\n"' 'true' >/dev/null
+start_ai_run hunks "$docs/hunks.md" $'one\ntwo\n' 'name=hunks&text=ONE%0Atwo%0A'
 page_async "window.__DREVA_TEST_PAGE__.editor.view.focus(); return true;" >/dev/null
 [[ "$(command_app menu '["AI", "智能润色"]')" == activated ]] || fail "AI > 智能润色 was not activated"
 wait_for_server 'hunks answer asked'

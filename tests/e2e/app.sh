@@ -11,7 +11,6 @@ source "$here/lib.sh"
 e2e_begin e2e-app "${1:-build}"
 use_home app
 
-js() { node -e 'console.log(JSON.stringify(process.argv[1]))' "$1"; }
 press() { xdotool key --clearmodifiers "$@"; }
 
 docs="$work/docs"

@@ -13,7 +13,6 @@ source "$here/lib.sh"
 e2e_begin e2e-document-data "${1:-build}"
 use_home document-data
 
-js() { node -e 'console.log(JSON.stringify(process.argv[1]))' -- "$1"; }
 
 requests="$work/requests.log"
 : >"$requests"

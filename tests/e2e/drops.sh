@@ -12,7 +12,6 @@ source "$here/lib.sh"
 e2e_begin e2e-drops "${1:-build}"
 use_home drops
 
-js() { node -e 'console.log(JSON.stringify(process.argv[1]))' "$1"; }
 
 source_exe="$work/drag-source"
 # shellcheck disable=SC2046  # pkg-config's flags are words

@@ -54,7 +54,6 @@ file_until() {
   done
   fail "$1 holds '$(cat "$1" 2>&1)', not '$2'; dialogs: $(command_app dialogs)"
 }
-js() { node -e 'console.log(JSON.stringify(process.argv[1]))' "$1"; }
 
 docs="$work/docs"
 mkdir -p "$docs"

@@ -196,6 +196,9 @@ page_until() {
     return $2;"
 }
 
+# TEXT as a JavaScript string literal.
+js() { node -e 'console.log(JSON.stringify(process.argv[1]))' -- "$1"; }
+
 # Clicks with the pointer the middle of the page's element that the expression ELEMENT gives,
 # once no animation that ends is running: an opening dialog slides in, and a place read during
 # the slide is not where the element stops. Where the page's origin lies on the screen is found

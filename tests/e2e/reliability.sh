@@ -12,7 +12,6 @@ source "$here/lib.sh"
 e2e_begin e2e-reliability "${1:-build}"
 use_home reliability
 
-js() { node -e 'console.log(JSON.stringify(process.argv[1]))' "$1"; }
 press() { xdotool key --clearmodifiers "$@"; }
 # Waits until the answer of the control command NAME, read as JSON, satisfies the JavaScript
 # expression over `v`.

@@ -21,7 +21,6 @@ record="$work/record.txt"
 start_app "$exe" upload "PATH=$tools/bin:$PATH" "UPLOAD_RECORD=$record"
 wait_for_line "$app_err" 'page loaded'
 
-js() { node -e 'console.log(JSON.stringify(process.argv[1]))' "$1"; }
 note=$(js "$docs/note.md")
 temp=$(page_async "return await window.__DREVA_TEST_PAGE__.invoke('path_resolve_directory', { directory: 'temp' });")
 
