@@ -33,7 +33,7 @@ const isNameChar = (code: number) =>
   (code >= 0x61 && code <= 0x7a) || (code >= 0x30 && code <= 0x39) || code === 0x2d;
 const isAttrChar = (code: number) =>
   isNameChar(code) || (code >= 0x41 && code <= 0x5a) || code === 0x5f || code === 0x3a || code === 0x2e;
-const isSpace = (code: number) => code === 0x20 || code === 0x0a || code === 0x09 || code === 0x0c;
+export const isSpace = (code: number) => code === 0x20 || code === 0x0a || code === 0x09 || code === 0x0c;
 
 /**
  * The end of the tag that opens at AT (after its ">"), its name, whether it closes and whether it

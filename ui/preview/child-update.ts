@@ -117,28 +117,53 @@ function planText(
   freshFirst: ChildNode,
   freshAfter: ChildNode | null,
 ): InnerUpdate | undefined {
-  const olds: CharacterData[] = [];
-  for (let node: ChildNode | null = first; node !== after; node = node.nextSibling) {
-    if (!node || node.nodeType !== Node.TEXT_NODE) return undefined;
-    olds.push(node as CharacterData);
-  }
-  let b = '';
-  for (let node: ChildNode | null = freshFirst; node !== freshAfter; node = node.nextSibling) {
-    if (!node || node.nodeType !== Node.TEXT_NODE) return undefined;
-    b += (node as CharacterData).data;
-  }
-  const a = olds.length === 1 ? olds[0].data : olds.map((t) => t.data).join('');
+  const olds = textRun(first, after);
+  const fresh = textRun(freshFirst, freshAfter);
+  if (!olds || !fresh) return undefined;
+  const a = runData(olds);
+  const b = runData(fresh);
   const shortest = Math.min(a.length, b.length);
   const at = commonPrefixLength(a, b, 0, shortest);
   const end = a.length - commonSuffixLength(a, a.length, b, b.length, shortest - at);
+  const place = placeInRun(olds, at, end - at);
+  if (!place) return undefined;
   const data = b.slice(at, b.length - (a.length - end));
-  let start = 0;
-  for (const old of olds) {
-    const stop = start + old.length;
-    if (at >= start && end <= stop) return { kind: 'text', old, at: at - start, count: end - at, data };
-    start = stop;
+  return { kind: 'text', old: place.text, at: place.at, count: end - at, data };
+}
+
+/** The nodes from FIRST up to AFTER when all are texts; null otherwise. */
+export function textRun(first: ChildNode | null, after: ChildNode | null): CharacterData[] | null {
+  const texts: CharacterData[] = [];
+  for (let node = first; node !== after; node = node.nextSibling) {
+    if (!node || node.nodeType !== Node.TEXT_NODE) return null;
+    texts.push(node as CharacterData);
   }
-  return undefined;
+  return texts;
+}
+
+/** The units of a run of texts, one after another. */
+export function runData(texts: readonly CharacterData[]): string {
+  return texts.length === 1 ? texts[0].data : texts.map((text) => text.data).join('');
+}
+
+/**
+ * The text of TEXTS that holds their units AT to AT + COUNT, and where those start in it; null
+ * when they run over from one text into the next.
+ */
+export function placeInRun(
+  texts: readonly CharacterData[],
+  at: number,
+  count: number,
+): { text: CharacterData; at: number } | null {
+  let start = 0;
+  for (const text of texts) {
+    const end = start + text.length;
+    if (at < end || (at === end && text === texts[texts.length - 1])) {
+      return at + count <= end ? { text, at: at - start } : null;
+    }
+    start = end;
+  }
+  return null;
 }
 
 /** What renders a block's inline children apart from the rest of it. */

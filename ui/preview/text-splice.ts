@@ -1,6 +1,6 @@
-import { commonPrefixLength, commonSuffixLength } from '../markdown';
-import { scanTag } from './child-splice';
-import { sameAttributeNames, type ChildUpdate } from './child-update';
+import { commonPrefixLength, commonSuffixLength, decodeEntities } from '../markdown';
+import { isSpace, scanTag } from './child-splice';
+import { placeInRun, runData, sameAttributeNames, textRun, type ChildUpdate } from './child-update';
 
 // A key typed into a long line inside quotes changes one text nested in a chain of elements: its
 // HTML read in whole (a hundred thousand ">" are 400 kB of entities) was most of the render.
@@ -12,18 +12,12 @@ const LONG_TEXT_UNITS = 8192;
 // Elements that hold one element or one text as a fresh reading would nest them.
 const CHAIN = new Set(['blockquote', 'p', 'div', 'li', 'ul', 'ol', 'section']);
 const LT = 0x3c;
-// The references the renderer writes for text, and the units they stand for.
-const REFERENCES: readonly [string, string][] = [
-  ['&lt;', '<'],
-  ['&gt;', '>'],
-  ['&quot;', '"'],
-  ['&#39;', "'"],
-  ['&amp;', '&'],
-];
+// The references the renderer writes for text.
+const REFERENCES: readonly string[] = ['&lt;', '&gt;', '&quot;', '&#39;', '&amp;'];
 // Each reference at the unit after its "&", less FIRST_UNIT.
 const FIRST_UNIT = 0x23;
 const REFERENCE_BY_UNIT: (string | undefined)[] = [];
-for (const [reference] of REFERENCES) REFERENCE_BY_UNIT[reference.charCodeAt(1) - FIRST_UNIT] = reference;
+for (const reference of REFERENCES) REFERENCE_BY_UNIT[reference.charCodeAt(1) - FIRST_UNIT] = reference;
 const SEMICOLON = 0x3b;
 const AMPERSAND = 0x26;
 /** The longest of them. */
@@ -36,8 +30,6 @@ interface Chain {
   textStart: number;
   textEnd: number;
 }
-
-const isSpace = (code: number) => code === 0x20 || code === 0x0a || code === 0x09 || code === 0x0c;
 
 function skipSpace(html: string, at: number): number {
   while (at < html.length && isSpace(html.charCodeAt(at))) at++;
@@ -91,13 +83,6 @@ function referenceUnits(html: string, at: number): number {
   return html.startsWith(reference, at) ? reference.length : 0;
 }
 
-function decoded(html: string): string {
-  let out = html;
-  for (const [reference, unit] of REFERENCES)
-    if (out.includes(reference)) out = out.replaceAll(reference, unit);
-  return out;
-}
-
 // Where the reference around AT in HTML starts and ends, or null when none is.
 function referenceAround(html: string, at: number): { start: number; end: number } | null {
   const start = html.lastIndexOf('&', at - 1);
@@ -144,10 +129,11 @@ export function planTextSplice(
   const tags = chainOf(rendered);
   if (!tags || tags.names.length !== after.names.length) return null;
   const olds = elementsOf(old, before.names);
-  const texts = olds && textsOf(olds[olds.length - 1]);
-  if (!olds || !texts) return null;
-  const edit = textEdit(oldHtml, before, newHtml, after, texts.length === 1 ? texts[0].data : joined(texts));
-  const place = edit && placeOf(texts, edit.at, edit.count);
+  // The last holds one text, which a reading cuts into texts of 64 K units.
+  const texts = olds && textRun(olds[olds.length - 1].firstChild, null);
+  if (!olds || !texts || texts.length === 0) return null;
+  const edit = textEdit(oldHtml, before, newHtml, after, runData(texts));
+  const place = edit && placeInRun(texts, edit.at, edit.count);
   if (!edit || !place) return null;
   // The tags alone, closed by the reading: each element with its new attributes.
   const template = old.ownerDocument.createElement('template');
@@ -179,34 +165,6 @@ export function planTextSplice(
   return update;
 }
 
-// The children of EL when all are texts (a reading cuts a long text into texts of 64 K units).
-function textsOf(el: Element): Text[] | null {
-  const texts: Text[] = [];
-  for (let node = el.firstChild; node; node = node.nextSibling) {
-    if (node.nodeType !== Node.TEXT_NODE) return null;
-    texts.push(node as Text);
-  }
-  return texts.length > 0 ? texts : null;
-}
-
-function joined(texts: readonly Text[]): string {
-  return texts.map((text) => text.data).join('');
-}
-
-// The text of TEXTS that holds the units AT to AT + COUNT of them all, and where they start in
-// it; null when they run over from one text into the next.
-function placeOf(texts: readonly Text[], at: number, count: number): { text: Text; at: number } | null {
-  let start = 0;
-  for (const text of texts) {
-    const end = start + text.length;
-    if (at < end || (at === end && text === texts[texts.length - 1])) {
-      return at + count <= end ? { text, at: at - start } : null;
-    }
-    start = end;
-  }
-  return null;
-}
-
 // The units of the old text, shown as DATA, that the new text replaces and what replaces them:
 // the two texts' HTML differs only between their common start and end, which are cut so that
 // no reference is split. Null when a text holds a reference the renderer does not write or
@@ -235,6 +193,7 @@ function textEdit(
   const count = textLength(oldMiddle, 0, oldMiddle.length);
   const rest = textLength(oldHtml, oe - tail, oe);
   if (at < 0 || count < 0 || rest < 0 || textLength(newMiddle, 0, newMiddle.length) < 0) return null;
-  if (data.length !== at + count + rest || data.slice(at, at + count) !== decoded(oldMiddle)) return null;
-  return { at, count, data: decoded(newMiddle) };
+  if (data.length !== at + count + rest || data.slice(at, at + count) !== decodeEntities(oldMiddle))
+    return null;
+  return { at, count, data: decodeEntities(newMiddle) };
 }
