@@ -363,16 +363,22 @@ function sortedCopy(set: readonly Match[], order: (a: Match, b: Match) => number
   return set.length < 2 ? set : [...set].sort(order);
 }
 
-// The first match of a list sorted by effective opening position with that position at pos.
-function effOpenAt(sorted: readonly Match[], pos: number): Match | undefined {
+// The index of the first match at or after pos in a list sorted by the position key.
+function firstAtOrAfter(sorted: readonly Match[], pos: number, key: 'effOpen' | 'openPos'): number {
   let lo = 0;
   let hi = sorted.length;
   while (lo < hi) {
     const mid = (lo + hi) >> 1;
-    if (sorted[mid].effOpen < pos) lo = mid + 1;
+    if (sorted[mid][key] < pos) lo = mid + 1;
     else hi = mid;
   }
-  return lo < sorted.length && sorted[lo].effOpen === pos ? sorted[lo] : undefined;
+  return lo;
+}
+
+// The first match of a list sorted by effective opening position with that position at pos.
+function effOpenAt(sorted: readonly Match[], pos: number): Match | undefined {
+  const at = firstAtOrAfter(sorted, pos, 'effOpen');
+  return at < sorted.length && sorted[at].effOpen === pos ? sorted[at] : undefined;
 }
 
 /** Match t is nested in match e. */
@@ -501,7 +507,7 @@ export function parseEmphasisAt(
   if (ch !== '*' && ch !== '_') return null;
   const em = indexFor(text, ctx);
   const s0 = runStart(text, index);
-  const at = firstOpenAtOrAfter(em.outerByOpen, s0);
+  const at = firstAtOrAfter(em.outerByOpen, s0, 'openPos');
   const leading = at < em.outerByOpen.length ? em.outerByOpen[at] : undefined;
   if (leading && leading.openPos === s0 && leading.effOpen > index) {
     const value = text.slice(index, leading.effOpen);
@@ -515,17 +521,6 @@ export function parseEmphasisAt(
     node: createNode(m.useDelims === 2 ? STRONG : EMPHASIS, m.matchEnd - index, undefined, children),
     nextIndex: m.matchEnd,
   };
-}
-
-function firstOpenAtOrAfter(sorted: readonly Match[], pos: number): number {
-  let lo = 0;
-  let hi = sorted.length;
-  while (lo < hi) {
-    const mid = (lo + hi) >> 1;
-    if (sorted[mid].openPos < pos) lo = mid + 1;
-    else hi = mid;
-  }
-  return lo;
 }
 
 /**
@@ -544,7 +539,7 @@ function outermostInside(em: EmphasisIndex, m: Match): readonly Match[] {
   let reach = -1;
   let reachHolder: Match | null = null;
   let group: Match[] | null = null;
-  for (let k = firstOpenAtOrAfter(sorted, m.openPos); k < sorted.length;) {
+  for (let k = firstAtOrAfter(sorted, m.openPos, 'openPos'); k < sorted.length;) {
     const t = sorted[k];
     if (t.openPos > m.closePos) break;
     if (t === m || t.innerStart >= t.closePos || !liesIn(t, m.innerStart, m.closePos) || !isNested(t, m)) {
@@ -561,7 +556,7 @@ function outermostInside(em: EmphasisIndex, m: Match): readonly Match[] {
       group = null;
     }
     if (reachHolder !== null && t.openPos > reachHolder.openPos && t.openPos < reach) {
-      k = firstOpenAtOrAfter(sorted, reach);
+      k = firstAtOrAfter(sorted, reach, 'openPos');
       continue;
     }
     let nested = reachHolder !== null && reach >= t.closePos && isNested(t, reachHolder);
