@@ -361,8 +361,46 @@ const diagramHandlers = {
   },
 };
 
+// The engine finds its drawing by id in the whole page; a document can write the ids it uses,
+// twice over, beside a diagram it cannot parse and one it can.
+const RENDER_ID_DOCUMENT = [
+  ...Array.from({ length: 12 }, (_, n) =>
+    ['', '', 'd', 'd']
+      .map((prefix) => `<div id="${prefix}dreva-mmd-${n}" class="probe">${n}</div>`)
+      .join('\n\n'),
+  ),
+  '# dreva mmd 12',
+  '```mermaid\ngraph LR\n  A -->\n```',
+  '```mermaid\ngraph LR\n  A --> B\n```',
+].join('\n\n');
+
+const diagramRenderIds = {
+  name: 'diagram render ids written by a document: its blocks stay, the diagram draws, nothing is left in the page',
+  page: PAGE,
+  async run({ page }) {
+    const outside = () =>
+      page.evaluate(() => [...document.body.children].filter((el) => !el.matches('#dreva-root')).length);
+    const before = await outside();
+    await page.evaluate((text) => window.t.setText(text), RENDER_ID_DOCUMENT);
+    await page.waitForFunction(
+      () =>
+        document.querySelectorAll('.dreva-render .dreva-mermaid__svg, .dreva-render .dreva-graph-fallback')
+          .length === 2,
+    );
+    const seen = await page.evaluate(() => ({
+      probes: document.querySelectorAll('.dreva-render .probe').length,
+      heading: !!document.querySelector('.dreva-render h1'),
+      drawn: document.querySelectorAll('.dreva-render .dreva-mermaid__svg svg').length,
+      fallbacks: document.querySelectorAll('.dreva-render .dreva-graph-fallback').length,
+    }));
+    assert.deepEqual(seen, { probes: 48, heading: true, drawn: 1, fallbacks: 1 });
+    assert.equal(await outside(), before);
+  },
+};
+
 export default [
   diagramHandlers,
+  diagramRenderIds,
   ...NAVIGATIONS.map(([what, markdown, act, opens]) => ({
     name: `a navigating element of a document goes the way of a link: ${what}`,
     page: PAGE,

@@ -141,6 +141,14 @@ describe('exportPdf', () => {
     expect([document.title, exported(), isolation()]).toEqual(['Dreva Markdown', 0, 0]);
   });
 
+  it("removes only its own leftovers, never a document's element of the same id", async () => {
+    const render = document.querySelector('.dreva-preview .dreva-render')!;
+    render.insertAdjacentHTML('beforeend', `<p id="dreva-export">a</p><p id="${PRINT_ISOLATION_ID}">b</p>`);
+    await exportPdf('/d/a.md', 800);
+    window.dispatchEvent(new Event('afterprint'));
+    expect(render.querySelectorAll(`#dreva-export, #${PRINT_ISOLATION_ID}`).length).toBe(2);
+  });
+
   it('restores the page at once when the host cannot print', async () => {
     host.failOn('print_window', 'the window is gone');
     await expect(exportPdf('/d/a.md', 800)).rejects.toThrow('the window is gone');

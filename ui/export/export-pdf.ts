@@ -28,8 +28,11 @@ export async function exportPdf(
   previewMaxWidth: number,
   drawings?: ExportDrawings,
 ): Promise<void> {
-  for (const id of [EXPORT_ID, PRINT_ISOLATION_ID])
-    for (const leftover of Array.from(document.querySelectorAll(`#${id}`))) leftover.remove();
+  // Only where this export puts them: a document may give its own elements the same ids.
+  for (const leftover of Array.from(
+    document.querySelectorAll(`body > #${EXPORT_ID}, head > #${PRINT_ISOLATION_ID}`),
+  ))
+    leftover.remove();
   const article = buildExportArticle();
   await drawings?.drawForExport(article);
   document.title = exportStem(path);

@@ -19,7 +19,7 @@ export interface MathEngine {
 /** The Mermaid operations the preview calls. */
 export interface MermaidEngine {
   initialize?(config: Record<string, unknown>): void;
-  render(id: string, source: string): Promise<{ svg: string }> | { svg: string };
+  render(id: string, source: string, container?: Element): Promise<{ svg: string }> | { svg: string };
 }
 
 /** One chart instance. */

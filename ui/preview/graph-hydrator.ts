@@ -436,20 +436,33 @@ export class GraphHydrator {
     const cached = this.cache.get(key);
     if (cached !== undefined) return cached;
     const id = `${MERMAID_ID_PREFIX}${mermaidIds.next++}`;
+    const scratch = this.scratchContainer();
     try {
       engine.initialize?.(mermaidSettings(dark));
       const svg = safeDiagramSvg(
-        (await engine.render(id, diagramSourceWithoutHandlers(source))).svg,
+        (await engine.render(id, diagramSourceWithoutHandlers(source), scratch)).svg,
         this.documentScope,
       );
       this.cache.set(key, svg);
       return svg;
     } catch {
-      const doc = this.mount.ownerDocument;
-      doc.getElementById(`d${id}`)?.remove();
-      doc.getElementById(id)?.remove();
       return null;
+    } finally {
+      scratch.remove();
     }
+  }
+
+  // Mermaid finds its drawing by id in the whole page, first match first, and a document may
+  // write the same ids (raw HTML, a heading's slug): drawn before the app root, its own come
+  // first, and it goes as one element whatever Mermaid left in it.
+  private scratchContainer(): HTMLElement {
+    const doc = this.mount.ownerDocument;
+    const scratch = doc.createElement('div');
+    scratch.setAttribute('aria-hidden', 'true');
+    scratch.style.cssText =
+      'position:fixed;left:-100000px;top:0;width:100%;visibility:hidden;pointer-events:none';
+    doc.body.prepend(scratch);
+    return scratch;
   }
 
   /**
