@@ -50,6 +50,18 @@ function pssByKind(pid) {
 
 const mb = (kib) => `${(kib / 1024).toFixed(1)} MB`;
 
+// The web process's collections so far, from JSC's GC log: the kind of each and the heap's size
+// as it began. What was allocated after the last one is not in the size after it: one full
+// collection halfway through the open and none after leaves the open's later garbage uncounted,
+// and which of the two ends a run is what moves its PSS.
+function collectionsOf(lines) {
+  const kinds = lines
+    .map((line) => /START \S+ (\d+)kb => (Eden|Full)Collection/.exec(line))
+    .filter(Boolean)
+    .map(([, kib, kind]) => `${kind.toLowerCase()} at ${mb(Number(kib))}`);
+  return kinds.length ? `; collections so far: ${kinds.join(', ')}` : '';
+}
+
 function printTree(label, root, lines) {
   const heaps = lines.map((line) => /=> (\d+)kb/.exec(line)?.[1]).filter(Boolean);
   const rows = processTree(root, exe).map((p) => ({ comm: p.comm, kinds: pssByKind(p.pid) }));
@@ -59,7 +71,7 @@ function printTree(label, root, lines) {
   const files = rows.reduce((a, row) => a + FILE_KINDS.reduce((b, kind) => b + (row.kinds[kind] ?? 0), 0), 0);
   console.log(
     `  ${label}: PSS of all processes ${mb(total)} (${mb(total - files)} without libraries and files); ` +
-      `JS heap after the last collection ${heap}`,
+      `JS heap after the last collection ${heap}${collectionsOf(lines)}`,
   );
   for (const { comm, kinds } of rows) {
     const parts = Object.entries(kinds)
