@@ -6,7 +6,9 @@
 // process's last collection, as JSC's own GC log prints it. Beside each PSS, the same without
 // the pages of libraries and other files, which other programs on the machine share. Prints
 // figures; never fails.
-// Run: node bench/memory-breakdown.mjs (BUILD_DIR as bench/host.mjs).
+// Run: node bench/memory-breakdown.mjs (BUILD_DIR as bench/host.mjs; SETTLE_SECONDS, 3 by
+// default, is the wait once idle: libpas hands back some of the open's pages only tens of seconds
+// later).
 import { mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join, resolve } from 'node:path';
@@ -100,10 +102,12 @@ const EMPTY_DOCUMENT = `
   await done;
   return {};`;
 
+const SETTLE_MS = Number(process.env.SETTLE_SECONDS ?? 3) * 1000;
+
 // Once idle, and a few seconds for the allocators to hand back what they free late.
 async function settle(control) {
   await control.ask(QUIET_SCRIPT);
-  await new Promise((wake) => setTimeout(wake, 3000));
+  await new Promise((wake) => setTimeout(wake, SETTLE_MS));
 }
 
 const work = mkdtempSync(join(tmpdir(), 'dreva-memory-'));
