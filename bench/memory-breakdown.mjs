@@ -6,7 +6,9 @@
 // process's last collection, as JSC's own GC log prints it. Beside each PSS, the same without
 // the pages of libraries and other files, which other programs on the machine share. Prints
 // figures; never fails.
-// Run: node bench/memory-breakdown.mjs (BUILD_DIR as bench/host.mjs).
+// Run: node bench/memory-breakdown.mjs (BUILD_DIR as bench/host.mjs; SETTLE_SECONDS, 3 by
+// default, is the wait once idle: libpas hands back some of the open's pages only tens of seconds
+// later).
 import { mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join, resolve } from 'node:path';
@@ -50,6 +52,18 @@ function pssByKind(pid) {
 
 const mb = (kib) => `${(kib / 1024).toFixed(1)} MB`;
 
+// The web process's collections so far, from JSC's GC log: the kind of each and the heap's size
+// as it began. What was allocated after the last one is not in the size after it: one full
+// collection halfway through the open and none after leaves the open's later garbage uncounted,
+// and which of the two ends a run is what moves its PSS.
+function collectionsOf(lines) {
+  const kinds = lines
+    .map((line) => /START \S+ (\d+)kb => (Eden|Full)Collection/.exec(line))
+    .filter(Boolean)
+    .map(([, kib, kind]) => `${kind.toLowerCase()} at ${mb(Number(kib))}`);
+  return kinds.length ? `; collections so far: ${kinds.join(', ')}` : '';
+}
+
 function printTree(label, root, lines) {
   const heaps = lines.map((line) => /=> (\d+)kb/.exec(line)?.[1]).filter(Boolean);
   const rows = processTree(root, exe).map((p) => ({ comm: p.comm, kinds: pssByKind(p.pid) }));
@@ -59,7 +73,7 @@ function printTree(label, root, lines) {
   const files = rows.reduce((a, row) => a + FILE_KINDS.reduce((b, kind) => b + (row.kinds[kind] ?? 0), 0), 0);
   console.log(
     `  ${label}: PSS of all processes ${mb(total)} (${mb(total - files)} without libraries and files); ` +
-      `JS heap after the last collection ${heap}`,
+      `JS heap after the last collection ${heap}${collectionsOf(lines)}`,
   );
   for (const { comm, kinds } of rows) {
     const parts = Object.entries(kinds)
@@ -88,10 +102,12 @@ const EMPTY_DOCUMENT = `
   await done;
   return {};`;
 
+const SETTLE_MS = Number(process.env.SETTLE_SECONDS ?? 3) * 1000;
+
 // Once idle, and a few seconds for the allocators to hand back what they free late.
 async function settle(control) {
   await control.ask(QUIET_SCRIPT);
-  await new Promise((wake) => setTimeout(wake, 3000));
+  await new Promise((wake) => setTimeout(wake, SETTLE_MS));
 }
 
 const work = mkdtempSync(join(tmpdir(), 'dreva-memory-'));
