@@ -13,12 +13,8 @@ use_home preview
 
 SHELL_PARTS="const t = window.__DREVA_TEST_PAGE__, shell = t.app.editor, pv = shell.frame.previewEl,
   ed = shell.editor.getView().scrollDOM;"
-# Polls the page until EXPRESSION (over the parts above) holds; answers VALUE.
-page_until() {
-  page_async "$SHELL_PARTS
-    for (let i = 0; i < $((E2E_TIMEOUT * 20)) && !($1); i++) await new Promise((r) => setTimeout(r, 50));
-    return ${2:-true};"
-}
+# page_until's expressions are over the parts above.
+page_parts=$SHELL_PARTS
 # Waits until neither pane's scroll top moves for ten frames in a row; answers both tops, the
 # preview's block at its top and the block the editor's top line maps to.
 STEADY="let last = '', same = 0;
