@@ -165,15 +165,15 @@ wait_for_line() {
 }
 
 # Sends the command NAME with its argument over the control channel and prints the detail
-# of its answer; an answer other than ok fails the run.
+# of its answer; an answer other than ok fails the run, and so does none within answer_wait
+# seconds (E2E_TIMEOUT unless set).
 command_app() {
-  local name=$1 line="$1${2:+ $2}" before
+  local name=$1 line="$1${2:+ $2}" before answer
   before=$(grep -c "^dreva-test: $name " "$app_out" || true)
   timeout 10 bash -c 'printf "%s\n" "$1" >"$2"' _ "$line" "$app_control" ||
     fail "cannot send '$name' to the program"
-  for _ in $(seq $((E2E_TIMEOUT * 10))); do
+  for _ in $(seq $((${answer_wait:-$E2E_TIMEOUT} * 10))); do
     if (($(grep -c "^dreva-test: $name " "$app_out" || true) > before)); then
-      local answer
       answer=$(grep "^dreva-test: $name " "$app_out" | tail -n1)
       [[ "$answer" == "dreva-test: $name ok"* ]] || fail "$name answered: $answer"
       printf '%s' "${answer#"dreva-test: $name ok "}"
@@ -197,8 +197,10 @@ page_parts='const t = window.__DREVA_TEST_PAGE__;'
 # ended. (VALUE comes back as it is, not wrapped: an object's keys keep their order.)
 page_until() {
   local answer never='{"neverHeld":'
-  answer=$(page_async "$page_parts let __held = false;
-    for (let i = 0; i < $((E2E_TIMEOUT * 20)) && !(__held = !!($1)); i++) await new Promise((r) => setTimeout(r, 50));
+  # The page gives up after E2E_TIMEOUT seconds; its answer is awaited longer, so that it comes.
+  answer=$(answer_wait=$((E2E_TIMEOUT * 2)) page_async "$page_parts const __end = Date.now() + $E2E_TIMEOUT * 1000;
+    let __held = !!($1);
+    while (!__held && Date.now() < __end) { await new Promise((r) => setTimeout(r, 50)); __held = !!($1); }
     const __value = ${2:-true};
     return __held ? __value : { neverHeld: __value ?? null };") || exit 1
   [[ "$answer" == "$never"* ]] || { printf '%s' "$answer" && return 0; }
