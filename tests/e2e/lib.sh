@@ -194,7 +194,8 @@ page_parts='const t = window.__DREVA_TEST_PAGE__;'
 # Waits in the page until CONDITION holds and prints the JSON of VALUE (true when not given);
 # both are expressions over page_parts. A condition that never holds within E2E_TIMEOUT fails
 # the run, naming it and VALUE as it is then: a wait that ran out must not pass as one that
-# ended. (VALUE comes back as it is, not wrapped: an object's keys keep their order.)
+# ended. A held condition answers VALUE itself, unwrapped: checks compare its JSON as the
+# channel gives it.
 page_until() {
   local answer never='{"neverHeld":'
   # The page gives up after E2E_TIMEOUT seconds; its answer is awaited longer, so that it comes.
