@@ -14,6 +14,7 @@ use_home preview
 SHELL_PARTS="const t = window.__DREVA_TEST_PAGE__, shell = t.app.editor, pv = shell.frame.previewEl,
   ed = shell.editor.getView().scrollDOM;"
 # page_until's expressions are over the parts above.
+# shellcheck disable=SC2034 # read by page_until in lib.sh
 page_parts=$SHELL_PARTS
 # Waits until neither pane's scroll top moves for ten frames in a row; answers both tops, the
 # preview's block at its top and the block the editor's top line maps to.
