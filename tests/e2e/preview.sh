@@ -26,6 +26,7 @@ STEADY="let last = '', same = 0;
     same = now === last ? same + 1 : 0;
     last = now;
   }
+  if (same < 10) throw new Error('the panes never came to rest: ' + last);
   const view = shell.editor.getView(), sync = shell.scrollSync;
   const line = view.state.doc.lineAt(view.lineBlockAtHeight(ed.scrollTop + 1).from).number - 1;
   return { editor: ed.scrollTop, preview: pv.scrollTop, mapped: sync.getPreviewScrollTopForLine(line),
