@@ -132,8 +132,10 @@ pass "a format, a structure, an insert with its dialog, a component and a theme 
 
 echo "== closing with unsaved changes"
 command_app dialog-answer '"No"' >/dev/null
+watch_discard_answers
 command_app close >/dev/null
-page_until 'false' 'true' >/dev/null
+# The page has its answer once the close request went through the question.
+json_check "$(page_until 't.discardAnswers.length > 0' 't.discardAnswers')" 'v.length === 1 && v[0] === false' "the answer No"
 kill -0 "$app_pid" 2>/dev/null || fail "the window closed although the question was answered No"
 command_app dialog-answer '"Yes"' >/dev/null
 command_app close >/dev/null

@@ -57,8 +57,8 @@ page_async "location.href = '$other_origin/elsewhere.html'; return 1;" >/dev/nul
 # Stopped by the top frame's content rule before any request, not on the answer.
 wait_for_line "$app_err" "Content blocker prevented .* from loading a resource from $other_origin/elsewhere.html"
 page_async "location.reload(); return 1;" >/dev/null
+# The refusal is logged once the navigation's decision is made: nothing of it comes later.
 wait_for_line "$app_err" 'refused a navigation to dreva://app/index.html'
-sleep 0.5
 json_check "$(page_async 'return [location.href, window.__e2e.state.marker];')" \
   'v[0] === "dreva://app/index.html" && v[1] === "kept"' "the page after a navigation and a reload"
 pass "a navigation and a reload of the main frame are refused; the page lives on"
@@ -92,7 +92,9 @@ pass "print_window answers before printing, which ends in a PDF and the page's a
 
 page_async "window.__e2e.clickBlank('https://example.com/opened'); return 1;" >/dev/null
 wait_for_line "$app_out" 'external-open ok https://example.com/opened'
-sleep 0.3
+# Links are opened in turn: once a second one is, a repeat of the first would have been too.
+page_async "window.__e2e.clickBlank('https://example.com/second'); return 1;" >/dev/null
+wait_for_line "$app_out" 'external-open ok https://example.com/second'
 (($(grep -c 'external-open ok https://example.com/opened' "$app_out") == 1)) || fail "the link was opened more than once"
 pass "a _blank link reaches the recording opener once"
 

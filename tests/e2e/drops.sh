@@ -136,10 +136,13 @@ page_async "const v = window.__DREVA_TEST_PAGE__.editor.view; v.focus();
   v.dispatch({ selection: { anchor: v.state.doc.length } }); return true;" >/dev/null
 xdotool type --delay 40 'typed'
 page_until 't.editor.getMarkdown().endsWith("typed")' 'true' >/dev/null
+watch_discard_answers
 ended=$(drop_on_editor "$docs/first.md")
 [[ "$ended" == ok ]] || fail "the drop onto unsaved text ended $ended"
 answer_question Escape
-json_check "$(page_until 'true' 't.editor.getMarkdown()')" 'v === "# 中文笔记\ntyped"' "the text after declining"
+# The page has its answer once the drop went through the question.
+json_check "$(page_until 't.discardAnswers.length > 0' '({ answers: t.discardAnswers, text: t.editor.getMarkdown() })')" \
+  'v.answers.length === 1 && v.answers[0] === false && v.text === "# 中文笔记\ntyped"' "the text after declining"
 [[ "$(cat "$named")" == '# 中文笔记' ]] || fail "the file changed: $(cat "$named")"
 pass "a file dropped onto unsaved text asks first; declining keeps the text and the file"
 ended=$(drop_on_editor "$docs/notes")

@@ -148,7 +148,8 @@ pass "Enter in the key field saves; with no keyring the save fails in words of t
 # Emptied, the key needs no keyring: the same Enter saves and closes the dialog.
 page_async "document.querySelector('[data-key=\"ai.apiKey\"]').select(); return true;" >/dev/null
 press BackSpace Return
-page_until "!document.querySelector('.dreva-dialog-host:not(.is-closing)')" 'true' >/dev/null
+# The workbench keeps its own dialog host, hidden while it shows nothing.
+page_until "!document.querySelector('.dreva-dialog-host:not(.is-closing):not([hidden])')" 'true' >/dev/null
 settings="$XDG_DATA_HOME/app.dreva.markdown/dreva-config.json"
 json_check "$(cat "$settings")" 'v["ai.model"] === "model-typed" && !("ai.apiKey" in v)' "the settings file"
 destroy_from_page "the end of the keyring run"

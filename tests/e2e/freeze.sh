@@ -14,11 +14,6 @@ source "$here/lib.sh"
 e2e_begin e2e-freeze "${1:-build}"
 
 fixtures="$root/tests/fixtures/freeze-documents.mjs"
-page_until() {
-  page_async "const t = window.__DREVA_TEST_PAGE__;
-    for (let i = 0; i < $((E2E_TIMEOUT * 20)) && !($1); i++) await new Promise((r) => setTimeout(r, 50));
-    return $2;"
-}
 # What the page logs when a parse overflows its stack or an editor plugin crashes.
 thrown='RangeError|Maximum call stack|plugin crashed|Uncaught'
 

@@ -217,8 +217,10 @@ json_check "$(host_call event_listen "{event: 'window-close-requested', handler:
 # The application listens as well: with unsaved text it asks, and No keeps the window.
 page_async "const v = window.__DREVA_TEST_PAGE__.editor.view; v.dispatch({ changes: { from: 0, insert: 'unsaved' } }); return true;" >/dev/null
 command_app dialog-answer '"No"' >/dev/null
+watch_discard_answers
 command_app close >/dev/null
-sleep 1
+# The page has its answer once the close request went through the question.
+json_check "$(page_until 't.discardAnswers.length > 0' 't.discardAnswers')" 'v.length === 1 && v[0] === false' "the answer No"
 kill -0 "$app_pid" 2>/dev/null || fail "the window closed although the page listens to the close request"
 json_check "$(command_app window)" 'v.label === "main"' "the window after a vetoed close"
 # A change whose auto-save has not run yet when the program ends is saved at the end. The page

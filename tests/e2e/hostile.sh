@@ -214,6 +214,7 @@ first_menu_item() {
   (($(visible_windows) > shown)) || fail "no context menu on $1"
   xdotool key Down Return
   for _ in $(seq $((E2E_TIMEOUT * 10))); do (($(visible_windows) <= shown)) && break; sleep 0.1; done
+  (($(visible_windows) <= shown)) || fail "the context menu on $1 stayed open"
 }
 # Waits until the X clipboard offers what the expression over its TARGETS and text holds.
 clipboard_until() {

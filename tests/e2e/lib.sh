@@ -165,15 +165,15 @@ wait_for_line() {
 }
 
 # Sends the command NAME with its argument over the control channel and prints the detail
-# of its answer; an answer other than ok fails the run.
+# of its answer; an answer other than ok fails the run, and so does none within answer_wait
+# seconds (E2E_TIMEOUT unless set).
 command_app() {
-  local name=$1 line="$1${2:+ $2}" before
+  local name=$1 line="$1${2:+ $2}" before answer
   before=$(grep -c "^dreva-test: $name " "$app_out" || true)
   timeout 10 bash -c 'printf "%s\n" "$1" >"$2"' _ "$line" "$app_control" ||
     fail "cannot send '$name' to the program"
-  for _ in $(seq $((E2E_TIMEOUT * 10))); do
+  for _ in $(seq $((${answer_wait:-$E2E_TIMEOUT} * 10))); do
     if (($(grep -c "^dreva-test: $name " "$app_out" || true) > before)); then
-      local answer
       answer=$(grep "^dreva-test: $name " "$app_out" | tail -n1)
       [[ "$answer" == "dreva-test: $name ok"* ]] || fail "$name answered: $answer"
       printf '%s' "${answer#"dreva-test: $name ok "}"
@@ -188,12 +188,34 @@ command_app() {
 # control channel takes one line, so line breaks of BODY become spaces.
 page_async() { command_app async "$(printf '%s' "$1" | tr '\n' ' ')"; }
 
-# Waits in the page until CONDITION holds (or the time is up) and prints the JSON of VALUE; both
-# are expressions over t, the page's test handle.
+# What page_until declares before its expressions: t, the page's test handle. A suite may set it
+# to its own declarations (which must declare t as well).
+page_parts='const t = window.__DREVA_TEST_PAGE__;'
+# Waits in the page until CONDITION holds and prints the JSON of VALUE (true when not given);
+# both are expressions over page_parts. A condition that never holds within E2E_TIMEOUT fails
+# the run, naming it and VALUE as it is then: a wait that ran out must not pass as one that
+# ended. A held condition answers VALUE itself, unwrapped: checks compare its JSON as the
+# channel gives it.
 page_until() {
-  page_async "const t = window.__DREVA_TEST_PAGE__;
-    for (let i = 0; i < $((E2E_TIMEOUT * 20)) && !($1); i++) await new Promise((r) => setTimeout(r, 50));
-    return $2;"
+  local answer never='{"neverHeld":'
+  # The page gives up after E2E_TIMEOUT seconds; its answer is awaited longer, so that it comes.
+  answer=$(answer_wait=$((E2E_TIMEOUT * 2)) page_async "$page_parts const __end = Date.now() + $E2E_TIMEOUT * 1000;
+    let __held = !!($1);
+    while (!__held && Date.now() < __end) { await new Promise((r) => setTimeout(r, 50)); __held = !!($1); }
+    const __value = ${2:-true};
+    return __held ? __value : { neverHeld: __value ?? null };") || exit 1
+  [[ "$answer" == "$never"* ]] || { printf '%s' "$answer" && return 0; }
+  answer=${answer#"$never"}
+  fail "never held within $E2E_TIMEOUT s: $1 (then ${2:-true} is ${answer%\}})"
+}
+
+# Has the page keep in t.discardAnswers each answer its unsaved-changes question got: a step sees
+# from it that a close request reached the page and was answered.
+watch_discard_answers() {
+  page_async "const t = window.__DREVA_TEST_PAGE__, s = t.app.session, ask = s.confirmDiscard.bind(s);
+    t.discardAnswers = [];
+    s.confirmDiscard = async () => { const answer = await ask(); t.discardAnswers.push(answer); return answer; };
+    return true;" >/dev/null
 }
 
 # TEXT as a JavaScript string literal.
@@ -324,9 +346,10 @@ start_webdriver() {
   driver_log="$work/webdriver.err"
   setsid dbus-run-session -- WebKitWebDriver --port="$driver_port" >"$driver_log" 2>&1 &
   driver_pid=$!
-  for _ in $(seq 50); do
+  for _ in $(seq $((E2E_TIMEOUT * 10))); do
     node -e 'fetch(process.argv[1]).then(() => process.exit(0), () => process.exit(1))' \
-      "http://127.0.0.1:$driver_port/status" 2>/dev/null && break
+      "http://127.0.0.1:$driver_port/status" 2>/dev/null && return 0
     sleep 0.1
   done
+  fail "the WebDriver did not answer: $(tail -n 20 "$driver_log")"
 }

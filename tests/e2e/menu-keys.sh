@@ -11,14 +11,18 @@ source "$here/lib.sh"
 e2e_begin e2e-menu-keys "${1:-build}"
 use_home menu-keys
 
-# Polls the page until EXPRESSION (over the page's parts `t`) holds, then answers `t.seen`.
-page_until() {
-  page_async "const t = window.__DREVA_TEST_PAGE__;
-    for (let i = 0; i < $((E2E_TIMEOUT * 20)) && !($1); i++) await new Promise((r) => setTimeout(r, 50));
-    await new Promise((r) => setTimeout(r, 400));
-    return { ...t.seen, doc: t.editor.getMarkdown() };"
-}
+# Waits until EXPRESSION (over the page's parts `t`) holds; answers `t.seen` and the text.
+seen_until() { page_until "$1" '({ ...t.seen, doc: t.editor.getMarkdown() })'; }
 press() { xdotool key --clearmodifiers "$@"; }
+# Presses the key of the page's Mark item and waits for its callback besides EXPRESSION: the
+# callback comes after all that the items and keys before it set off, so a count seen then is
+# final. Sets seen.
+marks=0
+after_mark() {
+  press ctrl+shift+F8
+  marks=$((marks + 1))
+  seen=$(seen_until "($1) && t.seen.marks >= $marks")
+}
 
 start_app "$exe" menu-keys
 wait_for_line "$app_err" 'page loaded'
@@ -30,12 +34,14 @@ xdotool windowfocus --sync "$window_id"
 echo "== a menu built by the page"
 # Bold has the editor's own shortcut as its accelerator; Export's key is the menu's alone.
 page_async "const t = window.__DREVA_TEST_PAGE__;
-  t.seen = { bold: 0, exported: 0, commands: [] };
+  t.seen = { bold: 0, exported: 0, marks: 0, commands: [] };
   t.bus.on('editor:command', (e) => t.seen.commands.push(e.command));
   t.boldAction = new t.Channel(() => t.seen.bold++);
   t.exportAction = new t.Channel(() => t.seen.exported++);
+  t.markAction = new t.Channel(() => t.seen.marks++);
   const rid = await t.invoke('menu_new', { kind: 'Menu', options: { items: [
-    { text: 'File', items: [{ text: 'Export', action: t.exportAction, accelerator: 'CmdOrCtrl+Shift+F9' }] },
+    { text: 'File', items: [{ text: 'Export', action: t.exportAction, accelerator: 'CmdOrCtrl+Shift+F9' },
+      { text: 'Mark', action: t.markAction, accelerator: 'CmdOrCtrl+Shift+F8' }] },
     { text: 'Edit', items: [{ item: 'Undo' }, { item: 'Redo' }, { item: 'Separator' }, { item: 'SelectAll' }] },
     { text: 'Format', items: [{ text: 'Bold', action: t.boldAction, accelerator: 'CmdOrCtrl+B' }] }] } });
   await t.invoke('menu_set_as_app_menu', { rid });
@@ -43,19 +49,19 @@ page_async "const t = window.__DREVA_TEST_PAGE__;
 for item in '["File", "Export"]' '["Format", "Bold"]'; do
   [[ "$(command_app menu "$item")" == activated ]] || fail "the menu item $item was not activated"
 done
-seen=$(page_until 't.seen.bold >= 1 && t.seen.exported >= 1')
+after_mark 't.seen.bold >= 1 && t.seen.exported >= 1'
 json_check "$seen" 'v.bold === 1 && v.exported === 1 && v.commands.length === 0' "callbacks after activation"
 pass "each item of the page's menu calls the page's callback once when activated ($seen)"
 
 echo "== shortcuts pressed in the page"
 # The editor's keymap takes Ctrl+B, so the menu's accelerator for it must not run as well.
 press ctrl+b
-seen=$(page_until 't.seen.commands.length >= 1')
+after_mark 't.seen.commands.length >= 1'
 json_check "$seen" 'v.commands.length === 1 && v.commands[0] === "bold" && v.bold === 1' "Ctrl+B"
 pass "Ctrl+B runs the editor's bold command once and not the menu's Bold ($seen)"
 # A key the page leaves alone reaches the menu's accelerator.
 press ctrl+shift+F9
-seen=$(page_until 't.seen.exported >= 2')
+after_mark 't.seen.exported >= 2'
 json_check "$seen" 'v.exported === 2 && v.commands.length === 1' "Ctrl+Shift+F9"
 pass "a key only the menu knows runs its item once ($seen)"
 
@@ -66,21 +72,21 @@ page_async "const v = window.__DREVA_TEST_PAGE__.editor.view;
 # Two undo steps: the pause, counted from when the page has the first word, outlasts the
 # editor's grouping of adjacent typing.
 xdotool type --delay 40 'one'
-json_check "$(page_until 't.editor.getMarkdown() === "one"')" 'v.doc === "one"' "the first word"
+json_check "$(seen_until 't.editor.getMarkdown() === "one"')" 'v.doc === "one"' "the first word"
 sleep 1
 xdotool type --delay 40 ' two'
-seen=$(page_until 't.editor.getMarkdown() === "one two"')
+seen=$(seen_until 't.editor.getMarkdown() === "one two"')
 json_check "$seen" 'v.doc === "one two"' "typed text"
 [[ "$(command_app menu '["Edit", "Undo"]')" == activated ]] || fail "Edit > Undo was not activated"
-seen=$(page_until 't.editor.getMarkdown() !== "one two"')
+after_mark 't.editor.getMarkdown() !== "one two"'
 json_check "$seen" 'v.doc === "one"' "Edit > Undo"
 pass "Edit > Undo undoes the editor's last change"
 [[ "$(command_app menu '["Edit", "Redo"]')" == activated ]] || fail "Edit > Redo was not activated"
-seen=$(page_until 't.editor.getMarkdown() === "one two"')
+after_mark 't.editor.getMarkdown() === "one two"'
 json_check "$seen" 'v.doc === "one two"' "Edit > Redo"
 # Undo is labelled with Ctrl+Z in the menu and bound to it in the editor: one press, one step.
 press ctrl+z
-seen=$(page_until 't.editor.getMarkdown() !== "one two"')
+after_mark 't.editor.getMarkdown() !== "one two"'
 json_check "$seen" 'v.doc === "one"' "Ctrl+Z"
 pass "Edit > Redo redoes it, and Ctrl+Z pressed in the page undoes exactly one step"
 [[ "$(command_app menu '["Edit", "Select All"]')" == activated ]] || fail "Edit > Select All was not activated"
@@ -91,13 +97,16 @@ pass "Edit > Select All selects the editor's whole document"
 
 echo "== replacing the menu"
 json_check "$(page_async "const t = window.__DREVA_TEST_PAGE__;
-  const rid = await t.invoke('menu_new', { kind: 'Menu', options: { items: [{ text: 'Help', items: [{ item: 'Separator' }] }] } });
+  const mark = new t.Channel(() => t.seen.marks++);
+  const rid = await t.invoke('menu_new', { kind: 'Menu', options: { items: [{ text: 'Help', items: [{ item: 'Separator' },
+    { text: 'Mark', action: mark, accelerator: 'CmdOrCtrl+Shift+F8' }] }] } });
   await t.invoke('menu_set_as_app_menu', { rid });
   for (let i = 0; i < 100 && !(t.boldAction.closed && t.exportAction.closed); i++) await new Promise((r) => setTimeout(r, 50));
   return { bold: t.boldAction.closed, exported: t.exportAction.closed };")" \
   'v.bold && v.exported' "the old menu's callbacks after a replacement"
 press ctrl+shift+F9
-seen=$(page_until 'false')
+# The new menu's Mark key, pressed after it, shows when the old accelerator's key was handled.
+after_mark 'true'
 json_check "$seen" 'v.exported === 2' "the old accelerator after a replacement"
 pass "replacing the menu releases the old menu's callbacks and accelerators"
 
@@ -144,7 +153,8 @@ start_typing() {
   page_async "const v = window.__DREVA_TEST_PAGE__.editor.view; v.focus();
     v.dispatch({ selection: { anchor: v.state.doc.length } }); return true;" >/dev/null
   xdotool type --delay 40 'typed'
-  json_check "$(page_until 't.editor.getMarkdown().endsWith("typed")')" 'v.doc === "kept\ntyped"' "the typed text"
+  json_check "$(seen_until 't.editor.getMarkdown().endsWith("typed")')" 'v.doc === "kept\ntyped"' "the typed text"
+  watch_discard_answers
 }
 # Answers the open question with the key KEY in its window (Escape, alt+y).
 answer_question() {
@@ -164,7 +174,8 @@ start_typing quit-unsaved
 quit_from_menu
 answer_question Escape
 question_gone
-json_check "$(page_until 'true')" 'v.doc === "kept\ntyped"' "the text after declining"
+json_check "$(page_until 't.discardAnswers.length > 0' '({ answers: t.discardAnswers, doc: t.editor.getMarkdown() })')" \
+  'v.answers.length === 1 && v.answers[0] === false && v.doc === "kept\ntyped"' "the text after declining"
 kill -0 "$app_pid" 2>/dev/null || fail "the program ended although the question was declined"
 [[ "$(cat "$docs/quit.md")" == kept ]] || fail "the file changed: $(cat "$docs/quit.md")"
 pass "Quit with unsaved text asks the unsaved-changes question; declining keeps the program and the text"
@@ -180,7 +191,7 @@ answer_question Escape
 question_gone
 xdotool windowfocus --sync "$window_id"
 xdotool type --delay 40 ' on'
-json_check "$(page_until 't.editor.getMarkdown().endsWith(" on")')" 'v.doc === "kept\ntyped on"' "typing after declining"
+json_check "$(seen_until 't.editor.getMarkdown().endsWith(" on")')" 'v.doc === "kept\ntyped on"' "typing after declining"
 pass "Ctrl+Q typed in the editor asks the unsaved-changes question; declining keeps the text and the keys"
 press ctrl+k
 page_until "document.activeElement?.getAttribute('name') === 'text'" 'true' >/dev/null

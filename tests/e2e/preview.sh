@@ -13,12 +13,9 @@ use_home preview
 
 SHELL_PARTS="const t = window.__DREVA_TEST_PAGE__, shell = t.app.editor, pv = shell.frame.previewEl,
   ed = shell.editor.getView().scrollDOM;"
-# Polls the page until EXPRESSION (over the parts above) holds; answers VALUE.
-page_until() {
-  page_async "$SHELL_PARTS
-    for (let i = 0; i < $((E2E_TIMEOUT * 20)) && !($1); i++) await new Promise((r) => setTimeout(r, 50));
-    return ${2:-true};"
-}
+# page_until's expressions are over the parts above.
+# shellcheck disable=SC2034 # read by page_until in lib.sh
+page_parts=$SHELL_PARTS
 # Waits until neither pane's scroll top moves for ten frames in a row; answers both tops, the
 # preview's block at its top and the block the editor's top line maps to.
 STEADY="let last = '', same = 0;
@@ -29,6 +26,7 @@ STEADY="let last = '', same = 0;
     same = now === last ? same + 1 : 0;
     last = now;
   }
+  if (same < 10) throw new Error('the panes never came to rest: ' + last);
   const view = shell.editor.getView(), sync = shell.scrollSync;
   const line = view.state.doc.lineAt(view.lineBlockAtHeight(ed.scrollTop + 1).from).number - 1;
   return { editor: ed.scrollTop, preview: pv.scrollTop, mapped: sync.getPreviewScrollTopForLine(line),

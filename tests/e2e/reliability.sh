@@ -174,7 +174,7 @@ while IFS='|' read -r how answers disk editor; do
   focus_window
   press ctrl+s
   dialogs_until "v.length >= $shown + $(wc -w <<<"$answers") && v[$shown].message.includes($(js "$docs/shared.md"))"
-  page_until "t.editor.getMarkdown() === $(js "$editor")" 'true' >/dev/null
+  page_until "t.editor.getMarkdown() === $(js "$editor"$'\n')" 'true' >/dev/null
   if [[ "$disk" == '-' ]]; then
     [[ ! -e "$docs/shared.md" ]] || fail "$how, $answers: the file was re-created"
   else

@@ -73,19 +73,12 @@ echo "== a dialog and the keyboard"
 # reach the document again.
 window_id=$(xdotool search --sync --name 'Dreva Markdown$' | head -n1)
 xdotool windowfocus --sync "$window_id"
-FOCUS="const t = window.__DREVA_TEST_PAGE__, a = document.activeElement;"
-# Polls until EXPRESSION holds (over t and the focused element a); answers where the focus is.
+# Waits until EXPRESSION holds (over t and the focused element a); answers where the focus is.
 focus_until() {
-  page_async "$FOCUS
-    for (let i = 0; i < $((E2E_TIMEOUT * 20)); i++) {
-      const a = document.activeElement;
-      if ($1) break;
-      await new Promise((r) => setTimeout(r, 50));
-    }
-    const f = document.activeElement;
+  page_until "(() => { const a = document.activeElement; return $1; })()" "(() => { const f = document.activeElement;
     return { doc: t.editor.getMarkdown(), name: f.getAttribute('name') ?? f.dataset.key ?? f.getAttribute('type') ?? f.localName,
       open: !document.querySelector('.dreva > .dreva-dialog-host').hidden,
-      text: document.querySelector('.dreva-dialog-form [name=text]')?.value ?? null };"
+      text: document.querySelector('.dreva-dialog-form [name=text]')?.value ?? null }; })()"
 }
 page_async "const v = window.__DREVA_TEST_PAGE__.editor.view;
   v.dispatch({ changes: { from: 0, to: v.state.doc.length, insert: '' } }); v.focus(); return true;" >/dev/null
@@ -118,7 +111,7 @@ xdotool type --delay 40 'https://e.example/'
 xdotool key --clearmodifiers Return
 focus_until 'document.querySelector(".dreva > .dreva-dialog-host").hidden' >/dev/null
 xdotool type --delay 40 'ef'
-after=$(focus_until 't.editor.getMarkdown().endsWith("ef")')
+after=$(focus_until 't.editor.getMarkdown().includes("ef")')
 # The link is written at the caret, which stays in front of it.
 json_check "$after" 'v.doc === "abcdef[T](https://e.example/)" && !v.open' "typing after the inserted link"
 pass "after the dialog closes, by Escape or by Enter, the keys go on into the document ($after)"
@@ -187,10 +180,9 @@ json_check "$(focus_until '!t.editor.getMarkdown().includes("Launch")')" 'v.doc 
   "one undo after the timeline node"
 pass "a dialog's sample text in its first field is replaced by what is typed; one undo takes the insert back ($node)"
 # Back to the saved (empty) text, so that closing asks nothing.
-page_async "const t = window.__DREVA_TEST_PAGE__, v = t.editor.view;
-  v.dispatch({ changes: { from: 0, to: v.state.doc.length, insert: '' } });
-  for (let i = 0; i < $((E2E_TIMEOUT * 20)) && t.app.session.isDirty(); i++) await new Promise((r) => setTimeout(r, 50));
-  return !t.app.session.isDirty();" >/dev/null
+page_async "const v = window.__DREVA_TEST_PAGE__.editor.view;
+  v.dispatch({ changes: { from: 0, to: v.state.doc.length, insert: '' } }); return true;" >/dev/null
+page_until '!t.app.session.isDirty()' >/dev/null
 
 echo "== layout values across a restart"
 first=$(page_async "$PARTS $VALUES")
