@@ -14,9 +14,11 @@ export class ReuseIndex {
   private readonly entries: ReuseEntry[] = [];
   // Where the entry after the last one handed out stands, in old DOM order.
   private cursor = 0;
+  private taken = 0;
   // Built on first use: a small edit's region looks few blocks up.
   private prefixes: Map<string, ReuseEntry[]> | null = null;
   private htmls: Map<string, ReuseEntry[]> | null = null;
+  private readonly htmlLengths = new Set<number>();
 
   /**
    * Pairs the i-th previous block with the i-th element child; nothing when the counts differ.
@@ -43,7 +45,11 @@ export class ReuseIndex {
   private get byHtml(): Map<string, ReuseEntry[]> {
     if (!this.htmls) {
       this.htmls = new Map();
-      for (const e of this.entries) if (e.prev.renderedHtml) pushTo(this.htmls, e.prev.renderedHtml, e);
+      for (const e of this.entries) {
+        if (!e.prev.renderedHtml) continue;
+        pushTo(this.htmls, e.prev.renderedHtml, e);
+        this.htmlLengths.add(e.prev.renderedHtml.length);
+      }
     }
     return this.htmls;
   }
@@ -61,7 +67,12 @@ export class ReuseIndex {
 
   /** The first free entry, in old DOM order, whose block rendered this HTML. */
   takeHtml(html: string): ReuseEntry | undefined {
-    const list = this.byHtml.get(html);
+    // A long document's blocks are not all hashed to find the few old elements: once those are
+    // handed out, or when no old HTML is as long, none can match.
+    if (this.taken === this.entries.length) return undefined;
+    const byHtml = this.byHtml;
+    if (!this.htmlLengths.has(html.length)) return undefined;
+    const list = byHtml.get(html);
     if (!list) return undefined;
     dropUsed(list);
     const entry = list.shift();
@@ -77,6 +88,7 @@ export class ReuseIndex {
 
   /** Hands out an entry. */
   take(entry: ReuseEntry): void {
+    if (!entry.used) this.taken++;
     entry.used = true;
     this.cursor = entry.at + 1;
   }
