@@ -18,7 +18,7 @@ export class ReuseIndex {
   // Built on first use: a small edit's region looks few blocks up.
   private prefixes: Map<string, ReuseEntry[]> | null = null;
   private htmls: Map<string, ReuseEntry[]> | null = null;
-  private readonly htmlLengths = new Set<number>();
+  private lengths: Set<number> | null = null;
 
   /**
    * Pairs the i-th previous block with the i-th element child; nothing when the counts differ.
@@ -45,13 +45,18 @@ export class ReuseIndex {
   private get byHtml(): Map<string, ReuseEntry[]> {
     if (!this.htmls) {
       this.htmls = new Map();
-      for (const e of this.entries) {
-        if (!e.prev.renderedHtml) continue;
-        pushTo(this.htmls, e.prev.renderedHtml, e);
-        this.htmlLengths.add(e.prev.renderedHtml.length);
-      }
+      for (const e of this.entries) if (e.prev.renderedHtml) pushTo(this.htmls, e.prev.renderedHtml, e);
     }
     return this.htmls;
+  }
+
+  // The lengths of the old HTML: telling them costs no hash of a long block's text.
+  private get htmlLengths(): Set<number> {
+    if (!this.lengths) {
+      this.lengths = new Set();
+      for (const e of this.entries) if (e.prev.renderedHtml) this.lengths.add(e.prev.renderedHtml.length);
+    }
+    return this.lengths;
   }
 
   /** The first free entry, in old DOM order, with the same content hash that `accept` agrees to. */
@@ -70,9 +75,8 @@ export class ReuseIndex {
     // A long document's blocks are not all hashed to find the few old elements: once those are
     // handed out, or when no old HTML is as long, none can match.
     if (this.taken === this.entries.length) return undefined;
-    const byHtml = this.byHtml;
     if (!this.htmlLengths.has(html.length)) return undefined;
-    const list = byHtml.get(html);
+    const list = this.byHtml.get(html);
     if (!list) return undefined;
     dropUsed(list);
     const entry = list.shift();
