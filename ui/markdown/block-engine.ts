@@ -8,6 +8,7 @@ import { isIndentedLine } from './columns';
 import { setextUnderlineLevel } from './block/setext-heading';
 import { ParagraphParser } from './block/paragraph';
 import { isBlankLine } from './common/text';
+import { headingNodeTypes } from './slugs';
 
 /** The id of nodes made by trial parses, which never reach the tree. */
 const TRIAL_ID = 'trial';
@@ -134,6 +135,9 @@ export class BlockParseEngine {
   // Counts nodes with a global effect as parsers return them, kept or not (a list drops the
   // definitions it takes out of its items): a block whose parse saw one has a global effect.
   private globalEffects = 0;
+  // Whether a parser returned a heading, in a trial or not (a trial's nodes may be kept): a
+  // parse without one needs no pass for slugs over its tree and store.
+  private headingsMade = false;
   // Trials inside trials (a quote's lazy test while a quote around it runs its own) would
   // multiply with every level; inside a trial, results are discarded, so they can be shared.
   private inTrial = false;
@@ -232,6 +236,11 @@ export class BlockParseEngine {
     this.ctx = ctx as BlockParseContext;
   }
 
+  /** Whether this engine's parses made a heading anywhere (nested ones and notes included). */
+  get madeHeadings(): boolean {
+    return this.headingsMade;
+  }
+
   /** Some parser of this strongBreak, paragraph (and type except) excepted, can open at index; nothing is parsed. */
   canStrongBreak(lines: readonly string[], index: number, strongBreak = true, except?: string): boolean {
     const list = (strongBreak ? this.strongBreakers : this.weakBreakers).at(lines, index);
@@ -277,6 +286,7 @@ export class BlockParseEngine {
       if (!node) node = createNode(parser.type, consumed, undefined, undefined, { invisible: true });
       else if (!(node.length > 0)) node.length = consumed;
       if (node.props?.globalEffect === true && !this.inTrial) this.globalEffects++;
+      if (headingNodeTypes.has(node.type)) this.headingsMade = true;
       this.openedUpTo = nextIndex;
       return node;
     }

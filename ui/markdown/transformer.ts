@@ -85,7 +85,8 @@ export class MarkdownTransformer {
     const { blockParser, store } = this.createParseSet();
     const root = yield* blockParser.parseSteps(lines, step, source);
     root.props = { store };
-    // The slugs walk every node: a step of their own.
+    // The slugs walk every node: a step of their own, and none when there is no heading.
+    if (!blockParser.madeHeadings) return root;
     if (step !== Infinity) yield;
     assignSlugsFor(this.registry, root, store, undefined, this.slugBases);
     return root;

@@ -1,6 +1,13 @@
 import { describe, expect, it } from 'vitest';
 import { INPUT_QUIET_MS } from '../core/idle-callbacks';
-import { IDLE_SLICE_MAX_MS, IDLE_SLICE_MS, IdleSteps, SHOWN_NEXT, type IdleClock } from './idle-steps';
+import {
+  IDLE_SLICE_MAX_MS,
+  IDLE_SLICE_MS,
+  IdleSteps,
+  pageClock,
+  SHOWN_NEXT,
+  type IdleClock,
+} from './idle-steps';
 
 // A clock whose time moves only by the steps' own cost and the delays asked for, with the idle
 // slices it was asked for and the keys pressed.
@@ -167,5 +174,20 @@ describe('IdleSteps', () => {
     );
     expect(() => c.idle()).toThrow('broken');
     expect([c.queue.length, steps.pending]).toEqual([0, false]);
+  });
+});
+
+describe('pageClock without idle callbacks', () => {
+  it('runs each piece once with the timer slice, in order, and never one cancelled', async () => {
+    const clock = pageClock(12);
+    const runs: (number | string | undefined)[] = [];
+    clock.later((idle) => runs.push(idle));
+    const cancel = clock.later(() => runs.push('cancelled'));
+    cancel();
+    cancel();
+    clock.later(() => runs.push('second'));
+    // Pieces run in the order they were asked for: once this one has run, so have the others.
+    await new Promise<void>((done) => clock.later(() => done()));
+    expect(runs).toEqual([12, 'second']);
   });
 });

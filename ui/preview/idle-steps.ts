@@ -46,8 +46,23 @@ function idleLater(run: (idle?: number) => void, timerSlice: number): () => void
     const id = requestIdleCallback((deadline) => run(deadline.timeRemaining()));
     return () => cancel(id);
   }
-  const id = setTimeout(() => run(timerSlice), 0);
-  return () => clearTimeout(id);
+  return postedTask(() => run(timerSlice));
+}
+
+// A posted message, not a timer: a timer set from a timer's callback waits 4 ms at least once
+// they nest, and a long build's slices hop from one to the next hundreds of times.
+function postedTask(run: () => void): () => void {
+  const channel = new MessageChannel();
+  let live = true;
+  channel.port1.onmessage = () => {
+    channel.port1.close();
+    if (live) run();
+  };
+  channel.port2.postMessage(null);
+  return () => {
+    live = false;
+    channel.port1.close();
+  };
 }
 
 /** The page's clock; where a timer stands in for idle callbacks, its slices take TIMER_SLICE (ms). */

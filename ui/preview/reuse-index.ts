@@ -14,9 +14,11 @@ export class ReuseIndex {
   private readonly entries: ReuseEntry[] = [];
   // Where the entry after the last one handed out stands, in old DOM order.
   private cursor = 0;
+  private taken = 0;
   // Built on first use: a small edit's region looks few blocks up.
   private prefixes: Map<string, ReuseEntry[]> | null = null;
   private htmls: Map<string, ReuseEntry[]> | null = null;
+  private lengths: Set<number> | null = null;
 
   /**
    * Pairs the i-th previous block with the i-th element child; nothing when the counts differ.
@@ -48,6 +50,15 @@ export class ReuseIndex {
     return this.htmls;
   }
 
+  // The lengths of the old HTML: telling them costs no hash of a long block's text.
+  private get htmlLengths(): Set<number> {
+    if (!this.lengths) {
+      this.lengths = new Set();
+      for (const e of this.entries) if (e.prev.renderedHtml) this.lengths.add(e.prev.renderedHtml.length);
+    }
+    return this.lengths;
+  }
+
   /** The first free entry, in old DOM order, with the same content hash that `accept` agrees to. */
   takePrefix(hash: string, accept: (entry: ReuseEntry) => boolean): ReuseEntry | undefined {
     const list = this.byPrefix.get(contentHashPrefix(hash));
@@ -61,6 +72,10 @@ export class ReuseIndex {
 
   /** The first free entry, in old DOM order, whose block rendered this HTML. */
   takeHtml(html: string): ReuseEntry | undefined {
+    // A long document's blocks are not all hashed to find the few old elements: once those are
+    // handed out, or when no old HTML is as long, none can match.
+    if (this.taken === this.entries.length) return undefined;
+    if (!this.htmlLengths.has(html.length)) return undefined;
     const list = this.byHtml.get(html);
     if (!list) return undefined;
     dropUsed(list);
@@ -77,6 +92,7 @@ export class ReuseIndex {
 
   /** Hands out an entry. */
   take(entry: ReuseEntry): void {
+    if (!entry.used) this.taken++;
     entry.used = true;
     this.cursor = entry.at + 1;
   }

@@ -18,7 +18,6 @@ const REFERENCES: readonly string[] = ['&lt;', '&gt;', '&quot;', '&#39;', '&amp;
 const FIRST_UNIT = 0x23;
 const REFERENCE_BY_UNIT: (string | undefined)[] = [];
 for (const reference of REFERENCES) REFERENCE_BY_UNIT[reference.charCodeAt(1) - FIRST_UNIT] = reference;
-const SEMICOLON = 0x3b;
 const AMPERSAND = 0x26;
 /** The longest of them. */
 const LONGEST_REFERENCE = 6;
@@ -76,11 +75,15 @@ function textLength(html: string, from: number, to: number): number {
 }
 
 // The length of the reference of REFERENCES that starts at AT, told by the unit after its "&"; 0
-// for none.
+// for none. Its units are compared one by one: a call to compare them, made for each of a long
+// text's hundred thousand references, was most of the walk in WebKit.
 function referenceUnits(html: string, at: number): number {
   const reference = REFERENCE_BY_UNIT[html.charCodeAt(at + 1) - FIRST_UNIT];
-  if (reference === undefined || html.charCodeAt(at + reference.length - 1) !== SEMICOLON) return 0;
-  return html.startsWith(reference, at) ? reference.length : 0;
+  if (reference === undefined) return 0;
+  for (let k = reference.length - 1; k > 1; k--) {
+    if (html.charCodeAt(at + k) !== reference.charCodeAt(k)) return 0;
+  }
+  return reference.length;
 }
 
 // Where the reference around AT in HTML starts and ends, or null when none is.

@@ -101,14 +101,16 @@ function atOnce<T>(steps: Generator<void, T, void>): T {
 
 // The list of notes, with their positions by content key for a re-parse that keeps the numbers;
 // STEP notes a step.
+// KEYS: the content key of each item, when known.
 function* setItemsSteps(
   store: BlockParseContext['store'],
   items: FootnoteItem[],
   step: number,
+  keys?: readonly string[],
 ): Generator<void, void, void> {
   const index = new Map<string, number>();
   for (let i = 0; i < items.length; i++) {
-    index.set(footnoteKey(items[i].id), i);
+    index.set(keys ? keys[i] : footnoteKey(items[i].id), i);
     if ((i + 1) % step === 0) yield;
   }
   store.set(FOOTNOTE_ITEMS_KEY, items);
@@ -248,7 +250,10 @@ export function* footnoteFinalizerSteps(
 ): Generator<void, AstNode, void> {
   const store = ctx.store;
   store.delete(FOOTNOTE_ITEMS_CHANGE_KEY);
-  const numbers = new Map<string, { num: number; count: number }>();
+  // Each label's content key is made and looked up once: a key made afresh is hashed afresh,
+  // three times over for each of 50,000 notes.
+  const numbers = new Map<string, { num: number; count: number; key: string }>();
+  const undefinedLabels = new Set<string>();
   const holders = yield* refHolders(root, ctx, step);
   if (keepNumbers(root, ctx, holders)) return root;
   // The blocks whose references show other numbers than before, with their child indexes.
@@ -263,16 +268,19 @@ export function* footnoteFinalizerSteps(
       const id = String(props.id ?? '');
       const num = props.num;
       const refIndex = props.refIndex;
-      if (!store.has(footnoteKey(id))) {
+      let entry = numbers.get(id);
+      if (!entry && !undefinedLabels.has(id)) {
+        const key = footnoteKey(id);
+        if (store.has(key)) {
+          entry = { num: numbers.size + 1, count: 0, key };
+          numbers.set(id, entry);
+        } else undefinedLabels.add(id);
+      }
+      if (!entry) {
         // A reference renumbered in place by a re-parse must not keep a number it no longer has.
         delete props.num;
         delete props.refIndex;
       } else {
-        let entry = numbers.get(id);
-        if (!entry) {
-          entry = { num: numbers.size + 1, count: 0 };
-          numbers.set(id, entry);
-        }
         entry.count++;
         props.id = id;
         props.num = entry.num;
@@ -291,9 +299,11 @@ export function* footnoteFinalizerSteps(
   const known = store.get<FootnoteItem[]>(FOOTNOTE_ITEMS_KEY);
   let same = Array.isArray(known) && known.length === numbers.size;
   const items: FootnoteItem[] = [];
-  for (const [id, { num }] of numbers) {
+  const keys: string[] = [];
+  for (const [id, { num, key }] of numbers) {
     if (items.length > 0 && items.length % step === 0) yield;
-    const children = store.get<AstNode[]>(footnoteKey(id)) ?? [];
+    keys.push(key);
+    const children = store.get<AstNode[]>(key) ?? [];
     const old = same ? known![items.length] : undefined;
     if (!old || old.id !== id || old.num !== num || old.children !== children) same = false;
     items.push(old && same ? old : { id, num, children });
@@ -301,7 +311,7 @@ export function* footnoteFinalizerSteps(
   if (same) {
     store.set(FOOTNOTE_ITEMS_CHANGE_KEY, { from: known, to: known, at: [] });
   } else {
-    yield* setItemsSteps(store, items, step);
+    yield* setItemsSteps(store, items, step, keys);
     store.delete(FOOTNOTE_ITEMS_CHANGE_KEY);
   }
   children.push(createNode(FOOTNOTES_TYPE, 0, undefined, undefined, { synthesized: true }));

@@ -198,12 +198,24 @@ describe('footnotes across incremental parses', () => {
 });
 
 describe('headings inside notes', () => {
+  const slugged = new MarkdownTransformer({
+    tables: DEFAULT_TABLES,
+    syntaxOptions: { atx_heading: { slug: true } },
+  });
+  const ids = (text: string) =>
+    [...slugged.render(slugged.parse(text)).matchAll(/<h\d id="([^"]*)"/g)].map((m) => m[1]);
+
   it('get their slugs at the definition, in document order', () => {
-    const slugged = new MarkdownTransformer({
-      tables: DEFAULT_TABLES,
-      syntaxOptions: { atx_heading: { slug: true } },
-    });
-    const html = slugged.render(slugged.parse('# A\n\n[^n]: # A\n\n# A\n\nx[^n]'));
-    expect([...html.matchAll(/<h1 id="([^"]*)"/g)].map((m) => m[1])).toEqual(['A', 'A-2', 'A-1']);
+    expect(ids('# A\n\n[^n]: # A\n\n# A\n\nx[^n]')).toEqual(['A', 'A-2', 'A-1']);
+  });
+
+  // No heading stands at the top of these documents: only the note's content holds one.
+  it.each([
+    ['a heading line', 'x[^n]\n\n[^n]: # A\n', ['A']],
+    ['a quoted heading', 'x[^n]\n\n[^n]: > ## A\n', ['A']],
+    ['a heading in a list item', 'x[^n] y[^m]\n\n[^n]: - # A\n\n[^m]: # A\n', ['A', 'A-1']],
+    ['an underlined heading', 'x[^n]\n\n[^n]: A\n===\n', ['A']],
+  ])('get their slugs when only notes hold headings: %s', (_, text, expected) => {
+    expect(ids(text)).toEqual(expected);
   });
 });
