@@ -1,6 +1,13 @@
 import { describe, expect, it } from 'vitest';
 import { INPUT_QUIET_MS } from '../core/idle-callbacks';
-import { IDLE_SLICE_MAX_MS, IDLE_SLICE_MS, IdleSteps, SHOWN_NEXT, type IdleClock } from './idle-steps';
+import {
+  IDLE_SLICE_MAX_MS,
+  IDLE_SLICE_MS,
+  IdleSteps,
+  SHOWN_NEXT,
+  TYPING_PAUSE_MS,
+  type IdleClock,
+} from './idle-steps';
 
 // A clock whose time moves only by the steps' own cost and the delays asked for, with the idle
 // slices it was asked for and the keys pressed.
@@ -120,6 +127,21 @@ describe('IdleSteps', () => {
     while (done.length === before && c.queue.length > 0) c.idle();
     expect(done.length).toBeGreaterThan(before);
     expect(c.clock.now() - c.clock.lastInput()!).toBeGreaterThanOrEqual(INPUT_QUIET_MS);
+  });
+
+  it.each([
+    ['a short pause in the keys', INPUT_QUIET_MS, IDLE_SLICE_MS],
+    ['a pause just short of the end of typing', TYPING_PAUSE_MS - 1, IDLE_SLICE_MS],
+    ['a pause that ends the typing', TYPING_PAUSE_MS, IDLE_SLICE_MAX_MS],
+  ])('after %s, a slice keeps to the slice it may take then', (_, pause, ran) => {
+    const c = fakeClock();
+    const steps = new IdleSteps(c.clock);
+    const done: number[] = [];
+    c.press();
+    c.spend(pause);
+    steps.start(costing(done, 1000, 1, c.spend));
+    c.idle(500);
+    expect(done).toHaveLength(ran);
   });
 
   it('steps that show go on while the keys come, in short slices, and the rest waits for the pause', () => {
