@@ -6,6 +6,7 @@ import {
   IdleSteps,
   pageClock,
   SHOWN_NEXT,
+  TYPING_PAUSE_MS,
   type IdleClock,
 } from './idle-steps';
 
@@ -127,6 +128,21 @@ describe('IdleSteps', () => {
     while (done.length === before && c.queue.length > 0) c.idle();
     expect(done.length).toBeGreaterThan(before);
     expect(c.clock.now() - c.clock.lastInput()!).toBeGreaterThanOrEqual(INPUT_QUIET_MS);
+  });
+
+  it.each([
+    ['a short pause in the keys', INPUT_QUIET_MS, IDLE_SLICE_MS],
+    ['a pause just short of the end of typing', TYPING_PAUSE_MS - 1, IDLE_SLICE_MS],
+    ['a pause that ends the typing', TYPING_PAUSE_MS, IDLE_SLICE_MAX_MS],
+  ])('after %s, a slice keeps to the slice it may take then', (_, pause, ran) => {
+    const c = fakeClock();
+    const steps = new IdleSteps(c.clock);
+    const done: number[] = [];
+    c.press();
+    c.spend(pause);
+    steps.start(costing(done, 1000, 1, c.spend));
+    c.idle(500);
+    expect(done).toHaveLength(ran);
   });
 
   it('steps that show go on while the keys come, in short slices, and the rest waits for the pause', () => {

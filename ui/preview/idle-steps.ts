@@ -12,6 +12,13 @@ export const IDLE_SLICE_MS = 4;
 export const IDLE_SLICE_MAX_MS = 50;
 
 /**
+ * How long after a key the slices keep to IDLE_SLICE_MS, in ms, whatever the page offers: someone
+ * who paused while typing goes on soon, and the key that comes then waits for the slice it falls
+ * in. Slices of a long build right after a pause in the keys held frames for 40-140 ms.
+ */
+export const TYPING_PAUSE_MS = 3000;
+
+/**
  * The slice, in ms, where the page has no idle callbacks and a timer stands in (WebKitGTK): a
  * timer's hop costs several ms there, so slices of the shortest budget left a long build waiting
  * most of the time, while a key pressed meanwhile still waits less than a frame.
@@ -129,9 +136,12 @@ export class IdleSteps {
       this.schedule(quiet);
       return;
     }
-    // What shows runs beside the keys: in the shortest slices, whatever the page offers.
-    const end =
-      this.clock.now() + (shown ? IDLE_SLICE_MS : Math.min(IDLE_SLICE_MAX_MS, Math.max(IDLE_SLICE_MS, idle)));
+    // What shows runs beside the keys: in the shortest slices, whatever the page offers; so does
+    // the rest while the keys have paused only a little.
+    const now = this.clock.now();
+    const key = this.clock.lastInput();
+    const short = shown || (key !== null && now - key < TYPING_PAUSE_MS);
+    const end = now + (short ? IDLE_SLICE_MS : Math.min(IDLE_SLICE_MAX_MS, Math.max(IDLE_SLICE_MS, idle)));
     try {
       do {
         const step = steps.next();

@@ -5,7 +5,7 @@ import { afterEach, describe, expect, it, vi } from 'vitest';
 import { seededRandom } from '../../markdown/testing/random';
 import { editorMarkdown } from './editor-markdown';
 import type { YieldTo } from '../../core/after-next-frame';
-import { PARSE_AHEAD, PARSE_SLICE_MS, ParseAhead } from './parse-ahead';
+import { CURSOR_AHEAD, PARSE_AHEAD, PARSE_SLICE_MS, ParseAhead } from './parse-ahead';
 import { randomMarkdown } from './testing/random-markdown';
 
 /** The parts of a view the background parse uses, with the slices it asks for held in a queue. */
@@ -42,8 +42,9 @@ class TestView {
   }
 }
 
-function start(doc: string, from: number): TestView {
+function start(doc: string, from: number, cursor?: number): TestView {
   const view = new TestView(doc);
+  if (cursor !== undefined) view.state = view.state.update({ selection: { anchor: cursor } }).state;
   view.viewport = { from, to: from + 2000 };
   view.plugin = new ParseAhead(view as unknown as EditorView, view.yieldTo);
   return view;
@@ -71,6 +72,22 @@ describe('the background parse in slices', () => {
     expect(view.handedOver[0]).toBeLessThan(view.viewport.to + PARSE_AHEAD);
     expect(syntaxTreeAvailable(view.state, view.viewport.to + PARSE_AHEAD)).toBe(true);
     expect(syntaxTreeAvailable(view.state)).toBe(false);
+  });
+
+  it('parses up to a cursor far below the view first: the first key scrolls it into view', () => {
+    const cursor = doc.length - 2 * CURSOR_AHEAD;
+    expect(cursor).toBeGreaterThan(2000 + PARSE_AHEAD);
+    const view = start(doc, 0, cursor);
+    view.drain();
+    expect(view.handedOver[0]).toBeGreaterThanOrEqual(cursor + CURSOR_AHEAD);
+    expect(syntaxTreeAvailable(view.state)).toBe(true);
+    // A cursor moved there later starts the parse again.
+    const moved = start(doc, 0);
+    moved.drain();
+    expect(syntaxTreeAvailable(moved.state, cursor)).toBe(false);
+    moved.dispatch({ selection: { anchor: cursor } });
+    moved.drain();
+    expect(syntaxTreeAvailable(moved.state, cursor + CURSOR_AHEAD)).toBe(true);
   });
 
   it('hands the thread back at the end of each slice', () => {

@@ -6,8 +6,8 @@ import { afterNextFrame, type YieldTo } from '../../core/after-next-frame';
 // The language package parses ahead of the view in idle callbacks, never in slices shorter than
 // 25 ms; where the page has none (WebKitGTK) it would stand in a timer running 100 ms slices every
 // half second, and the page's stand-in (core/idle-callbacks.ts) holds it while keys come. This
-// parses the same range, the part in view first, in slices of a few ms after frames, so a key or
-// a frame waits one slice at most, and the package finds its work done.
+// parses the same range, the part in view (and at the cursor) first, in slices of a few ms after
+// frames, so a key or a frame waits one slice at most, and the package finds its work done.
 
 /** How far past the viewport the language package parses by itself. */
 export const PARSE_AHEAD = 100_000;
@@ -15,11 +15,23 @@ export const PARSE_AHEAD = 100_000;
 /** The longest slice, in ms: a quarter of a 60 Hz frame. */
 export const PARSE_SLICE_MS = 4;
 
-/** The end of the range the package would parse: the viewport, then the look-ahead. */
-function target(state: EditorState, viewportTo: number): number {
-  return syntaxTreeAvailable(state, viewportTo)
-    ? Math.min(state.doc.length, viewportTo + PARSE_AHEAD)
-    : viewportTo;
+/** How far past the cursor the parse reaches first: about a screen of text. */
+export const CURSOR_AHEAD = 3000;
+
+/**
+ * Where the part to parse first ends: the viewport's end, or past the cursor when that lies
+ * further down. The first key scrolls the cursor into view, and each key then parses up to the
+ * viewport in its own update, 20 ms at a time until it gets there: a cursor placed far down in a
+ * freshly opened long text made every first key that long.
+ */
+function firstEnd(view: EditorView): number {
+  const { state, viewport } = view;
+  return Math.min(state.doc.length, Math.max(viewport.to, state.selection.main.head + CURSOR_AHEAD));
+}
+
+/** The end of the range to parse now: the first part, then the look-ahead past it. */
+function target(state: EditorState, first: number): number {
+  return syntaxTreeAvailable(state, first) ? Math.min(state.doc.length, first + PARSE_AHEAD) : first;
 }
 
 /** The view's background parse in short slices; one is waiting whenever the range is not parsed yet. */
@@ -45,15 +57,15 @@ export class ParseAhead {
 
   private schedule(): void {
     if (this.cancel) return;
-    const { state, viewport } = this.view;
-    if (syntaxTreeAvailable(state, Math.min(state.doc.length, viewport.to + PARSE_AHEAD))) return;
+    const { state } = this.view;
+    if (syntaxTreeAvailable(state, Math.min(state.doc.length, firstEnd(this.view) + PARSE_AHEAD))) return;
     this.cancel = this.yieldTo(() => this.slice());
   }
 
   private slice(): void {
     this.cancel = null;
-    const { state, viewport } = this.view;
-    const tree = ensureSyntaxTree(state, target(state, viewport.to), PARSE_SLICE_MS);
+    const { state } = this.view;
+    const tree = ensureSyntaxTree(state, target(state, firstEnd(this.view)), PARSE_SLICE_MS);
     // A part parsed to its end goes to the state in an update, which asks for the next slice.
     // Until then the parse waits in the state's parse context (and the state keeps its tree).
     if (tree && tree !== syntaxTree(state)) this.view.dispatch({});
