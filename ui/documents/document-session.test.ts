@@ -235,18 +235,38 @@ describe('DocumentSession', () => {
     await again;
   });
 
-  it('reads a byte-order mark away and writes it back; a CRLF file is unsaved once the editor hands its text back', async () => {
+  // [file bytes, the editor's text as it shows it, the bytes after one character typed and a save]
+  it.each([
+    ['\uFEFFa\r\nb\r\n', 'a\nb\n', '\uFEFFxa\r\nb\r\n'],
+    ['a\rb\r', 'a\nb\n', 'xa\rb\r'],
+    ['a\nb', 'a\nb', 'xa\nb'],
+    ['a\r\nb\nc\r\n', 'a\nb\nc\n', 'xa\r\nb\r\nc\r\n'],
+    ['a\u0000b\n', 'a\u0000b\n', 'xa\u0000b\n'],
+  ])(
+    '%j reads as the editor shows it, is unsaved only once edited, and keeps its BOM and line breaks',
+    async (bytes, shown, saved) => {
+      const session = new DocumentSession();
+      const path = file('breaks.md', bytes);
+      await session.openDocument(path);
+      expect(session.getText()).toBe(shown);
+      session.setText(Text.of(shown.split('\n')));
+      expect(session.isDirty()).toBe(false);
+      session.setText('x' + shown);
+      expect(session.isDirty()).toBe(true);
+      await session.save();
+      expect(readFileSync(path, 'utf8')).toBe(saved);
+      expect(session.isDirty()).toBe(false);
+    },
+  );
+
+  it('save as keeps the line breaks and leaves the byte-order mark to the file it came from', async () => {
     const session = new DocumentSession();
-    const path = file(
-      'crlf.md',
-      new Uint8Array([0xef, 0xbb, 0xbf, ...new TextEncoder().encode('a\r\nb\r\n')]),
-    );
-    await session.openDocument(path);
-    expect(session.getText()).toBe('a\r\nb\r\n');
-    session.setText('a\nb\n');
-    expect(session.isDirty()).toBe(true);
-    await session.save();
-    expect(readFileSync(path, 'utf8')).toBe('\uFEFFa\nb\n');
+    await session.openDocument(file('crlf-bom.md', '\uFEFFa\r\nb\r\n'));
+    const copy = join(dir, 'crlf-copy.md');
+    session.setText('a\nb\nc\n');
+    host.answers = [copy];
+    await session.saveAs();
+    expect(readFileSync(copy, 'utf8')).toBe('a\r\nb\r\nc\r\n');
   });
 
   it('answering No to the question changes nothing and shows no picker', async () => {

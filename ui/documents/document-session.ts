@@ -13,6 +13,7 @@ import {
   seenFile,
   type DecodedDocument,
   type DocumentFileRead,
+  type LineBreak,
   type SeenFile,
 } from './document-file';
 
@@ -57,7 +58,12 @@ export interface SessionState {
   bom: boolean;
   lossy: boolean;
   binary: boolean;
+  /** Absent in what an earlier version kept: line feeds. */
+  eol?: LineBreak;
 }
+
+// A new document: UTF-8 without a byte-order mark, lines ending in line feeds.
+const PLAIN_FILE: Omit<DecodedDocument, 'text'> = { bom: false, lossy: false, binary: false, eol: '\n' };
 
 const MARKDOWN_FILTER = { name: 'Markdown', extensions: ['md', 'markdown'] };
 
@@ -83,11 +89,8 @@ export function fileSummary(text: string): string {
   return '';
 }
 
-const decoder = new TextDecoder('utf-8');
-
 async function readText(path: string): Promise<string> {
-  // The decoder drops a leading byte-order mark and turns bytes that are not UTF-8 into U+FFFD.
-  return decoder.decode(await invoke('fs_read_text_file', { path }));
+  return decodeDocument(await invoke('fs_read_text_file', { path })).text;
 }
 
 async function ask(message: string): Promise<boolean> {
@@ -145,7 +148,7 @@ export class DocumentSession {
   private seen: SeenFile | null = null;
   /** The program's file-size limit in bytes (ulimit -f), or null for none. */
   fileSizeLimit: number | null = null;
-  private decoded: Omit<DecodedDocument, 'text'> = { bom: false, lossy: false, binary: false };
+  private decoded: Omit<DecodedDocument, 'text'> = PLAIN_FILE;
   // The title the host was last asked to show, and that call: most keystrokes leave it as it is.
   private sentTitle: { value: string; done: Promise<void> } | null = null;
 
@@ -177,7 +180,7 @@ export class DocumentSession {
     this.path = state.path;
     this.folderRoot = state.folderRoot;
     this.seen = state.seen;
-    this.decoded = { bom: state.bom, lossy: state.lossy, binary: state.binary };
+    this.decoded = { bom: state.bom, lossy: state.lossy, binary: state.binary, eol: state.eol ?? '\n' };
     this.raw = raw;
     this.text = text;
     this.updateDocumentBase();
@@ -277,7 +280,7 @@ export class DocumentSession {
 
   private forgetFile(): void {
     this.seen = null;
-    this.decoded = { bom: false, lossy: false, binary: false };
+    this.decoded = PLAIN_FILE;
   }
 
   /**
@@ -298,7 +301,7 @@ export class DocumentSession {
         return false;
       }
     }
-    await this.write(path, text, this.decoded.bom);
+    await this.write(path, text, this.decoded.bom, this.decoded.eol);
     return true;
   }
 
@@ -309,13 +312,13 @@ export class DocumentSession {
       options: { defaultPath, filters: [{ name: 'Markdown', extensions: ['md'] }] },
     });
     if (chosen === null) return false;
-    // A new file is plain UTF-8; the same file keeps its byte-order mark.
-    await this.write(chosen, text, chosen === this.path && this.decoded.bom);
+    // A new file is plain UTF-8; the same file keeps its byte-order mark. The text keeps its line breaks.
+    await this.write(chosen, text, chosen === this.path && this.decoded.bom, this.decoded.eol);
     return true;
   }
 
-  private async write(path: string, text: string, bom: boolean): Promise<void> {
-    const bytes = encodeDocument(text, bom);
+  private async write(path: string, text: string, bom: boolean, eol: LineBreak): Promise<void> {
+    const bytes = encodeDocument(text, bom, eol);
     // Past the limit the bytes could not even reach the host: the save fails as the host's would.
     if (this.fileSizeLimit !== null && bytes.length > this.fileSizeLimit)
       throw new Error(tooLargeFailure(path));
@@ -324,7 +327,7 @@ export class DocumentSession {
     this.path = path;
     this.raw = text;
     this.seen = seen;
-    this.decoded = { bom, lossy: false, binary: false };
+    this.decoded = { bom, lossy: false, binary: false, eol };
     this.updateDocumentBase();
     void this.refreshTitle().catch(() => {});
   }
