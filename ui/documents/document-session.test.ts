@@ -377,6 +377,27 @@ describe('DocumentSession', () => {
     warn.mockRestore();
   });
 
+  it('reads several files at once and keeps each summary with its file in the sorted order', async () => {
+    const root = join(dir, 'many');
+    const names = Array.from({ length: 20 }, (_, i) => `n${String(i).padStart(2, '0')}.md`);
+    for (const name of names) file(`many/${name}`, `# ${name}`);
+    let reading = 0;
+    let most = 0;
+    // The first files answer last.
+    setHostTransport(async (command, args) => {
+      if (command !== 'fs_read_text_file') return host.transport(command, args);
+      most = Math.max(most, ++reading);
+      await new Promise((r) => setTimeout(r, 40 - names.indexOf(String(args.path).slice(-7)) * 2));
+      reading--;
+      return host.transport(command, args);
+    });
+    const session = new DocumentSession();
+    await session.openFolder(root);
+    const { items } = await session.listWorkspaceFiles();
+    expect(items.map((item) => [item.title, item.summary])).toEqual(names.map((name) => [name, name]));
+    expect(most).toBeGreaterThan(1);
+  });
+
   it('a folder that cannot be read fails the whole listing with its message', async () => {
     const session = new DocumentSession();
     await session.openFolder(join(dir, 'no-such-folder'));

@@ -389,19 +389,18 @@ export class DocumentSession {
     const paths: string[] = [];
     const unreadable: string[] = [];
     await this.collectMarkdownFiles(root, paths, unreadable);
-    const items: FileItem[] = [];
-    for (const path of sortedPaths(paths)) {
-      let updateTime = '';
-      let summary = '';
-      try {
-        const { mtime } = await invoke('fs_stat', { path });
-        if (mtime !== null && mtime !== undefined) updateTime = new Date(mtime).toLocaleString();
-        summary = fileSummary(await readText(path));
-      } catch (error) {
-        console.warn('[dreva-desktop] skip file meta', path, error);
+    const sorted = sortedPaths(paths);
+    const items: FileItem[] = new Array<FileItem>(sorted.length);
+    // A few files at a time: each asks the host twice, and one after the other a folder of 5,000
+    // notes kept the sidebar on its loading line for 12 s. The list keeps the sorted order.
+    let next = 0;
+    const gather = async (): Promise<void> => {
+      while (next < sorted.length) {
+        const i = next++;
+        items[i] = await fileItem(root, sorted[i]!);
       }
-      items.push({ id: path, title: relativeToRoot(root, path), updateTime, summary });
-    }
+    };
+    await Promise.all(Array.from({ length: Math.min(METADATA_READS, sorted.length) }, gather));
     return { items, unreadable: sortedPaths(unreadable).map((folder) => relativeToRoot(root, folder)) };
   }
 
@@ -428,6 +427,23 @@ export class DocumentSession {
       }
     }
   }
+}
+
+// How many files of a listing have their time and summary read at once.
+const METADATA_READS = 8;
+
+/** A listed file with its time and summary; what cannot be read of them stays empty. */
+async function fileItem(root: string, path: string): Promise<FileItem> {
+  let updateTime = '';
+  let summary = '';
+  try {
+    const { mtime } = await invoke('fs_stat', { path });
+    if (mtime !== null && mtime !== undefined) updateTime = new Date(mtime).toLocaleString();
+    summary = fileSummary(await readText(path));
+  } catch (error) {
+    console.warn('[dreva-desktop] skip file meta', path, error);
+  }
+  return { id: path, title: relativeToRoot(root, path), updateTime, summary };
 }
 
 /** The paths in collation order; equal ones keep their order. */
