@@ -494,6 +494,24 @@ describe('DocumentSession', () => {
       },
     );
 
+    it('a restored session is unsaved only when its text differs, and keeps the line breaks kept with it', async () => {
+      const first = new DocumentSession();
+      const path = file('restored-crlf.md', 'a\r\nb\r\n');
+      await first.openDocument(path);
+      const again = new DocumentSession();
+      await again.restore(first.state(), 'a\nb\n');
+      expect(again.isDirty()).toBe(false);
+      again.setText('a\nb\nc\n');
+      await again.save();
+      expect(readFileSync(path, 'utf8')).toBe('a\r\nb\r\nc\r\n');
+      // What an earlier version kept has no line break: line feeds.
+      const { eol: _, ...older } = again.state();
+      const old = new DocumentSession();
+      await old.restore(older, 'a\nb\nc\nd\n');
+      await old.save();
+      expect(readFileSync(path, 'utf8')).toBe('a\nb\nc\nd\n');
+    });
+
     it('a restored session still asks about a change made before it was restored', async () => {
       const first = new DocumentSession();
       const path = file('restored.md', 'original');
