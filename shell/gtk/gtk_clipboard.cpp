@@ -63,6 +63,30 @@ void on_png(GtkClipboard*, GtkSelectionData* selection, gpointer data) {
   read->done(bytes.empty() ? ClipboardImage(desktop::UndeliveredImage{}) : decoded(bytes));
 }
 
+// A step of a read that asks the owner for something.
+using Step = void (*)(GtkClipboard*, std::unique_ptr<Read>);
+
+struct Deferred {
+  GtkClipboard* clipboard;
+  std::unique_ptr<Read> read;
+  Step step;
+};
+
+// Runs STEP once GTK is done with the answer whose callback is running. Asked from inside that
+// callback, the next request shares the retrieval GTK is still closing, and xclip then answers the
+// next large image cut off at once and the one after that never, until it is started again.
+void after_this_answer(GtkClipboard* clipboard, std::unique_ptr<Read> read, Step step) {
+  g_idle_add_full(
+      G_PRIORITY_DEFAULT_IDLE,
+      [](gpointer data) -> gboolean {
+        auto& next = *static_cast<Deferred*>(data);
+        next.step(next.clipboard, std::move(next.read));
+        return G_SOURCE_REMOVE;
+      },
+      std::make_unique<Deferred>(Deferred{clipboard, std::move(read), step}).release(),
+      [](gpointer data) { std::unique_ptr<Deferred> owned(static_cast<Deferred*>(data)); });
+}
+
 void read_picture(GtkClipboard* clipboard, std::unique_ptr<Read> read) {
   // The owner's own PNG bytes travel unchanged; any other image is decoded and written as PNG.
   if (read->offers("image/png"))
@@ -81,15 +105,19 @@ void on_uris(GtkClipboard* clipboard, gchar** uris, gpointer data) {
   for (gchar** uri = uris; uri && *uri; ++uri) list.emplace_back(*uri);
   std::vector<desktop::ClipboardFile> files = desktop::local_files_of(list);
   if (!files.empty()) return read->done(std::move(files));
+  after_this_answer(clipboard, std::move(read), read_picture);
+}
+
+void read_offered(GtkClipboard* clipboard, std::unique_ptr<Read> read) {
+  if (read->offers("text/uri-list"))
+    return gtk_clipboard_request_uris(clipboard, on_uris, pass(std::move(read)));
   read_picture(clipboard, std::move(read));
 }
 
 void on_targets(GtkClipboard* clipboard, GdkAtom* atoms, gint count, gpointer data) {
   auto read = take(data);
   if (atoms && count > 0) read->targets.assign(atoms, atoms + count);
-  if (read->offers("text/uri-list"))
-    return gtk_clipboard_request_uris(clipboard, on_uris, pass(std::move(read)));
-  read_picture(clipboard, std::move(read));
+  after_this_answer(clipboard, std::move(read), read_offered);
 }
 
 }  // namespace

@@ -3,7 +3,8 @@
 # tests/e2e/drag-source.c stands in for a file manager, and xdotool's pointer carries its drag
 # onto the window. A Markdown file with spaces, "#", "%" and CJK in its name opens; a drag that
 # only passes over the window changes nothing and leaves the next drop working; a dropped image
-# is not taken; a dropped folder lists its files; unsaved text is asked about first.
+# is not taken; a dropped folder lists its files; unsaved text is asked about first; the folder's
+# list and the outline by the keyboard.
 #   bash tests/e2e/drops.sh BUILD_DIR
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
@@ -24,7 +25,10 @@ named="$docs/my notes/笔记 #1 100%.md"
 printf '# 中文笔记\n' >"$named"
 printf 'first\n' >"$docs/first.md"
 printf '# In a folder\n' >"$docs/notes/a.md"
-printf '# Deeper\n' >"$docs/notes/deeper/b.md"
+{
+  printf '# Deeper\n\n'
+  for i in $(seq 40); do printf '## Part %s\n\n%s\n\n' "$i" "$(printf 'A line of part %s. %.0s' "$i" $(seq 30))"; done
+} >"$docs/notes/deeper/b.md"
 cp "$root/icons/32x32.png" "$docs/shot.png"
 
 # The source's window sits right of the program's 1280-pixel-wide window.
@@ -71,6 +75,7 @@ drop_on_editor() {
   move_through 1300,200 1000,300 700,350 500,400
   release_drag
 }
+press() { xdotool key --clearmodifiers "$@"; }
 title() { command_app window | node -e 'process.stdin.on("data", (d) => console.log(JSON.parse(d).title))'; }
 
 start_app "$exe" drops DREVA_TEST_NATIVE_DIALOGS=1 -- "$docs/first.md"
@@ -152,6 +157,57 @@ listed=$(page_until "document.querySelectorAll('[data-file-id]').length >= 2" \
   "[...document.querySelectorAll('[data-file-id] .dreva-file-title')].map((e) => e.textContent)")
 json_check "$listed" "JSON.stringify(v) === JSON.stringify(['a.md', 'deeper/b.md'])" "the listed files"
 pass "a folder dropped onto unsaved text asks first; answered Yes, the sidebar lists its Markdown files ($listed)"
+
+echo "== the dropped folder's sidebar and the outline by the keyboard alone"
+# Waits until the focus is on the sidebar's entry or tab showing TEXT (a file entry by its title).
+focus_until() {
+  local shown='(document.activeElement?.querySelector(".dreva-file-title") ?? document.activeElement)?.textContent' seen
+  seen=$(page_until "document.activeElement?.closest('.dreva-sidebar') && $shown === $(js "$1")" "$shown")
+  [[ "$seen" == "$(js "$1")" ]] || fail "the focus is on $seen, not on '$1'"
+}
+editor_focus_until() {
+  [[ "$(page_until "document.activeElement?.matches('.cm-content')" "document.activeElement?.className")" == *cm-content* ]] ||
+    fail "the editor did not take the focus back"
+}
+xdotool windowfocus --sync "$window_id"
+page_async "window.__DREVA_TEST_PAGE__.editor.view.focus(); return true;" >/dev/null
+# Escape lets the next Tab leave the editor (Tab alone indents); Shift+Tab reaches the list's last entry.
+press Escape shift+Tab
+focus_until deeper/b.md
+press Up
+focus_until a.md
+press Return
+page_until 't.editor.getMarkdown() === "# In a folder\n"' 'true' >/dev/null
+editor_focus_until
+xdotool type --delay 40 'typed'
+page_until 't.editor.getMarkdown().includes("typed")' 'true' >/dev/null
+press Escape shift+Tab
+focus_until deeper/b.md
+press Return
+answer_question Escape
+json_check "$(page_until 'true' 't.editor.getMarkdown()')" 'v.includes("typed")' "the text after declining"
+focus_until deeper/b.md
+press space
+answer_question alt+y
+page_until 't.editor.getMarkdown().startsWith("# Deeper")' 'true' >/dev/null
+editor_focus_until
+pass "Shift+Tab from the editor reaches the file list, the arrows move along it and Enter or Space opens a file, asking first about unsaved text"
+press Escape shift+Tab shift+Tab shift+Tab
+focus_until 大纲
+press Return Tab
+focus_until Deeper
+downs=()
+for _ in $(seq 30); do downs+=(Down); done
+press "${downs[@]}" Return
+focus_until 'Part 30'
+# The preview scrolls smoothly to the heading's block.
+at_heading="(() => { const p = document.querySelector('.dreva-preview');
+  const h = [...p.querySelectorAll('h2')].find((e) => e.textContent === 'Part 30');
+  return p.scrollTop > 0 && Math.abs(p.scrollTop - h.closest('[data-hash]').offsetTop) < 2; })()"
+page_until "$at_heading" 'true' >/dev/null
+json_check "$(page_until 'true' "[$at_heading, document.querySelector('.dreva-preview').scrollTop]")" \
+  'v[0] === true' "the preview at the heading"
+pass "the outline tab opens from the keyboard, Tab and the arrows reach its entries and Enter scrolls the preview to the heading"
 
 destroy_from_page "the end of the drops"
 echo "e2e-drops: all passed"

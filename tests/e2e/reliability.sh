@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # Faults injected into the real program, and what the user's text and files go through: a web
 # process killed, a save past the file-size limit, a file changed by another program, a save with
-# AI proposals pending, files that are not UTF-8, a save killed at its rename, a read-only file,
-# stale temporary files, files a user other than root may not write, broken settings, an
-# unwritable data folder, FIFOs and sockets named .md, and a failing upload script.
+# AI proposals pending, files that are not UTF-8, line breaks and a byte-order mark kept, a save
+# killed at its rename, a read-only file, stale temporary files, files a user other than root may
+# not write, broken settings, an unwritable data folder, FIFOs and sockets named .md, and a failing
+# upload script.
 #   bash tests/e2e/reliability.sh BUILD_DIR
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
@@ -277,6 +278,40 @@ for name in latin1 utf16 binary; do
   command_app close >/dev/null
   expect_exit 0 "close of $name"
 done
+
+echo "== line breaks, a byte-order mark, a NUL and a missing last line feed are kept"
+printf 'start\n' >"$docs/start.md"
+start_app "$exe" breaks -- "$docs/start.md"
+wait_for_line "$app_err" 'page loaded'
+page_until 't.editor && t.editor.getMarkdown() === "start\n"' 'true' >/dev/null
+# [name, the file's bytes and, after an x typed at its start and Ctrl+S, its bytes (printf formats)]
+while IFS='|' read -r name bytes saved; do
+  printf "$bytes" >"$docs/$name.md"
+  printf "$saved" >"$work/$name.want"
+  command_app dialog-answer "$(js "$docs/$name.md")" >/dev/null
+  focus_window
+  press ctrl+o
+  # The editor shows the text without its byte-order mark, with line feeds alone.
+  shown=$(node -e 'const s = require("fs").readFileSync(process.argv[1], "utf8").replace(/^\uFEFF/, "");
+    console.log(JSON.stringify(s.replace(/\r\n?/g, "\n")))' "$docs/$name.md")
+  page_until "t.editor.getMarkdown() === $shown" 'true' >/dev/null
+  title_until "v === $(js "$name.md — Dreva Markdown")"
+  press ctrl+Home
+  xdotool type --delay 20 x
+  title_until "v.startsWith('• ')"
+  press ctrl+s
+  title_until "v === $(js "$name.md — Dreva Markdown")"
+  cmp -s "$docs/$name.md" "$work/$name.want" || fail "$name: the save wrote $(od -c "$docs/$name.md")"
+  pass "$name: one character typed and Ctrl+S change that one character of the file"
+done <<'CASES'
+crlf|a\r\nb\r\n|xa\r\nb\r\n
+bom-crlf|\xef\xbb\xbfa\r\nb\r\n|\xef\xbb\xbfxa\r\nb\r\n
+cr|a\rb\r|xa\rb\r
+nul|a\0b\n|xa\0b\n
+no-last-break|a\nb|xa\nb
+CASES
+command_app close >/dev/null
+expect_exit 0 "close after the line breaks"
 
 echo "== a save killed before its rename, a read-only file and stale temporary files"
 printf 'locked\n' >"$docs/readonly.md"

@@ -3,8 +3,8 @@
 # processes through the host's runner (a script that records its arguments, a PicGo found on
 # PATH, one that fails, one that outlives the time-out), five images of one name at once, an
 # image file dropped on the window, which only folders and Markdown files are taken from, and
-# images, text and HTML, alone or together, pasted with Ctrl+V from the X clipboard, and an image
-# whose owner ends when asked for it.
+# images, text and HTML, alone or together, pasted with Ctrl+V from the X clipboard, a screenshot
+# of megabytes from xclip, and an image whose owner ends when asked for it.
 #   bash tests/e2e/upload.sh BUILD_DIR
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
@@ -193,6 +193,32 @@ json_check "$doc" '/ hereSome \*more\*!\[image\.png\]\(assets\/image-[0-9]+\.png
 copy="$docs/$(node -e 'console.log(/\*more\*!\[image\.png\]\(([^)]*)\)/.exec(JSON.parse(process.argv[1]))[1])' "$doc")"
 cmp -s "$copy" "$shot" || fail "the copied image's copy $copy differs from what the clipboard held"
 pass "an image copied with its HTML went in as an image link, its bytes copied beside the document, the caret after it"
+
+echo "== a screenshot of megabytes held by xclip, pasted twice"
+# An image this large goes over in parts, and xclip serves one transfer at a time: the host's
+# request for the picture, made while GTK was still closing its answer on the offered types, came
+# back cut off at once, and the next never came.
+node -e 'const z = require("node:zlib"), [w, h] = [1200, 1000];
+  const raw = require("node:crypto").randomBytes((w * 3 + 1) * h);
+  for (let y = 0; y < h; y++) raw[y * (w * 3 + 1)] = 0;
+  const chunk = (type, data) => { const body = Buffer.concat([Buffer.from(type), data]);
+    const length = Buffer.alloc(4), crc = Buffer.alloc(4);
+    length.writeUInt32BE(data.length); crc.writeUInt32BE(z.crc32(body));
+    return Buffer.concat([length, body, crc]); };
+  const ihdr = Buffer.alloc(13); ihdr.writeUInt32BE(w); ihdr.writeUInt32BE(h, 4); ihdr[8] = 8; ihdr[9] = 2;
+  process.stdout.write(Buffer.concat([Buffer.from("89504e470d0a1a0a", "hex"), chunk("IHDR", ihdr),
+    chunk("IDAT", z.deflateSync(raw, { level: 1 })), chunk("IEND", Buffer.alloc(0))]));' >"$work/pictures/large.png"
+hold_clipboard image/png "$work/pictures/large.png"
+for round in first second; do
+  links=$(page_until 'true' 't.editor.getMarkdown().split("![image.png](").length')
+  xdotool key --clearmodifiers ctrl+v
+  doc=$(page_until "t.editor.getMarkdown().split('![image.png](').length > $links" 't.editor.getMarkdown()')
+  copy="$docs/$(node -e 'const links = JSON.parse(process.argv[1]).match(/!\[image\.png\]\([^)]*\)/g);
+    console.log(links.length > process.argv[2] - 1 ? links.at(-1).slice(13, -1) : "(no new link)")' "$doc" "$links")"
+  cmp -s "$copy" "$work/pictures/large.png" || fail "the $round paste: $copy differs from the $(stat -c %s "$work/pictures/large.png") bytes held"
+done
+json_check "$(command_app dialogs)" '!v.some((d) => d.message.includes("剪贴板"))' "no clipboard failure shown"
+pass "a screenshot of $(($(stat -c %s "$work/pictures/large.png") / 1000000)) MB held by xclip went in whole, twice"
 
 echo "== Ctrl+V while the image's owner ends"
 # A screenshot tool that quits or crashes once asked for its image: GTK waits for it a while

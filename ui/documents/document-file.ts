@@ -10,9 +10,14 @@ export interface SeenFile {
   mtime?: string;
 }
 
-/** A document's bytes as text, and what their decoding found. */
+/** A line break as a file writes it. */
+export type LineBreak = '\n' | '\r\n' | '\r';
+
+/** A document's bytes as text with line feeds alone, and what their decoding found. */
 export interface DecodedDocument {
   text: string;
+  /** The file's line break (the most frequent one), which a save writes again. */
+  eol: LineBreak;
   /** The bytes began with a UTF-8 byte-order mark, which a save writes again. */
   bom: boolean;
   /** Some bytes were not UTF-8 and read as U+FFFD: a save would not write them back. */
@@ -30,20 +35,43 @@ function startsWithBom(bytes: Uint8Array): boolean {
   return UTF8_BOM.every((b, i) => bytes[i] === b);
 }
 
+const LINE_BREAKS = /\r\n?|\n/g;
+
+/**
+ * The text with line feeds alone, as the editor holds it, and the line break the file uses most;
+ * a file of mixed breaks is written back with that one.
+ */
+export function splitLineBreaks(text: string): { text: string; eol: LineBreak } {
+  if (!text.includes('\r')) return { text, eol: '\n' };
+  let crlf = 0;
+  let cr = 0;
+  let lf = 0;
+  for (let i = 0; i < text.length; i++) {
+    const c = text.charCodeAt(i);
+    if (c === 13 && text.charCodeAt(i + 1) === 10) {
+      crlf++;
+      i++;
+    } else if (c === 13) cr++;
+    else if (c === 10) lf++;
+  }
+  const eol: LineBreak = crlf >= lf && crlf >= cr ? '\r\n' : cr > lf ? '\r' : '\n';
+  return { text: text.replace(LINE_BREAKS, '\n'), eol };
+}
+
 /** Decodes a file's bytes as UTF-8 and tells what could not be read as such. */
 export function decodeDocument(bytes: Uint8Array): DecodedDocument {
   const bom = startsWithBom(bytes);
   const body = bom ? bytes.subarray(UTF8_BOM.length) : bytes;
   try {
-    return { text: strict.decode(body), bom, lossy: false, binary: false };
+    return { ...splitLineBreaks(strict.decode(body)), bom, lossy: false, binary: false };
   } catch {
-    return { text: lenient.decode(body), bom, lossy: true, binary: body.includes(0) };
+    return { ...splitLineBreaks(lenient.decode(body)), bom, lossy: true, binary: body.includes(0) };
   }
 }
 
-/** The bytes a save writes: UTF-8, with the byte-order mark the file had. */
-export function encodeDocument(text: string, bom: boolean): Uint8Array {
-  const body = encoder.encode(text);
+/** The bytes a save writes: UTF-8, with the byte-order mark and the line break the file had. */
+export function encodeDocument(text: string, bom: boolean, eol: LineBreak = '\n'): Uint8Array {
+  const body = encoder.encode(eol === '\n' ? text : text.replace(LINE_BREAKS, eol));
   if (!bom) return body;
   const bytes = new Uint8Array(UTF8_BOM.length + body.length);
   bytes.set(UTF8_BOM);

@@ -235,18 +235,38 @@ describe('DocumentSession', () => {
     await again;
   });
 
-  it('reads a byte-order mark away and writes it back; a CRLF file is unsaved once the editor hands its text back', async () => {
+  // [file bytes, the editor's text as it shows it, the bytes after one character typed and a save]
+  it.each([
+    ['\uFEFFa\r\nb\r\n', 'a\nb\n', '\uFEFFxa\r\nb\r\n'],
+    ['a\rb\r', 'a\nb\n', 'xa\rb\r'],
+    ['a\nb', 'a\nb', 'xa\nb'],
+    ['a\r\nb\nc\r\n', 'a\nb\nc\n', 'xa\r\nb\r\nc\r\n'],
+    ['a\u0000b\n', 'a\u0000b\n', 'xa\u0000b\n'],
+  ])(
+    '%j reads as the editor shows it, is unsaved only once edited, and keeps its BOM and line breaks',
+    async (bytes, shown, saved) => {
+      const session = new DocumentSession();
+      const path = file('breaks.md', bytes);
+      await session.openDocument(path);
+      expect(session.getText()).toBe(shown);
+      session.setText(Text.of(shown.split('\n')));
+      expect(session.isDirty()).toBe(false);
+      session.setText('x' + shown);
+      expect(session.isDirty()).toBe(true);
+      await session.save();
+      expect(readFileSync(path, 'utf8')).toBe(saved);
+      expect(session.isDirty()).toBe(false);
+    },
+  );
+
+  it('save as keeps the line breaks and leaves the byte-order mark to the file it came from', async () => {
     const session = new DocumentSession();
-    const path = file(
-      'crlf.md',
-      new Uint8Array([0xef, 0xbb, 0xbf, ...new TextEncoder().encode('a\r\nb\r\n')]),
-    );
-    await session.openDocument(path);
-    expect(session.getText()).toBe('a\r\nb\r\n');
-    session.setText('a\nb\n');
-    expect(session.isDirty()).toBe(true);
-    await session.save();
-    expect(readFileSync(path, 'utf8')).toBe('\uFEFFa\nb\n');
+    await session.openDocument(file('crlf-bom.md', '\uFEFFa\r\nb\r\n'));
+    const copy = join(dir, 'crlf-copy.md');
+    session.setText('a\nb\nc\n');
+    host.answers = [copy];
+    await session.saveAs();
+    expect(readFileSync(copy, 'utf8')).toBe('a\r\nb\r\nc\r\n');
   });
 
   it('answering No to the question changes nothing and shows no picker', async () => {
@@ -357,6 +377,27 @@ describe('DocumentSession', () => {
     warn.mockRestore();
   });
 
+  it('reads several files at once and keeps each summary with its file in the sorted order', async () => {
+    const root = join(dir, 'many');
+    const names = Array.from({ length: 20 }, (_, i) => `n${String(i).padStart(2, '0')}.md`);
+    for (const name of names) file(`many/${name}`, `# ${name}`);
+    let reading = 0;
+    let most = 0;
+    // The first files answer last.
+    setHostTransport(async (command, args) => {
+      if (command !== 'fs_read_text_file') return host.transport(command, args);
+      most = Math.max(most, ++reading);
+      await new Promise((r) => setTimeout(r, 40 - names.indexOf(String(args.path).slice(-7)) * 2));
+      reading--;
+      return host.transport(command, args);
+    });
+    const session = new DocumentSession();
+    await session.openFolder(root);
+    const { items } = await session.listWorkspaceFiles();
+    expect(items.map((item) => [item.title, item.summary])).toEqual(names.map((name) => [name, name]));
+    expect(most).toBeGreaterThan(1);
+  });
+
   it('a folder that cannot be read fails the whole listing with its message', async () => {
     const session = new DocumentSession();
     await session.openFolder(join(dir, 'no-such-folder'));
@@ -452,6 +493,24 @@ describe('DocumentSession', () => {
         expect(readFileSync(path, 'utf8')).toBe('caf\uFFFD\nmore');
       },
     );
+
+    it('a restored session is unsaved only when its text differs, and keeps the line breaks kept with it', async () => {
+      const first = new DocumentSession();
+      const path = file('restored-crlf.md', 'a\r\nb\r\n');
+      await first.openDocument(path);
+      const again = new DocumentSession();
+      await again.restore(first.state(), 'a\nb\n');
+      expect(again.isDirty()).toBe(false);
+      again.setText('a\nb\nc\n');
+      await again.save();
+      expect(readFileSync(path, 'utf8')).toBe('a\r\nb\r\nc\r\n');
+      // What an earlier version kept has no line break: line feeds.
+      const { eol: _, ...older } = again.state();
+      const old = new DocumentSession();
+      await old.restore(older, 'a\nb\nc\nd\n');
+      await old.save();
+      expect(readFileSync(path, 'utf8')).toBe('a\nb\nc\nd\n');
+    });
 
     it('a restored session still asks about a change made before it was restored', async () => {
       const first = new DocumentSession();

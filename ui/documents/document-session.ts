@@ -13,6 +13,7 @@ import {
   seenFile,
   type DecodedDocument,
   type DocumentFileRead,
+  type LineBreak,
   type SeenFile,
 } from './document-file';
 
@@ -57,7 +58,12 @@ export interface SessionState {
   bom: boolean;
   lossy: boolean;
   binary: boolean;
+  /** Absent in what an earlier version kept: line feeds. */
+  eol?: LineBreak;
 }
+
+// A new document: UTF-8 without a byte-order mark, lines ending in line feeds.
+const PLAIN_FILE: Omit<DecodedDocument, 'text'> = { bom: false, lossy: false, binary: false, eol: '\n' };
 
 const MARKDOWN_FILTER = { name: 'Markdown', extensions: ['md', 'markdown'] };
 
@@ -83,11 +89,8 @@ export function fileSummary(text: string): string {
   return '';
 }
 
-const decoder = new TextDecoder('utf-8');
-
 async function readText(path: string): Promise<string> {
-  // The decoder drops a leading byte-order mark and turns bytes that are not UTF-8 into U+FFFD.
-  return decoder.decode(await invoke('fs_read_text_file', { path }));
+  return decodeDocument(await invoke('fs_read_text_file', { path })).text;
 }
 
 async function ask(message: string): Promise<boolean> {
@@ -145,7 +148,7 @@ export class DocumentSession {
   private seen: SeenFile | null = null;
   /** The program's file-size limit in bytes (ulimit -f), or null for none. */
   fileSizeLimit: number | null = null;
-  private decoded: Omit<DecodedDocument, 'text'> = { bom: false, lossy: false, binary: false };
+  private decoded: Omit<DecodedDocument, 'text'> = PLAIN_FILE;
   // The title the host was last asked to show, and that call: most keystrokes leave it as it is.
   private sentTitle: { value: string; done: Promise<void> } | null = null;
 
@@ -177,7 +180,7 @@ export class DocumentSession {
     this.path = state.path;
     this.folderRoot = state.folderRoot;
     this.seen = state.seen;
-    this.decoded = { bom: state.bom, lossy: state.lossy, binary: state.binary };
+    this.decoded = { bom: state.bom, lossy: state.lossy, binary: state.binary, eol: state.eol ?? '\n' };
     this.raw = raw;
     this.text = text;
     this.updateDocumentBase();
@@ -277,7 +280,7 @@ export class DocumentSession {
 
   private forgetFile(): void {
     this.seen = null;
-    this.decoded = { bom: false, lossy: false, binary: false };
+    this.decoded = PLAIN_FILE;
   }
 
   /**
@@ -298,7 +301,7 @@ export class DocumentSession {
         return false;
       }
     }
-    await this.write(path, text, this.decoded.bom);
+    await this.write(path, text, this.decoded.bom, this.decoded.eol);
     return true;
   }
 
@@ -309,13 +312,13 @@ export class DocumentSession {
       options: { defaultPath, filters: [{ name: 'Markdown', extensions: ['md'] }] },
     });
     if (chosen === null) return false;
-    // A new file is plain UTF-8; the same file keeps its byte-order mark.
-    await this.write(chosen, text, chosen === this.path && this.decoded.bom);
+    // A new file is plain UTF-8; the same file keeps its byte-order mark. The text keeps its line breaks.
+    await this.write(chosen, text, chosen === this.path && this.decoded.bom, this.decoded.eol);
     return true;
   }
 
-  private async write(path: string, text: string, bom: boolean): Promise<void> {
-    const bytes = encodeDocument(text, bom);
+  private async write(path: string, text: string, bom: boolean, eol: LineBreak): Promise<void> {
+    const bytes = encodeDocument(text, bom, eol);
     // Past the limit the bytes could not even reach the host: the save fails as the host's would.
     if (this.fileSizeLimit !== null && bytes.length > this.fileSizeLimit)
       throw new Error(tooLargeFailure(path));
@@ -324,7 +327,7 @@ export class DocumentSession {
     this.path = path;
     this.raw = text;
     this.seen = seen;
-    this.decoded = { bom, lossy: false, binary: false };
+    this.decoded = { bom, lossy: false, binary: false, eol };
     this.updateDocumentBase();
     void this.refreshTitle().catch(() => {});
   }
@@ -386,19 +389,18 @@ export class DocumentSession {
     const paths: string[] = [];
     const unreadable: string[] = [];
     await this.collectMarkdownFiles(root, paths, unreadable);
-    const items: FileItem[] = [];
-    for (const path of sortedPaths(paths)) {
-      let updateTime = '';
-      let summary = '';
-      try {
-        const { mtime } = await invoke('fs_stat', { path });
-        if (mtime !== null && mtime !== undefined) updateTime = new Date(mtime).toLocaleString();
-        summary = fileSummary(await readText(path));
-      } catch (error) {
-        console.warn('[dreva-desktop] skip file meta', path, error);
+    const sorted = sortedPaths(paths);
+    const items: FileItem[] = new Array<FileItem>(sorted.length);
+    // A few files at a time: each asks the host twice, and one after the other a folder of 5,000
+    // notes kept the sidebar on its loading line for 12 s. The list keeps the sorted order.
+    let next = 0;
+    const gather = async (): Promise<void> => {
+      while (next < sorted.length) {
+        const i = next++;
+        items[i] = await fileItem(root, sorted[i]!);
       }
-      items.push({ id: path, title: relativeToRoot(root, path), updateTime, summary });
-    }
+    };
+    await Promise.all(Array.from({ length: Math.min(METADATA_READS, sorted.length) }, gather));
     return { items, unreadable: sortedPaths(unreadable).map((folder) => relativeToRoot(root, folder)) };
   }
 
@@ -425,6 +427,23 @@ export class DocumentSession {
       }
     }
   }
+}
+
+// How many files of a listing have their time and summary read at once.
+const METADATA_READS = 8;
+
+/** A listed file with its time and summary; what cannot be read of them stays empty. */
+async function fileItem(root: string, path: string): Promise<FileItem> {
+  let updateTime = '';
+  let summary = '';
+  try {
+    const { mtime } = await invoke('fs_stat', { path });
+    if (mtime !== null && mtime !== undefined) updateTime = new Date(mtime).toLocaleString();
+    summary = fileSummary(await readText(path));
+  } catch (error) {
+    console.warn('[dreva-desktop] skip file meta', path, error);
+  }
+  return { id: path, title: relativeToRoot(root, path), updateTime, summary };
 }
 
 /** The paths in collation order; equal ones keep their order. */

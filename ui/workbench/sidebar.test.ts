@@ -229,4 +229,42 @@ describe('Sidebar', () => {
     frames.shift()!();
     expect(texts()).toEqual(['C']);
   });
+  it('the keyboard reaches every file and outline entry: Enter or Space opens it, the arrows move along', async () => {
+    const opened: string[] = [];
+    const s = setup({
+      fetchFiles: () => Promise.resolve(listing),
+      onFileClick: (id) => void opened.push(id),
+    });
+    const clicks: string[] = [];
+    s.bus.on('sidebar:toc-click', (e) => clicks.push(e.id));
+    await settle();
+    s.render([{ level: 1, text: 'A', id: 'a', children: [{ level: 2, text: 'B', id: 'b', children: [] }] }]);
+    const toc = [...s.mount.querySelectorAll<HTMLElement>('.dreva-toc-item')];
+    expect([...s.entries(), ...toc].map((el) => [el.tabIndex, el.getAttribute('role')])).toEqual(
+      Array(5).fill([0, 'button']),
+    );
+    const key = (el: HTMLElement, k: string, init: KeyboardEventInit = {}) => {
+      const event = new KeyboardEvent('keydown', { key: k, bubbles: true, cancelable: true, ...init });
+      el.dispatchEvent(event);
+      return event.defaultPrevented;
+    };
+    s.entries()[0]!.focus();
+    expect(key(s.entries()[0]!, 'ArrowDown')).toBe(true);
+    expect(document.activeElement).toBe(s.entries()[1]);
+    key(s.entries()[1]!, 'Enter');
+    key(s.entries()[1]!, 'ArrowUp');
+    expect(document.activeElement).toBe(s.entries()[0]);
+    key(s.entries()[0]!, ' ');
+    // Keys with a modifier, and keys on the text inside an entry, are the window's.
+    expect(key(s.entries()[2]!, 'Enter', { ctrlKey: true })).toBe(false);
+    expect(key(s.entries()[2]!.querySelector<HTMLElement>('.dreva-file-title')!, 'Enter')).toBe(false);
+    expect(opened).toEqual([files[1]!.id, files[0]!.id]);
+    key(toc[0]!, 'ArrowDown');
+    expect(document.activeElement).toBe(toc[1]);
+    key(toc[1]!, 'ArrowDown');
+    expect(document.activeElement).toBe(toc[1]);
+    key(toc[1]!, 'Enter');
+    key(toc[0]!, ' ');
+    expect(clicks).toEqual(['b', 'a']);
+  });
 });

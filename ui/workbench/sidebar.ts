@@ -62,6 +62,15 @@ const LOADING_TEXT = '加载中...';
 const ERROR_TEXT = '加载失败';
 const EMPTY_TOC_TEXT = '暂无大纲';
 
+const ENTRY_SELECTOR = '.dreva-file-item, .dreva-toc-item';
+
+/** An entry that the keyboard reaches with Tab and opens with Enter or Space. */
+function keyboardEntry(el: HTMLElement): HTMLElement {
+  el.tabIndex = 0;
+  el.setAttribute('role', 'button');
+  return el;
+}
+
 /** Left padding in px of an outline entry of a heading level. */
 export function tocIndent(level: number): number {
   return (level - 1) * 12 + 16;
@@ -114,6 +123,8 @@ export class Sidebar {
     panels.append(this.filePanel, this.tocPanel);
     this.filePanel.addEventListener('click', this.onFilePanelClick);
     this.tocPanel.addEventListener('click', this.onTocClick);
+    this.filePanel.addEventListener('keydown', this.onEntryKey);
+    this.tocPanel.addEventListener('keydown', this.onEntryKey);
     this.tocWindow = new TocWindow(
       this.tocPanel,
       () => this.tocEntries,
@@ -185,7 +196,7 @@ export class Sidebar {
   renderFiles(items: readonly FileItem[], unreadable: readonly string[] = []): void {
     this.filePaths = items.map((item) => item.id);
     const entries = items.map((item, i) => {
-      const entry = createEl('div', 'dreva-file-item');
+      const entry = keyboardEntry(createEl('div', 'dreva-file-item'));
       entry.dataset.fileId = String(i);
       const top = createEl('div', 'dreva-file-top');
       top.append(
@@ -260,7 +271,7 @@ export class Sidebar {
   }
 
   private tocElement(entry: TocEntry): HTMLElement {
-    const el = createTextEl('div', 'dreva-toc-item', showDirectionalControls(entry.text));
+    const el = keyboardEntry(createTextEl('div', 'dreva-toc-item', showDirectionalControls(entry.text)));
     // The attribute, not the element's style object: an entry's style object is one more object
     // for each entry in the panel.
     el.setAttribute('style', `padding-left: ${tocIndent(entry.level)}px;`);
@@ -268,10 +279,28 @@ export class Sidebar {
   }
 
   // One listener on the panel takes the clicks of all entries, which come and go as it scrolls.
-  private readonly onTocClick = (event: MouseEvent): void => {
+  private readonly onTocClick = (event: Event): void => {
     const el = (event.target as Element | null)?.closest('.dreva-toc-item');
     const entry = el ? this.tocEntries.find((e) => e.el === el) : undefined;
     if (entry) this.eventBus.emit('sidebar:toc-click', { id: entry.id });
+  };
+
+  // Enter or Space opens the focused entry as a click does; the arrows move to the entry beside it.
+  private readonly onEntryKey = (event: KeyboardEvent): void => {
+    const el = event.target as HTMLElement;
+    if (!el.matches(ENTRY_SELECTOR) || event.altKey || event.ctrlKey || event.metaKey) return;
+    if (event.key === 'Enter' || event.key === ' ') {
+      event.preventDefault();
+      if (el.matches('.dreva-toc-item')) this.onTocClick(event);
+      else this.onFilePanelClick(event);
+    } else if (event.key === 'ArrowDown' || event.key === 'ArrowUp') {
+      event.preventDefault();
+      let next = event.key === 'ArrowDown' ? el.nextElementSibling : el.previousElementSibling;
+      while (next && !next.matches(ENTRY_SELECTOR)) {
+        next = event.key === 'ArrowDown' ? next.nextElementSibling : next.previousElementSibling;
+      }
+      (next as HTMLElement | null)?.focus();
+    }
   };
 
   /** Marks the file of an id as the active one (also before the list has arrived). */
@@ -307,7 +336,7 @@ export class Sidebar {
     return at === undefined ? undefined : this.filePaths[Number(at)];
   }
 
-  private readonly onFilePanelClick = (event: MouseEvent): void => {
+  private readonly onFilePanelClick = (event: Event): void => {
     const entry = (event.target as Element | null)?.closest<HTMLElement>('.dreva-file-item');
     if (!entry || !this.filePanel.contains(entry)) return;
     const id = this.pathOf(entry);
