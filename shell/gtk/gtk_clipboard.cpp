@@ -57,8 +57,8 @@ void on_png(GtkClipboard*, GtkSelectionData* selection, gpointer data) {
       selection ? gtk_selection_data_get_data_with_length(selection, &length) : nullptr;
   Bytes bytes = raw && length > 0 ? Bytes(raw, raw + length) : Bytes{};
   if (desktop::is_whole_png(bytes)) return read->done(std::move(bytes));
-  // What came is all there is: an owner whose transfer broke off (xclip's, with another read of
-  // the clipboard under way, sends a large image cut short or not at all) leaves the next request
+  // What came is all there is: an owner whose transfer broke off (xclip's, asked while an answer
+  // was still being closed, sends a large image cut short or not at all) leaves the next request
   // unanswered for good. An owner that calls something else image/png is decoded here.
   read->done(bytes.empty() ? ClipboardImage(desktop::UndeliveredImage{}) : decoded(bytes));
 }
