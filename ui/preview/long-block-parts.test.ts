@@ -45,34 +45,40 @@ const partlyMounted = (mount: Element) => {
 };
 
 it.each([
-  ['is built in idle slices', null],
-  ['takes an edit in its last link', (text: string) => text.indexOf(`[r${LINKS - 1}]`) + 2],
-  ['takes an edit below it', (text: string) => text.indexOf('[r0]:')],
-])('a long paragraph that goes in after its first nodes %s and ends as the whole render', (_, editAt) => {
-  const runIdle = heldIdle();
-  try {
-    const { mount, r } = renderer();
-    let state = EditorState.create({ doc: TEXT });
-    // The first view is out while the paragraph still takes its nodes.
-    let seen = false;
-    r.renderInParts(state.doc.toString(), (finish) => {
-      finish();
-      seen = partlyMounted(mount);
-    });
-    while (!seen && runIdle());
-    expect(r.isBuilding).toBe(true);
-    expect(seen, 'the first view came with the whole paragraph').toBe(true);
-    if (editAt) {
-      const tr = state.update({ changes: { from: editAt(state.doc.toString()), insert: 'x' } });
-      state = tr.state;
-      r.render(state.doc.toString(), lineChangesOf([tr]), changeDocs([tr]));
+  ['is built in idle slices', null, false],
+  ['takes an edit in its last link', (text: string) => text.indexOf(`[r${LINKS - 1}]`) + 2, false],
+  ['takes an edit below it', (text: string) => text.indexOf('[r0]:'), false],
+  // A full render keeps the elements whose HTML it gives again: the paragraph's must show all of it.
+  ['takes a full render with an edit below it', (text: string) => text.indexOf('[r0]:'), true],
+])(
+  'a long paragraph that goes in after its first nodes %s and ends as the whole render',
+  (_, editAt, full) => {
+    const runIdle = heldIdle();
+    try {
+      const { mount, r } = renderer();
+      let state = EditorState.create({ doc: TEXT });
+      // The first view is out while the paragraph still takes its nodes.
+      let seen = false;
+      r.renderInParts(state.doc.toString(), (finish) => {
+        finish();
+        seen = partlyMounted(mount);
+      });
+      while (!seen && runIdle());
+      expect(r.isBuilding).toBe(true);
+      expect(seen, 'the first view came with the whole paragraph').toBe(true);
+      if (editAt) {
+        const tr = state.update({ changes: { from: editAt(state.doc.toString()), insert: 'x' } });
+        state = tr.state;
+        if (full) r.renderFull(state.doc.toString());
+        else r.render(state.doc.toString(), lineChangesOf([tr]), changeDocs([tr]));
+      }
+      while (runIdle());
+      expect(r.isBuilding).toBe(false);
+      const fresh = renderer();
+      fresh.r.renderFull(state.doc.toString());
+      expect(normalise(mount.innerHTML)).toBe(normalise(fresh.mount.innerHTML));
+    } finally {
+      vi.unstubAllGlobals();
     }
-    while (runIdle());
-    expect(r.isBuilding).toBe(false);
-    const fresh = renderer();
-    fresh.r.renderFull(state.doc.toString());
-    expect(normalise(mount.innerHTML)).toBe(normalise(fresh.mount.innerHTML));
-  } finally {
-    vi.unstubAllGlobals();
-  }
-});
+  },
+);
