@@ -51,6 +51,10 @@ export const FIRST_PART_LINES = 300;
 const PARSE_STEP = 8;
 /** How many elements the first part of the rest of a render in parts mounts. */
 const MOUNT_PART_FIRST = 1024;
+/** A block of the first lines with more child nodes than this takes most of them in parts. */
+const LONG_BLOCK_NODES = 4 * MOUNT_PART_FIRST;
+/** The most inline nodes of one such block that one part mounts. */
+const INLINE_PART_NODES = 65_536;
 /** A part that mounted and laid out in less than this (ms) doubles; one past twice it halves. */
 const MOUNT_PART_MS = 300;
 /**
@@ -134,10 +138,13 @@ export class PreviewRenderer {
   // The rest of a render in parts, mounted in idle slices.
   private readonly building = new IdleSteps(pageClock(BUILD_TIMER_SLICE_MS));
   private finishBuilding: (() => void) | null = null;
-  // After the first view of a render in parts, the notes of a notes list far down, read into
-  // elements and mounted in idle slices; null when none are pending.
+  // After the first view of a render in parts, the held nodes of its long blocks and the notes of
+  // a notes list far down, read into elements and mounted in idle slices.
   private readonly notesBuilding = new IdleSteps(pageClock(BUILD_TIMER_SLICE_MS));
+  // Mounts at once what follows the first view of a render in parts; null when none is pending.
   private finishNotes: (() => void) | null = null;
+  // The long blocks of a render in parts still taking their nodes, with the nodes.
+  private held: HeldChildren[] = [];
   private readonly builtCalls: Array<() => void> = [];
   // Whether the rest of a render in parts is being built at once.
   private draining = false;
@@ -392,12 +399,16 @@ export class PreviewRenderer {
       // of 100,000 links took half a second to read in, and its layout in the frame after that
       // task a second more, with the page answering nothing in between.
       yield;
+      const held = plan.map((p) => holdChildren(p.element));
       reorderMount(
         this.mount,
         plan.map((p) => p.element),
         head.elements,
       );
       const shown = plan.length;
+      // A block of 200,000 inline nodes took over a second to style and lay out in one frame:
+      // it went in with its first ones and takes the rest in parts after the first view.
+      const long = plan.flatMap((p, i) => (held[i] ? [{ element: p.element, nodes: held[i] }] : []));
       markBuild('first lines');
       yield;
       for (let next = steps.next(); !next.done; next = steps.next()) {
@@ -425,9 +436,10 @@ export class PreviewRenderer {
       finish = () => {
         const elements = plan.map((p) => p.element);
         const synced = applyPlan(this.mount, plan, elements);
-        const result = this.adoptFull(lines, tree, synced, undefined, notes, !far);
+        const following = far !== null || long.length > 0;
+        const result = this.adoptFull(lines, tree, synced, undefined, notes, !following);
         markBuild('finish');
-        if (far) this.startNotes(tree, far.node);
+        if (following) this.startFollowing(tree, far?.node ?? null, long);
         return result;
       };
     } catch (error) {
@@ -457,13 +469,32 @@ export class PreviewRenderer {
     return null;
   }
 
-  // Reads the far notes of the last render in parts into elements and mounts them in idle slices
-  // after its first view; the session then takes them as the block's parts.
-  private startNotes(tree: AstNode, node: AstNode): void {
-    const steps = this.notesSteps(tree, node);
+  // What follows the first view of a render in parts in idle slices: the held inline nodes of
+  // LONG blocks go in, then the far notes NODE (when there are) are read into elements and
+  // mounted; the session then takes them as the block's parts.
+  private startFollowing(tree: AstNode, node: AstNode | null, long: HeldChildren[]): void {
+    this.held = long;
+    const steps = this.followingSteps(tree, node, long);
     this.finishNotes = this.drainOf(this.notesBuilding, steps);
     const first = steps.next();
     if (!first.done) this.notesBuilding.start(steps, first.value);
+  }
+
+  private *followingSteps(tree: AstNode, node: AstNode | null, long: HeldChildren[]): Generator<void> {
+    try {
+      for (const { element, nodes } of long) {
+        yield;
+        // Each part lays out all the block holds by then: parts of even size, none growing.
+        const size = Math.ceil(nodes.length / Math.ceil(nodes.length / INLINE_PART_NODES));
+        yield* this.mountInParts(element, nodes, element.lastChild, size);
+      }
+      this.held = [];
+      if (node) yield* this.notesSteps(tree, node);
+      else this.preparing.start(this.session.prepare(this.transformer));
+    } finally {
+      this.finishNotes = null;
+      this.settled();
+    }
   }
 
   private *notesSteps(tree: AstNode, node: AstNode): Generator<void> {
@@ -532,24 +563,31 @@ export class PreviewRenderer {
     return null;
   }
 
-  // Appends NODES to PARENT a part a step. Laid out at once, a long mount held the page for
-  // seconds; each part is laid out within its step, so an idle slice takes no more than one.
-  private *mountInParts(parent: Element, nodes: readonly Node[]): Generator<void> {
+  // Puts NODES into PARENT before BEFORE (null: at its end) a part a step: parts of EVEN nodes
+  // each, or else parts that start small and grow while they stay cheap. Laid out at once, a
+  // long mount held the page for seconds; each part is laid out within its step, so an idle
+  // slice takes no more than one.
+  private *mountInParts(
+    parent: Element,
+    nodes: readonly Node[],
+    before: Node | null = null,
+    even?: number,
+  ): Generator<void> {
     const doc = parent.ownerDocument;
-    let size = MOUNT_PART_FIRST;
+    let size = even ?? MOUNT_PART_FIRST;
     for (let at = 0; at < nodes.length;) {
       const end = Math.min(nodes.length, at + size);
       const part = fragmentOf(doc, nodes, at, end);
       at = end;
       const start = performance.now();
-      parent.append(part);
+      parent.insertBefore(part, before);
       // Finishing at once (an edit came) lays out once at the end.
       if (!this.draining) void (parent as HTMLElement).offsetHeight;
       // Each part costs a layout of much of the mount besides its own elements: parts grow while
       // they stay cheap and shrink only when one took far too long.
       const spent = performance.now() - start;
-      if (spent < MOUNT_PART_MS) size *= 2;
-      else if (spent > 2 * MOUNT_PART_MS) size = Math.max(MOUNT_PART_FIRST, size >> 1);
+      if (even === undefined && spent < MOUNT_PART_MS) size *= 2;
+      else if (even === undefined && spent > 2 * MOUNT_PART_MS) size = Math.max(MOUNT_PART_FIRST, size >> 1);
       if (at < nodes.length) yield;
     }
   }
@@ -594,6 +632,11 @@ export class PreviewRenderer {
   }
 
   private cancelBuild(): void {
+    // The elements of a long block are the session's and show its whole HTML: they keep it.
+    for (const { element, nodes } of this.held.splice(0)) {
+      const rest = nodes.filter((n) => n.parentNode === null);
+      element.insertBefore(fragmentOf(element.ownerDocument, rest), element.lastChild);
+    }
     this.building.cancel();
     this.finishBuilding = null;
     this.notesBuilding.cancel();
@@ -931,6 +974,25 @@ export function appendLines(oldLines: readonly string[], oldText: string, piece:
   if (oldText.endsWith('\n')) return [...oldLines, ...splitLines(piece)];
   const last = oldLines[oldLines.length - 1] ?? '';
   return [...oldLines.slice(0, -1), ...splitLines(last + piece)];
+}
+
+// A block of the first lines and the children it still takes.
+interface HeldChildren {
+  element: Element;
+  nodes: Node[];
+}
+
+// The children of EL past its first MOUNT_PART_FIRST and before its last, taken out, when it
+// has over LONG_BLOCK_NODES and is not in the page; null otherwise. They go back before that
+// last child: each part appended at the end of a paragraph of links cost WebKitGTK a layout of
+// seconds to half a minute, one put before its last child a layout of the paragraph.
+function holdChildren(el: Element): Node[] | null {
+  const count = el.childNodes.length;
+  // One the page shows already stays as it is.
+  if (count <= LONG_BLOCK_NODES || el.isConnected) return null;
+  const children = Array.from(el.childNodes);
+  el.replaceChildren(fragmentOf(el.ownerDocument, children, 0, MOUNT_PART_FIRST), children[count - 1]);
+  return children.slice(MOUNT_PART_FIRST, count - 1);
 }
 
 // NODES from FROM up to TO in one fragment, a node a call: a long list is more than a spread call
