@@ -1,17 +1,17 @@
 // @vitest-environment happy-dom
 import { EditorState, type Transaction } from '@codemirror/state';
-import { afterEach, describe, expect, it, vi } from 'vitest';
+import { describe, expect, it, vi } from 'vitest';
 import { EventBus } from '../core/event-bus';
 import { Logger } from '../core/logger';
 import { pageRendererCode } from '../dialect/preview-chunk';
 import { MathInlineParser } from '../dialect/math/math-inline';
-import { PREVIEW_DIALECT } from '../dialect/preview-dialect';
 import { changeDocs, lineChangesOf } from './line-changes';
 import { editorChange } from '../editor/source-editor';
 import { PreviewPane } from './preview-pane';
 import { PreviewRenderer } from './preview-renderer';
 import { PARTED_RENDER_CHARS } from './renderer-code';
 import { heldIdle } from './testing/held-idle';
+import { testRenderers } from './testing/renderers';
 import { seededRandom } from '../markdown/testing/random';
 
 // Random documents and random edit bursts: after every accepted incremental update the mounted
@@ -80,27 +80,7 @@ const DEFINITION = /^\[\^?[a-z]+\]:/;
 const normalise = (html: string) =>
   html.replace(/\s+data-hash="[^"]*"/g, '').replace(/dreva-(tabs|collapse)-\d+/g, 'dreva-$1-N');
 
-// Renderers listen on the document: the ones a test made are destroyed after it, so their mounts go.
-const made: PreviewRenderer[] = [];
-afterEach(() => {
-  for (const r of made.splice(0)) r.destroy();
-});
-
-function renderer() {
-  document.body.innerHTML = '';
-  const mount = document.createElement('div');
-  document.body.appendChild(mount);
-  const r = new PreviewRenderer({
-    mount,
-    scope: 'preview',
-    dialect: PREVIEW_DIALECT,
-    theme: { getTheme: () => ({ isDark: false }) },
-    eventBus: new EventBus(false, '', new Logger()),
-    logger: new Logger(),
-  });
-  made.push(r);
-  return { mount, r };
-}
+const renderer = testRenderers();
 
 function randomDoc(next: () => number): string {
   const n = 3 + Math.floor(next() * 10);
@@ -184,21 +164,8 @@ describe('incremental preview against a full render', () => {
 
 // A stand-in engine that answers at once and counts its work.
 function withMath() {
-  document.body.innerHTML = '';
-  const mount = document.createElement('div');
-  document.body.appendChild(mount);
   const typeset = vi.fn((tex: string) => `<span class="katex">${tex.replace(/[<&]/g, '')}</span>`);
-  const logger = new Logger();
-  const r = new PreviewRenderer({
-    mount,
-    scope: 'preview',
-    dialect: PREVIEW_DIALECT,
-    theme: { getTheme: () => ({ isDark: false }) },
-    eventBus: new EventBus(false, '', logger),
-    logger,
-    engines: { math: { renderToString: typeset } },
-  });
-  made.push(r);
+  const { mount, r } = renderer({ math: { renderToString: typeset } });
   return { mount, r, typeset };
 }
 // What the paragraphs hold: formulas (each in its wrapper) and the text between them.

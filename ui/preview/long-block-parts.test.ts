@@ -1,36 +1,14 @@
 // @vitest-environment happy-dom
 import { EditorState } from '@codemirror/state';
-import { afterEach, expect, it, vi } from 'vitest';
-import { EventBus } from '../core/event-bus';
-import { Logger } from '../core/logger';
-import { PREVIEW_DIALECT } from '../dialect/preview-dialect';
+import { expect, it, vi } from 'vitest';
 import { changeDocs, lineChangesOf } from './line-changes';
-import { PreviewRenderer } from './preview-renderer';
 import { PARTED_RENDER_CHARS } from './renderer-code';
 import { heldIdle } from './testing/held-idle';
+import { testRenderers } from './testing/renderers';
 
 const normalise = (html: string) => html.replace(/\s+data-hash="[^"]*"/g, '');
 
-const made: PreviewRenderer[] = [];
-afterEach(() => {
-  for (const r of made.splice(0)) r.destroy();
-});
-
-function renderer() {
-  document.body.innerHTML = '';
-  const mount = document.createElement('div');
-  document.body.appendChild(mount);
-  const r = new PreviewRenderer({
-    mount,
-    scope: 'preview',
-    dialect: PREVIEW_DIALECT,
-    theme: { getTheme: () => ({ isDark: false }) },
-    eventBus: new EventBus(false, '', new Logger()),
-    logger: new Logger(),
-  });
-  made.push(r);
-  return { mount, r };
-}
+const renderer = testRenderers();
 
 // A paragraph of links defined further down, of many more inline nodes than a block of the
 // first lines takes in at once: the rest follow it in parts.
