@@ -261,9 +261,11 @@ export class InlineParser extends OptionHolder {
   /**
    * How a node's HTML stands among its siblings', when it follows from the node, the dark flag
    * and the options alone, reads and rewrites no sibling's HTML; null (the default) otherwise. A
-   * long paragraph's element then keeps the children of the nodes an edit left alone.
+   * long paragraph's element then keeps the children of the nodes an edit left alone. With a
+   * STORE, a node whose HTML follows from the store's entries too may answer: the caller vouches
+   * that the entries it reads are those its HTML was rendered from.
    */
-  shape(_node: AstNode): InlineShape | null {
+  shape(_node: AstNode, _store?: ParserStore): InlineShape | null {
     return null;
   }
 }

@@ -182,11 +182,20 @@ export interface RenderingParsers {
   getInlineParser(type: string): InlineParser | undefined;
 }
 
-/** How the parsers render a block's inline children apart, in a render context. */
-export function inlineRenderingOf(parsers: RenderingParsers, ctx: RenderContext): InlineRendering {
+/**
+ * How the parsers render a block's inline children apart, in a render context. `sameStore`: the
+ * store's entries are those the kept nodes were rendered from (no definition changed), so that
+ * nodes whose HTML reads them may be kept too.
+ */
+export function inlineRenderingOf(
+  parsers: RenderingParsers,
+  ctx: RenderContext,
+  sameStore = false,
+): InlineRendering {
+  const store = sameStore ? ctx.store : undefined;
   return {
     shell: (node) => parsers.getBlockParser(node.type)?.inlineShell(node) ?? null,
-    shape: (node) => parsers.getInlineParser(node.type)?.shape(node) ?? null,
+    shape: (node) => parsers.getInlineParser(node.type)?.shape(node, store) ?? null,
     render: (nodes) => ctx.renderInline(nodes),
   };
 }

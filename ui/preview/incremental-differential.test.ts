@@ -341,6 +341,50 @@ describe('keystrokes in a long paragraph of reference links', () => {
   );
 });
 
+describe('a long paragraph whose references show links, text or neither', () => {
+  // Kept reference links show what the definitions gave them when rendered: defined, undefined
+  // (shown as text), unsafe (shown as their text alone), with marked-up link text, hard breaks.
+  const line = (i: number) =>
+    [`See [l][r${i}].`, `No [l][none${i}] here.`, `Bad [l][bad].`, `Em [*l*][r${i}].`, `Hard [l][r${i}]  `][
+      i % 5
+    ];
+  const defs = (n: number) =>
+    `${Array.from({ length: n }, (_, i) => `[r${i}]: https://e.com/${i}`).join('\n')}\n[bad]: javascript:x\n`;
+  const paragraph = (n: number) => Array.from({ length: n }, (_, i) => line(i)).join('\n');
+
+  it.each([
+    // A key beside links of each kind.
+    ['a key beside a defined link', (doc: string) => doc.indexOf('[r1000]') + 2, 'x'],
+    ['a key in an undefined label', (doc: string) => doc.indexOf('none1001') + 2, 'x'],
+    ['a key after an unsafe link', (doc: string) => doc.indexOf('Em [*l*][r1003]') - 2, 'x'],
+    ['a key after a hard break', (doc: string) => doc.indexOf('Hard [l][r1004]') + 1, 'x'],
+    // The paragraph starts with a definition of a label its kept links show: they link to it now.
+    [
+      'a definition typed at its start',
+      (doc: string) => doc.indexOf('See [l][r0]'),
+      '[r1500]: https://new.com\n',
+    ],
+    [
+      'a definition of an undefined label',
+      (doc: string) => doc.indexOf('See [l][r0]'),
+      '[none1501]: https://n.com\n',
+    ],
+  ])('%s shows what a fresh render shows', (_name, where, typed) => {
+    // Long enough for the inline parse to keep the nodes around the key.
+    const doc = `# Links\n\n${paragraph(2000)}\n\n${defs(2000)}`;
+    const live = renderer();
+    live.r.render(doc);
+    const at = where(doc);
+    const tr = EditorState.create({ doc }).update({ changes: { from: at, insert: typed } });
+    const text = tr.state.doc.toString();
+    live.r.render(text, lineChangesOf([tr]), changeDocs([tr]));
+    const fresh = renderer();
+    document.body.appendChild(live.mount);
+    fresh.r.renderFull(text);
+    expect(normalise(live.mount.innerHTML)).toBe(normalise(fresh.mount.innerHTML));
+  });
+});
+
 describe('an unchanged line whose block changes kind', () => {
   // The line before decides whether a lone tag line is a block of HTML or a paragraph: the old
   // element shows the same source lines but is the wrong element.

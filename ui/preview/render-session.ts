@@ -313,7 +313,11 @@ export class RenderSession {
           sameContent({ oldLines, newLines }, (node) => blockMarks(transformer.registry, node)),
           relinked,
         ),
-        inlineRenderingOf(transformer.registry, transformer.createRenderContext(rootStore)),
+        inlineRenderingOf(
+          transformer.registry,
+          transformer.createRenderContext(rootStore),
+          relinked.size === 0,
+        ),
       );
     } catch (error) {
       return fail(error instanceof Error && error.message ? error.message : FAIL.domSyncFailed);

@@ -1,5 +1,5 @@
 import { createNode, type AstNode } from '../ast';
-import { InlineParser, type InlineParseContext, type ParseResult } from '../parser';
+import { InlineParser, type InlineParseContext, type InlineShape, type ParseResult } from '../parser';
 
 const RUN_KEY = 'break:blank-run';
 // Blank runs up to this long are scanned at each of their blanks without a memo.
@@ -77,6 +77,11 @@ export class BreakParser extends InlineParser {
     }
     while (isBlank(text[i])) i++;
     return { node: createNode('break', i - index, undefined, undefined, isHard ? HARD : SOFT), nextIndex: i };
+  }
+
+  // A soft break is a line feed in the text around it; a hard one is an element and a line feed.
+  override shape(node: AstNode): InlineShape | null {
+    return node.props?.isHard ? null : 'text';
   }
 
   override render(node: AstNode): string {

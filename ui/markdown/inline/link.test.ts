@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import { CORE_TABLES, MarkdownTransformer } from '../index';
+import { CORE_TABLES, MarkdownTransformer, type ParserStore } from '../index';
 
 function render(markdown: string): string {
   const transformer = new MarkdownTransformer({ tables: CORE_TABLES });
@@ -102,5 +102,32 @@ describe('deeply nested link texts', () => {
     const shown = before.replace('\\', '');
     const link = depth <= 32 ? `<a href="/u">${inner}</a>` : `[${inner}](/u)`;
     expect(render(`${before}[${inner}](/u)${after}`)).toBe(`<p>${shown}${link}${after}</p>\n`);
+  });
+});
+
+describe('how a reference stands among its siblings', () => {
+  // What a paragraph keeps of its children on a key rests on this: 'element' is one element of
+  // the reference's HTML, 'text' is text alone; null leaves it to be rendered again.
+  const defs = '\n\n[d]: /u\n[bad]: javascript:x\n';
+  it.each([
+    ['a defined reference', '[a][d]', 'element'],
+    ['a collapsed one', '[d][]', 'element'],
+    ['an undefined label', '[a][nope]', 'text'],
+    ['an unsafe destination', '[a][bad]', null],
+    ['marked-up link text', '[*a*][d]', null],
+    ['a defined pair after an undefined one', '[a][nope][d]', null],
+    ['a defined shortcut after the pair', '[a][d][d]', null],
+  ])('%s (%j)', (_, source, shape) => {
+    const transformer = new MarkdownTransformer({ tables: CORE_TABLES });
+    const root = transformer.parse(source + defs);
+    const store = root.props?.store as ParserStore;
+    const link = root.children![0].children!.find((n) => n.type === 'link')!;
+    const parser = transformer.registry.getInlineParser('link')!;
+    expect(parser.shape(link, store)).toBe(shape);
+    // Without the store the shape is not known: the definitions may have changed since.
+    expect(parser.shape(link)).toBeNull();
+    const html = transformer.createRenderContext(store).renderInline([link]);
+    if (shape === 'element') expect(html).toMatch(/^<a [^<]*>[^<]*<\/a>$/);
+    if (shape === 'text') expect(html).not.toContain('<');
   });
 });

@@ -1,10 +1,18 @@
 import { createNode, type AstNode } from '../ast';
 import { escapeHtml, isEscaped } from '../common/text';
-import { renderLinkHtml } from '../common/url';
-import { InlineParser, type InlineParseContext, type ParseResult, type RenderContext } from '../parser';
+import { isSafeUrl, renderLinkHtml } from '../common/url';
+import {
+  InlineParser,
+  type InlineParseContext,
+  type InlineShape,
+  type ParseResult,
+  type RenderContext,
+} from '../parser';
+import type { ParserStore } from '../parser-store';
 import { containsLink, findLinkTextEnd, nestsTooDeep, scanLabelEnd } from './link-brackets';
 import { parseInlineLinkTail, scanLiteralLinkTail } from './link-destination';
 import {
+  lookupReference,
   referenceCandidates,
   referenceWindowEnd,
   renderReferenceWindow,
@@ -70,6 +78,21 @@ export class LinkParser extends InlineParser {
     children: AstNode[],
   ): AstNode {
     return createNode('link', next - start, undefined, children, { href, title });
+  }
+
+  // A reference shows a link of its plain text, or its source as text, by what the store
+  // defines: a paragraph of 100,000 of them kept none of its children on a key.
+  override shape(node: AstNode, store?: ParserStore): InlineShape | null {
+    const window = node.props?.refWindow;
+    if (!store || typeof window !== 'string' || window === '') return null;
+    for (const c of (node.props?.refCandidates ?? []) as ReferenceCandidate[]) {
+      const ref = lookupReference(store, c.refKey);
+      if (!ref) continue;
+      if (c.offset !== 0 || c.end !== window.length || !isSafeUrl(ref.href)) return null;
+      for (const child of c.children) if (child.type !== 'text') return null;
+      return 'element';
+    }
+    return 'text';
   }
 
   override render(node: AstNode, ctx: RenderContext): string {
