@@ -11,7 +11,7 @@ import { PreviewPane } from './preview-pane';
 import { PreviewRenderer } from './preview-renderer';
 import { PARTED_RENDER_CHARS } from './renderer-code';
 import { heldIdle } from './testing/held-idle';
-import { testRenderers } from './testing/renderers';
+import { testRenderers } from '../dialect/testing/preview-renderers';
 import { seededRandom } from '../markdown/testing/random';
 
 // Random documents and random edit bursts: after every accepted incremental update the mounted

@@ -4,7 +4,7 @@ import { expect, it, vi } from 'vitest';
 import { changeDocs, lineChangesOf } from './line-changes';
 import { PARTED_RENDER_CHARS } from './renderer-code';
 import { heldIdle } from './testing/held-idle';
-import { testRenderers } from './testing/renderers';
+import { testRenderers } from '../dialect/testing/preview-renderers';
 
 const normalise = (html: string) => html.replace(/\s+data-hash="[^"]*"/g, '');
 

@@ -1,8 +1,8 @@
 import { afterEach } from 'vitest';
 import { EventBus } from '../../core/event-bus';
 import { Logger } from '../../core/logger';
-import { PREVIEW_DIALECT } from '../../dialect/preview-dialect';
-import { PreviewRenderer, type PreviewRendererOptions } from '../preview-renderer';
+import { PREVIEW_DIALECT } from '../preview-dialect';
+import { PreviewRenderer, type PreviewRendererOptions } from '../../preview/preview-renderer';
 
 /**
  * The preview renderers of a test file, each on a mount alone in the page. Renderers listen on
