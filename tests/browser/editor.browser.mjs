@@ -159,6 +159,11 @@ export default [
       assert.equal(await count(), '2/3');
       await input.press('Shift+Enter');
       assert.equal(await count(), '1/3');
+      // The buttons by the pointer: the close button must not lie over Next.
+      await page.getByRole('button', { name: '下一个' }).click();
+      assert.equal(await count(), '2/3');
+      await page.getByRole('button', { name: '上一个' }).click();
+      assert.equal(await count(), '1/3');
       await page.getByRole('button', { name: '区分大小写' }).click();
       assert.ok(
         await page
