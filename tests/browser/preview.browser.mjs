@@ -232,6 +232,37 @@ export default [
     },
   },
   {
+    name: 'a pane hidden by the layout moves neither pane: the one left stays where it was',
+    page: PAGE,
+    async run({ page }) {
+      await loadLong(page);
+      const layout = (mode) =>
+        page.evaluate(
+          (m) => (document.querySelector('.dreva-body').className = `dreva-body dreva-body--${m}`),
+          mode,
+        );
+      // The editor at the top leads; hidden, it reads as scrolled to its end.
+      await layout('preview');
+      await steady(page);
+      assert.equal((await tops(page)).preview, 0);
+      await layout('split');
+      // Every line measured once, so the editor's line tops hold (as above).
+      for (let top = 0; top < 6000; top += 400) {
+        await editorScroll(page, top);
+        await frames(page);
+      }
+      await steady(page);
+      // The preview leads from a block in the middle; hidden, it reads as scrolled to its end too.
+      await previewScroll(page, await blockTop(page, 31));
+      await steady(page);
+      const led = await tops(page);
+      near(led.editor, await lineTop(page, 15 * 9 + 3));
+      await layout('edit');
+      await steady(page);
+      near((await tops(page)).editor, led.editor);
+    },
+  },
+  {
     name: 'after a pane changes width the preview is mapped again to the block at the editor top',
     page: PAGE,
     async run({ page }) {

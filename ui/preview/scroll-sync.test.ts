@@ -65,6 +65,8 @@ describe('ScrollSync outline target', () => {
     const { scroller, bus, view } = setup([0, 400], [0, 5]);
     Object.defineProperty(scroller, 'scrollHeight', { value: 2000 });
     Object.defineProperty(scroller, 'clientHeight', { value: 500 });
+    // Shown, though holding nothing taller than itself: at its end wherever it is scrolled.
+    Object.defineProperty(view.scrollDOM, 'clientHeight', { value: 500 });
     const scrollTo = vi.fn();
     scroller.scrollTo = scrollTo;
     return { scroller, bus, view, scrollTo };
@@ -98,7 +100,7 @@ describe('ScrollSync outline target', () => {
       scroller.scrollTop = 400;
       scroll(scroller);
       // Arrived: a late echo of the editor still leaves the preview where it is, until the user
-      // takes the editor (in this layout-free page it then maps to the bottom).
+      // takes the editor (at its end, it then maps to the bottom).
       scroll(view.scrollDOM);
       expect(scroller.scrollTop).toBe(400);
       view.scrollDOM.dispatchEvent(new Event('wheel'));

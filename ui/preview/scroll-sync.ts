@@ -24,6 +24,10 @@ function setTop(el: HTMLElement, top: number): void {
   if (Math.abs(el.scrollTop - Math.min(top, max)) > 1) el.scrollTop = top;
 }
 
+// A pane the layout hides has no height and reads as scrolled to its end: it can neither lead
+// nor follow.
+const hidden = (el: HTMLElement): boolean => el.clientHeight === 0;
+
 /** What scroll synchronisation reads of the source editor. */
 export interface ScrollSource {
   getView(): EditorView;
@@ -206,6 +210,7 @@ export class ScrollSync {
   private mapEditorToPreview(): void {
     const ed = this.editorScroll!;
     const pv = this.previewScroll!;
+    if (hidden(ed) || hidden(pv)) return;
     this.follower = 'preview';
     if (ed.scrollTop >= ed.scrollHeight - ed.clientHeight - EDGE_PX) setTop(pv, pv.scrollHeight);
     else if (ed.scrollTop <= EDGE_PX) setTop(pv, 0);
@@ -220,6 +225,7 @@ export class ScrollSync {
   private mapPreviewToEditor(): void {
     const ed = this.editorScroll!;
     const pv = this.previewScroll!;
+    if (hidden(ed) || hidden(pv)) return;
     this.follower = 'editor';
     if (pv.scrollTop >= pv.scrollHeight - pv.clientHeight - EDGE_PX) setTop(ed, ed.scrollHeight);
     else if (pv.scrollTop <= EDGE_PX) setTop(ed, 0);
