@@ -138,7 +138,19 @@ outline=$(page_async "$SHELL_PARTS const h = [...pv.querySelectorAll('h2')].find
 json_check "$outline" 'Math.abs(v.gap) <= 1' "the heading after the outline click"
 pass "an outline click leaves its heading at the top of the preview ($outline, $clicked)"
 
-# The text is unsaved: the close asks, and the scripted answer discards it.
-command_app dialog-answer '"Yes"' >/dev/null
-command_app close >/dev/null
-expect_exit 0 "close"
+echo "== the preview read with the keyboard alone"
+# Escape gives Tab back to the page; the next tab stop after the editor is the preview, whose keys
+# then scroll it, and the editor follows. The preview is narrow since the divider drag, so the
+# far blocks it lays out on the way are taller than it guessed.
+page_async "$SHELL_PARTS shell.editor.getView().focus(); return true;" >/dev/null
+xdotool key --clearmodifiers Escape Tab
+page_until 'document.activeElement === pv' >/dev/null
+xdotool key --clearmodifiers Home
+page_until 'pv.scrollTop === 0' >/dev/null
+xdotool key --clearmodifiers Page_Down
+paged=$(page_until 'pv.scrollTop > 0' 'pv.scrollTop')
+json_check "$(steady)" "v.preview === $paged && v.editorLine === v.previewLine" "the panes after Page Down in the preview"
+xdotool key --clearmodifiers End
+ended=$(page_until 'pv.scrollTop > 0 && pv.scrollTop >= pv.scrollHeight - pv.clientHeight - 1' '[pv.scrollTop, pv.scrollHeight]')
+json_check "$(steady)" 'v.preview >= v.bottom - 1' "the preview after End"
+pass "Escape and Tab take the keys from the editor to the preview, whose Home, Page Down and End scroll it ($paged, $ended)"

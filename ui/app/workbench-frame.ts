@@ -6,6 +6,7 @@ import { defaultStorage, type StorageLike } from '../core/storage';
 import { ThemeManager } from '../styles/theme-manager';
 import { builtinThemes } from '../styles/themes';
 import { Divider } from '../workbench/divider';
+import { scrollPaneByKeys } from '../workbench/pane-keys';
 import { SidebarResizer } from '../workbench/sidebar-resizer';
 import { Statusbar } from '../workbench/statusbar';
 
@@ -96,6 +97,10 @@ export class WorkbenchFrame {
     this.editorEl = createEl('div', 'dreva-editor');
     this.dividerEl = createEl('div', 'dreva-divider');
     this.previewEl = createEl('div', 'dreva-preview');
+    // WebKit scrolls a pane by the keys only while it holds the focus: without a tab stop the
+    // preview could not be read past its first screen from the keyboard.
+    this.previewEl.tabIndex = 0;
+    scrollPaneByKeys(this.previewEl);
     this.renderEl = createEl('div', 'dreva-render');
     this.previewEl.append(this.renderEl);
 
