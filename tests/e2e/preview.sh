@@ -145,6 +145,10 @@ echo "== the preview read with the keyboard alone"
 page_async "$SHELL_PARTS shell.editor.getView().focus(); return true;" >/dev/null
 xdotool key --clearmodifiers Escape Tab
 page_until 'document.activeElement === pv' >/dev/null
+# Its ring lies inside it: the row clips what lies outside.
+json_check "$(page_async "$SHELL_PARTS const s = getComputedStyle(pv);
+  return [pv.matches(':focus-visible'), s.outlineStyle, s.outlineOffset];")" \
+  'v[0] && v[1] === "solid" && v[2] === "-2px"' "the preview's focus ring"
 xdotool key --clearmodifiers Home
 page_until 'pv.scrollTop === 0' >/dev/null
 xdotool key --clearmodifiers Page_Down
