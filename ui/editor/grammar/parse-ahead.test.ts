@@ -5,6 +5,7 @@ import { afterEach, describe, expect, it, vi } from 'vitest';
 import { seededRandom } from '../../markdown/testing/random';
 import { editorMarkdown } from './editor-markdown';
 import type { YieldTo } from '../../core/after-next-frame';
+import { INPUT_QUIET_MS } from '../../core/idle-callbacks';
 import { CURSOR_AHEAD, PARSE_AHEAD, PARSE_SLICE_MS, ParseAhead } from './parse-ahead';
 import { randomMarkdown } from './testing/random-markdown';
 
@@ -42,11 +43,16 @@ class TestView {
   }
 }
 
-function start(doc: string, from: number, cursor?: number): TestView {
+function start(
+  doc: string,
+  from: number,
+  cursor?: number,
+  keyAt: () => number | null = () => null,
+): TestView {
   const view = new TestView(doc);
   if (cursor !== undefined) view.state = view.state.update({ selection: { anchor: cursor } }).state;
   view.viewport = { from, to: from + 2000 };
-  view.plugin = new ParseAhead(view as unknown as EditorView, view.yieldTo);
+  view.plugin = new ParseAhead(view as unknown as EditorView, view.yieldTo, keyAt);
   return view;
 }
 
@@ -57,6 +63,7 @@ const doc = randomMarkdown(next, 4000);
 describe('the background parse in slices', () => {
   afterEach(() => {
     vi.restoreAllMocks();
+    vi.useRealTimers();
   });
 
   it('parses the part in view first, then as far ahead as the language would, and then stops', () => {
@@ -118,5 +125,34 @@ describe('the background parse in slices', () => {
     expect(view.queue).toHaveLength(1);
     view.plugin!.destroy();
     expect(view.queue).toHaveLength(0);
+  });
+
+  it('parses the part in view while keys come, and the look-ahead past it once they pause', () => {
+    vi.useFakeTimers({ toFake: ['setTimeout', 'clearTimeout'] });
+    let key: number | null = performance.now();
+    const view = start(doc, doc.length >> 2, undefined, () => key);
+    view.drain();
+    expect(syntaxTreeAvailable(view.state, view.viewport.to)).toBe(true);
+    expect(syntaxTreeAvailable(view.state, view.viewport.to + PARSE_AHEAD)).toBe(false);
+    key = performance.now() - INPUT_QUIET_MS;
+    vi.advanceTimersByTime(INPUT_QUIET_MS);
+    view.drain();
+    expect(syntaxTreeAvailable(view.state, view.viewport.to + PARSE_AHEAD)).toBe(true);
+  });
+
+  it('drops a slice of the look-ahead asked for before a key', () => {
+    vi.useFakeTimers({ toFake: ['setTimeout', 'clearTimeout'] });
+    let key: number | null = null;
+    const view = start(doc, doc.length >> 2, undefined, () => key);
+    while (view.handedOver.length === 0) view.queue.shift()!(0);
+    expect(view.queue).toHaveLength(1);
+    key = performance.now();
+    const before = syntaxTree(view.state);
+    view.drain();
+    expect(syntaxTree(view.state)).toBe(before);
+    key = null;
+    vi.runAllTimers();
+    view.drain();
+    expect(syntaxTreeAvailable(view.state, view.viewport.to + PARSE_AHEAD)).toBe(true);
   });
 });

@@ -2,12 +2,16 @@ import { ensureSyntaxTree, syntaxTree, syntaxTreeAvailable } from '@codemirror/l
 import type { EditorState } from '@codemirror/state';
 import { type EditorView, ViewPlugin, type ViewUpdate } from '@codemirror/view';
 import { afterNextFrame, type YieldTo } from '../../core/after-next-frame';
+import { lastKeyDown, untilQuiet } from '../../core/idle-callbacks';
 
 // The language package parses ahead of the view in idle callbacks, never in slices shorter than
 // 25 ms; where the page has none (WebKitGTK) it would stand in a timer running 100 ms slices every
 // half second, and the page's stand-in (core/idle-callbacks.ts) holds it while keys come. This
 // parses the same range, the part in view (and at the cursor) first, in slices of a few ms after
 // frames, so a key or a frame waits one slice at most, and the package finds its work done.
+// The look-ahead past the part in view waits for a pause in the keys, as the package's own does:
+// a key that comes while a parse is under way finishes it in its own update, and while the
+// look-ahead ran each key of a fresh long document took 7-9 ms instead of 2-3.
 
 /** How far past the viewport the language package parses by itself. */
 export const PARSE_AHEAD = 100_000;
@@ -41,6 +45,7 @@ export class ParseAhead {
   constructor(
     private readonly view: EditorView,
     private readonly yieldTo: YieldTo,
+    private readonly keyAt: () => number | null = lastKeyDown,
   ) {
     this.schedule();
   }
@@ -58,14 +63,36 @@ export class ParseAhead {
   private schedule(): void {
     if (this.cancel) return;
     const { state } = this.view;
-    if (syntaxTreeAvailable(state, Math.min(state.doc.length, firstEnd(this.view) + PARSE_AHEAD))) return;
+    const first = firstEnd(this.view);
+    if (syntaxTreeAvailable(state, Math.min(state.doc.length, first + PARSE_AHEAD))) return;
+    const quiet = this.untilLookAhead(state, first);
+    if (quiet > 0) {
+      const timer = setTimeout(() => {
+        this.cancel = null;
+        this.schedule();
+      }, quiet);
+      this.cancel = () => clearTimeout(timer);
+      return;
+    }
     this.cancel = this.yieldTo(() => this.slice());
+  }
+
+  // How long the look-ahead waits for the keys to pause, in ms: 0 or less when it may run, and
+  // while the part in view is not parsed yet.
+  private untilLookAhead(state: EditorState, first: number): number {
+    return syntaxTreeAvailable(state, first) ? untilQuiet(this.keyAt(), performance.now()) : 0;
   }
 
   private slice(): void {
     this.cancel = null;
     const { state } = this.view;
-    const tree = ensureSyntaxTree(state, target(state, firstEnd(this.view)), PARSE_SLICE_MS);
+    const first = firstEnd(this.view);
+    // A key came since this slice was asked for.
+    if (this.untilLookAhead(state, first) > 0) {
+      this.schedule();
+      return;
+    }
+    const tree = ensureSyntaxTree(state, target(state, first), PARSE_SLICE_MS);
     // A part parsed to its end goes to the state in an update, which asks for the next slice.
     // Until then the parse waits in the state's parse context (and the state keeps its tree).
     if (tree && tree !== syntaxTree(state)) this.view.dispatch({});
