@@ -142,6 +142,29 @@ export default [
     },
   },
   {
+    name: 'a link of the exported file opened in a browser posts to no address of a ping',
+    page: PAGE,
+    async run({ page }) {
+      await render(
+        page,
+        '<a href="https://example.com/" ping="https://ping.test/p">raw</a> [list](https://example.com/){ping="https://ping.test/q"}\n\n$a$',
+      );
+      const html = await page.evaluate(async () => {
+        const t = window.t;
+        t.host.dialogAnswers.push({ kind: 'save', answer: '/ping.html' });
+        await t.exportHtml('/docs/ping.md', 600);
+        return t.host.fileText('/ping.html');
+      });
+      const links = await openExported(page, html, () =>
+        [...document.querySelectorAll('#dreva-export a')].map((a) => [a.textContent, a.href, a.ping]),
+      );
+      assert.deepEqual(links, [
+        ['raw', 'https://example.com/', ''],
+        ['list', 'https://example.com/', ''],
+      ]);
+    },
+  },
+  {
     name: "a document's style keeps its relative image addresses for the file beside the document",
     page: PAGE,
     async run({ page }) {

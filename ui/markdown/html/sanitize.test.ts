@@ -200,6 +200,11 @@ describe('sanitizeHtml removes', () => {
     ['an event handler after a slash', '<img src="a"/onerror=x>', '<img src="a">'],
     ['an event handler without value', '<div onclick>', '<div>'],
     ['an unsafe URL, keeping the element', '<a href="javascript:x" title=t>y</a>', '<a title=t>y</a>'],
+    [
+      'a ping, in any case',
+      '<a href="x" ping="https://t.test/p">y</a><area PING=p>',
+      '<a href="x">y</a><area>',
+    ],
     ['an access key, in any case', '<a href="x" accesskey="l">y</a><b AccessKey=a>', '<a href="x">y</a><b>'],
     [
       'autofocus',

@@ -29,7 +29,9 @@ const REMOVED_WITH_CONTENT: ReadonlySet<string> = new Set(['script', 'iframe']);
 export const URL_ATTRIBUTES: ReadonlySet<string> = new Set(['href', 'src', 'poster', 'xlink:href']);
 
 /**
- * Attributes that load a document or send a form of their own, whatever their value; access keys,
+ * Attributes that load a document or send a form of their own, whatever their value; ping, which
+ * has a click on the link post to any addresses it lists, out of sight (the page keeps the click,
+ * but an exported file opened in a browser does not); access keys,
  * which the web view matches before the page sees the key, so that a document's would take the
  * editor's Alt shortcuts and click its own links; and autofocus, which takes the keys typed next
  * away from the editor.
@@ -38,6 +40,7 @@ const REMOVED_ATTRIBUTES: ReadonlySet<string> = new Set([
   'srcdoc',
   'action',
   'formaction',
+  'ping',
   'accesskey',
   'autofocus',
 ]);
