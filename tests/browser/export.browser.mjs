@@ -165,6 +165,32 @@ export default [
     },
   },
   {
+    name: 'the exported file opened in a browser shows the text the preview shows, not a template as a shadow root',
+    page: PAGE,
+    async run({ page }) {
+      const shown = 'Pay to account 123';
+      await render(
+        page,
+        `<div class="box"><template shadowrootmode="open"><p>Pay to account 666</p></template><p>${shown}</p></div>\n\n$a$`,
+      );
+      const preview = await page.evaluate(() =>
+        document.querySelector('.dreva-render .box').innerText.trim(),
+      );
+      const html = await page.evaluate(async () => {
+        const t = window.t;
+        t.host.dialogAnswers.push({ kind: 'save', answer: '/shadow.html' });
+        await t.exportHtml('/docs/shadow.md', 600);
+        return t.host.fileText('/shadow.html');
+      });
+      const exported = await openExported(page, html, () => {
+        const box = document.querySelector('#dreva-export .box');
+        return [box.innerText.trim(), box.shadowRoot === null];
+      });
+      assert.equal(preview, shown);
+      assert.deepEqual(exported, [shown, true]);
+    },
+  },
+  {
     name: "a document's style keeps its relative image addresses for the file beside the document",
     page: PAGE,
     async run({ page }) {

@@ -205,6 +205,11 @@ describe('sanitizeHtml removes', () => {
       '<a href="x" ping="https://t.test/p">y</a><area PING=p>',
       '<a href="x">y</a><area>',
     ],
+    [
+      'the mode of a declarative shadow root',
+      '<div><template shadowrootmode="open">x</template>y</div>',
+      '<div><template>x</template>y</div>',
+    ],
     ['an access key, in any case', '<a href="x" accesskey="l">y</a><b AccessKey=a>', '<a href="x">y</a><b>'],
     [
       'autofocus',

@@ -31,7 +31,9 @@ export const URL_ATTRIBUTES: ReadonlySet<string> = new Set(['href', 'src', 'post
 /**
  * Attributes that load a document or send a form of their own, whatever their value; ping, which
  * has a click on the link post to any addresses it lists, out of sight (the page keeps the click,
- * but an exported file opened in a browser does not); access keys,
+ * but an exported file opened in a browser does not); shadowrootmode, with which a template
+ * stays inert in the preview but becomes a shadow root, shown in place of the element's own
+ * content, where a browser parses the exported file as a page; access keys,
  * which the web view matches before the page sees the key, so that a document's would take the
  * editor's Alt shortcuts and click its own links; and autofocus, which takes the keys typed next
  * away from the editor.
@@ -41,6 +43,7 @@ const REMOVED_ATTRIBUTES: ReadonlySet<string> = new Set([
   'action',
   'formaction',
   'ping',
+  'shadowrootmode',
   'accesskey',
   'autofocus',
 ]);
