@@ -271,6 +271,12 @@ row "a url() with a script address is dropped" \
   "wait:.dreva-render b" --
 json_check "$(command_app eval "document.querySelector('.dreva-render').innerHTML")" '!/javascript|java\\73/i.test(v)' "the rendered style attributes and elements"
 
+# The page's <base> holds the document's folder; a rule testing it from an ancestor would load
+# an image naming what it found.
+row "a rule that tests the page outside the preview by :has() matches nothing" \
+  '<style>:root:has(base[href^="dreva-file:"]) :scope{background-image:url('$far'/has-scope)} p:is(:root:has(base) *){background-image:url('$far'/has-is)}</style>'$'\n\n''<p class="has-probe">text</p>' \
+  "wait:.dreva-render .has-probe" "true:[document.querySelector('.dreva-render'), document.querySelector('.dreva-render .has-probe')].every((e) => getComputedStyle(e).backgroundImage === 'none')" --
+
 row "a document's own style element still styles the document" \
   '<style>.probe{color:rgb(1, 2, 3)} :scope .probe b{color:rgb(4, 5, 6)}</style>'$'\n\n''<p class="probe">x <b>y</b></p>' \
   "wait:.dreva-render .probe b" --
