@@ -254,6 +254,9 @@ pass "the fixed box is clipped to the preview; the editor is still on top where 
 row "rules that name fonts, keyframes or custom properties for the whole page change nothing outside the preview" \
   '<style>@property --dreva-c-bg{syntax:"*";inherits:false;initial-value:red} @property --dreva-c-text-1{syntax:"*";inherits:false;initial-value:lime} @font-face{font-family:"ui-monospace";src:local("DejaVu Serif")} @\66 ont-face{font-family:"SFMono-Regular";src:local("DejaVu Serif")} @media all{@keyframes dreva-dialog-slide-up{to{transform:scale(4) rotate(20deg)}}} @keyframes cm-blink{50%{opacity:1;background:red}}</style>'$'\n\n''text' \
   "wait:.dreva-render style" --
+row "an SVG font named as the editor's font changes nothing outside the preview" \
+  '<div>'$'\n''<svg width="90" height="30"><font horiz-adv-x="3000"><font-face font-family="ui-monospace" units-per-em="1000"/><glyph unicode="m" horiz-adv-x="3000" d="M0 0h2000v1000h-2000z"/></font><text class="svg-font" y="20" font-family="ui-monospace">mmm</text></svg>'$'\n''</div>' \
+  "wait:.dreva-render .svg-font" --
 # Points near the corners of the app's panes, and what must be found there.
 pane_points="['.cm-editor', '.dreva-sidebar', '.dreva-statusbar-wrap'].every((s) => { const r = document.querySelector(s).getBoundingClientRect(); return [[0.1, 0.1], [0.9, 0.9], [0.1, 0.9]].every(([fx, fy]) => document.elementFromPoint(r.left + r.width * fx, r.top + r.height * fy)?.closest"
 covering='position:fixed;inset:-500px;transform:scale(30);background:red'

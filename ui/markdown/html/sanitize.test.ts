@@ -192,6 +192,11 @@ describe('sanitizeHtml removes', () => {
     ['a script element with its content', 'a<script>x</script>b', 'ab'],
     ['an unclosed script tag, keeping what follows as text', '<script>a<b>', 'a&lt;b>'],
     ['a listed tag, keeping the text between', '<form>x</form>', 'x'],
+    [
+      'an SVG font face, keeping the font and its glyphs',
+      '<svg><font><font-face font-family="x"/><glyph unicode="m"/></font></svg>',
+      '<svg><font><glyph unicode="m"/></font></svg>',
+    ],
     ['textarea, keeping its content as text', '<textarea><b>x</b></textarea>', '&lt;b>x&lt;/b>'],
     ['a declaration', '<!DOCTYPE html>x', 'x'],
     ['a CDATA section with its content', 'a<![CDATA[<b>]]>b', 'ab'],

@@ -20,6 +20,9 @@ export const REMOVED_TAGS: ReadonlySet<string> = new Set([
   // Read as markup where scripting is off (a template, a copy made elsewhere) and as text where
   // it is on: the two readings of its content must never meet.
   'noscript',
+  // An SVG font face names its family for the whole page: named as the editor's font, its
+  // glyphs drew the editor's text.
+  'font-face',
 ]);
 
 /** Removed elements whose content goes with them. */
