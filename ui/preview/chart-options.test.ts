@@ -40,6 +40,10 @@ describe('safeChartOptions', () => {
     ],
     [{ axisPointer: { link: [{ xAxisIndex: 'all' }] } }, { axisPointer: { link: [{ xAxisIndex: 'all' }] } }],
     [
+      { series: [{ type: 'graph', layout: 'force', force: { layoutAnimation: false, repulsion: 5 } }] },
+      { series: [{ type: 'graph', layout: 'force', force: { layoutAnimation: true, repulsion: 5 } }] },
+    ],
+    [
       {
         series: [
           { symbol: 'image://javascript:alert(1)', data: [{ symbol: 'image://https://h/a.png' }] },

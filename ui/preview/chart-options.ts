@@ -22,6 +22,13 @@ function withoutDataView(toolbox: unknown): unknown {
   return { ...toolbox, feature };
 }
 
+// A force layout left unanimated runs all its steps in one task, each step over every pair of
+// nodes: a graph of a few thousand nodes held the window for most of a minute. Animated, each
+// step waits for the next timer.
+function animatedForce(force: unknown): unknown {
+  return isObject(force) ? { ...force, layoutAnimation: true } : force;
+}
+
 // A text "link" (a title's, a tree node's) is opened by the engine itself, in this window when
 // its target is "self"; the axis pointer's "link" is a list and stays.
 const NAVIGATING_KEYS: ReadonlySet<string> = new Set(['link', 'sublink']);
@@ -46,6 +53,7 @@ function clean(value: unknown): unknown {
     let kept = clean(child);
     if (key === 'tooltip') kept = richTextTooltip(kept);
     else if (key === 'toolbox') kept = withoutDataView(kept);
+    else if (key === 'force') kept = animatedForce(kept);
     out[key] = kept;
   }
   return out;
@@ -54,7 +62,8 @@ function clean(value: unknown): unknown {
 /**
  * The options a document's chart is drawn with: animation off, every tooltip at every level
  * (timeline and media options included) in rich-text mode, no data view, no link the
- * engine would open by itself, and pictures only from addresses a document's image may use.
+ * engine would open by itself, pictures only from addresses a document's image may use, and
+ * every force layout laid out step by step between the page's other tasks.
  */
 export function safeChartOptions(options: unknown): Options {
   const base = isObject(options) ? (clean(options) as Options) : {};
