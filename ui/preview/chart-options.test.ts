@@ -40,6 +40,24 @@ describe('safeChartOptions', () => {
     ],
     [{ axisPointer: { link: [{ xAxisIndex: 'all' }] } }, { axisPointer: { link: [{ xAxisIndex: 'all' }] } }],
     [
+      {
+        series: [
+          { type: 'gauge', splitNumber: 1e7, axisTick: { splitNumber: 8 } },
+          { type: 'pictorialBar', symbolRepeat: 1e9, data: [{ symbolRepeat: 'fixed' }] },
+          { type: 'sankey', layoutIterations: Infinity },
+        ],
+        visualMap: { type: 'piecewise', splitNumber: 101 },
+      },
+      {
+        series: [
+          { type: 'gauge', splitNumber: 100, axisTick: { splitNumber: 8 } },
+          { type: 'pictorialBar', symbolRepeat: 1000, data: [{ symbolRepeat: 'fixed' }] },
+          { type: 'sankey', layoutIterations: 1000 },
+        ],
+        visualMap: { type: 'piecewise', splitNumber: 100 },
+      },
+    ],
+    [
       { series: [{ type: 'graph', layout: 'force', force: { layoutAnimation: false, repulsion: 5 } }] },
       { series: [{ type: 'graph', layout: 'force', force: { layoutAnimation: true, repulsion: 5 } }] },
     ],
