@@ -142,6 +142,55 @@ export default [
     },
   },
   {
+    name: 'a link of the exported file opened in a browser posts to no address of a ping',
+    page: PAGE,
+    async run({ page }) {
+      await render(
+        page,
+        '<a href="https://example.com/" ping="https://ping.test/p">raw</a> [list](https://example.com/){ping="https://ping.test/q"}\n\n$a$',
+      );
+      const html = await page.evaluate(async () => {
+        const t = window.t;
+        t.host.dialogAnswers.push({ kind: 'save', answer: '/ping.html' });
+        await t.exportHtml('/docs/ping.md', 600);
+        return t.host.fileText('/ping.html');
+      });
+      const links = await openExported(page, html, () =>
+        [...document.querySelectorAll('#dreva-export a')].map((a) => [a.textContent, a.href, a.ping]),
+      );
+      assert.deepEqual(links, [
+        ['raw', 'https://example.com/', ''],
+        ['list', 'https://example.com/', ''],
+      ]);
+    },
+  },
+  {
+    name: 'the exported file opened in a browser shows the text the preview shows, not a template as a shadow root',
+    page: PAGE,
+    async run({ page }) {
+      const shown = 'Pay to account 123';
+      await render(
+        page,
+        `<div class="box"><template shadowrootmode="open"><p>Pay to account 666</p></template><p>${shown}</p></div>\n\n$a$`,
+      );
+      const preview = await page.evaluate(() =>
+        document.querySelector('.dreva-render .box').innerText.trim(),
+      );
+      const html = await page.evaluate(async () => {
+        const t = window.t;
+        t.host.dialogAnswers.push({ kind: 'save', answer: '/shadow.html' });
+        await t.exportHtml('/docs/shadow.md', 600);
+        return t.host.fileText('/shadow.html');
+      });
+      const exported = await openExported(page, html, () => {
+        const box = document.querySelector('#dreva-export .box');
+        return [box.innerText.trim(), box.shadowRoot === null];
+      });
+      assert.equal(preview, shown);
+      assert.deepEqual(exported, [shown, true]);
+    },
+  },
+  {
     name: "a document's style keeps its relative image addresses for the file beside the document",
     page: PAGE,
     async run({ page }) {

@@ -786,6 +786,36 @@ export default [
     },
   },
   {
+    name: 'a force graph whose layout the document does not animate is laid out a step at a time, not in one task',
+    page: PAGE,
+    async run({ page }) {
+      const nodes = Array.from({ length: 60 }, (_, i) => ({ name: `n${i}` }));
+      const links = nodes.map((_, i) => ({ source: `n${i}`, target: `n${(i * 7 + 1) % nodes.length}` }));
+      const option = {
+        series: [{ type: 'graph', layout: 'force', force: { layoutAnimation: false }, data: nodes, links }],
+      };
+      await page.evaluate(
+        (text) => window.t.setText(text),
+        '```echarts\n' + JSON.stringify(option) + '\n```',
+      );
+      await page.waitForFunction(() => document.querySelector('.dreva-echarts__canvas canvas'), null, {
+        timeout: 20000,
+      });
+      // Laid out in one task, the drawing is final from its first frame on (a blank canvas and a
+      // redraw at another size aside); laid out a step at a time, the nodes move from frame to frame.
+      await page.waitForFunction(
+        () => {
+          const canvas = document.querySelector('.dreva-echarts__canvas canvas');
+          const seen = (window.__drawings ??= new Set());
+          seen.add(`${canvas.width}x${canvas.height} ${canvas.toDataURL()}`);
+          return seen.size >= 8;
+        },
+        null,
+        { timeout: 20000, polling: 'raf' },
+      );
+    },
+  },
+  {
     name: 'a chart drawn while the preview is hidden is drawn at its size once the preview shows again',
     page: PAGE,
     async run({ page }) {

@@ -254,6 +254,9 @@ pass "the fixed box is clipped to the preview; the editor is still on top where 
 row "rules that name fonts, keyframes or custom properties for the whole page change nothing outside the preview" \
   '<style>@property --dreva-c-bg{syntax:"*";inherits:false;initial-value:red} @property --dreva-c-text-1{syntax:"*";inherits:false;initial-value:lime} @font-face{font-family:"ui-monospace";src:local("DejaVu Serif")} @\66 ont-face{font-family:"SFMono-Regular";src:local("DejaVu Serif")} @media all{@keyframes dreva-dialog-slide-up{to{transform:scale(4) rotate(20deg)}}} @keyframes cm-blink{50%{opacity:1;background:red}}</style>'$'\n\n''text' \
   "wait:.dreva-render style" --
+row "an SVG font named as the editor's font changes nothing outside the preview" \
+  '<div>'$'\n''<svg width="90" height="30"><font horiz-adv-x="3000"><font-face font-family="ui-monospace" units-per-em="1000"/><glyph unicode="m" horiz-adv-x="3000" d="M0 0h2000v1000h-2000z"/></font><text class="svg-font" y="20" font-family="ui-monospace">mmm</text></svg>'$'\n''</div>' \
+  "wait:.dreva-render .svg-font" --
 # Points near the corners of the app's panes, and what must be found there.
 pane_points="['.cm-editor', '.dreva-sidebar', '.dreva-statusbar-wrap'].every((s) => { const r = document.querySelector(s).getBoundingClientRect(); return [[0.1, 0.1], [0.9, 0.9], [0.1, 0.9]].every(([fx, fy]) => document.elementFromPoint(r.left + r.width * fx, r.top + r.height * fy)?.closest"
 covering='position:fixed;inset:-500px;transform:scale(30);background:red'
@@ -270,6 +273,12 @@ row "a url() with a script address is dropped" \
   '<style>.dreva-render b{background:url( "java\73 cript:alert(2)")} i{background-image:url(javascript:alert(3))}</style>'$'\n\n''**x**{style="background:url(javascript:alert(1))"} <b style="background-image:url(&#106;avascript:1)">y</b> <i>z</i>' \
   "wait:.dreva-render b" --
 json_check "$(command_app eval "document.querySelector('.dreva-render').innerHTML")" '!/javascript|java\\73/i.test(v)' "the rendered style attributes and elements"
+
+# The page's <base> holds the document's folder; a rule testing it from an ancestor would load
+# an image naming what it found.
+row "a rule that tests the page outside the preview by :has() matches nothing" \
+  '<style>:root:has(base[href^="dreva-file:"]) :scope{background-image:url('$far'/has-scope)} p:is(:root:has(base) *){background-image:url('$far'/has-is)}</style>'$'\n\n''<p class="has-probe">text</p>' \
+  "wait:.dreva-render .has-probe" "true:[document.querySelector('.dreva-render'), document.querySelector('.dreva-render .has-probe')].every((e) => getComputedStyle(e).backgroundImage === 'none')" --
 
 row "a document's own style element still styles the document" \
   '<style>.probe{color:rgb(1, 2, 3)} :scope .probe b{color:rgb(4, 5, 6)}</style>'$'\n\n''<p class="probe">x <b>y</b></p>' \

@@ -42,6 +42,28 @@ describe('safeChartOptions', () => {
     [
       {
         series: [
+          { type: 'gauge', splitNumber: 1e7, axisTick: { splitNumber: 8 } },
+          { type: 'pictorialBar', symbolRepeat: 1e9, data: [{ symbolRepeat: 'fixed' }] },
+          { type: 'sankey', layoutIterations: Infinity },
+        ],
+        visualMap: { type: 'piecewise', splitNumber: 101 },
+      },
+      {
+        series: [
+          { type: 'gauge', splitNumber: 100, axisTick: { splitNumber: 8 } },
+          { type: 'pictorialBar', symbolRepeat: 1000, data: [{ symbolRepeat: 'fixed' }] },
+          { type: 'sankey', layoutIterations: 1000 },
+        ],
+        visualMap: { type: 'piecewise', splitNumber: 100 },
+      },
+    ],
+    [
+      { series: [{ type: 'graph', layout: 'force', force: { layoutAnimation: false, repulsion: 5 } }] },
+      { series: [{ type: 'graph', layout: 'force', force: { layoutAnimation: true, repulsion: 5 } }] },
+    ],
+    [
+      {
+        series: [
           { symbol: 'image://javascript:alert(1)', data: [{ symbol: 'image://https://h/a.png' }] },
           { itemStyle: { color: { image: 'data:image/svg+xml,<svg/>', repeat: 'repeat' } } },
         ],

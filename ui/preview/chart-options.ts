@@ -22,6 +22,27 @@ function withoutDataView(toolbox: unknown): unknown {
   return { ...toolbox, feature };
 }
 
+// A force layout left unanimated runs all its steps in one task, each step over every pair of
+// nodes: a graph of a few thousand nodes held the window for most of a minute. Animated, each
+// step waits for the next timer.
+function animatedForce(force: unknown): unknown {
+  return isObject(force) ? { ...force, layoutAnimation: true } : force;
+}
+
+// The counts of parts the engine makes at once, whatever count it is given: the splits of a gauge,
+// a radar or a visual map and their ticks, a pictorial bar's repeats, a Sankey layout's passes. A
+// gauge of 10,000,000 splits held the window for minutes and took all of the machine's memory.
+const COUNT_LIMITS: Readonly<Record<string, number>> = {
+  splitNumber: 100,
+  symbolRepeat: 1000,
+  layoutIterations: 1000,
+};
+
+function boundedCount(key: string, value: unknown): unknown {
+  const limit = Object.prototype.hasOwnProperty.call(COUNT_LIMITS, key) ? COUNT_LIMITS[key] : undefined;
+  return limit !== undefined && typeof value === 'number' && value > limit ? limit : value;
+}
+
 // A text "link" (a title's, a tree node's) is opened by the engine itself, in this window when
 // its target is "self"; the axis pointer's "link" is a list and stays.
 const NAVIGATING_KEYS: ReadonlySet<string> = new Set(['link', 'sublink']);
@@ -43,9 +64,10 @@ function clean(value: unknown): unknown {
   for (const [key, child] of Object.entries(value)) {
     if (NAVIGATING_KEYS.has(key) && typeof child === 'string') continue;
     if (isRefusedImage(key, child)) continue;
-    let kept = clean(child);
+    let kept = clean(boundedCount(key, child));
     if (key === 'tooltip') kept = richTextTooltip(kept);
     else if (key === 'toolbox') kept = withoutDataView(kept);
+    else if (key === 'force') kept = animatedForce(kept);
     out[key] = kept;
   }
   return out;
@@ -54,7 +76,8 @@ function clean(value: unknown): unknown {
 /**
  * The options a document's chart is drawn with: animation off, every tooltip at every level
  * (timeline and media options included) in rich-text mode, no data view, no link the
- * engine would open by itself, and pictures only from addresses a document's image may use.
+ * engine would open by itself, pictures only from addresses a document's image may use, every
+ * force layout laid out step by step between the page's other tasks, and counts of parts bounded.
  */
 export function safeChartOptions(options: unknown): Options {
   const base = isObject(options) ? (clean(options) as Options) : {};

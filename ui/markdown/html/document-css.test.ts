@@ -77,6 +77,12 @@ describe('scopedStyleSheet', () => {
       '@layer a, b; @layer a { p {} } @container (w > 1px) { p {} } @supports (a: b) { @scope (p) { q {} } } @starting-style { p {} }',
     ],
     ['an at-keyword in a value', 'p { a: b @x; c: d }', 'p { a: b @x; c: d }'],
+    // :has() on an ancestor tests attributes anywhere in the page.
+    [
+      ':has() however written, also in a scope prelude',
+      ':root:HAS(base[href*=x]) :scope {} p:is(:\\68 as(a) *) {} @scope (:has(b)) { q {} }',
+      ':root:dropped-has(base[href*=x]) :scope {} p:is(:dropped-has(a) *) {} @scope (:dropped-has(b)) { q {} }',
+    ],
     [
       'names that only end in url',
       'p { a: myurl(javascript:x); b: #url(javascript:x) }',

@@ -7,6 +7,11 @@ export { DOCUMENT_CLASS };
 
 // What an unsafe image reference becomes: a value every image property takes.
 const DROPPED_URL = 'none';
+// What :has( becomes in a sheet: a pseudo-class no engine knows, so its selector matches nothing.
+// The scope holds the subject of a selector, not what :has() looks at from an ancestor: with it,
+// a rule could test any attribute of the page (the <base> holds the document's folder) and load
+// an image that tells the answer.
+const UNKNOWN_HAS = 'dropped-has';
 // Functions whose string arguments are URLs as well.
 const IMAGE_SET = new Set(['image-set', '-webkit-image-set']);
 // The at-rules a sheet keeps: their bodies hold rules the scope still holds. Every other one
@@ -234,6 +239,7 @@ class CssScan {
     }
     const lower = name.toLowerCase();
     if (this.css[this.i] === '(' && lower === 'url') return this.url(start);
+    if (this.css[this.i] === '(' && lower === 'has' && this.sheet) return UNKNOWN_HAS;
     if (this.css[this.i] === '(' && IMAGE_SET.has(lower)) return this.kept(start, this.skipBlock());
     return this.escapeAmpersands(this.css.slice(start, this.i));
   }

@@ -192,6 +192,11 @@ describe('sanitizeHtml removes', () => {
     ['a script element with its content', 'a<script>x</script>b', 'ab'],
     ['an unclosed script tag, keeping what follows as text', '<script>a<b>', 'a&lt;b>'],
     ['a listed tag, keeping the text between', '<form>x</form>', 'x'],
+    [
+      'an SVG font face, keeping the font and its glyphs',
+      '<svg><font><font-face font-family="x"/><glyph unicode="m"/></font></svg>',
+      '<svg><font><glyph unicode="m"/></font></svg>',
+    ],
     ['textarea, keeping its content as text', '<textarea><b>x</b></textarea>', '&lt;b>x&lt;/b>'],
     ['a declaration', '<!DOCTYPE html>x', 'x'],
     ['a CDATA section with its content', 'a<![CDATA[<b>]]>b', 'ab'],
@@ -200,6 +205,16 @@ describe('sanitizeHtml removes', () => {
     ['an event handler after a slash', '<img src="a"/onerror=x>', '<img src="a">'],
     ['an event handler without value', '<div onclick>', '<div>'],
     ['an unsafe URL, keeping the element', '<a href="javascript:x" title=t>y</a>', '<a title=t>y</a>'],
+    [
+      'a ping, in any case',
+      '<a href="x" ping="https://t.test/p">y</a><area PING=p>',
+      '<a href="x">y</a><area>',
+    ],
+    [
+      'the mode of a declarative shadow root',
+      '<div><template shadowrootmode="open">x</template>y</div>',
+      '<div><template>x</template>y</div>',
+    ],
     ['an access key, in any case', '<a href="x" accesskey="l">y</a><b AccessKey=a>', '<a href="x">y</a><b>'],
     [
       'autofocus',

@@ -20,6 +20,9 @@ export const REMOVED_TAGS: ReadonlySet<string> = new Set([
   // Read as markup where scripting is off (a template, a copy made elsewhere) and as text where
   // it is on: the two readings of its content must never meet.
   'noscript',
+  // An SVG font face names its family for the whole page: named as the editor's font, its
+  // glyphs drew the editor's text.
+  'font-face',
 ]);
 
 /** Removed elements whose content goes with them. */
@@ -29,7 +32,11 @@ const REMOVED_WITH_CONTENT: ReadonlySet<string> = new Set(['script', 'iframe']);
 export const URL_ATTRIBUTES: ReadonlySet<string> = new Set(['href', 'src', 'poster', 'xlink:href']);
 
 /**
- * Attributes that load a document or send a form of their own, whatever their value; access keys,
+ * Attributes that load a document or send a form of their own, whatever their value; ping, which
+ * has a click on the link post to any addresses it lists, out of sight (the page keeps the click,
+ * but an exported file opened in a browser does not); shadowrootmode, with which a template
+ * stays inert in the preview but becomes a shadow root, shown in place of the element's own
+ * content, where a browser parses the exported file as a page; access keys,
  * which the web view matches before the page sees the key, so that a document's would take the
  * editor's Alt shortcuts and click its own links; and autofocus, which takes the keys typed next
  * away from the editor.
@@ -38,6 +45,8 @@ const REMOVED_ATTRIBUTES: ReadonlySet<string> = new Set([
   'srcdoc',
   'action',
   'formaction',
+  'ping',
+  'shadowrootmode',
   'accesskey',
   'autofocus',
 ]);
