@@ -88,7 +88,9 @@ const DATA_HASH = 'data-hash="';
  */
 export function stripDataHash(html: string): string {
   const text = html.trim();
-  let out = '';
+  // Joined at the end, not added up: a sum of slices is a string of pieces that holds on to the
+  // whole HTML, attributes and all, as long as the block is kept (until something reads it flat).
+  const pieces: string[] = [];
   // Up to KEPT the text is copied out or dropped.
   let kept = 0;
   for (let at = text.indexOf(DATA_HASH); at >= 0;) {
@@ -101,11 +103,13 @@ export function stripDataHash(html: string): string {
       at = text.indexOf(DATA_HASH, at + 1);
       continue;
     }
-    out += text.slice(kept, start);
+    pieces.push(text.slice(kept, start));
     kept = close + 1;
     at = text.indexOf(DATA_HASH, kept);
   }
-  return kept === 0 ? text : out + text.slice(kept);
+  if (kept === 0) return text;
+  pieces.push(text.slice(kept));
+  return pieces.join('');
 }
 
 /** The content-hash part of a block id, "_" included; an id without one is its own prefix. */
