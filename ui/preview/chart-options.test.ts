@@ -165,3 +165,23 @@ describe('a calendar range', () => {
     });
   });
 });
+
+describe('a pie of many slices', () => {
+  const slices = (n: number) => Array.from({ length: n }, (_, i) => ({ name: `s${i}`, value: i + 1 }));
+  const angleOf = (series: Record<string, unknown>) =>
+    (safeChartOptions({ series: [series] }) as { series: Record<string, unknown>[] }).series[0]
+      .minShowLabelAngle;
+
+  it.each([
+    // No more labels than fit the circle at the angle: 1000.
+    [{ type: 'pie', data: slices(3000) }, 0.36],
+    [{ type: 'pie', data: slices(1001), minShowLabelAngle: 0.1 }, 0.36],
+    [{ type: 'pie', data: slices(3000), minShowLabelAngle: 5 }, 5],
+    // A pie of up to 1000 slices, and other charts, as given.
+    [{ type: 'pie', data: slices(1000) }, undefined],
+    [{ type: 'pie', data: slices(10), minShowLabelAngle: 0 }, 0],
+    [{ type: 'bar', data: slices(3000) }, undefined],
+  ])('%#', (series, angle) => {
+    expect(angleOf(series)).toBe(angle);
+  });
+});

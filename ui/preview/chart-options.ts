@@ -95,6 +95,17 @@ function boundedCalendar(calendar: unknown): unknown {
     : calendar;
 }
 
+// A pie lays out a label for every slice at least its minShowLabelAngle wide: 3000 labels held the
+// window for over a second. Past this many slices, a slice too thin for this many to fit the circle
+// shows no label, so that no more than this many are laid out; a smaller pie is drawn as given.
+const PIE_LABELS = 1000;
+
+function boundedPie(series: Options): Options {
+  if (series.type !== 'pie' || !Array.isArray(series.data) || series.data.length <= PIE_LABELS) return series;
+  const angle = Number(series.minShowLabelAngle);
+  return angle >= 360 / PIE_LABELS ? series : { ...series, minShowLabelAngle: 360 / PIE_LABELS };
+}
+
 // A text "link" (a title's, a tree node's) is opened by the engine itself, in this window when
 // its target is "self"; the axis pointer's "link" is a list and stays.
 const NAVIGATING_KEYS: ReadonlySet<string> = new Set(['link', 'sublink']);
@@ -123,15 +134,15 @@ function clean(value: unknown): unknown {
     else if (key === 'calendar') kept = boundedCalendar(kept);
     out[key] = kept;
   }
-  return out;
+  return boundedPie(out);
 }
 
 /**
  * The options a document's chart is drawn with: animation off, every tooltip at every level
  * (timeline and media options included) in rich-text mode, no data view, no link the
  * engine would open by itself, pictures only from addresses a document's image may use, every
- * force layout laid out step by step between the page's other tasks, and counts of parts and the
- * days of a calendar bounded.
+ * force layout laid out step by step between the page's other tasks, and counts of parts, the
+ * days of a calendar and the labels of a pie bounded.
  */
 export function safeChartOptions(options: unknown): Options {
   const base = isObject(options) ? (clean(options) as Options) : {};
