@@ -52,6 +52,15 @@ const DOCUMENTS = {
     inLast: (text: string) => text.indexOf(`|${ROWS - 1}.5|`) + 2,
     below: (text: string) => text.indexOf('After'),
   },
+  'table further down': {
+    text: 'A paragraph above.\n\n'.repeat(200) + TABLE,
+    partly: (mount: Element) => {
+      const rows = mount.querySelectorAll('table > tbody > tr').length;
+      return rows > 0 && rows < ROWS;
+    },
+    inLast: (text: string) => text.indexOf(`|${ROWS - 1}.5|`) + 2,
+    below: (text: string) => text.indexOf('After'),
+  },
 };
 type Edit = 'inLast' | 'below' | null;
 

@@ -426,6 +426,11 @@ export class PreviewRenderer {
         yield;
       }
       const rest = plan.slice(shown);
+      // So does a long table further down, once it is in the page.
+      for (const p of rest) {
+        const rows = p.element.localName === 'table' ? holdRows(p.element) : null;
+        if (rows) long.push(rows);
+      }
       markBuild('plan');
       // A long notes list is one block: its items wait outside it and follow in parts too.
       const last = rest[rest.length - 1];
