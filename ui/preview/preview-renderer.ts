@@ -303,7 +303,7 @@ export class PreviewRenderer {
   }
 
   /**
-   * Renders a long text into an empty mount in parts, the blocks of its first lines at once (from
+   * Renders a long text (or one of many table cells) into an empty mount in parts, the blocks of its first lines at once (from
    * a parse of those lines, put right once the whole is parsed) and the rest in idle slices, so
    * the top of the preview shows while the rest is built. `done`
    * gets, once every block is planned, what mounts the last ones and answers the result (or
@@ -426,7 +426,7 @@ export class PreviewRenderer {
         yield;
       }
       const rest = plan.slice(shown);
-      // So does a long table further down, once it is in the page.
+      // A long table further down takes its rows in parts after the first view too.
       for (const p of rest) {
         const rows = p.element.localName === 'table' ? holdRows(p.element) : null;
         if (rows) long.push(rows);
