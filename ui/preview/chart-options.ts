@@ -43,6 +43,69 @@ function boundedCount(key: string, value: unknown): unknown {
   return limit !== undefined && typeof value === 'number' && value > limit ? limit : value;
 }
 
+// A calendar draws a cell for every day of its range: one from year 1000 to 9000 made millions of
+// them and held the window for minutes. A longer range ends this many years after its start.
+const CALENDAR_YEARS = 3;
+
+// The engine's own reading of a date (a number of ms, or a string of a date and time; a string
+// with no zone is local time): NaN where it would read no date, and then draws no cells.
+const DATE_FORM =
+  /^(?:(\d{4})(?:[-/](\d{1,2})(?:[-/](\d{1,2})(?:[T ](\d{1,2})(?::(\d{1,2})(?::(\d{1,2})(?:[.,](\d+))?)?)?(Z|[+-]\d\d:?\d\d)?)?)?)?)?$/;
+
+function dateTime(value: unknown): number {
+  if (value === null || value === undefined) return NaN;
+  if (typeof value !== 'string') {
+    try {
+      return Math.round(Number(value));
+    } catch {
+      return NaN; // an object the engine cannot make a number of either
+    }
+  }
+  const m = DATE_FORM.exec(value);
+  if (!m) return NaN;
+  const [y, mo, d, h, mi, s] = [m[1], m[2] || 1, m[3] || 1, m[4] || 0, m[5] || 0, m[6] || 0].map(Number);
+  const ms = m[7] ? Number(m[7].slice(0, 3)) : 0;
+  if (!m[8]) return new Date(y, mo - 1, d, h, mi, s, ms).getTime();
+  const hour = m[8].toUpperCase() === 'Z' ? h : h - Number(m[8].slice(0, 3));
+  return Date.UTC(y, mo - 1, d, hour, mi, s, ms);
+}
+
+// A year, a month or a day alone is read as at most a year; anything else as its first two entries,
+// the range's two ends in either order.
+const SHORT_RANGE = /^\d{4}(?:[-/|]\d{1,2}){0,2}$/;
+
+function boundedRange(range: unknown): unknown {
+  const single = Array.isArray(range) && range.length === 1 ? (range[0] as unknown) : range;
+  if (single === null || single === undefined) return range;
+  if ((typeof single === 'string' || typeof single === 'number') && SHORT_RANGE.test(String(single))) {
+    return range;
+  }
+  const ends = single as Record<number, unknown>;
+  const [a, b] = [dateTime(ends[0]), dateTime(ends[1])];
+  const last = new Date(Math.min(a, b));
+  last.setFullYear(last.getFullYear() + CALENDAR_YEARS, last.getMonth(), last.getDate() - 1);
+  if (!(Math.max(a, b) > last.getTime())) return range;
+  return [a <= b ? ends[0] : ends[1], last.getTime()];
+}
+
+function boundedCalendar(calendar: unknown): unknown {
+  if (Array.isArray(calendar)) return calendar.map(boundedCalendar);
+  return isObject(calendar) && 'range' in calendar
+    ? { ...calendar, range: boundedRange(calendar.range) }
+    : calendar;
+}
+
+// A pie lays out a label for every slice at least its minShowLabelAngle wide: 3000 labels held the
+// window for over a second. Past this many slices, a slice too thin for this many to fit the circle
+// shows no label, so that no more than this many are laid out; a smaller pie is drawn as given.
+const PIE_LABELS = 1000;
+
+function boundedPie(series: Options): Options {
+  if (series.type !== 'pie' || !Array.isArray(series.data) || series.data.length <= PIE_LABELS) return series;
+  const angle = Number(series.minShowLabelAngle);
+  return angle >= 360 / PIE_LABELS ? series : { ...series, minShowLabelAngle: 360 / PIE_LABELS };
+}
+
 // A text "link" (a title's, a tree node's) is opened by the engine itself, in this window when
 // its target is "self"; the axis pointer's "link" is a list and stays.
 const NAVIGATING_KEYS: ReadonlySet<string> = new Set(['link', 'sublink']);
@@ -68,16 +131,18 @@ function clean(value: unknown): unknown {
     if (key === 'tooltip') kept = richTextTooltip(kept);
     else if (key === 'toolbox') kept = withoutDataView(kept);
     else if (key === 'force') kept = animatedForce(kept);
+    else if (key === 'calendar') kept = boundedCalendar(kept);
     out[key] = kept;
   }
-  return out;
+  return boundedPie(out);
 }
 
 /**
  * The options a document's chart is drawn with: animation off, every tooltip at every level
  * (timeline and media options included) in rich-text mode, no data view, no link the
  * engine would open by itself, pictures only from addresses a document's image may use, every
- * force layout laid out step by step between the page's other tasks, and counts of parts bounded.
+ * force layout laid out step by step between the page's other tasks, and counts of parts, the
+ * days of a calendar and the labels of a pie bounded.
  */
 export function safeChartOptions(options: unknown): Options {
   const base = isObject(options) ? (clean(options) as Options) : {};

@@ -15,48 +15,90 @@ const renderer = testRenderers();
 const LINKS = 2100;
 const links = Array.from({ length: LINKS }, (_, i) => `See [l][r${i}].`).join('\n');
 const defs = Array.from({ length: LINKS }, (_, i) => `[r${i}]: https://e.com/${i}`).join('\n');
-const TEXT = `${links}\n\n${'A paragraph between.\n\n'.repeat(PARTED_RENDER_CHARS / 20)}${defs}\n`;
-// The paragraph while it holds only some of its nodes.
-const partlyMounted = (mount: Element) => {
-  const p = mount.firstElementChild;
-  return p?.localName === 'p' && p.querySelector('a') !== null && p.childNodes.length < 2 * LINKS + 1;
-};
+const PARAGRAPH = `${links}\n\n${'A paragraph between.\n\n'.repeat(PARTED_RENDER_CHARS / 20)}${defs}\n`;
+// A table of many more cells than a part takes, in a text shorter than one rendered in parts for
+// its length: its rows follow its first ones in parts.
+const ROWS = 2000;
+const TABLE = [
+  `|${'h|'.repeat(10)}`,
+  `|${'-|'.repeat(10)}`,
+  ...Array.from(
+    { length: ROWS },
+    (_, r) => `|${Array.from({ length: 10 }, (_, c) => `${r}.${c}|`).join('')}`,
+  ),
+  '',
+  'After the table.',
+  '',
+].join('\n');
 
-it.each([
-  ['is built in idle slices', null, false],
-  ['takes an edit in its last link', (text: string) => text.indexOf(`[r${LINKS - 1}]`) + 2, false],
-  ['takes an edit below it', (text: string) => text.indexOf('[r0]:'), false],
-  // A full render keeps the elements whose HTML it gives again: the paragraph's must show all of it.
-  ['takes a full render with an edit below it', (text: string) => text.indexOf('[r0]:'), true],
-])(
-  'a long paragraph that goes in after its first nodes %s and ends as the whole render',
-  (_, editAt, full) => {
-    const runIdle = heldIdle();
-    try {
-      const { mount, r } = renderer();
-      let state = EditorState.create({ doc: TEXT });
-      // The first view is out while the paragraph still takes its nodes.
-      let seen = false;
-      r.renderInParts(state.doc.toString(), (finish) => {
-        finish();
-        seen = partlyMounted(mount);
-      });
-      while (!seen && runIdle());
-      expect(r.isBuilding).toBe(true);
-      expect(seen, 'the first view came with the whole paragraph').toBe(true);
-      if (editAt) {
-        const tr = state.update({ changes: { from: editAt(state.doc.toString()), insert: 'x' } });
-        state = tr.state;
-        if (full) r.renderFull(state.doc.toString());
-        else r.render(state.doc.toString(), lineChangesOf([tr]), changeDocs([tr]));
-      }
-      while (runIdle());
-      expect(r.isBuilding).toBe(false);
-      const fresh = renderer();
-      fresh.r.renderFull(state.doc.toString());
-      expect(normalise(mount.innerHTML)).toBe(normalise(fresh.mount.innerHTML));
-    } finally {
-      vi.unstubAllGlobals();
-    }
+// Each document while its long block holds only some of its nodes, and where an edit goes in its
+// last node and below the block.
+const DOCUMENTS = {
+  paragraph: {
+    text: PARAGRAPH,
+    partly: (mount: Element) => {
+      const p = mount.firstElementChild;
+      return p?.localName === 'p' && p.querySelector('a') !== null && p.childNodes.length < 2 * LINKS + 1;
+    },
+    inLast: (text: string) => text.indexOf(`[r${LINKS - 1}]`) + 2,
+    below: (text: string) => text.indexOf('[r0]:'),
   },
-);
+  table: {
+    text: TABLE,
+    partly: (mount: Element) => {
+      const rows = mount.querySelectorAll('table > tbody > tr').length;
+      return rows > 0 && rows < ROWS;
+    },
+    inLast: (text: string) => text.indexOf(`|${ROWS - 1}.5|`) + 2,
+    below: (text: string) => text.indexOf('After'),
+  },
+  'table further down': {
+    text: 'A paragraph above.\n\n'.repeat(200) + TABLE,
+    partly: (mount: Element) => {
+      const rows = mount.querySelectorAll('table > tbody > tr').length;
+      return rows > 0 && rows < ROWS;
+    },
+    inLast: (text: string) => text.indexOf(`|${ROWS - 1}.5|`) + 2,
+    below: (text: string) => text.indexOf('After'),
+  },
+};
+type Edit = 'inLast' | 'below' | null;
+
+it.each(
+  Object.keys(DOCUMENTS).flatMap((doc) => [
+    [doc, 'is built in idle slices', null, false],
+    [doc, 'takes an edit in its last node', 'inLast', false],
+    [doc, 'takes an edit below it', 'below', false],
+    // A full render keeps the elements whose HTML it gives again: the block's must show all of it.
+    [doc, 'takes a full render with an edit below it', 'below', true],
+  ]) as [keyof typeof DOCUMENTS, string, Edit, boolean][],
+)('a long %s that goes in after its first nodes %s and ends as the whole render', (name, _, edit, full) => {
+  const { text, partly, ...edits } = DOCUMENTS[name];
+  const runIdle = heldIdle();
+  try {
+    const { mount, r } = renderer();
+    let state = EditorState.create({ doc: text });
+    // The first view is out while the block still takes its nodes.
+    let seen = false;
+    r.renderInParts(state.doc.toString(), (finish) => {
+      finish();
+      seen = partly(mount);
+    });
+    while (!seen && runIdle());
+    expect(r.isBuilding).toBe(true);
+    expect(seen, 'the first view came with the whole block').toBe(true);
+    if (edit) {
+      const tr = state.update({ changes: { from: edits[edit](state.doc.toString()), insert: 'x' } });
+      state = tr.state;
+      if (full) r.renderFull(state.doc.toString());
+      else r.render(state.doc.toString(), lineChangesOf([tr]), changeDocs([tr]));
+    }
+    while (runIdle());
+    expect(r.isBuilding).toBe(false);
+    const fresh = renderer();
+    fresh.r.renderFull(state.doc.toString());
+    expect(normalise(mount.innerHTML)).toBe(normalise(fresh.mount.innerHTML));
+  } finally {
+    vi.unstubAllGlobals();
+  }
+});

@@ -55,6 +55,16 @@ const MOUNT_PART_FIRST = 1024;
 const LONG_BLOCK_NODES = 4 * MOUNT_PART_FIRST;
 /** The most inline nodes of one such block that one part mounts. */
 const INLINE_PART_NODES = 65_536;
+/**
+ * The cells of a long table that one part mounts: WebKitGTK laid out a table of 50,000 cells in
+ * one go for over a second, and 5,000 more rows' cells at a time in about a tenth of that.
+ */
+const TABLE_PART_CELLS = 5000;
+/**
+ * A shorter text with more cell bars than this is rendered in parts too, so that its long table
+ * goes in by parts of rows.
+ */
+const PARTED_TABLE_BARS = 20_000;
 /** A part that mounted and laid out in less than this (ms) doubles; one past twice it halves. */
 const MOUNT_PART_MS = 300;
 /**
@@ -293,7 +303,7 @@ export class PreviewRenderer {
   }
 
   /**
-   * Renders a long text into an empty mount in parts, the blocks of its first lines at once (from
+   * Renders a long text (or one of many table cells) into an empty mount in parts, the blocks of its first lines at once (from
    * a parse of those lines, put right once the whole is parsed) and the rest in idle slices, so
    * the top of the preview shows while the rest is built. `done`
    * gets, once every block is planned, what mounts the last ones and answers the result (or
@@ -302,7 +312,7 @@ export class PreviewRenderer {
    */
   renderInParts(markdown: string, done: (finish: () => RenderResult) => void): void {
     if (
-      markdown.length < PARTED_RENDER_CHARS ||
+      (markdown.length < PARTED_RENDER_CHARS && !hasManyBars(markdown)) ||
       this.session.blocks.length > 0 ||
       this.mount.firstElementChild !== null
     ) {
@@ -408,7 +418,7 @@ export class PreviewRenderer {
       const shown = plan.length;
       // A block of 200,000 inline nodes took over a second to style and lay out in one frame:
       // it went in with its first ones and takes the rest in parts after the first view.
-      const long = plan.flatMap((p, i) => (held[i] ? [{ element: p.element, nodes: held[i] }] : []));
+      const long = held.filter((h) => h !== null);
       markBuild('first lines');
       yield;
       for (let next = steps.next(); !next.done; next = steps.next()) {
@@ -416,6 +426,11 @@ export class PreviewRenderer {
         yield;
       }
       const rest = plan.slice(shown);
+      // A long table further down takes its rows in parts after the first view too.
+      for (const p of rest) {
+        const rows = p.element.localName === 'table' ? holdRows(p.element) : null;
+        if (rows) long.push(rows);
+      }
       markBuild('plan');
       // A long notes list is one block: its items wait outside it and follow in parts too.
       const last = rest[rest.length - 1];
@@ -482,10 +497,11 @@ export class PreviewRenderer {
 
   private *followingSteps(tree: AstNode, node: AstNode | null, long: HeldChildren[]): Generator<void> {
     try {
-      for (const { element, nodes } of long) {
+      for (const { element, nodes, part } of long) {
         yield;
         // Each part lays out all the block holds by then: parts of even size, none growing.
-        const size = Math.ceil(nodes.length / Math.ceil(nodes.length / INLINE_PART_NODES));
+        const most = part ?? INLINE_PART_NODES;
+        const size = Math.ceil(nodes.length / Math.ceil(nodes.length / most));
         yield* this.mountInParts(element, nodes, element.lastChild, size);
       }
       this.held = [];
@@ -976,23 +992,58 @@ export function appendLines(oldLines: readonly string[], oldText: string, piece:
   return [...oldLines.slice(0, -1), ...splitLines(last + piece)];
 }
 
-// A block of the first lines and the children it still takes.
+// A block of the first lines (or a long table's body) and the children it still takes, and how
+// many of them one part mounts when that is not the most inline nodes.
 interface HeldChildren {
   element: Element;
   nodes: Node[];
+  part?: number;
 }
 
 // The children of EL past its first MOUNT_PART_FIRST and before its last, taken out, when it
 // has over LONG_BLOCK_NODES and is not in the page; null otherwise. They go back before that
 // last child: each part appended at the end of a paragraph of links cost WebKitGTK a layout of
-// seconds to half a minute, one put before its last child a layout of the paragraph.
-function holdChildren(el: Element): Node[] | null {
-  const count = el.childNodes.length;
+// seconds to half a minute, one put before its last child a layout of the paragraph. A table
+// keeps the rows of its first part the same way, when it has over two parts' cells.
+function holdChildren(el: Element): HeldChildren | null {
   // One the page shows already stays as it is.
-  if (count <= LONG_BLOCK_NODES || el.isConnected) return null;
+  if (el.isConnected) return null;
+  if (el.localName === 'table') return holdRows(el);
+  const count = el.childNodes.length;
+  if (count <= LONG_BLOCK_NODES) return null;
   const children = Array.from(el.childNodes);
   el.replaceChildren(fragmentOf(el.ownerDocument, children, 0, MOUNT_PART_FIRST), children[count - 1]);
-  return children.slice(MOUNT_PART_FIRST, count - 1);
+  return { element: el, nodes: children.slice(MOUNT_PART_FIRST, count - 1) };
+}
+
+function holdRows(table: Element): HeldChildren | null {
+  const body = childNamed(table, 'tbody');
+  const rows = body?.childElementCount ?? 0;
+  const first = childNamed(childNamed(table, 'thead') ?? body, 'tr');
+  const part = Math.max(1, Math.floor(TABLE_PART_CELLS / Math.max(1, first?.childElementCount ?? 1)));
+  if (!body || rows <= 2 * part) return null;
+  // A row's nodes: the row and the line break after it.
+  const nodes = Math.ceil((part * body.childNodes.length) / rows);
+  const children = Array.from(body.childNodes);
+  const count = children.length;
+  body.replaceChildren(fragmentOf(body.ownerDocument, children, 0, nodes), children[count - 1]);
+  return { element: body, nodes: children.slice(nodes, count - 1), part: nodes };
+}
+
+function childNamed(el: Element | null | undefined, name: string): Element | null {
+  for (let child = el?.firstElementChild; child; child = child.nextElementSibling) {
+    if (child.localName === name) return child;
+  }
+  return null;
+}
+
+// Whether TEXT has more than PARTED_TABLE_BARS cell bars.
+function hasManyBars(text: string): boolean {
+  let count = 0;
+  for (let at = text.indexOf('|'); at >= 0; at = text.indexOf('|', at + 1)) {
+    if (++count > PARTED_TABLE_BARS) return true;
+  }
+  return false;
 }
 
 // NODES from FROM up to TO in one fragment, a node a call: a long list is more than a spread call
