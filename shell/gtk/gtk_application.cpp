@@ -194,7 +194,9 @@ class GtkShellApplication final : public Application {
   }
 
   // WebDriver's session asks for a browsing context: it gets the window's own web view, so
-  // the test drives the real page rather than a second one.
+  // the test drives the real page rather than a second one. The driver can ask before the
+  // window is made (it waits for the content rule): the answer waits for it, as a null one
+  // ends the session.
   void connect_automation() {
     webkit_web_context_set_automation_allowed(context_.get(), TRUE);
     g_signal_connect(context_.get(), "automation-started",
@@ -202,6 +204,8 @@ class GtkShellApplication final : public Application {
                        g_signal_connect(session, "create-web-view",
                                         G_CALLBACK(+[](WebKitAutomationSession*, gpointer app) -> WebKitWebView* {
                                           auto* shell = static_cast<GtkShellApplication*>(app);
+                                          while (shell->windows_.empty() && !shell->closing_)
+                                            g_main_context_iteration(nullptr, TRUE);
                                           return shell->windows_.empty() ? nullptr
                                                                          : shell->windows_.front()->view();
                                         }),
