@@ -88,6 +88,10 @@ const previewScroll = (page, top, user = true) =>
     },
     [top, user],
   );
+// Waits until the sync takes a scroll of either pane as the user's again: a pane's scroll right
+// after it drove the other is read as that drive's echo.
+const unlocked = (page) =>
+  page.waitForFunction(() => !window.t.sync['isSyncingRight'] && !window.t.sync['isSyncingLeft']);
 const tops = (page) =>
   page.evaluate(() => ({
     editor: window.t.editor.getScrollDOM().scrollTop,
@@ -201,7 +205,7 @@ export default [
         await editorScroll(page, top);
         await frames(page);
       }
-      await page.waitForTimeout(100);
+      await unlocked(page);
       await previewScroll(page, (await blockTop(page, 31)) + 8);
       await settle(page);
       // Block 31 is section 15's paragraph, starting on line 15 * 9 + 3.
@@ -252,6 +256,7 @@ export default [
         await frames(page);
       }
       await steady(page);
+      await unlocked(page);
       // The preview leads from a block in the middle; hidden, it reads as scrolled to its end too.
       await previewScroll(page, await blockTop(page, 31));
       await steady(page);
