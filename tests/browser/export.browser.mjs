@@ -50,6 +50,19 @@ async function openExported(page, html, read) {
   }
 }
 
+// Exports the rendered document DOC to FILE through the save dialog, with the preview's drawings
+// when WITH_DRAWINGS, and answers the file's text.
+const exportedFile = (page, file, doc, width, withDrawings = false) =>
+  page.evaluate(
+    async ([f, d, w, drawings]) => {
+      const t = window.t;
+      t.host.dialogAnswers.push({ kind: 'save', answer: f });
+      await t.exportHtml(d, w, drawings ? t.pane : undefined);
+      return t.host.fileText(f);
+    },
+    [file, doc, width, withDrawings],
+  );
+
 async function render(page, text) {
   await page.evaluate((t) => window.t.setText(t), text);
   await page.waitForFunction(() => document.querySelector('.dreva-render .katex'), null, { timeout: 20000 });
@@ -75,12 +88,7 @@ export default [
         window.getComputedStyle(document.querySelector('.dreva-render')).getPropertyValue('--dreva-c-text-1'),
       );
       assert.notEqual(light, dark);
-      const html = await page.evaluate(async () => {
-        const t = window.t;
-        t.host.dialogAnswers.push({ kind: 'save', answer: '/out.html' });
-        await t.exportHtml('/docs/notes.md', 600);
-        return t.host.fileText('/out.html');
-      });
+      const html = await exportedFile(page, '/out.html', '/docs/notes.md', 600);
       assert.ok(!html.includes(new URL(baseUrl).host), 'an address of the page is left in the file');
       // Each font face carries the first of its formats, not all three.
       assert.ok(html.includes('format("woff2")') && !/format\("(woff|truetype)"\)/.test(html));
@@ -120,12 +128,7 @@ export default [
         page,
         '<style>.probe{color:rgb(1, 2, 3)} body{background:rgb(9, 9, 9)!important}</style>\n\n<p class="probe">styled</p>\n\n$a$',
       );
-      const html = await page.evaluate(async () => {
-        const t = window.t;
-        t.host.dialogAnswers.push({ kind: 'save', answer: '/styled.html' });
-        await t.exportHtml('/docs/styled.md', 600);
-        return t.host.fileText('/styled.html');
-      });
+      const html = await exportedFile(page, '/styled.html', '/docs/styled.md', 600);
       const exported = await openExported(page, html, () => [
         window.getComputedStyle(document.querySelector('#dreva-export .probe')).color,
         window.getComputedStyle(document.body).backgroundColor,
@@ -149,12 +152,7 @@ export default [
         page,
         '<a href="https://example.com/" ping="https://ping.test/p">raw</a> [list](https://example.com/){ping="https://ping.test/q"}\n\n$a$',
       );
-      const html = await page.evaluate(async () => {
-        const t = window.t;
-        t.host.dialogAnswers.push({ kind: 'save', answer: '/ping.html' });
-        await t.exportHtml('/docs/ping.md', 600);
-        return t.host.fileText('/ping.html');
-      });
+      const html = await exportedFile(page, '/ping.html', '/docs/ping.md', 600);
       const links = await openExported(page, html, () =>
         [...document.querySelectorAll('#dreva-export a')].map((a) => [a.textContent, a.href, a.ping]),
       );
@@ -176,12 +174,7 @@ export default [
       const preview = await page.evaluate(() =>
         document.querySelector('.dreva-render .box').innerText.trim(),
       );
-      const html = await page.evaluate(async () => {
-        const t = window.t;
-        t.host.dialogAnswers.push({ kind: 'save', answer: '/shadow.html' });
-        await t.exportHtml('/docs/shadow.md', 600);
-        return t.host.fileText('/shadow.html');
-      });
+      const html = await exportedFile(page, '/shadow.html', '/docs/shadow.md', 600);
       const exported = await openExported(page, html, () => {
         const box = document.querySelector('#dreva-export .box');
         return [box.innerText.trim(), box.shadowRoot === null];
@@ -204,12 +197,7 @@ export default [
         page,
         '<style>.probe{background-image:url(img/dot.png)}</style>\n\n<p class="probe">x</p>\n\n$a$',
       );
-      const html = await page.evaluate(async () => {
-        const t = window.t;
-        t.host.dialogAnswers.push({ kind: 'save', answer: '/relative.html' });
-        await t.exportHtml('/docs/relative.md', 600);
-        return t.host.fileText('/relative.html');
-      });
+      const html = await exportedFile(page, '/relative.html', '/docs/relative.md', 600);
       assert.equal(html.match(/\.probe \{[^}]*\}/)?.[0], '.probe { background-image: url("img/dot.png"); }');
     },
   },
@@ -244,12 +232,7 @@ export default [
         light,
         { timeout: 20000 },
       );
-      const html = await page.evaluate(async () => {
-        const t = window.t;
-        t.host.dialogAnswers.push({ kind: 'save', answer: '/graphs.html' });
-        await t.exportHtml('/docs/graphs.md', 700, t.pane);
-        return t.host.fileText('/graphs.html');
-      });
+      const html = await exportedFile(page, '/graphs.html', '/docs/graphs.md', 700, true);
       const seen = await openExported(page, html, async () => {
         const img = document.querySelector('.dreva-echarts__canvas img');
         await img?.decode().catch(() => {});
